@@ -1,19 +1,15 @@
 #include "apptexts.h"
 
+#include "textentry.h"
+
 #include <QHash>
+
+#include <array>
 
 namespace
 {
-struct Entry {
-    const char16_t *key;
-    const char16_t *english;
-    const char16_t *simplified;
-    const char16_t *traditional;
-};
-
-// Every text of the interface beside its translations. "%1" marks the value an operation inserts.
 // clang-format off
-const Entry kEntries[] = {
+const TextEntry kEntries[] = {
     {u"save", u"Save", u"保存", u"保存"},
     {u"retry", u"Retry", u"重试", u"重試"},
     {u"loading", u"Loading…", u"加载中…", u"加載中…"},
@@ -53,23 +49,39 @@ const Entry kEntries[] = {
 };
 // clang-format on
 
-const QHash<QStringView, const Entry *> &index()
+const std::array<std::span<const TextEntry>, 4> &tables()
+{
+    static const std::array<std::span<const TextEntry>, 4> all = { TextTables::common(),
+        TextTables::setup(),
+        TextTables::shell(),
+        TextTables::players() };
+    return all;
+}
+
+const QHash<QStringView, const TextEntry *> &index()
 {
     static const auto byKey = [] {
-        QHash<QStringView, const Entry *> map;
-        for (const Entry &e : kEntries)
-            map.insert(QStringView(e.key), &e);
+        QHash<QStringView, const TextEntry *> map;
+        for (const auto &table : tables()) {
+            for (const TextEntry &e : table)
+                map.insert(QStringView(e.key), &e);
+        }
         return map;
     }();
     return byKey;
 }
 } // namespace
 
+std::span<const TextEntry> TextTables::common()
+{
+    return kEntries;
+}
+
 namespace AppTexts
 {
 QString text(LocaleRules::TextClass textClass, QStringView key)
 {
-    const Entry *entry = index().value(key);
+    const TextEntry *entry = index().value(key);
     if (!entry)
         return {};
     return LocaleRules::pick(textClass,
@@ -81,8 +93,10 @@ QString text(LocaleRules::TextClass textClass, QStringView key)
 QStringList keys()
 {
     QStringList out;
-    for (const Entry &e : kEntries)
-        out << QString::fromUtf16(e.key);
+    for (const auto &table : tables()) {
+        for (const TextEntry &e : table)
+            out << QString::fromUtf16(e.key);
+    }
     return out;
 }
 } // namespace AppTexts

@@ -1,0 +1,7 @@
+#include "textentry.h"
+
+// The texts of the live players live in this table.
+std::span<const TextEntry> TextTables::players()
+{
+    return {};
+}
