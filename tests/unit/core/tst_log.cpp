@@ -6,10 +6,12 @@ namespace
 {
 QStringList g_lines;
 QList<QtMsgType> g_types;
-void capture(QtMsgType type, const QMessageLogContext &, const QString &msg)
+QStringList g_categories;
+void capture(QtMsgType type, const QMessageLogContext &context, const QString &msg)
 {
     g_types << type;
     g_lines << msg;
+    g_categories << QString::fromLatin1(context.category);
 }
 } // namespace
 
@@ -43,16 +45,33 @@ private Q_SLOTS:
         QFETCH(int, type);
         g_lines.clear();
         g_types.clear();
+        g_categories.clear();
         const auto previous = qInstallMessageHandler(capture);
         if (level == 0)
-            Log::d(text);
+            Log::d(lcNetwork, text);
         else if (level == 1)
-            Log::w(text);
+            Log::w(lcNetwork, text);
         else
-            Log::e(text);
+            Log::e(lcNetwork, text);
         qInstallMessageHandler(previous);
         QCOMPARE(g_lines, QStringList { line });
         QCOMPARE(int(g_types.value(0)), type);
+        QCOMPARE(g_categories, QStringList { QStringLiteral("app.network") });
+    }
+
+    // The rules a user sets in QT_LOGGING_RULES silence one area and leave the others.
+    void filterRulesSilenceOneArea()
+    {
+        g_lines.clear();
+        QLoggingCategory::setFilterRules(QStringLiteral("app.network.debug=false\napp.network.warning=false"));
+        const auto previous = qInstallMessageHandler(capture);
+        Log::d(lcNetwork, QStringLiteral("quiet"));
+        Log::w(lcNetwork, QStringLiteral("quiet too"));
+        Log::e(lcNetwork, QStringLiteral("still shown"));
+        Log::d(lcMedia, QStringLiteral("other area"));
+        qInstallMessageHandler(previous);
+        QLoggingCategory::setFilterRules(QString());
+        QCOMPARE(g_lines, (QStringList { QStringLiteral("[E] still shown"), QStringLiteral("[D] other area") }));
     }
 };
 

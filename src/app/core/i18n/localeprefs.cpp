@@ -30,6 +30,6 @@ bool LocalePrefs::saveLangTag(const QString &tag)
     m_settings->sync();
     if (m_settings->status() == QSettings::NoError)
         return true;
-    Log::w(QStringLiteral("could not store %1").arg(QLatin1String(Key)));
+    Log::w(lcI18n, QStringLiteral("could not store %1").arg(QLatin1String(Key)));
     return false;
 }

@@ -53,7 +53,7 @@ std::optional<TextClass> textClassFor(const LocaleTag &resolved)
         return TextClass::En;
     if (resolved.language == kZh)
         return TextClass::Zh;
-    Log::e(QStringLiteral("no texts for the locale \"%1\"").arg(resolved.name()));
+    Log::e(lcI18n, QStringLiteral("no texts for the locale \"%1\"").arg(resolved.name()));
     return std::nullopt;
 }
 

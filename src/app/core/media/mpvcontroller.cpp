@@ -40,7 +40,7 @@ MpvController::MpvController(Options options, QObject *parent)
         setOption(mpv, "demuxer-max-back-bytes", QByteArray::number(options.demuxerBufferBytes));
     }
     if (mpv_initialize(mpv) < 0) {
-        Log::w(QStringLiteral("mpv: initialisation failed"));
+        Log::w(lcMedia, QStringLiteral("mpv: initialisation failed"));
         m_handle.reset();
         return;
     }
@@ -108,7 +108,7 @@ void MpvController::open(const QString &url, const QMap<QString, QString> &heade
     ++m_loadSerial;
     mpv_command_async(mpv, m_loadSerial, cmd);
     Q_EMIT openStarted();
-    Log::d(QStringLiteral("mpv: open ") + MediaUrls::forDisplay(url));
+    Log::d(lcMedia, QStringLiteral("mpv: open ") + MediaUrls::forDisplay(url));
 }
 
 void MpvController::stop()

@@ -113,7 +113,7 @@ QCoro::Task<ApiStatus> FrigateApiClient::loginIfPossible()
         const QString user =
             m_config.username ? QLatin1Char('"') + *m_config.username + QLatin1Char('"') : QStringLiteral("null");
         const bool passwordEmpty = !m_config.password || m_config.password->isEmpty();
-        Log::w(QStringLiteral("loginIfPossible skipped: missing username/password in config. username=") + user
+        Log::w(lcNetwork, QStringLiteral("loginIfPossible skipped: missing username/password in config. username=") + user
             + QStringLiteral(", passwordEmpty=") + (passwordEmpty ? QStringLiteral("true") : QStringLiteral("false")));
         co_return Done {};
     }
@@ -127,19 +127,19 @@ QCoro::Task<ApiStatus> FrigateApiClient::loginIfPossible()
             co_return result.error();
         const int status = result->status;
         lastStatus = status;
-        Log::d(QStringLiteral("LOGIN try %1 status=%2").arg(path).arg(status));
+        Log::d(lcNetwork, QStringLiteral("LOGIN try %1 status=%2").arg(path).arg(status));
         if (status == 200) {
             if (hasJwtCookie()) {
-                Log::d(QStringLiteral("Login success (%1) with frigate_token cookie").arg(path));
+                Log::d(lcNetwork, QStringLiteral("Login success (%1) with frigate_token cookie").arg(path));
                 co_return Done {};
             }
-            Log::w(QStringLiteral("Login got 200 but NO frigate_token cookie. try next path..."));
+            Log::w(lcNetwork, QStringLiteral("Login got 200 but NO frigate_token cookie. try next path..."));
         } else if (status == 401) {
-            Log::w(QStringLiteral("Login unauthorized at %1 (401).").arg(path));
+            Log::w(lcNetwork, QStringLiteral("Login unauthorized at %1 (401).").arg(path));
         } else if (status == 404 || status == 405) {
-            Log::w(QStringLiteral("Login not supported at %1 (%2), trying next...").arg(path).arg(status));
+            Log::w(lcNetwork, QStringLiteral("Login not supported at %1 (%2), trying next...").arg(path).arg(status));
         } else {
-            Log::w(QStringLiteral("Login failed at %1 (%2).").arg(path).arg(status));
+            Log::w(lcNetwork, QStringLiteral("Login failed at %1 (%2).").arg(path).arg(status));
         }
     }
     co_return ApiError::badResponse(QStringLiteral("Login failed: %1").arg(lastStatus), lastStatus);
@@ -194,7 +194,7 @@ QCoro::Task<> FrigateApiClient::gateWork(Gate gate, QByteArray staleCookieHeader
             co_return; // another login finished meanwhile
         const auto result = co_await loginIfPossible();
         if (!result)
-            Log::w(QStringLiteral("ensureLoggedIn failed: ") + result.error().toString());
+            Log::w(lcNetwork, QStringLiteral("ensureLoggedIn failed: ") + result.error().toString());
         co_return;
     }
     case Gate::Recovery: {
@@ -207,7 +207,7 @@ QCoro::Task<> FrigateApiClient::gateWork(Gate gate, QByteArray staleCookieHeader
             m_jar->removeFor(base, kTokenCookie);
         const auto result = co_await loginIfPossible();
         if (!result)
-            Log::w(QStringLiteral("loginIfPossible failed: ") + result.error().toString());
+            Log::w(lcNetwork, QStringLiteral("loginIfPossible failed: ") + result.error().toString());
         co_return;
     }
     case Gate::AltPort:
@@ -227,12 +227,12 @@ QCoro::Task<> FrigateApiClient::loginIfPossibleOnAltPort()
     for (const QString &path : kLoginPaths) {
         auto result = co_await connection->send(loginRequest(path, m_config));
         if (!result) {
-            Log::w(QStringLiteral("login on :8971 failed: ") + result.error().toString());
+            Log::w(lcNetwork, QStringLiteral("login on :8971 failed: ") + result.error().toString());
             co_return;
         }
-        Log::d(QStringLiteral("ALT LOGIN try %1%2 status=%3").arg(altText, path).arg(result->status));
+        Log::d(lcNetwork, QStringLiteral("ALT LOGIN try %1%2 status=%3").arg(altText, path).arg(result->status));
         if (result->status == 200 && hasJwtCookie()) {
-            Log::d(QStringLiteral("Login success on :8971 (%1)").arg(path));
+            Log::d(lcNetwork, QStringLiteral("Login success on :8971 (%1)").arg(path));
             co_return;
         }
     }
@@ -246,14 +246,14 @@ QCoro::Task<bool> FrigateApiClient::authRefresh()
     request.setHeader("Accept", "application/json");
     const auto result = co_await m_connection->send(request);
     if (!result) {
-        Log::w(QStringLiteral("Frigate /auth refresh error: ") + result.error().toString());
+        Log::w(lcNetwork, QStringLiteral("Frigate /auth refresh error: ") + result.error().toString());
         co_return false;
     }
     if (result->isSuccess()) {
-        Log::d(QStringLiteral("Frigate /auth refresh success (%1)").arg(result->status));
+        Log::d(lcNetwork, QStringLiteral("Frigate /auth refresh success (%1)").arg(result->status));
         co_return true;
     }
-    Log::w(QStringLiteral("Frigate /auth refresh failed (%1)").arg(result->status));
+    Log::w(lcNetwork, QStringLiteral("Frigate /auth refresh failed (%1)").arg(result->status));
     co_return false;
 }
 
@@ -274,7 +274,7 @@ QCoro::Task<HttpResult> FrigateApiClient::requestWithAutoLogin(HttpRequest reque
     auto first = co_await attempt(request);
     if (!first || first->status != 401)
         co_return first;
-    Log::w(QStringLiteral("401 on %1 %2, trying login recovery...")
+    Log::w(lcNetwork, QStringLiteral("401 on %1 %2, trying login recovery...")
                .arg(QString::fromLatin1(request.method), request.path));
 
     if (hasLoginCreds()) {

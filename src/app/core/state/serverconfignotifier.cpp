@@ -69,17 +69,17 @@ QCoro::Task<> ServerConfigNotifier::reload()
 QCoro::Task<ApiStatus> ServerConfigNotifier::save(FrigateServerConfig config)
 {
     auto self = shared_from_this();
-    Log::d(QStringLiteral("[ServerConfig] save start"));
+    Log::d(lcState, QStringLiteral("[ServerConfig] save start"));
     const auto previous = m_lastConfig;
     const auto stored = co_await m_repository->saveServer(config);
     if (stored) {
-        Log::d(QStringLiteral("[ServerConfig] repo save done"));
+        Log::d(lcState, QStringLiteral("[ServerConfig] repo save done"));
         m_lastConfig = config;
         setData(std::move(config));
-        Log::d(QStringLiteral("[ServerConfig] state updated"));
+        Log::d(lcState, QStringLiteral("[ServerConfig] state updated"));
         co_return stored;
     }
-    Log::e(QStringLiteral("[ServerConfig] save failed: ") + stored.error().message + QLatin1Char('\n') + kSaveTrace);
+    Log::e(lcState, QStringLiteral("[ServerConfig] save failed: ") + stored.error().message + QLatin1Char('\n') + kSaveTrace);
     if (previous) {
         m_lastConfig = previous;
         setData(*previous);
@@ -94,7 +94,7 @@ QCoro::Task<> ServerConfigNotifier::clear()
     auto self = shared_from_this();
     const auto deleted = co_await m_repository->deleteServer();
     if (!deleted)
-        Log::w(QStringLiteral("[ServerConfig] clear: ") + deleted.error().message);
+        Log::w(lcState, QStringLiteral("[ServerConfig] clear: ") + deleted.error().message);
     m_lastConfig.reset();
     setLoading();
 }

@@ -109,7 +109,7 @@ QCoro::Task<ApiResult<FrigateServerConfig>> SettingsRepository::loadServer()
     if (migrated)
         migrated = writeText(record->toJson());
     if (!migrated)
-        Log::w(QStringLiteral("[ServerConfig] password migration failed: ") + migrated.error().message);
+        Log::w(lcState, QStringLiteral("[ServerConfig] password migration failed: ") + migrated.error().message);
     co_return *record;
 }
 

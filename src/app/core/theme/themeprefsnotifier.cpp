@@ -48,7 +48,7 @@ QString ThemePrefsNotifier::modeText(ThemeMode::Value mode)
 void ThemePrefsNotifier::load()
 {
     if (m_settings->status() != QSettings::NoError) {
-        Log::w(QStringLiteral("theme preferences unreadable; using the defaults"));
+        Log::w(lcTheme, QStringLiteral("theme preferences unreadable; using the defaults"));
         return;
     }
     ThemePrefs loaded;
@@ -66,7 +66,7 @@ bool ThemePrefsNotifier::write(const char *key, const QVariant &value)
     m_settings->sync();
     if (m_settings->status() == QSettings::NoError)
         return true;
-    Log::w(QStringLiteral("could not store %1").arg(QLatin1String(key)));
+    Log::w(lcTheme, QStringLiteral("could not store %1").arg(QLatin1String(key)));
     return false;
 }
 

@@ -91,7 +91,7 @@ QCoro::Task<DownloadService::DialogChoice> SaveFileDialogPresenter::ask(QString 
         { QStringLiteral("selectedFile"), QUrl::fromLocalFile(suggestedName) },
     });
     if (!dialog) {
-        Log::w(QStringLiteral("Save dialog unavailable: ") + component.errorString());
+        Log::w(lcFiles, QStringLiteral("Save dialog unavailable: ") + component.errorString());
         co_return DownloadService::DialogChoice {};
     }
     dialog->setParent(this);

@@ -55,7 +55,7 @@ QCoro::Task<> SplashPageState::decide()
 
     const auto client = m_services->apiClient();
     if (!client) {
-        Log::w(QStringLiteral("[Splash] no client: ") + m_services->frigateApiProvider()->errorText());
+        Log::w(lcShell, QStringLiteral("[Splash] no client: ") + m_services->frigateApiProvider()->errorText());
         Q_EMIT showSetup();
         co_return;
     }
@@ -63,7 +63,7 @@ QCoro::Task<> SplashPageState::decide()
     if (!*alive)
         co_return;
     if (!login || !*login) {
-        Log::w(QStringLiteral("[Splash] login: ") + (login ? login->error().toString() : QStringLiteral("time limit")));
+        Log::w(lcShell, QStringLiteral("[Splash] login: ") + (login ? login->error().toString() : QStringLiteral("time limit")));
         Q_EMIT showSetup();
         co_return;
     }
@@ -71,7 +71,7 @@ QCoro::Task<> SplashPageState::decide()
     if (!*alive)
         co_return;
     if (!stats || !*stats) {
-        Log::w(QStringLiteral("[Splash] statistics: ")
+        Log::w(lcShell, QStringLiteral("[Splash] statistics: ")
             + (stats ? stats->error().toString() : QStringLiteral("time limit")));
         Q_EMIT showSetup();
         co_return;

@@ -60,7 +60,7 @@ namespace
             const QJsonObject settings = it.value().toObject();
             const QJsonValue order = settings.value(QStringLiteral("order"));
             if (!order.isUndefined() && !order.isNull() && !order.isDouble()) {
-                Log::w(QStringLiteral("[Cameras] group %1 skipped: order is not a number").arg(it.key()));
+                Log::w(lcCamera, QStringLiteral("[Cameras] group %1 skipped: order is not a number").arg(it.key()));
                 continue;
             }
             ordered.append({ it.key(), order.isDouble() ? order.toDouble() : kUnorderedGroup, settings });
@@ -90,7 +90,7 @@ ApiResult<QStringList> orderedNames(const QJsonObject &config)
         for (const QJsonValue &item : members.toArray()) {
             if (!item.isString() && !item.isDouble()) {
                 if (!item.isNull())
-                    Log::w(QStringLiteral("[Cameras] group %1: skipped an entry that is not a name").arg(group.name));
+                    Log::w(lcCamera, QStringLiteral("[Cameras] group %1: skipped an entry that is not a name").arg(group.name));
                 continue;
             }
             const QString name = JsonValues::textForm(item);
@@ -106,7 +106,7 @@ ApiResult<QStringList> orderedNames(const QJsonObject &config)
     QStringList others;
     for (auto it = cameras->constBegin(); it != cameras->constEnd(); ++it) {
         if (!it.value().isObject()) {
-            Log::w(QStringLiteral("[Cameras] camera %1 skipped: its settings are not an object").arg(it.key()));
+            Log::w(lcCamera, QStringLiteral("[Cameras] camera %1 skipped: its settings are not an object").arg(it.key()));
             names.removeAll(it.key());
             continue;
         }

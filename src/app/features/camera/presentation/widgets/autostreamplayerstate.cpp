@@ -293,7 +293,7 @@ void AutoStreamPlayerState::openFailed(quint64 token, const QString &message)
     const StreamUrls u = urls();
     const StreamMode::Kind current = m_mode == StreamMode::Auto ? u.pickAuto(m_thumbnail) : m_mode;
     const auto fallback = u.fallbackAfter(current, m_thumbnail);
-    Log::w(QStringLiteral("live: %1 failed for %2: %3")
+    Log::w(lcMedia, QStringLiteral("live: %1 failed for %2: %3")
                .arg(StreamMode::name(current), MediaUrls::forDisplay(u.urlFor(current, m_thumbnail)), message));
     if (fallback && *fallback != current) {
         m_mode = *fallback;
