@@ -7,7 +7,6 @@ function(app_add_test name)
     add_executable(${name} ${ARG_SOURCES})
     target_link_libraries(${name} PRIVATE Qt6::Test ${ARG_LIBS})
     target_compile_definitions(${name} PRIVATE
-        FIXTURES_DIR="${PROJECT_SOURCE_DIR}/tests/fixtures"
         TEST_BUILD_DIR="${CMAKE_CURRENT_BINARY_DIR}")
     app_set_warnings(${name})
     set(home ${CMAKE_BINARY_DIR}/test-home/${name})
@@ -22,6 +21,10 @@ function(app_add_test name)
     set(timeout 120)
     if(ARG_TIMEOUT)
         set(timeout ${ARG_TIMEOUT})
+    endif()
+    if(APP_SANITIZE)
+        # Sanitized code runs a few times slower; the limits are for hangs, not for speed.
+        math(EXPR timeout "${timeout} * 3")
     endif()
     set_tests_properties(${name} PROPERTIES TIMEOUT ${timeout} LABELS "${ARG_LABELS}")
 endfunction()
