@@ -248,6 +248,8 @@ QCoro::Task<HttpResult> HttpConnection::send(HttpRequest request)
         request.setHeader("Accept", "application/json");
 
     const QUrl url = resolve(request.path, request.query);
+    if (!url.isValid() || url.host().isEmpty())
+        co_return ApiError { ApiError::Kind::Connection, 0, QStringLiteral("Invalid server address"), {} };
     QNetworkRequest nr(url);
     nr.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     nr.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
