@@ -131,6 +131,8 @@ QCoro::Task<> ServerSetupPageState::loginAndEnter(bool autoTriggered)
     if (scope.cancelled())
         co_return;
     setBusy(false);
+    if (notifier->passwordsForThisRunOnly())
+        Q_EMIT message(catalogue(m_script, u"setup.noKeyring"));
     Q_EMIT enterShell();
 }
 
