@@ -441,6 +441,49 @@ private Q_SLOTS:
             << QByteArray("GET") << "/api/logs/nginx"
             << FakeResponse::html("<!DOCTYPE html><html><body>502 Bad Gateway</body></html>") << false
             << "Log failed: 200";
+
+        // What a captive portal or a login proxy in front of the server answers with 200.
+        const QByteArray portal = "<html>\n<body>Sign in to the guest network</body>\n</html>";
+        const QString portalText = QStringLiteral("<html> <body>Sign in to the guest network</body> </html>");
+        QTest::newRow("events from a portal page") << Call([](FrigateApiClient &a) {
+            return run(a.searchEvents({}, 5));
+        }) << QByteArray("GET") << "/api/events/search"
+                                                   << FakeResponse::html(portal) << false
+                                                   << "Events search failed: 200, unexpected answer: " + portalText;
+        QTest::newRow("review from a portal page") << Call([](FrigateApiClient &a) {
+            return run(a.getReview());
+        }) << QByteArray("GET") << "/api/review" << FakeResponse::html(portal)
+                                                   << false << "Review failed: 200, unexpected answer: " + portalText;
+        QTest::newRow("stream names from garbage")
+            << Call([](FrigateApiClient &a) {
+                   return run(a.getGo2RtcStreamNames());
+               })
+            << QByteArray("GET") << "/api/go2rtc/streams" << FakeResponse::text("\x01\x02garbage") << false
+            << "Get go2rtc streams failed: 200, unexpected answer: \x01\x02garbage";
+        QTest::newRow("storage that is no object") << Call([](FrigateApiClient &a) {
+            return run(a.getRecordingsStorage());
+        }) << QByteArray("GET") << "/api/recordings/storage"
+                                                   << FakeResponse::json(QJsonArray {}) << false
+                                                   << "recordings/storage failed: 200, unexpected answer: []";
+        QTest::newRow("latest frame that is a page") << Call([](FrigateApiClient &a) {
+            return run(a.getLatestFrameBytes("garage"));
+        }) << QByteArray("GET") << "/api/garage/latest.jpg"
+                                                     << FakeResponse::html(portal) << false
+                                                     << "Bytes failed: 200, unexpected answer: " + portalText;
+        // A huge page is quoted by its first 200 characters, on one line.
+        const QByteArray noise = "<p>\n" + QByteArray(200000, 'x') + "\n</p>";
+        QTest::newRow("a huge page is quoted short")
+            << Call([](FrigateApiClient &a) {
+                   return run(a.getReview());
+               })
+            << QByteArray("GET") << "/api/review" << FakeResponse::html(noise) << false
+            << "Review failed: 200, unexpected answer: <p> " + QString(196, QLatin1Char('x')) + QStringLiteral("…");
+        QTest::newRow("a huge error body is quoted short")
+            << Call([](FrigateApiClient &a) {
+                   return run(a.getExport("e1"));
+               })
+            << QByteArray("GET") << "/api/exports/e1" << FakeResponse::html(noise, 404) << true
+            << "getExport failed (404): <p> " + QString(196, QLatin1Char('x')) + QStringLiteral("…");
     }
 
     void failureTexts()
@@ -490,10 +533,6 @@ private Q_SLOTS:
             << "/api/review"
             << FakeResponse::json(QJsonObject { { "review", QJsonArray { QJsonObject { { "id", "r1" } } } } })
             << R"([{"id":"r1"}])";
-        QTest::newRow("unreadable review list") << Call([](FrigateApiClient &a) {
-            return run(a.getReview());
-        }) << "/api/review" << FakeResponse::html("<html>oops</html>")
-                                                << "[]";
         QTest::newRow("stats cameras that are no object") << Call([](FrigateApiClient &a) {
             return run(a.getStatsCameras());
         }) << "/api/stats" << FakeResponse::json(QJsonObject { { "cameras", QJsonArray { 1 } } })
@@ -505,10 +544,6 @@ private Q_SLOTS:
             << "/api/stats"
             << FakeResponse::json(QJsonObject { { "cameras", QJsonObject { { "x", QJsonObject {} } } } }, 403)
             << R"({"x":{}})";
-        QTest::newRow("storage that is no object") << Call([](FrigateApiClient &a) {
-            return run(a.getRecordingsStorage());
-        }) << "/api/recordings/storage" << FakeResponse::json(QJsonArray {})
-                                                   << "{}";
         QTest::newRow("export started without an object") << Call([](FrigateApiClient &a) {
             return run(a.startRecordingExport("garage", 1, 2, {}, " hls ", "x"));
         }) << "/api/export/garage/start/1/end/2" << FakeResponse::text("queued", 201)

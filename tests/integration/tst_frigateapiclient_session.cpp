@@ -1,8 +1,11 @@
 #include "fakefrigateserver.h"
+#include "faultroutes.h"
 #include "frigateapiclient.h"
 
 #include <QCoroTask>
 #include <QElapsedTimer>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QRandomGenerator>
 #include <QTcpServer>
 #include <QtTest>
@@ -156,17 +159,82 @@ private Q_SLOTS:
         QCOMPARE(result.error().message, QStringLiteral("Login failed: 200"));
     }
 
-    void wrongPasswordFailsWithLastStatus()
+    void wrongPasswordReportsTheRefusal_data()
     {
+        QTest::addColumn<int>("status");
+        QTest::newRow("401") << 401;
+        QTest::newRow("403") << 403;
+        QTest::newRow("400") << 400;
+    }
+    void wrongPasswordReportsTheRefusal()
+    {
+        QFETCH(int, status);
+        m_server->script("POST",
+            QStringLiteral("/api/login"),
+            FakeResponse::json(QJsonObject { { QStringLiteral("message"), QStringLiteral("Login failed") } }, status));
         auto client =
             FrigateApiClient::create(configFor(m_server->baseUrl(), QStringLiteral("admin"), QStringLiteral("nope")));
         const auto result = QCoro::waitFor(client->loginIfPossible());
         QVERIFY(!result);
-        QCOMPARE(result.error().message, QStringLiteral("Login failed: 405")); // "/login" is the web page
+        // The login endpoint's answer, not the web page's 405 at "/login".
+        QCOMPARE(result.error().message, QStringLiteral("Login failed: %1").arg(status));
+        QVERIFY(FrigateApiClient::isCredentialsRefusal(result.error()));
+        QCOMPARE(m_server->count(QStringLiteral("/login"), "POST"), 0);
         // A request still goes out and returns the server's 401: the failed login is only logged.
         const auto response = QCoro::waitFor(client->requestWithAutoLogin(get(QStringLiteral("/api/config"))));
         QVERIFY(response);
         QCOMPARE(response->status, 401);
+        QCOMPARE(m_server->count(QStringLiteral("/api/login"), "POST"), 1);
+    }
+
+    void loginsPerCallAreBounded_data()
+    {
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<int>("calls");
+        QTest::addColumn<int>("loginPosts"); // over all the calls
+        QTest::addColumn<int>("status"); // of the last call, 0 for a transport failure
+        QTest::newRow("wrong password") << "wrong password" << 3 << 1 << 401;
+        QTest::newRow("password changed under a session") << "changed password" << 1 << 1 << 401;
+        QTest::newRow("auth off, credentials set") << "auth off" << 3 << 2 << 200;
+        QTest::newRow("login answers 404 on both paths") << "no login" << 3 << 2 << 401;
+        QTest::newRow("stalled login") << "stalled login" << 1 << 1 << 401;
+    }
+    void loginsPerCallAreBounded()
+    {
+        QFETCH(QString, fault);
+        QFETCH(int, calls);
+        QFETCH(int, loginPosts);
+        QFETCH(int, status);
+        auto config = configFor(m_server->baseUrl());
+        if (fault == QLatin1String("wrong password"))
+            config.password = QStringLiteral("nope");
+        auto client = FrigateApiClient::create(config);
+        client->setTimeouts(2000ms, 2000ms, 300ms);
+        if (fault == QLatin1String("changed password")) {
+            QVERIFY(QCoro::waitFor(client->loginIfPossible()));
+            m_server->invalidateSessions();
+            m_server->setCredentials(QStringLiteral("admin"), QStringLiteral("changed"));
+        } else if (fault == QLatin1String("auth off")) {
+            m_server->setAuthEnabled(false);
+        } else if (fault == QLatin1String("no login")) {
+            m_server->script("POST", QStringLiteral("/api/login"), FakeResponse::json(QJsonObject {}, 404));
+            m_server->script("POST", QStringLiteral("/login"), FakeResponse::json(QJsonObject {}, 404));
+        } else if (fault == QLatin1String("stalled login")) {
+            FakeResponse silent;
+            silent.neverAnswer = true;
+            m_server->script("POST", QStringLiteral("/api/login"), silent);
+        }
+        m_server->clearRequests();
+        HttpResult result;
+        for (int i = 0; i < calls; ++i)
+            result = QCoro::waitFor(client->requestWithAutoLogin(get(QStringLiteral("/api/config"))));
+        QVERIFY(result);
+        QCOMPARE(result->status, status);
+        const int posts =
+            m_server->count(QStringLiteral("/api/login"), "POST") + m_server->count(QStringLiteral("/login"), "POST");
+        QCOMPARE(posts, loginPosts);
+        // No attempt is repeated without a new session to send.
+        QCOMPARE(m_server->count(QStringLiteral("/api/config")), calls);
     }
 
     void a401IsRecoveredByOneLoginAndARetry()
@@ -195,13 +263,23 @@ private Q_SLOTS:
         QVERIFY(client->cookieJar()->valueFor(m_server->baseUrl(), QStringLiteral("frigate_token")) != before);
     }
 
+    void port5000FallsBackToLoginOn8971_data()
+    {
+        QTest::addColumn<bool>("allowBadCert");
+        QTest::newRow("self-signed allowed") << true;
+        QTest::newRow("certificates checked") << false;
+    }
     void port5000FallsBackToLoginOn8971()
     {
-        // Port 5000 has no login (auth off there) but refuses the request; 8971 logs in.
+        // Port 5000 has no login (auth off there) but refuses the request; 8971 logs in over TLS.
+        QFETCH(bool, allowBadCert);
+        LogCapture log;
         const QHostAddress host = privateLoopback();
         FakeFrigateServer internal;
         FakeFrigateServer authenticated;
-        if (!internal.listen(host, 5000) || !authenticated.listen(host, 8971))
+        QVERIFY(authenticated.listen(host, 0));
+        FakeTlsFront tls(host, authenticated.port());
+        if (!internal.listen(host, 5000) || !tls.listen(host, 8971))
             QSKIP("ports 5000/8971 are taken on this loopback address");
         authenticated.setAuthEnabled(true);
         authenticated.setCredentials(QStringLiteral("admin"), QStringLiteral("secret"));
@@ -210,12 +288,25 @@ private Q_SLOTS:
                 return FakeResponse::json(QJsonObject { { QStringLiteral("cameras"), QJsonObject {} } });
             return FakeResponse::html("denied", 401);
         });
-        auto client = FrigateApiClient::create(configFor(internal.baseUrl()));
+        // A base typed with user info keeps it out of every log line.
+        QUrl base = internal.baseUrl();
+        base.setUserInfo(QStringLiteral("someone:hunter2"));
+        auto config = configFor(base);
+        config.allowBadCert = allowBadCert;
+        auto client = FrigateApiClient::create(config);
         const auto result = QCoro::waitFor(client->requestWithAutoLogin(get(QStringLiteral("/api/config"))));
         QVERIFY(result);
-        QCOMPARE(result->status, 200);
-        QCOMPARE(internal.count(QStringLiteral("/api/config")), 3);
-        QCOMPARE(authenticated.count(QStringLiteral("/api/login"), "POST"), 1);
+        QCOMPARE(result->status, allowBadCert ? 200 : 401);
+        QCOMPARE(internal.count(QStringLiteral("/api/config")), allowBadCert ? 2 : 1);
+        QCOMPARE(authenticated.count(QStringLiteral("/api/login"), "POST"), allowBadCert ? 1 : 0);
+        if (allowBadCert) {
+            QCOMPARE(tls.handshakes(), 1);
+            QVERIFY(g_log.contains(
+                QStringLiteral("[D] ALT LOGIN try https://%1:8971/api/login status=200").arg(host.toString())));
+        }
+        for (const QString &line : std::as_const(g_log))
+            QVERIFY2(!line.contains(QStringLiteral("hunter2")) && !line.contains(QStringLiteral("someone")),
+                qPrintable(line));
     }
 
     void otherPortsGetNoAlternativeLogin()
@@ -231,7 +322,8 @@ private Q_SLOTS:
         const auto result = QCoro::waitFor(client->requestWithAutoLogin(get(QStringLiteral("/api/config"))));
         QVERIFY(result);
         QCOMPARE(result->status, 401);
-        QCOMPARE(internal.count(QStringLiteral("/api/config")), 3);
+        // "/api/login" is not found there, so no login gives a session worth a second attempt.
+        QCOMPARE(internal.count(QStringLiteral("/api/config")), 1);
         QVERIFY(authenticated.requests().isEmpty());
     }
 
@@ -298,6 +390,119 @@ private Q_SLOTS:
         QCOMPARE(other.keys(), QStringList { QStringLiteral("Accept") });
         const auto garbage = client->getAuthHeadersFor(QStringLiteral("http://[broken"));
         QCOMPARE(garbage.keys(), QStringList { QStringLiteral("Accept") });
+    }
+
+    void loginLinesCarryNoUserName()
+    {
+        LogCapture log;
+        auto client = FrigateApiClient::create(
+            configFor(m_server->baseUrl(), QStringLiteral("alice.private"), QStringLiteral(" ")));
+        QVERIFY(QCoro::waitFor(client->loginIfPossible()));
+        QVERIFY(g_log.contains(
+            QStringLiteral("[W] loginIfPossible skipped: missing username/password in config. userSet=true, "
+                           "passwordEmpty=false")));
+        for (const QString &line : std::as_const(g_log))
+            QVERIFY2(!line.contains(QStringLiteral("alice")), qPrintable(line));
+    }
+
+    void noDowngradeForCredentials()
+    {
+        auto config = configFor(QUrl(QStringLiteral("https://127.0.0.1:8971")));
+        config.httpsBase = config.httpBase;
+        config.preferHttps = true;
+        auto client = FrigateApiClient::create(config);
+        client->cookieJar()->setCookiesFromUrl({ QNetworkCookie("frigate_token", "t0k") },
+            QUrl(QStringLiteral("https://127.0.0.1:8971/")));
+        const auto tls = client->getAuthHeadersFor(QStringLiteral("https://127.0.0.1:8971/api/front/latest.jpg"));
+        QCOMPARE(tls.value(QStringLiteral("Cookie")), QStringLiteral("frigate_token=t0k"));
+        QVERIFY(tls.contains(QStringLiteral("Authorization")));
+        const auto plain = client->getAuthHeadersFor(QStringLiteral("http://127.0.0.1:5000/api/front/latest.jpg"));
+        QCOMPARE(plain.keys(), QStringList { QStringLiteral("Accept") });
+        QVERIFY(!client->mayCarryCredentials(QUrl(QStringLiteral("http://127.0.0.1/api/x"))));
+
+        // The connection's own cookie manager holds the same line for an absolute http URL.
+        m_server->clearRequests();
+        HttpRequest r = get(m_server->baseUrl().toString() + QStringLiteral("/api/version"));
+        client->cookieJar()->setCookiesFromUrl({ QNetworkCookie("frigate_token", "t0k") }, m_server->baseUrl());
+        QVERIFY(QCoro::waitFor(client->connection()->send(r)));
+        QVERIFY(m_server->requestsTo(QStringLiteral("/api/version")).value(0).header("Cookie").isEmpty());
+    }
+
+    void secureCookiesGoOverHttpsOnly()
+    {
+        auto client = FrigateApiClient::create(configFor(m_server->baseUrl()));
+        QNetworkCookie secure("frigate_token", "s3cure");
+        secure.setSecure(true);
+        client->cookieJar()->setCookiesFromUrl({ secure }, QUrl(QStringLiteral("https://127.0.0.1/")));
+        const auto plain = client->getAuthHeadersFor(QStringLiteral("http://127.0.0.1:1984/api/front/latest.jpg"));
+        QVERIFY(!plain.value(QStringLiteral("Cookie")).contains(QStringLiteral("s3cure")));
+        const auto tls = client->getAuthHeadersFor(QStringLiteral("https://127.0.0.1:8971/api/front/latest.jpg"));
+        QCOMPARE(tls.value(QStringLiteral("Cookie")), QStringLiteral("frigate_token=s3cure"));
+        const auto sent = QCoro::waitFor(client->connection()->send(get(QStringLiteral("/api/version"))));
+        QVERIFY(sent);
+        QVERIFY(m_server->requestsTo(QStringLiteral("/api/version"))
+                    .value(0)
+                    .cookie(QStringLiteral("frigate_token"))
+                    .isEmpty());
+    }
+
+    void mediaRequestsWithCredentialsStayOnTheServer()
+    {
+        FakeFrigateServer elsewhere;
+        QVERIFY(elsewhere.listen(QHostAddress(QStringLiteral("127.0.0.2")), 0));
+        const QByteArray target = elsewhere.baseUrl().toString().toUtf8() + "/grab";
+        m_server->script("GET",
+            QStringLiteral("/api/front/latest.jpg"),
+            FakeResponse::text("", 302).withHeader("Location", target));
+        auto client = FrigateApiClient::create(configFor(m_server->baseUrl()));
+        QVERIFY(QCoro::waitFor(client->loginIfPossible()));
+        QNetworkAccessManager nam;
+        const QString url = m_server->baseUrl().toString() + QStringLiteral("/api/front/latest.jpg");
+        const QNetworkRequest request = client->mediaRequest(url);
+        QVERIFY(request.hasRawHeader("Authorization"));
+        std::unique_ptr<QNetworkReply> reply(nam.get(request));
+        QSignalSpy done(reply.get(), &QNetworkReply::finished);
+        QVERIFY(done.wait(10000));
+        QCOMPARE(m_server->count(QStringLiteral("/api/front/latest.jpg")), 1);
+        QVERIFY(elsewhere.requests().isEmpty());
+    }
+
+    void answersThatEndEarlyAreTransportFailures_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<bool>("chunked");
+        QTest::newRow("short JSON") << "/api/config" << false;
+        QTest::newRow("dropped chunks") << "/api/config" << true;
+        QTest::newRow("short image") << "/api/front_door/latest.jpg" << false;
+    }
+    void answersThatEndEarlyAreTransportFailures()
+    {
+        QFETCH(QString, path);
+        QFETCH(bool, chunked);
+        m_server->setAuthEnabled(false);
+        const QByteArray start = path.endsWith(QLatin1String(".jpg")) ? QByteArray("\xFF\xD8\xFF\xE0 half a frame")
+                                                                      : QByteArray("{\"cameras\":{\"front");
+        if (chunked)
+            FakeFaults::droppedChunks(*m_server, "GET", path, start);
+        else
+            FakeFaults::cutShort(*m_server,
+                "GET",
+                path,
+                start,
+                5000,
+                path.endsWith(QLatin1String(".jpg")) ? "image/jpeg" : "application/json");
+        auto client = FrigateApiClient::create(configFor(m_server->baseUrl(), std::nullopt, std::nullopt));
+        const auto result = path.endsWith(QLatin1String(".jpg"))
+            ? [&] {
+                  const auto r = QCoro::waitFor(client->getLatestFrameBytes(QStringLiteral("front_door")));
+                  return r ? std::optional<ApiError>() : std::optional<ApiError>(r.error());
+              }()
+            : [&] {
+                  const auto r = QCoro::waitFor(client->getConfig());
+                  return r ? std::optional<ApiError>() : std::optional<ApiError>(r.error());
+              }();
+        QVERIFY2(result, "a cut-off answer was taken for a whole one");
+        QVERIFY2(result->isTransport(), qPrintable(result->message));
     }
 
     void serverErrorsAreBadResponses()

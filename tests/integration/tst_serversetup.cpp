@@ -150,7 +150,8 @@ private Q_SLOTS:
 
         page->setPassword(QStringLiteral("wrong"));
         page->testConnection();
-        QCOMPARE(nextMessage(messages), QStringLiteral("❌ Connection failed: Login failed: 405"));
+        QCOMPARE(nextMessage(messages),
+            QStringLiteral("❌ Connection failed: The server refused the user name or password."));
 
         // The test used a jar of its own and stored nothing.
         QVERIFY(!stored());
@@ -240,7 +241,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("host");
         QTest::addColumn<QString>("user");
         QTest::addColumn<QString>("password");
-        QTest::addColumn<QString>("expected"); // the message, or its start after '^'
+        QTest::addColumn<QString>("expected");
         QTest::newRow("empty address") << "  "
                                        << "admin"
                                        << "secret"
@@ -256,23 +257,23 @@ private Q_SLOTS:
         QTest::newRow("wrong password") << "127.0.0.1"
                                         << "admin"
                                         << "nope"
-                                        << "Login failed: 405";
+                                        << "The server refused the user name or password.";
         QTest::newRow("auth off: stats refused") << "127.0.0.1"
                                                  << ""
                                                  << ""
-                                                 << "^Stats failed: 401";
+                                                 << "Stats failed: 401";
         QTest::newRow("spaces in the address") << "my nvr"
                                                << "admin"
                                                << "secret"
-                                               << "^";
+                                               << "Invalid server address";
         QTest::newRow("port out of range") << "127.0.0.1:99999"
                                            << "admin"
                                            << "secret"
-                                           << "^";
+                                           << "Invalid server address";
         QTest::newRow("ipv6 literal") << "[::1]:1"
                                       << "admin"
                                       << "secret"
-                                      << "^";
+                                      << "Connection refused";
     }
     void loginFailures()
     {
@@ -290,10 +291,7 @@ private Q_SLOTS:
         page->login();
         const QString shown = nextMessage(messages, 10000);
         QVERIFY2(!shown.isEmpty(), "no message");
-        if (expected.startsWith(QLatin1Char('^')))
-            QVERIFY2(shown.startsWith(expected.mid(1)), qPrintable(shown));
-        else
-            QCOMPARE(shown, expected);
+        QCOMPARE(shown, expected);
         QVERIFY(!shown.startsWith(QStringLiteral("Exception: ")));
         QCOMPARE(shell.count(), 0);
         QVERIFY(!page->busy());
@@ -344,7 +342,7 @@ private Q_SLOTS:
         QVERIFY(messages.wait(5000));
         QCOMPARE(messages.takeFirst().at(0).toString(),
             QStringLiteral("Auto authentication failed. Please verify the server address, port, and account "
-                           "password.\nLogin failed: 405"));
+                           "password.\nThe server refused the user name or password."));
         QTest::qWait(300);
         QCOMPARE(m_server->count(QStringLiteral("/api/login"), "POST"), 1); // never tried again
         failing.reset();

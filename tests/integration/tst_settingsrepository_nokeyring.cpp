@@ -10,8 +10,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-// No D-Bus session at all, so no secret service: the credential store must fail loudly and
-// nothing may land in a plain file instead.
+// No D-Bus session at all, so no secret service: a server without a password still works, a
+// password lives in memory for this run only, and nothing lands in a plain file instead.
 class TestSettingsRepositoryNoKeyring : public QObject
 {
     Q_OBJECT
@@ -46,35 +46,44 @@ private Q_SLOTS:
         QVERIFY(m_dir.isValid());
     }
 
-    void saveFailsAndWritesNothing()
+    void configWithoutPasswordWorks()
     {
-        auto notifier = ServerConfigNotifier::create(repository());
+        auto repo = repository();
+        auto notifier = ServerConfigNotifier::create(repo);
+        FrigateServerConfig config;
+        config.httpBase = QStringLiteral("http://127.0.0.1:5000");
+        QVERIFY(QCoro::waitFor(notifier->save(config)));
+        QVERIFY(!notifier->passwordsForThisRunOnly());
+        QCoro::waitFor(notifier->reload());
+        QCOMPARE(notifier->status(), ServerConfigNotifier::Status::Data);
+        QCOMPARE(notifier->config()->httpBase, config.httpBase);
+        QVERIFY(!notifier->config()->password);
+    }
+
+    void passwordIsKeptForThisRunOnly()
+    {
+        auto repo = repository();
+        auto notifier = ServerConfigNotifier::create(repo);
         FrigateServerConfig config;
         config.httpBase = QStringLiteral("http://127.0.0.1:5000");
         config.username = QStringLiteral("admin");
         config.password = QStringLiteral("pl41n-never");
-        QTest::ignoreMessage(QtCriticalMsg,
-            QRegularExpression(QStringLiteral("^\\[E\\] \\[ServerConfig\\] save failed: ")));
-        const auto saved = QCoro::waitFor(notifier->save(config));
-        QVERIFY(!saved);
-        QVERIFY2(saved.error().message.startsWith(QStringLiteral("Cannot store the password in the system keyring: ")),
-            qPrintable(saved.error().message));
-        QCOMPARE(notifier->status(), ServerConfigNotifier::Status::Error);
-        QCOMPARE(notifier->errorText(), saved.error().message);
-        QVERIFY(!repository()->hasSavedServer());
+        QTest::ignoreMessage(QtWarningMsg,
+            QRegularExpression(QStringLiteral("No keyring is available: the password is kept for this run only")));
+        QVERIFY(QCoro::waitFor(notifier->save(config)));
+        QVERIFY(notifier->passwordsForThisRunOnly());
         QCOMPARE(filesHolding(m_dir.path(), "pl41n-never"), QStringList());
         QCOMPARE(filesHolding(QDir::homePath(), "pl41n-never"), QStringList());
-    }
 
-    void unreadablePasswordIsTheError()
-    {
-        QSettings(settingsFile(), QSettings::IniFormat)
-            .setValue(SettingsRepository::kServerConfigKey,
-                QStringLiteral("{\"httpBase\":\"http://127.0.0.1:5000\",\"username\":\"admin\"}"));
-        auto notifier = ServerConfigNotifier::create(repository());
-        QTRY_COMPARE(notifier->status(), ServerConfigNotifier::Status::Error);
-        QVERIFY2(notifier->errorText().startsWith(QStringLiteral("Cannot read the password from the system keyring: ")),
-            qPrintable(notifier->errorText()));
+        // This run reads it back; the next run (a new store) finds no password.
+        QCoro::waitFor(notifier->reload());
+        QCOMPARE(notifier->status(), ServerConfigNotifier::Status::Data);
+        QCOMPARE(notifier->config()->password, QStringLiteral("pl41n-never"));
+        auto nextRun = ServerConfigNotifier::create(repository());
+        QTRY_COMPARE(nextRun->status(), ServerConfigNotifier::Status::Data);
+        QCOMPARE(nextRun->config()->username, QStringLiteral("admin"));
+        QVERIFY(!nextRun->config()->password);
+        QVERIFY(!nextRun->passwordsForThisRunOnly());
     }
 };
 

@@ -270,7 +270,8 @@ void FakeFrigateServer::onReadyRead(QTcpSocket *socket)
     if (!m_buffers.contains(socket))
         return;
     m_buffers[socket] += socket->readAll();
-    while (!m_busy.contains(socket)) {
+    // A handler may drop the connection; then the socket is gone from the buffers.
+    while (!m_busy.contains(socket) && m_buffers.contains(socket)) {
         QByteArray &buffer = m_buffers[socket];
         const int headerEnd = buffer.indexOf("\r\n\r\n");
         if (headerEnd < 0)

@@ -52,7 +52,7 @@ ApiResult<QJsonObject> readMap(const QJsonValue &body, int depth)
             if (again)
                 return again;
         }
-        return ApiError::apiException(QStringLiteral("Invalid JSON object response: ") + text);
+        return ApiError::apiException(QStringLiteral("Invalid JSON object response: ") + ApiBodyReaders::excerpt(text));
     }
     return unexpected(body);
 }
@@ -71,7 +71,7 @@ ApiResult<QJsonArray> readList(const QJsonValue &body, const QStringList &keys, 
             if (again)
                 return again;
         }
-        return ApiError::apiException(QStringLiteral("Invalid JSON array response: ") + text);
+        return ApiError::apiException(QStringLiteral("Invalid JSON array response: ") + ApiBodyReaders::excerpt(text));
     }
     if (body.isObject()) {
         const QJsonObject object = body.toObject();
@@ -136,6 +136,31 @@ QString bodyText(const QJsonValue &body)
     if (body.isString())
         return body.toString();
     return JsonValues::compact(body);
+}
+
+QString excerpt(const QString &text)
+{
+    constexpr qsizetype kMax = 200;
+    QString line = text.simplified(); // newlines and runs of blanks become one space
+    if (line.size() <= kMax)
+        return line;
+    line.truncate(kMax);
+    return line + QStringLiteral("…");
+}
+
+bool looksLikeImage(const QByteArray &bytes)
+{
+    return bytes.startsWith("\xFF\xD8\xFF") || bytes.startsWith("\x89PNG\r\n\x1A\n")
+        || (bytes.startsWith("RIFF") && bytes.mid(8, 4) == "WEBP") || bytes.startsWith("GIF87a")
+        || bytes.startsWith("GIF89a");
+}
+
+ApiError unexpectedBody(const QString &label, int status, const QJsonValue &body)
+{
+    return ApiError::badResponse(label + QString::number(status) + QStringLiteral(", unexpected answer: ")
+            + excerpt(absent(body) ? QStringLiteral("(empty)") : bodyText(body)),
+        status,
+        body);
 }
 
 QJsonObject statsCameras(const QJsonValue &body)

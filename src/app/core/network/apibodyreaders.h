@@ -22,6 +22,13 @@ QString typeName(const QJsonValue &value);
 /// A body as text for failure messages: strings as they are, JSON otherwise, "null" when absent.
 QString bodyText(const QJsonValue &body);
 
+/// A body quoted in a failure text: its first 200 characters, on one line.
+QString excerpt(const QString &text);
+/// Whether the bytes start like an image the server sends (JPEG, PNG, WebP, GIF).
+bool looksLikeImage(const QByteArray &bytes);
+/// A 200 whose body is not the answer asked for (an HTML page, garbage): "<label>200: <excerpt>".
+ApiError unexpectedBody(const QString &label, int status, const QJsonValue &body);
+
 /// The "cameras" object of a statistics body, or an empty object.
 QJsonObject statsCameras(const QJsonValue &body);
 /// A version object; a plain version text becomes {"version": text}.

@@ -6,10 +6,12 @@
 #include "httpconnection.h"
 
 #include <QCoroTask>
+#include <QDeadlineTimer>
 #include <QFuture>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QMap>
+#include <QNetworkRequest>
 #include <QStringList>
 
 #include <memory>
@@ -40,8 +42,16 @@ public:
     /// True when "/auth" answered 2xx.
     QCoro::Task<bool> authRefresh();
     /// Headers for a media request that a player sends itself: session cookie and Basic
-    /// credentials only for the configured server's host (any port), then "Accept".
+    /// credentials only where mayCarryCredentials() allows, then "Accept".
     QMap<QString, QString> getAuthHeadersFor(const QString &url) const;
+    /// Whether a request to `url` may carry the session cookie or Basic credentials: only the
+    /// configured server's host (any port), never plain http when the base is https.
+    bool mayCarryCredentials(const QUrl &url) const;
+    /// A media request with getAuthHeadersFor's headers; when it carries credentials it follows
+    /// no redirect that leaves the server's origin.
+    QNetworkRequest mediaRequest(const QString &url) const;
+    /// A login failure because the server refused the user name or password.
+    static bool isCredentialsRefusal(const ApiError &error);
 
     /// GET/POST/PUT... with the session, "Accept: application/json" and the 401 recovery.
     QCoro::Task<HttpResult> requestWithAutoLogin(HttpRequest request);
@@ -135,6 +145,16 @@ public:
 
 private:
     enum class Gate { Ensure, Recovery, AltPort };
+    enum class LoginOutcome { LoggedIn, NothingToDo, NotSupported, Refused, Failed };
+    /// The logins one call has made: at most two, and none after one that failed.
+    struct CallLogins {
+        int count = 0;
+        bool blocked = false;
+    };
+    struct LoginRun {
+        LoginOutcome outcome = LoginOutcome::Failed;
+        ApiStatus status;
+    };
 
     FrigateApiClient(FrigateServerConfig config, std::shared_ptr<FrigateCookieJar> cookieJar);
 
@@ -144,13 +164,19 @@ private:
     std::optional<QUrl> altAuthBaseUri() const;
     std::shared_ptr<HttpConnection> makeConnection(const QUrl &base) const;
 
-    QCoro::Task<> runSingleFlight(Gate gate, QByteArray staleCookieHeader);
-    QCoro::Task<> gateWork(Gate gate, QByteArray staleCookieHeader);
-    QCoro::Task<> loginIfPossibleOnAltPort();
-    QCoro::Task<HttpResult> attempt(HttpRequest request);
+    QCoro::Task<LoginRun> runLogin(std::shared_ptr<HttpConnection> connection, bool alternative);
+    QCoro::Task<LoginOutcome> login();
+    QCoro::Task<LoginOutcome> runSingleFlight(Gate gate, QByteArray staleCookieHeader);
+    QCoro::Task<LoginOutcome> gateWork(Gate gate, QByteArray staleCookieHeader);
+    QCoro::Task<LoginOutcome> loginIfPossibleOnAltPort();
+    QCoro::Task<> ensureFor(std::shared_ptr<CallLogins> call);
+    QCoro::Task<HttpResult> attempt(HttpRequest request, std::shared_ptr<CallLogins> call);
+    bool mayLogIn(const CallLogins &call) const;
+    void noteOutcome(CallLogins &call, LoginOutcome outcome) const;
 
     struct PendingGate {
         std::optional<QFuture<void>> future;
+        std::shared_ptr<LoginOutcome> outcome;
         quint64 generation = 0;
     };
     PendingGate &gateSlot(Gate gate);
@@ -161,6 +187,10 @@ private:
     PendingGate m_ensureLogin;
     PendingGate m_loginRecovery;
     PendingGate m_altLoginRecovery;
+    // Both login paths answered "not supported": automatic logins stop for this configuration.
+    std::optional<int> m_noLoginStatus;
+    // After refused credentials, automatic logins pause, so retries never lock the user out.
+    QDeadlineTimer m_refusedPause;
     std::chrono::milliseconds m_timeouts[3] = { HttpConnection::kConnectTimeout,
         HttpConnection::kSendTimeout,
         HttpConnection::kReceiveTimeout };

@@ -61,7 +61,11 @@ FrigateApiClient::searchEvents(QString after, int limit, std::optional<QStringLi
         if (status == 200) {
             auto list = ApiBodyReaders::asJsonList(result->data,
                 { QStringLiteral("events"), QStringLiteral("results"), QStringLiteral("data") });
-            co_return list ? *list : QJsonArray {};
+            if (!list) // a portal's or a proxy's page is not an empty list of events
+                co_return ApiBodyReaders::unexpectedBody(QStringLiteral("Events search failed: "),
+                    status,
+                    result->data);
+            co_return *list;
         }
         if (status != 400 && status != 404 && status != 405 && status != 422)
             co_return badResponse(QStringLiteral("Events search failed: "), *result);
@@ -80,7 +84,9 @@ QCoro::Task<ApiResult<QJsonArray>> FrigateApiClient::getReview(RequestScope::Han
         co_return result.error();
     auto list = ApiBodyReaders::asJsonList(result->data,
         { QStringLiteral("review"), QStringLiteral("items"), QStringLiteral("results"), QStringLiteral("data") });
-    co_return list ? *list : QJsonArray {};
+    if (!list)
+        co_return ApiBodyReaders::unexpectedBody(QStringLiteral("Review failed: "), result->status, result->data);
+    co_return *list;
 }
 
 QCoro::Task<ApiResult<QJsonObject>> FrigateApiClient::getReviewItem(QString reviewId, RequestScope::Handle scope)
@@ -145,8 +151,8 @@ FrigateApiClient::createManualEvent(QString cameraName, QString label, QString s
         co_return result.error();
     const QString id = ApiBodyReaders::manualEventId(result->data);
     if (id.isEmpty())
-        co_return ApiError::apiException(
-            QStringLiteral("createManualEvent: missing event id: ") + ApiBodyReaders::bodyText(result->data));
+        co_return ApiError::apiException(QStringLiteral("createManualEvent: missing event id: ")
+            + ApiBodyReaders::excerpt(ApiBodyReaders::bodyText(result->data)));
     co_return id;
 }
 
@@ -215,7 +221,11 @@ QCoro::Task<ApiResult<QJsonObject>> FrigateApiClient::getRecordingsStorage(Reque
         QStringLiteral("recordings/storage failed: "));
     if (!result)
         co_return result.error();
-    co_return result->data.isObject() ? result->data.toObject() : QJsonObject {};
+    if (!result->data.isObject())
+        co_return ApiBodyReaders::unexpectedBody(QStringLiteral("recordings/storage failed: "),
+            result->status,
+            result->data);
+    co_return result->data.toObject();
 }
 
 QCoro::Task<ApiResult<QJsonValue>> FrigateApiClient::getLog(QString service, RequestScope::Handle scope)
@@ -266,6 +276,10 @@ QCoro::Task<ApiResult<QStringList>> FrigateApiClient::getGo2RtcStreamNames(Reque
         co_return asApiException(QStringLiteral("Get go2rtc streams"),
             *result,
             QStringLiteral("Unable to read go2rtc streams"));
+    if (!result->data.isObject() && !result->data.isArray())
+        co_return ApiBodyReaders::unexpectedBody(QStringLiteral("Get go2rtc streams failed: "),
+            result->status,
+            result->data);
     co_return ApiBodyReaders::streamNames(result->data);
 }
 
@@ -314,6 +328,10 @@ QCoro::Task<ApiResult<QByteArray>> FrigateApiClient::getLatestFrameBytes(QString
     auto result = co_await expect(shared_from_this(), std::move(r), kOk, QStringLiteral("Bytes failed: "));
     if (!result)
         co_return result.error();
+    if (!ApiBodyReaders::looksLikeImage(result->raw))
+        co_return ApiBodyReaders::unexpectedBody(QStringLiteral("Bytes failed: "),
+            result->status,
+            QString::fromUtf8(result->raw));
     co_return result->raw;
 }
 
@@ -368,7 +386,7 @@ QCoro::Task<ApiResult<QJsonObject>> FrigateApiClient::getExport(QString exportId
     if (result->status != 200)
         co_return asApiException(QStringLiteral("getExport"), *result, QStringLiteral("Get export failed"));
     if (!result->data.isObject())
-        co_return ApiError::apiException(
-            QStringLiteral("getExport: invalid response: ") + ApiBodyReaders::bodyText(result->data));
+        co_return ApiError::apiException(QStringLiteral("getExport: invalid response: ")
+            + ApiBodyReaders::excerpt(ApiBodyReaders::bodyText(result->data)));
     co_return result->data.toObject();
 }

@@ -248,6 +248,8 @@ QCoro::Task<HttpResult> HttpConnection::send(HttpRequest request)
         request.setHeader("Accept", "application/json");
 
     const QUrl url = resolve(request.path, request.query);
+    if (!url.isValid() || url.host().isEmpty())
+        co_return ApiError { ApiError::Kind::Connection, 0, QStringLiteral("Invalid server address"), {} };
     QNetworkRequest nr(url);
     nr.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     nr.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
@@ -258,8 +260,14 @@ QCoro::Task<HttpResult> HttpConnection::send(HttpRequest request)
     QList<QByteArray> cookieParts;
     if (const QByteArray given = request.header("Cookie"); !given.isEmpty())
         cookieParts << given;
-    for (const QNetworkCookie &c : m_jar->cookiesForUrl(url))
-        cookieParts << c.name() + '=' + c.value();
+    // A session held for an https server never travels over plain http (the jar already keeps
+    // Secure cookies to https).
+    const bool downgrade = m_baseUrl.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0
+        && url.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) != 0;
+    if (!downgrade) {
+        for (const QNetworkCookie &c : m_jar->cookiesForUrl(url))
+            cookieParts << c.name() + '=' + c.value();
+    }
     request.removeHeader("Cookie");
     const QByteArray cookieHeader = cookieParts.join("; ");
     if (!cookieHeader.isEmpty())
@@ -300,6 +308,19 @@ QCoro::Task<HttpResult> HttpConnection::send(HttpRequest request)
     response.url = url;
     response.method = request.method;
     response.requestCookieHeader = cookieHeader;
+    // An answer that ended early (fewer bytes than announced, a dropped chunked stream) is a
+    // transport failure, not a short body.
+    const auto networkError = reply->error();
+    const bool cutShort = statusAttr.isValid()
+        && ((networkError > QNetworkReply::NoError && networkError < QNetworkReply::ProxyConnectionRefusedError)
+            || networkError == QNetworkReply::ProtocolFailure);
+    if (cutShort) {
+        co_return ApiError { ApiError::Kind::Connection,
+            0,
+            QStringLiteral("The answer ended early (%1): %2")
+                .arg(url.toDisplayString(QUrl::RemoveUserInfo | QUrl::RemoveQuery), reply->errorString()),
+            {} };
+    }
     if (statusAttr.isValid()) {
         // Cookies of every answer are kept, error answers included.
         const auto cookies = reply->header(QNetworkRequest::SetCookieHeader).value<QList<QNetworkCookie>>();

@@ -20,4 +20,6 @@ public:
     virtual QCoro::Task<ApiStatus> write(QString key, QString value) = 0;
     /// Removing an entry that does not exist succeeds.
     virtual QCoro::Task<ApiStatus> remove(QString key) = 0;
+    /// True while a secret lives only in this run's memory because no keyring is available.
+    virtual bool holdsSecretsForThisRunOnly() const { return false; }
 };

@@ -1,12 +1,16 @@
 #include "keychaincredentialstore.h"
 
+#include "log.h"
+
 #include <QCoroDBus>
 #include <QCoroSignal>
 #include <QDBusConnection>
+#include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDBusObjectPath>
 #include <QDBusPendingCall>
 #include <QDBusPendingReply>
+#include <QDBusReply>
 #include <QDBusVariant>
 #include <QMetaObject>
 #include <qt6keychain/keychain.h>
@@ -80,6 +84,31 @@ QCoro::Task<bool> defaultCollectionLocked()
 #endif
 }
 
+// No keyring at all (no backend, no session bus, or no Secret Service on it), as opposed to a
+// keyring that refused or failed.
+bool keyringUnavailable(const QKeychain::Job &job)
+{
+    if (job.error() == QKeychain::NoBackendAvailable)
+        return true;
+#if defined(Q_OS_UNIX) && !defined(Q_OS_MACOS)
+    auto bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected() || !bus.interface())
+        return true;
+    const QString service = QStringLiteral("org.freedesktop.secrets");
+    if (bus.interface()->isServiceRegistered(service))
+        return false;
+    const QDBusReply<QStringList> activatable = bus.interface()->activatableServiceNames();
+    return !activatable.isValid() || !activatable.value().contains(service);
+#else
+    return false;
+#endif
+}
+
+void warnThisRunOnly()
+{
+    Log::w(lcState, QStringLiteral("No keyring is available: the password is kept for this run only"));
+}
+
 } // namespace
 
 KeychainCredentialStore::KeychainCredentialStore(QString service)
@@ -93,8 +122,13 @@ QCoro::Task<ApiResult<std::optional<QString>>> KeychainCredentialStore::read(QSt
     co_await run(job.get());
     if (job->error() == QKeychain::NoError)
         co_return std::optional<QString>(job->textData());
-    if (job->error() != QKeychain::EntryNotFound)
+    if (job->error() != QKeychain::EntryNotFound) {
+        if (keyringUnavailable(*job)) {
+            const auto it = m_thisRunOnly.constFind(key);
+            co_return it == m_thisRunOnly.cend() ? std::optional<QString>() : std::optional<QString>(*it);
+        }
         co_return storeError(QStringLiteral("Cannot read the password from the system keyring"), *job);
+    }
     if (co_await defaultCollectionLocked())
         co_return lockedError();
     co_return std::optional<QString>();
@@ -105,17 +139,26 @@ QCoro::Task<ApiStatus> KeychainCredentialStore::write(QString key, QString value
     auto job = makeJob<QKeychain::WritePasswordJob>(m_service, key);
     job->setTextData(value);
     co_await run(job.get());
-    if (job->error() != QKeychain::NoError)
-        co_return storeError(QStringLiteral("Cannot store the password in the system keyring"), *job);
+    if (job->error() != QKeychain::NoError) {
+        if (!keyringUnavailable(*job))
+            co_return storeError(QStringLiteral("Cannot store the password in the system keyring"), *job);
+        warnThisRunOnly();
+        m_thisRunOnly.insert(key, value);
+        co_return Done {};
+    }
+    m_thisRunOnly.remove(key);
     co_return Done {};
 }
 
 QCoro::Task<ApiStatus> KeychainCredentialStore::remove(QString key)
 {
+    m_thisRunOnly.remove(key);
     auto job = makeJob<QKeychain::DeletePasswordJob>(m_service, key);
     co_await run(job.get());
     if (job->error() == QKeychain::NoError)
         co_return Done {};
+    if (job->error() != QKeychain::EntryNotFound && keyringUnavailable(*job))
+        co_return Done {}; // nothing can be stored there, so nothing is left behind
     if (job->error() != QKeychain::EntryNotFound)
         co_return storeError(QStringLiteral("Cannot remove the password from the system keyring"), *job);
     if (co_await defaultCollectionLocked())

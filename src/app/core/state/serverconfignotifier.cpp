@@ -23,6 +23,11 @@ ServerConfigNotifier::ServerConfigNotifier(std::shared_ptr<SettingsRepository> r
 
 ServerConfigNotifier::~ServerConfigNotifier() = default;
 
+bool ServerConfigNotifier::passwordsForThisRunOnly() const
+{
+    return m_repository && m_repository->passwordsForThisRunOnly();
+}
+
 void ServerConfigNotifier::setLoading()
 {
     m_status = Status::Loading;
@@ -79,7 +84,8 @@ QCoro::Task<ApiStatus> ServerConfigNotifier::save(FrigateServerConfig config)
         Log::d(lcState, QStringLiteral("[ServerConfig] state updated"));
         co_return stored;
     }
-    Log::e(lcState, QStringLiteral("[ServerConfig] save failed: ") + stored.error().message + QLatin1Char('\n') + kSaveTrace);
+    Log::e(lcState,
+        QStringLiteral("[ServerConfig] save failed: ") + stored.error().message + QLatin1Char('\n') + kSaveTrace);
     if (previous) {
         m_lastConfig = previous;
         setData(*previous);

@@ -25,6 +25,7 @@ class ServerConfigNotifier : public QObject, public std::enable_shared_from_this
     Q_PROPERTY(bool loading READ loading NOTIFY stateChanged FINAL)
     Q_PROPERTY(bool hasError READ hasError NOTIFY stateChanged FINAL)
     Q_PROPERTY(QString errorText READ errorText NOTIFY stateChanged FINAL)
+    Q_PROPERTY(bool passwordsForThisRunOnly READ passwordsForThisRunOnly NOTIFY stateChanged FINAL)
 
 public:
     enum class Status { Loading, Data, Error };
@@ -38,6 +39,8 @@ public:
     bool hasError() const { return m_status == Status::Error; }
     QString errorText() const { return m_error.message; }
     const StateError &error() const { return m_error; }
+    /// No keyring is available: the saved password is kept for this run only.
+    bool passwordsForThisRunOnly() const;
     /// The record of the data state.
     const std::optional<FrigateServerConfig> &config() const { return m_config; }
     /// The last record loaded or saved successfully; only clear() forgets it.

@@ -33,6 +33,8 @@ public:
     /// The stored text is present and not blank; the credential store is not consulted.
     bool hasSavedServer() const;
     QCoro::Task<ApiStatus> deleteServer();
+    /// No keyring is available and a password lives only in this run's memory.
+    bool passwordsForThisRunOnly() const { return m_credentials->holdsSecretsForThisRunOnly(); }
 
 private:
     std::unique_ptr<QSettings> openSettings() const;

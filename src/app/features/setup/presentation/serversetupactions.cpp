@@ -1,5 +1,6 @@
 // The page's network actions: login and enter, test, import.
 #include "appservices.h"
+#include "apptexts.h"
 #include "camerasprovider.h"
 #include "frigateapiclient.h"
 #include "serverconfignotifier.h"
@@ -22,6 +23,15 @@ QCoro::Task<ApiResult<T>> limited(QCoro::Task<ApiResult<T>> task, std::chrono::m
 {
     auto result = co_await TimeLimit::run(std::move(task), limit);
     co_return result ? std::move(*result) : ApiResult<T>(timedOut());
+}
+
+/// A text of the catalogue in the page's script.
+QString catalogue(SetupTexts::Script script, QStringView key)
+{
+    const auto textClass = script == SetupTexts::Script::Simplified ? LocaleRules::TextClass::ZhHans
+        : script == SetupTexts::Script::Traditional                 ? LocaleRules::TextClass::ZhHant
+                                                                    : LocaleRules::TextClass::En;
+    return AppTexts::text(textClass, key);
 }
 
 /// The login path's form of a failure: its text without a leading "Exception: ".
@@ -97,7 +107,9 @@ QCoro::Task<> ServerSetupPageState::loginAndEnter(bool autoTriggered)
     const auto probe = co_await loginAndProbe(ownClient(config, jar));
     if (!probe) {
         if (!scope.cancelled())
-            fail(probe.error().toString());
+            fail(FrigateApiClient::isCredentialsRefusal(probe.error())
+                    ? catalogue(m_script, u"setup.credentialsRefused")
+                    : probe.error().toString());
         co_return;
     }
 
@@ -119,6 +131,8 @@ QCoro::Task<> ServerSetupPageState::loginAndEnter(bool autoTriggered)
     if (scope.cancelled())
         co_return;
     setBusy(false);
+    if (notifier->passwordsForThisRunOnly())
+        Q_EMIT message(catalogue(m_script, u"setup.noKeyring"));
     Q_EMIT enterShell();
 }
 
@@ -137,6 +151,8 @@ QCoro::Task<> ServerSetupPageState::runTest()
         co_return;
     if (result)
         Q_EMIT message(t("testOk"));
+    else if (FrigateApiClient::isCredentialsRefusal(result.error()))
+        Q_EMIT message(prefix + catalogue(m_script, u"setup.credentialsRefused"));
     else
         Q_EMIT message(prefix + (result.error().isTimeout() ? timeoutText : result.error().toString()));
 }
