@@ -222,7 +222,7 @@ private Q_SLOTS:
     {
         QSettings settings(m_dir.filePath("ops.ini"), QSettings::IniFormat);
         LocaleController controller(&settings);
-        AppLocalizations l10n;
+        AppLocalizations l10n(nullptr);
         l10n.setController(&controller);
         controller.setLocale(QStringLiteral("en"));
         QCOMPARE(l10n.eventObjectIsLabel(QStringLiteral("person")), "Is this object \"person\"?");
@@ -241,7 +241,7 @@ private Q_SLOTS:
         QSettings settings(m_dir.filePath("qml.ini"), QSettings::IniFormat);
         LocaleController controller(&settings);
         QQmlEngine engine;
-        AppLocalizations l10n;
+        AppLocalizations l10n(nullptr);
         l10n.setEngine(&engine);
         l10n.setSystemLanguages({ QStringLiteral("fr-FR") });
         l10n.setController(&controller);

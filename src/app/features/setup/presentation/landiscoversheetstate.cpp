@@ -3,7 +3,6 @@
 #include "applocalizations.h"
 #include "lanaddress.h"
 #include "lanscanworker.h"
-#include "setuptexts.h"
 
 #include <QThread>
 #include <QTimer>
@@ -11,7 +10,6 @@
 LanDiscoverSheetState::LanDiscoverSheetState(QObject *parent)
     : QObject(parent)
     , m_addressSource(&LanAddress::wifiIpv4)
-    , m_texts(SetupTexts::all(SetupTexts::scriptFor(nullptr)))
 {
 }
 
@@ -19,16 +17,8 @@ void LanDiscoverSheetState::setLocalizations(AppLocalizations *localizations)
 {
     if (m_localizations == localizations)
         return;
-    if (m_localizations)
-        disconnect(m_localizations, nullptr, this, nullptr);
     m_localizations = localizations;
-    const auto update = [this] {
-        m_texts = SetupTexts::all(SetupTexts::scriptFor(m_localizations));
-        Q_EMIT textsChanged();
-    };
-    if (localizations)
-        connect(localizations, &AppLocalizations::textsChanged, this, update);
-    update();
+    Q_EMIT localizationsChanged();
 }
 
 LanDiscoverSheetState::~LanDiscoverSheetState()
@@ -63,12 +53,12 @@ void LanDiscoverSheetState::start()
     if (scan != m_scan)
         return; // a later start superseded this one
     if (!address || address->trimmed().isEmpty()) {
-        fail(m_texts.value(QStringLiteral("noLanIp")).toString());
+        fail(AppLocalizations::text(m_localizations, QStringLiteral("setup.noLanIp")));
         return;
     }
     const auto prefix = LanAddress::prefixOf(*address);
     if (!prefix) {
-        fail(m_texts.value(QStringLiteral("invalidIp")).toString() + *address);
+        fail(AppLocalizations::text(m_localizations, QStringLiteral("setup.invalidIp")) + *address);
         return;
     }
 

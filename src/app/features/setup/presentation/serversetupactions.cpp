@@ -1,6 +1,6 @@
 // The page's network actions: login and enter, test, import.
 #include "appservices.h"
-#include "camerasprovider.h"
+#include "camerastate.h"
 #include "frigateapiclient.h"
 #include "serverconfignotifier.h"
 #include "serversetuppagestate.h"
@@ -174,6 +174,6 @@ QCoro::Task<> ServerSetupPageState::runImport()
         co_return;
     }
     if (services)
-        services->camerasProvider()->invalidate();
+        CameraState::of(services)->camerasProvider()->invalidate();
     Q_EMIT message(t("importOk").arg(cameras.toObject().size()));
 }

@@ -6,7 +6,7 @@ import App
 Page {
     id: root
 
-    readonly property Provider cameras: AppServices.cameras
+    readonly property Provider cameras: CameraState.cameras
 
     BusyIndicator {
         anchors.centerIn: parent
