@@ -42,6 +42,7 @@ const TextEntry kSetup[] = {
     {u"setup.noneFound", u"(None found)", u"（未发现）", u"（未髮現）"},
     {u"setup.noLanIp", u"Cannot get LAN IP (make sure you are on Wi-Fi/LAN)", u"获取不到局域网 IP（请确保在 Wi-Fi/局域网环境）", u"獲取不到局域網 IP（請確保在 Wi-Fi/局域網環境）"},
     {u"setup.invalidIp", u"Invalid IP: ", u"IP 不合法：", u"IP 不合法："},
+    {u"setup.needsLogin", u"Login required", u"需要登录", u"需要登入"},
 };
 // clang-format on
 } // namespace

@@ -91,6 +91,13 @@ ColumnLayout {
                         text: (row.modelData.ssl ? "HTTPS" : "HTTP") + " • " + qsTrId("setup.port") + " "
                               + row.modelData.port
                     }
+                    Label {
+                        objectName: "needsLoginLabel"
+                        visible: row.modelData.needsLogin
+                        text: qsTrId("setup.needsLogin")
+                        color: AppTheme.colors.primary
+                        font.pixelSize: Units.fontCaption
+                    }
                 }
                 Image {
                     sourceSize.width: 20

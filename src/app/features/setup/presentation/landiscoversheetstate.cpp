@@ -62,7 +62,7 @@ void LanDiscoverSheetState::start()
         return;
     }
 
-    m_thread = new QThread;
+    m_thread = new QThread(this); // a child, so a closed sheet shows it has no scan left
     m_thread->setObjectName(QStringLiteral("lan-scan"));
     auto *worker = new LanScanWorker;
     worker->moveToThread(m_thread);
