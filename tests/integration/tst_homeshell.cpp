@@ -35,6 +35,8 @@ class TestHomeShell : public QObject
 private:
     ShellHarness *m_h = nullptr;
     std::shared_ptr<RecordingPush> m_push = std::make_shared<RecordingPush>();
+    FakeFrigateServer m_bait; // named in a camera's markup; must never be asked for anything
+    QString m_markupName;
 
     QQuickItem *visibleNamed(const QString &name) const
     {
@@ -68,7 +70,9 @@ private Q_SLOTS:
     void initTestCase()
     {
         m_h = new ShellHarness;
-        m_h->server.setCameras({ "front", "garage", "Yard" });
+        QVERIFY(m_bait.listen());
+        m_markupName = QStringLiteral("<b>yard</b><img src=\"%1/api/bait.png\">").arg(m_bait.baseUrl().toString());
+        m_h->server.setCameras({ "front", "garage", m_markupName });
         m_h->storeServer();
         // Push mode with a backend that can start: the shell subscribes instead of polling.
         QSettings().setValue(QString::fromLatin1(NotificationController::NotifyModeKey), QStringLiteral("fcm"));
@@ -104,6 +108,22 @@ private Q_SLOTS:
         auto *list = visibleNamed("cameraList");
         QVERIFY(list);
         QTRY_COMPARE(list->property("count").toInt(), 3);
+        // A name with markup is shown literally and fetches nothing.
+        QStringList shown;
+        QList<QQuickItem *> labels;
+        const std::function<void(QQuickItem *)> collect = [&](QQuickItem *from) {
+            if (from->objectName() == QStringLiteral("cameraName"))
+                labels << from;
+            for (QQuickItem *child : from->childItems())
+                collect(child);
+        };
+        QTRY_VERIFY((labels.clear(), collect(list), labels.size() == 3));
+        for (auto *label : labels) {
+            shown << label->property("text").toString();
+            QCOMPARE(label->property("textFormat").toInt(), int(Qt::PlainText));
+        }
+        QVERIFY2(shown.contains(m_markupName), qPrintable(shown.join(u'|')));
+        QCOMPARE(m_bait.requests().size(), 0);
     }
 
     void layoutFollowsTheWidth_data()
@@ -186,7 +206,7 @@ private Q_SLOTS:
             controller.start();
             QStringList expected { "frigate_all", "aqara_event" };
             for (const QString &name : cameras->loadedNames())
-                expected << QStringLiteral("frigate_") + name;
+                expected << QStringLiteral("frigate_") + FcmService::sanitizeTopicName(name);
             QTRY_COMPARE(m_push->topics, expected);
             QCOMPARE(expected.size(), 5);
         }

@@ -54,6 +54,8 @@ ColumnLayout {
         delegate: ItemDelegate {
             id: row
 
+            objectName: "foundHostRow"
+
             required property var modelData
             required property int index
 

@@ -206,6 +206,8 @@ Page {
             anchors.topMargin: 32
 
             sourceComponent: Flickable {
+                // The drawer takes its height from here: without it the sheet is an empty strip.
+                implicitHeight: sheet.implicitHeight
                 contentHeight: sheet.implicitHeight
                 clip: true
 

@@ -7,10 +7,24 @@
 #include <QThread>
 #include <QTimer>
 
+namespace
+{
+LanDiscoverSheetState::AddressSource &defaultSource()
+{
+    static LanDiscoverSheetState::AddressSource source = &LanAddress::wifiIpv4;
+    return source;
+}
+} // namespace
+
 LanDiscoverSheetState::LanDiscoverSheetState(QObject *parent)
     : QObject(parent)
-    , m_addressSource(&LanAddress::wifiIpv4)
+    , m_addressSource(defaultSource())
 {
+}
+
+void LanDiscoverSheetState::setDefaultAddressSource(AddressSource source)
+{
+    defaultSource() = source ? std::move(source) : AddressSource(&LanAddress::wifiIpv4);
 }
 
 void LanDiscoverSheetState::setLocalizations(AppLocalizations *localizations)

@@ -38,6 +38,9 @@ public:
 
     /// Where the computer's own address comes from; the real interfaces unless replaced.
     void setAddressSource(AddressSource source) { m_addressSource = std::move(source); }
+    /// The source every sheet made from now on starts with (tests point it at loopback); an
+    /// empty one restores the real interfaces.
+    static void setDefaultAddressSource(AddressSource source);
 
     bool scanning() const { return m_scanning; }
     QString message() const { return m_message; }
