@@ -9,30 +9,34 @@ ApplicationWindow {
     id: root
 
     readonly property ThemePrefsNotifier themePrefs: ThemePrefsNotifier {}
-    readonly property LocaleController localeController: LocaleController {}
-    readonly property AppLocalizations localizations: AppLocalizations {
-        controller: root.localeController
-    }
-    readonly property AppTheme appTheme: AppTheme {
-        mode: root.themePrefs.mode
-        seedColor: root.themePrefs.seedColor
-    }
+    readonly property LocaleController localeController: AppLocalizations.controller
 
     width: 1180
     height: 760
     visible: true
     title: "Quorvel Nvr"
 
-    Material.theme: root.appTheme.materialTheme
-    Material.primary: root.appTheme.materialPrimary
-    Material.accent: root.appTheme.materialAccent
-    Material.background: root.appTheme.materialBackground
-    Material.foreground: root.appTheme.materialForeground
+    Material.theme: AppTheme.materialTheme
+    Material.primary: AppTheme.materialPrimary
+    Material.accent: AppTheme.materialAccent
+    Material.background: AppTheme.materialBackground
+    Material.foreground: AppTheme.materialForeground
 
     Behavior on color {
         ColorAnimation {
             duration: 200
         }
+    }
+
+    Binding {
+        target: AppTheme
+        property: "mode"
+        value: root.themePrefs.mode
+    }
+    Binding {
+        target: AppTheme
+        property: "seedColor"
+        value: root.themePrefs.seedColor
     }
 
     StackView {

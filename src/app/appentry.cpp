@@ -1,8 +1,10 @@
 #include "appentry.h"
 
 #include "appservices.h"
+#include "camerastate.h"
 #include "fcmservice.h"
 #include "localnotifications.h"
+#include "notificationsstate.h"
 #include "permissionhelper.h"
 #include "savefiledialogpresenter.h"
 
@@ -41,6 +43,9 @@ void startApp(QQmlApplicationEngine &engine, AppServices *services)
     if (!services->parent())
         services->setParent(&engine);
     AppServices::install(services);
+    // Each feature's registrar builds its providers and joins the invalidation sets.
+    CameraState::of(services);
+    NotificationsState::of(services);
     (new SaveFileDialogPresenter(&engine, &engine))->install();
     engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
     startUp(&engine);

@@ -1,6 +1,7 @@
 #include "appservices.h"
 #include "cameralayoutcountnotifier.h"
 #include "camerasprovider.h"
+#include "camerastate.h"
 #include "camerastatsprovider.h"
 #include "cameraviewmodenotifier.h"
 #include "fakefrigateserver.h"
@@ -40,7 +41,7 @@ private Q_SLOTS:
             "cameras": {"garage": {}, "gate": {}, "hall": {}, "attic": {"enabled": false}, "Back": {}},
             "birdseye": {"enabled": true}})")
                                .object());
-        auto *cameras = w.services.camerasProvider();
+        auto *cameras = CameraState::of(&w.services)->camerasProvider();
         QVERIFY(cameras->loading());
         QTRY_VERIFY(!cameras->loading());
         QCOMPARE(cameras->loadedNames(), (QStringList { "birdseye", "hall", "garage", "gate", "Back" }));
@@ -61,7 +62,7 @@ private Q_SLOTS:
     {
         World w;
         w.server.script("GET", "/api/config", FakeResponse::json(QJsonObject {}, 404));
-        auto *cameras = w.services.camerasProvider();
+        auto *cameras = CameraState::of(&w.services)->camerasProvider();
         QTRY_VERIFY(cameras->hasError());
         QCOMPARE(cameras->errorText(), QStringLiteral("Config failed: 404"));
         QVERIFY(cameras->loadedNames().isEmpty());
@@ -76,7 +77,7 @@ private Q_SLOTS:
             FakeResponse::json(QJsonDocument::fromJson(R"({"cameras": {"front": {"camera_fps": 5.1},
                 "back": {"camera_fps": 0}, "odd": {"camera_fps": "7"}}})")
                                    .object()));
-        auto *stats = w.services.cameraStatsProvider();
+        auto *stats = CameraState::of(&w.services)->cameraStatsProvider();
         stats->status();
         QTRY_VERIFY(!stats->loading());
         const QJsonObject map = *stats->value();

@@ -2,8 +2,12 @@
 #include "landiscoversheetstate.h"
 
 #include <QElapsedTimer>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QPointer>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QThread>
 #include <QtTest>
 
 #include <unistd.h>
@@ -21,7 +25,10 @@ QStringList rows(const LanDiscoverSheetState &sheet)
 {
     QStringList out;
     for (const FoundHost &h : sheet.foundHosts())
-        out << QStringLiteral("%1:%2:%3").arg(h.host).arg(h.port).arg(h.ssl ? "https" : "http");
+        out << QStringLiteral("%1:%2:%3%4")
+                   .arg(h.host)
+                   .arg(h.port)
+                   .arg(h.ssl ? "https" : "http", h.needsLogin ? ":login" : "");
     return out;
 }
 
@@ -37,6 +44,9 @@ private:
     FakeFrigateServer m_httpsPortFrigate;
     FakeFrigateServer m_otherWebServer; // answers, but not like Frigate
     QTcpServer m_silentListener; // accepts and never says a word
+    FakeFrigateServer m_proxiedFrigate; // 401 with "Location: /login", as Frigate's proxy answers
+    FakeFrigateServer m_loginFrigate; // a bare 401, but its login endpoint answers like Frigate's
+    FakeFrigateServer m_plain401; // a web server that wants a password and is not Frigate
     QList<QTcpSocket *> m_held;
 
     std::unique_ptr<LanDiscoverSheetState> sheetOn(const QString &address)
@@ -56,6 +66,19 @@ private Q_SLOTS:
         m_otherWebServer.script("GET", QStringLiteral("/api/version"), FakeResponse::html("<html>router</html>"));
         QVERIFY(m_otherWebServer.listen(QHostAddress(m_prefix + "12"), 8971));
         QVERIFY(m_silentListener.listen(QHostAddress(m_prefix + "12"), 5000));
+        const auto proxyPage = FakeResponse::html("<html>401</html>", 401);
+        m_proxiedFrigate.script("GET",
+            QStringLiteral("/api/version"),
+            FakeResponse(proxyPage).withHeader("Location", "/login"));
+        QVERIFY(m_proxiedFrigate.listen(QHostAddress(m_prefix + "40"), 8971));
+        m_loginFrigate.script("GET", QStringLiteral("/api/version"), proxyPage);
+        m_loginFrigate.script("POST",
+            QStringLiteral("/api/login"),
+            FakeResponse::json(QJsonObject { { "message", "Login failed" } }, 401));
+        QVERIFY(m_loginFrigate.listen(QHostAddress(m_prefix + "41"), 5000));
+        m_plain401.script("GET", QStringLiteral("/api/version"), proxyPage);
+        m_plain401.script("POST", QStringLiteral("/api/login"), proxyPage);
+        QVERIFY(m_plain401.listen(QHostAddress(m_prefix + "42"), 5000));
         connect(&m_silentListener, &QTcpServer::newConnection, this, [this] {
             while (auto *socket = m_silentListener.nextPendingConnection())
                 m_held << socket;
@@ -73,15 +96,31 @@ private Q_SLOTS:
         const qint64 elapsed = clock.elapsed();
         QVERIFY2(elapsed < 6000, qPrintable(QString::number(elapsed)));
         QVERIFY(sheet->message().isEmpty());
-        // Plain character order: ".30" before ".7". The silent listener and the web server are absent.
-        QCOMPARE(rows(*sheet), QStringList({ m_prefix + "30:5000:http", m_prefix + "7:8971:https" }));
+        // Plain character order: ".30" before ".7". The silent listener and the web servers are
+        // absent; servers behind a login are listed and marked.
+        QCOMPARE(rows(*sheet),
+            QStringList({ m_prefix + "30:5000:http",
+                m_prefix + "40:8971:https:login",
+                m_prefix + "41:5000:http:login",
+                m_prefix + "7:8971:https" }));
         QCOMPARE(m_httpFrigate.count(QStringLiteral("/api/version"), "GET"), 1);
         QVERIFY(m_otherWebServer.count(QStringLiteral("/api/version")) >= 1);
         QVERIFY(!m_held.isEmpty()); // the silent listener was reached, and still not listed
+        // The proxy's answer is enough; a bare 401 is asked once at the login endpoint.
+        QCOMPARE(m_proxiedFrigate.count(QStringLiteral("/api/login")), 0);
+        QCOMPARE(m_loginFrigate.count(QStringLiteral("/api/login"), "POST"), 1);
+        QCOMPARE(m_plain401.count(QStringLiteral("/api/login"), "POST"), 1);
         // No credentials or cookies go to the hosts being probed.
-        for (const FakeRequest &r : m_httpFrigate.requests()) {
-            QVERIFY(r.header("Authorization").isEmpty());
-            QVERIFY(r.header("Cookie").isEmpty());
+        for (const auto *server : { &m_httpFrigate, &m_proxiedFrigate, &m_loginFrigate, &m_plain401 }) {
+            for (const FakeRequest &r : server->requests()) {
+                QVERIFY(r.header("Authorization").isEmpty());
+                QVERIFY(r.header("Cookie").isEmpty());
+                if (r.path == QStringLiteral("/api/login")) {
+                    const QJsonObject body = QJsonDocument::fromJson(r.body).object();
+                    QCOMPARE(body.value("user").toString(), QString());
+                    QCOMPARE(body.value("password").toString(), QString());
+                }
+            }
         }
     }
 
@@ -92,12 +131,23 @@ private Q_SLOTS:
         sheet->start(); // a new scan with an empty list; the first one's messages are dropped
         QVERIFY(sheet->foundHosts().isEmpty());
         QTRY_VERIFY_WITH_TIMEOUT(!sheet->scanning(), 8000);
-        QCOMPARE(rows(*sheet), QStringList({ m_prefix + "30:5000:http", m_prefix + "7:8971:https" }));
+        QCOMPARE(rows(*sheet).size(), 4);
+        const int probesBefore = m_httpFrigate.count(QStringLiteral("/api/version"));
 
         sheet->start();
         QVERIFY(sheet->scanning());
-        sheet.reset(); // closing the sheet mid-scan stops the worker at once
-        QTest::qWait(100);
+        // The worker's thread goes with the sheet: closing mid-scan stops it at once.
+        QPointer<QThread> worker = sheet->findChild<QThread *>();
+        QVERIFY(worker);
+        QVERIFY(worker->isRunning());
+        sheet.reset();
+        QVERIFY(worker.isNull());
+        // No probe of the stopped scan reaches a server afterwards; a fresh scan still does.
+        auto again = sheetOn(m_prefix + "1");
+        again->start();
+        QTRY_VERIFY_WITH_TIMEOUT(!again->scanning(), 8000);
+        QCOMPARE(rows(*again).size(), 4);
+        QVERIFY(m_httpFrigate.count(QStringLiteral("/api/version")) <= probesBefore + 2);
     }
 
     void addressProblemsAreShown_data()

@@ -1,9 +1,30 @@
+#include "camerastate.h"
+#include "fcmservice.h"
 #include "frigatenotifypoller.h"
 #include "homeshellstate.h"
+#include "notificationcontroller.h"
+#include "notificationsstate.h"
 #include "shellharness.h"
 #include "themeprefsnotifier.h"
 
 #include <QDir>
+#include <QSettings>
+
+namespace
+{
+/// A push backend that starts and records the topics it is asked to subscribe.
+class RecordingPush : public PushMessaging
+{
+public:
+    QStringList topics;
+    QCoro::Task<ApiStatus> initialize() override { co_return Done {}; }
+    QCoro::Task<ApiStatus> subscribeToTopic(QString topic) override
+    {
+        topics << topic;
+        co_return Done {};
+    }
+};
+} // namespace
 
 /// The home shell in a real window: layout by width, the sidebar, section switching and the
 /// notification start. Screenshots land in the build tree for a look.
@@ -13,6 +34,9 @@ class TestHomeShell : public QObject
 
 private:
     ShellHarness *m_h = nullptr;
+    std::shared_ptr<RecordingPush> m_push = std::make_shared<RecordingPush>();
+    FakeFrigateServer m_bait; // named in a camera's markup; must never be asked for anything
+    QString m_markupName;
 
     QQuickItem *visibleNamed(const QString &name) const
     {
@@ -46,19 +70,37 @@ private Q_SLOTS:
     void initTestCase()
     {
         m_h = new ShellHarness;
-        m_h->server.setCameras({ "front", "garage", "Yard" });
+        QVERIFY(m_bait.listen());
+        m_markupName = QStringLiteral("<b>yard</b><img src=\"%1/api/bait.png\">").arg(m_bait.baseUrl().toString());
+        m_h->server.setCameras({ "front", "garage", m_markupName });
         m_h->storeServer();
+        // Push mode with a backend that can start: the shell subscribes instead of polling.
+        QSettings().setValue(QString::fromLatin1(NotificationController::NotifyModeKey), QStringLiteral("fcm"));
+        FcmService::setBackend(m_push);
         m_h->start();
         QTRY_COMPARE_WITH_TIMEOUT(m_h->screen(), QStringLiteral("HomeShell"), 5000);
     }
-    void cleanupTestCase() { delete m_h; }
-
-    void notificationsStartTheIdlePollerOnce()
+    void cleanupTestCase()
     {
-        // No "notify.mode" stored: local mode, so the poller runs (idle while notifications are off).
-        QTRY_VERIFY(shell()->notificationsStarted());
-        auto *services = AppServices::create(nullptr, nullptr);
-        QTRY_VERIFY((*services->frigateNotifyPollerProvider()->value())->isRunning());
+        delete m_h;
+        // The shell's controller let go of push when the shell went.
+        QVERIFY(!FcmService::isStarted());
+        QSettings().remove(QString::fromLatin1(NotificationController::NotifyModeKey));
+        FcmService::setBackend(std::make_shared<UnavailablePushMessaging>());
+    }
+
+    void shellSubscribesThePushTopicsOnce()
+    {
+        QTRY_VERIFY(m_push->topics.contains(QStringLiteral("frigate_all")));
+        QVERIFY(m_push->topics.contains(QStringLiteral("aqara_event")));
+        QVERIFY(FcmService::isStarted());
+        // Push runs, so the poller was never started.
+        auto *services = AppServices::installed();
+        QVERIFY(!NotificationsState::of(services)->poller()->isRunning());
+        // Further frames start nothing again.
+        resize(900);
+        resize(1180);
+        QCOMPARE(m_push->topics.count(QStringLiteral("frigate_all")), 1);
     }
 
     void cameraSectionListsTheCameras()
@@ -66,6 +108,22 @@ private Q_SLOTS:
         auto *list = visibleNamed("cameraList");
         QVERIFY(list);
         QTRY_COMPARE(list->property("count").toInt(), 3);
+        // A name with markup is shown literally and fetches nothing.
+        QStringList shown;
+        QList<QQuickItem *> labels;
+        const std::function<void(QQuickItem *)> collect = [&](QQuickItem *from) {
+            if (from->objectName() == QStringLiteral("cameraName"))
+                labels << from;
+            for (QQuickItem *child : from->childItems())
+                collect(child);
+        };
+        QTRY_VERIFY((labels.clear(), collect(list), labels.size() == 3));
+        for (auto *label : labels) {
+            shown << label->property("text").toString();
+            QCOMPARE(label->property("textFormat").toInt(), int(Qt::PlainText));
+        }
+        QVERIFY2(shown.contains(m_markupName), qPrintable(shown.join(u'|')));
+        QCOMPARE(m_bait.requests().size(), 0);
     }
 
     void layoutFollowsTheWidth_data()
@@ -131,6 +189,39 @@ private Q_SLOTS:
         QTRY_VERIFY(before.isNull());
         QCOMPARE(shell()->selectedIndex(), 0);
         QVERIFY(QString::fromLatin1(sectionPage()->metaObject()->className()).startsWith("CameraPage"));
+    }
+
+    // Once the camera list is in, a start subscribes one topic per camera; without push the
+    // poller takes over, and it stops with the controller.
+    void controllerFollowsTheModeAndTheCameras()
+    {
+        auto *services = AppServices::installed();
+        auto *cameras = CameraState::of(services)->camerasProvider();
+        QTRY_COMPARE(cameras->loadedNames().size(), 3);
+        m_push->topics.clear();
+        FcmService::setBackend(m_push); // not started: the next start initialises anew
+        {
+            NotificationController controller;
+            controller.setServices(services);
+            controller.start();
+            QStringList expected { "frigate_all", "aqara_event" };
+            for (const QString &name : cameras->loadedNames())
+                expected << QStringLiteral("frigate_") + FcmService::sanitizeTopicName(name);
+            QTRY_COMPARE(m_push->topics, expected);
+            QCOMPARE(expected.size(), 5);
+        }
+        QVERIFY(!FcmService::isStarted());
+
+        FcmService::setBackend(std::make_shared<UnavailablePushMessaging>());
+        const auto poller = NotificationsState::of(services)->poller();
+        {
+            NotificationController controller;
+            controller.setServices(services);
+            controller.start();
+            QTRY_VERIFY(poller->isRunning());
+        }
+        QVERIFY(!poller->isRunning());
+        FcmService::setBackend(m_push);
     }
 
     void labelsFollowTheLanguage()

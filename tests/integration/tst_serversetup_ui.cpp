@@ -2,6 +2,7 @@
 #include "appservices.h"
 #include "fakefrigateserver.h"
 #include "landiscoversheetstate.h"
+#include "localecontroller.h"
 
 #include <QApplication>
 #include <QDir>
@@ -28,7 +29,21 @@ private:
     QQuickWindow *m_window = nullptr;
     QString m_shots = QStringLiteral(TEST_BUILD_DIR "/screenshots");
 
-    QQuickItem *item(const char *name) const { return m_window->findChild<QQuickItem *>(QLatin1String(name)); }
+    // By the item tree, so delegates and the drawer's content in the overlay are found too.
+    static QQuickItem *findItem(QQuickItem *from, const QString &name)
+    {
+        if (from->objectName() == name)
+            return from;
+        for (QQuickItem *child : from->childItems())
+            if (QQuickItem *found = findItem(child, name))
+                return found;
+        return nullptr;
+    }
+    QQuickItem *item(const char *name) const
+    {
+        auto *byParent = m_window->findChild<QQuickItem *>(QLatin1String(name));
+        return byParent ? byParent : findItem(m_window->contentItem(), QLatin1String(name));
+    }
     QObject *currentPage() const { return item("rootStack")->property("currentItem").value<QObject *>(); }
     void resize(int width, int height)
     {
@@ -58,6 +73,64 @@ private:
         for (const QChar c : text)
             QTest::keyClick(m_window, c.toLatin1());
         QCOMPARE(target->property("text").toString(), text);
+    }
+
+    // The radar button opens the sheet inside the page's drawer, and choosing a row fills the form.
+    void discoverFromThePage()
+    {
+        const QString prefix = QStringLiteral("127.79.%1.").arg(20 + static_cast<quint32>(getpid()) % 200);
+        FakeFrigateServer frigate;
+        QVERIFY(frigate.listen(QHostAddress(prefix + QStringLiteral("42")), 5000));
+        LanDiscoverSheetState::setDefaultAddressSource([prefix] {
+            return std::optional<QString>(prefix + QStringLiteral("1"));
+        });
+        QVERIFY(!m_window->findChild<LanDiscoverSheetState *>());
+        click(item("discoverButton"));
+        QTRY_VERIFY(m_window->findChild<LanDiscoverSheetState *>());
+        auto *sheet = m_window->findChild<LanDiscoverSheetState *>();
+        QTRY_VERIFY_WITH_TIMEOUT(sheet->foundHosts().size() == 1 && !sheet->scanning(), 8000);
+        LanDiscoverSheetState::setDefaultAddressSource({});
+        QQuickItem *row = nullptr;
+        QTRY_VERIFY((row = item("foundHostRow")) && row->isVisible() && row->height() > 0);
+        QTest::qWait(300); // the drawer's opening animation, for the screenshot
+        shoot(QStringLiteral("setup-discovery-sheet.png"));
+        click(row);
+        QTRY_COMPARE(item("hostField")->property("text").toString(), prefix + QStringLiteral("42"));
+        QCOMPARE(item("portField")->property("text").toString(), QStringLiteral("5000"));
+        QTRY_VERIFY(!m_window->findChild<LanDiscoverSheetState *>()); // closed with its scan
+    }
+
+    // A language switch re-renders the page from the catalogue, Traditional Chinese included.
+    void textsFollowTheLanguage()
+    {
+        auto *controller = m_window->property("localeController").value<LocaleController *>();
+        QVERIFY(controller);
+        controller->setLocale(QStringLiteral("zh-Hant")); // published even where the preferences cannot be written
+        QTRY_COMPARE(item("loginButton")->property("text").toString(), QString::fromUtf8("登錄"));
+        QCOMPARE(item("testButton")->property("text").toString(), QString::fromUtf8("測試連接"));
+        QCOMPARE(item("importButton")->property("text").toString(), QString::fromUtf8("導入"));
+        QCOMPARE(item("hostField")->property("placeholderText").toString(), QString::fromUtf8("例如：192.168.1.20"));
+        shoot(QStringLiteral("setup-zh-hant.png"));
+        controller->setLocale(QStringLiteral("en"));
+        QTRY_COMPARE(item("loginButton")->property("text").toString(), QStringLiteral("Login"));
+    }
+
+    // A message quoting a server is shown as it is: markup neither renders nor fetches anything.
+    void snackBarShowsMarkupLiterally()
+    {
+        FakeFrigateServer bait;
+        QVERIFY(bait.listen());
+        const QString markup =
+            QStringLiteral("<b>bold</b><img src=\"%1/api/bait.png\">").arg(bait.baseUrl().toString());
+        QMetaObject::invokeMethod(item("snackBar"), "show", Q_ARG(QVariant, markup));
+        QQuickItem *text = item("snackText");
+        QCOMPARE(text->property("text").toString(), markup);
+        QCOMPARE(text->property("textFormat").toInt(), int(Qt::PlainText));
+        QTRY_VERIFY(text->isVisible());
+        // Plain text lays out the whole string on its lines; nothing was asked of the bait.
+        QVERIFY(text->property("lineCount").toInt() >= 1);
+        QCoreApplication::processEvents();
+        QCOMPARE(bait.requests().size(), 0);
     }
 
 private Q_SLOTS:
@@ -92,6 +165,10 @@ private Q_SLOTS:
         shoot(QStringLiteral("setup-narrow-ssl.png"));
         click(item("sslSwitch"));
         QTRY_COMPARE(item("portField")->property("text").toString(), QStringLiteral("5000"));
+
+        discoverFromThePage();
+        textsFollowTheLanguage();
+        snackBarShowsMarkupLiterally();
 
         resize(1180, 980);
         type("hostField", QStringLiteral("127.0.0.1"));

@@ -11,17 +11,6 @@
 #include <QTcpSocket>
 #include <QTemporaryDir>
 
-namespace
-{
-
-// After the server's own bookkeeping of this request has finished.
-void dropLater(QTcpSocket *socket)
-{
-    QMetaObject::invokeMethod(socket, &QTcpSocket::disconnectFromHost, Qt::QueuedConnection);
-}
-
-} // namespace
-
 namespace FakeFaults
 {
 

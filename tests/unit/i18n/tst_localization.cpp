@@ -2,6 +2,7 @@
 #include "apptexts.h"
 #include "localecontroller.h"
 #include "localerules.h"
+#include "textentry.h"
 
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -183,6 +184,18 @@ private Q_SLOTS:
                                  << "Loading…"
                                  << "加载中…"
                                  << "加載中…";
+        QTest::newRow("setup.login") << "setup.login"
+                                     << "Login"
+                                     << "登录"
+                                     << "登錄";
+        QTest::newRow("shell.cameras") << "shell.cameras"
+                                       << "Cameras"
+                                       << "摄像头"
+                                       << "攝像頭";
+        QTest::newRow("shell subtitle, English only") << "shell.reviewSubtitle"
+                                                      << "Review queue"
+                                                      << "Review queue"
+                                                      << "Review queue";
         QTest::newRow("dash") << "dash"
                               << "—"
                               << "—"
@@ -208,6 +221,30 @@ private Q_SLOTS:
         QCOMPARE(AppTexts::text(TextClass::ZhHant, key), traditional);
     }
 
+    // Every text of every area's table is what the lookup answers, in each class: no key shadows
+    // another and no column is read for the wrong class.
+    void everyTextAnswersFromItsTable()
+    {
+        int checked = 0;
+        for (const auto &table :
+            { TextTables::common(), TextTables::setup(), TextTables::shell(), TextTables::players() }) {
+            for (const TextEntry &e : table) {
+                const QString key = QString::fromUtf16(e.key);
+                QCOMPARE(AppTexts::text(TextClass::En, key), QString::fromUtf16(e.english));
+                QCOMPARE(AppTexts::text(TextClass::Zh, key), QString::fromUtf16(e.simplified));
+                QCOMPARE(AppTexts::text(TextClass::ZhHans, key), QString::fromUtf16(e.simplified));
+                QCOMPARE(AppTexts::text(TextClass::ZhHant, key), QString::fromUtf16(e.traditional));
+                ++checked;
+            }
+        }
+        QCOMPARE(checked, AppTexts::keys().size());
+        // The setup and shell areas carry their prefixes, so their keys never meet another area's.
+        for (const TextEntry &e : TextTables::setup())
+            QVERIFY(QString::fromUtf16(e.key).startsWith(u"setup."));
+        for (const TextEntry &e : TextTables::shell())
+            QVERIFY(QString::fromUtf16(e.key).startsWith(u"shell."));
+    }
+
     void catalogueIsComplete()
     {
         const QStringList keys = AppTexts::keys();
@@ -222,7 +259,7 @@ private Q_SLOTS:
     {
         QSettings settings(m_dir.filePath("ops.ini"), QSettings::IniFormat);
         LocaleController controller(&settings);
-        AppLocalizations l10n;
+        AppLocalizations l10n(nullptr);
         l10n.setController(&controller);
         controller.setLocale(QStringLiteral("en"));
         QCOMPARE(l10n.eventObjectIsLabel(QStringLiteral("person")), "Is this object \"person\"?");
@@ -241,7 +278,7 @@ private Q_SLOTS:
         QSettings settings(m_dir.filePath("qml.ini"), QSettings::IniFormat);
         LocaleController controller(&settings);
         QQmlEngine engine;
-        AppLocalizations l10n;
+        AppLocalizations l10n(nullptr);
         l10n.setEngine(&engine);
         l10n.setSystemLanguages({ QStringLiteral("fr-FR") });
         l10n.setController(&controller);

@@ -145,7 +145,16 @@ private Q_SLOTS:
             << QByteArray("HTTP/1.1 200 OK\r\nContent-Length: 14\r\n\r\n0.17") << false << incomplete;
         QTest::newRow("headers still coming") << QByteArray("HTTP/1.1 200 OK\r\n") << false << incomplete;
         QTest::newRow("silence then close") << QByteArray() << true << other;
-        QTest::newRow("login wall") << QByteArray("HTTP/1.1 401 Unauthorized\r\n\r\n") << false << other;
+        const int needsLogin = int(VersionAnswer::Verdict::FrigateNeedsLogin);
+        const int askLogin = int(VersionAnswer::Verdict::AskLogin);
+        QTest::newRow("login wall") << QByteArray("HTTP/1.1 401 Unauthorized\r\n\r\n") << false << askLogin;
+        QTest::newRow("frigate proxy") << QByteArray("HTTP/1.1 401 Unauthorized\r\nLocation: /login\r\n\r\n<html>")
+                                       << false << needsLogin;
+        QTest::newRow("absolute login") << QByteArray(
+            "HTTP/1.1 401 Unauthorized\r\nlocation: https://nvr:8971/login?x=1\r\n\r\n")
+                                        << false << needsLogin;
+        QTest::newRow("other location") << QByteArray("HTTP/1.1 401 Unauthorized\r\nLocation: /signin\r\n\r\n") << false
+                                        << askLogin;
         QTest::newRow("html page") << QByteArray("HTTP/1.1 200 OK\r\nContent-Length: 13\r\n\r\n<html></html>") << false
                                    << other;
         QTest::newRow("nginx on the TLS port")
@@ -153,6 +162,34 @@ private Q_SLOTS:
             << other;
         QTest::newRow("not http at all") << QByteArray("SSH-2.0-OpenSSH_9.2\r\n\r\n") << false << other;
     }
+    void loginAnswer_data()
+    {
+        QTest::addColumn<QByteArray>("raw");
+        QTest::addColumn<int>("verdict");
+        const int needsLogin = int(VersionAnswer::Verdict::FrigateNeedsLogin);
+        const int other = int(VersionAnswer::Verdict::NotFrigate);
+        const QByteArray refused = R"({"message":"Login failed"})";
+        QTest::newRow("refused") << QByteArray("HTTP/1.1 401 Unauthorized\r\nContent-Length: 26\r\n\r\n") + refused
+                                 << needsLogin;
+        QTest::newRow("validation") << QByteArray(
+            "HTTP/1.1 422 Unprocessable\r\n\r\n{\"detail\":[{\"loc\":[\"body\"]}]}")
+                                    << needsLogin;
+        QTest::newRow("html 401") << QByteArray("HTTP/1.1 401 Unauthorized\r\n\r\n<html>401</html>") << other;
+        QTest::newRow("not found") << QByteArray("HTTP/1.1 404 Not Found\r\n\r\n{\"detail\":\"Not Found\"}") << other;
+        QTest::newRow("200 json") << QByteArray("HTTP/1.1 200 OK\r\n\r\n{\"message\":\"ok\"}") << other;
+    }
+    void loginAnswer()
+    {
+        QFETCH(QByteArray, raw);
+        QFETCH(int, verdict);
+        QCOMPARE(int(VersionAnswer::judgeLogin(raw, true)), verdict);
+        // Nothing secret in the question itself.
+        const QByteArray request = VersionAnswer::loginRequest(QStringLiteral("10.0.0.2"), 5000);
+        QVERIFY(request.endsWith(R"({"user":"","password":""})"));
+        QVERIFY(!request.contains("Authorization"));
+        QVERIFY(!request.contains("Cookie"));
+    }
+
     void versionAnswer()
     {
         QFETCH(QByteArray, raw);

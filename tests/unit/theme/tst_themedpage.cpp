@@ -57,7 +57,7 @@ private Q_SLOTS:
     {
         m_settings = std::make_unique<QSettings>(m_dir.filePath(QStringLiteral("prefs.ini")), QSettings::IniFormat);
         m_locale = std::make_unique<LocaleController>(m_settings.get());
-        m_l10n = std::make_unique<AppLocalizations>();
+        m_l10n = std::make_unique<AppLocalizations>(nullptr);
         m_l10n->setController(m_locale.get());
         m_theme = std::make_unique<AppTheme>();
         m_engine = std::make_unique<QQmlApplicationEngine>();

@@ -41,6 +41,14 @@ AppLocalizations::AppLocalizations(QObject *parent)
     update();
 }
 
+AppLocalizations *AppLocalizations::create(QQmlEngine *qmlEngine, QJSEngine *)
+{
+    auto *localizations = new AppLocalizations(nullptr);
+    localizations->setEngine(qmlEngine);
+    localizations->setController(new LocaleController(localizations));
+    return localizations;
+}
+
 AppLocalizations::~AppLocalizations()
 {
     if (m_installed)
@@ -102,6 +110,15 @@ void AppLocalizations::update()
 QString AppLocalizations::text(const QString &key) const
 {
     const QString found = AppTexts::text(m_textClass, key);
+    return found.isNull() ? key : found;
+}
+
+QString AppLocalizations::text(const AppLocalizations *localizations, const QString &key)
+{
+    if (localizations)
+        return localizations->text(key);
+    const LocaleTag system = LocaleRules::resolve(std::nullopt, QLocale::system().uiLanguages());
+    const QString found = AppTexts::text(LocaleRules::textClassFor(system).value_or(LocaleRules::TextClass::En), key);
     return found.isNull() ? key : found;
 }
 

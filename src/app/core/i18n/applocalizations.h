@@ -11,16 +11,19 @@
 
 #include <memory>
 
+class QJSEngine;
 class QQmlEngine;
 class QTranslator;
 
 /// The texts in effect: resolves the app's locale (or the system's languages) to one of the
 /// catalogue's classes and serves its texts. QML reads them with qsTrId("key"); a change of
-/// class re-renders every such binding. C++ uses text() and the two operations.
+/// class re-renders every such binding. The singleton `AppLocalizations` (one per engine, with
+/// its own LocaleController) is the application's; C++ uses text() and the two operations.
 class AppLocalizations : public QObject
 {
     Q_OBJECT
     QML_ELEMENT
+    QML_SINGLETON
     Q_PROPERTY(LocaleController *controller READ controller WRITE setController NOTIFY controllerChanged FINAL)
     /// The system's preferred languages, most wanted first (the platform's list by default).
     Q_PROPERTY(
@@ -29,7 +32,9 @@ class AppLocalizations : public QObject
     Q_PROPERTY(QString resolvedLocale READ resolvedLocale NOTIFY textsChanged FINAL)
 
 public:
-    explicit AppLocalizations(QObject *parent = nullptr);
+    // No default argument: Qt 6.4 would build the singleton with it instead of create().
+    explicit AppLocalizations(QObject *parent);
+    static AppLocalizations *create(QQmlEngine *qmlEngine, QJSEngine *jsEngine);
     ~AppLocalizations() override;
 
     LocaleController *controller() const { return m_controller; }
@@ -45,6 +50,8 @@ public:
 
     /// The key's text in effect; the key itself when the catalogue has no such text.
     Q_INVOKABLE QString text(const QString &key) const;
+    /// The key's text in the class of `localizations`; without them, in the system's languages.
+    static QString text(const AppLocalizations *localizations, const QString &key);
     QString eventObjectIsLabel(const QVariant &label) const;
     QString eventSubmittedToPlusWithId(const QVariant &id) const;
     /// The point-of-use choice for a text that is not in the catalogue.

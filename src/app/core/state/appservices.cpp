@@ -1,10 +1,5 @@
 #include "appservices.h"
 
-#include "cameralayoutcountnotifier.h"
-#include "camerasprovider.h"
-#include "camerastatsprovider.h"
-#include "cameraviewmodenotifier.h"
-#include "frigatenotifypoller.h"
 #include "keychaincredentialstore.h"
 #include "serverconfignotifier.h"
 #include "settingsrepository.h"
@@ -54,11 +49,11 @@ AppServices::AppServices(RepositoryFactory makeRepository, QObject *parent)
     : QObject(parent)
     , m_makeRepository(std::move(makeRepository))
 {
-    m_settingsRepo = own(new SettingsRepoProvider(QStringLiteral("settingsRepoProvider"), [this](auto &self) {
+    m_settingsRepo = adopt(new SettingsRepoProvider(QStringLiteral("settingsRepoProvider"), [this](auto &self) {
         self.setValue(m_makeRepository());
     }));
 
-    m_serverConfig = own(new ServerConfigProvider(QStringLiteral("serverConfigProvider"), [this](auto &self) {
+    m_serverConfig = adopt(new ServerConfigProvider(QStringLiteral("serverConfigProvider"), [this](auto &self) {
         auto notifier = ServerConfigNotifier::create(*m_settingsRepo->value());
         // Connected after create(): a load that ends at once is read by the reader building us.
         connect(notifier.get(), &ServerConfigNotifier::stateChanged, &self, &Provider::changed);
@@ -69,11 +64,11 @@ AppServices::AppServices(RepositoryFactory makeRepository, QObject *parent)
     }));
 
     // Memory only: cookies are lost with the jar and never written to disk.
-    m_cookieJar = own(new FrigateCookieJarProvider(QStringLiteral("frigateCookieJarProvider"), [](auto &self) {
+    m_cookieJar = adopt(new FrigateCookieJarProvider(QStringLiteral("frigateCookieJarProvider"), [](auto &self) {
         self.setValue(std::make_shared<FrigateCookieJar>());
     }));
 
-    m_frigateApi = own(new FrigateApiProvider(QStringLiteral("frigateApiProvider"), [this](auto &self) {
+    m_frigateApi = adopt(new FrigateApiProvider(QStringLiteral("frigateApiProvider"), [this](auto &self) {
         auto chosen = chosenConfig(self, m_serverConfig);
         self.watch(m_cookieJar);
         if (auto *error = std::get_if<StateError>(&chosen)) {
@@ -84,7 +79,7 @@ AppServices::AppServices(RepositoryFactory makeRepository, QObject *parent)
     }));
     connect(m_frigateApi, &Provider::changed, this, &AppServices::apiClientChanged);
 
-    m_baseUrl = own(new FrigateBaseUrlProvider(QStringLiteral("frigateBaseUrlProvider"), [this](auto &self) {
+    m_baseUrl = adopt(new FrigateBaseUrlProvider(QStringLiteral("frigateBaseUrlProvider"), [this](auto &self) {
         auto chosen = chosenConfig(self, m_serverConfig);
         if (auto *error = std::get_if<StateError>(&chosen)) {
             self.setError(*error);
@@ -99,30 +94,6 @@ AppServices::AppServices(RepositoryFactory makeRepository, QObject *parent)
     edit = { m_frigateApi, m_frigateApi /* as frigateApiClientProvider */, m_baseUrl };
     auto &logout = m_invalidationSets[int(ServerChange::Logout)];
     logout = { m_serverConfig, m_cookieJar, m_frigateApi, m_frigateApi /* as frigateApiClientProvider */, m_baseUrl };
-
-    m_cameras = own(new CamerasProvider(m_frigateApi));
-    m_cameraStats = own(new CameraStatsProvider(m_frigateApi));
-    m_cameraViewMode = own(CameraViewModeNotifier::makeProvider());
-    m_cameraLayoutCount = own(CameraLayoutCountNotifier::makeProvider());
-    m_notifyPoller = own(FrigateNotifyPoller::makeProvider());
-    for (auto change : { ServerChange::SetupLogin, ServerChange::ServerEdit }) {
-        addToInvalidationSet(change, m_cameras);
-        addToInvalidationSet(change, m_cameraStats);
-        addToInvalidationSet(change, m_notifyPoller);
-    }
-    addToInvalidationSet(ServerChange::Logout, m_notifyPoller);
-    addToInvalidationSet(ServerChange::Logout, m_cameras);
-    addToInvalidationSet(ServerChange::Logout, m_cameraStats);
-}
-
-Provider *AppServices::camerasProviderObject() const
-{
-    return m_cameras;
-}
-
-Provider *AppServices::cameraStatsProviderObject() const
-{
-    return m_cameraStats;
 }
 
 AppServices::~AppServices()
@@ -132,17 +103,14 @@ AppServices::~AppServices()
         (*it)->dispose();
 }
 
-template<typename P>
-P *AppServices::own(P *provider)
-{
-    provider->setParent(this);
-    m_providers.append(provider);
-    return provider;
-}
-
 void AppServices::install(AppServices *services)
 {
     g_installed = services;
+}
+
+AppServices *AppServices::installed()
+{
+    return g_installed.data();
 }
 
 AppServices *AppServices::create(QQmlEngine *, QJSEngine *)

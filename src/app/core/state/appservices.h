@@ -15,24 +15,17 @@ class QJSEngine;
 class QQmlEngine;
 class ServerConfigNotifier;
 class SettingsRepository;
-class CamerasProvider;
-class CameraStatsProvider;
-class CameraViewModeNotifier;
-class CameraLayoutCountNotifier;
-class FrigateNotifyPoller;
 
 using SettingsRepoProvider = ValueProvider<std::shared_ptr<SettingsRepository>>;
 using ServerConfigProvider = ValueProvider<std::shared_ptr<ServerConfigNotifier>>;
 using FrigateCookieJarProvider = ValueProvider<std::shared_ptr<FrigateCookieJar>>;
 using FrigateApiProvider = ValueProvider<std::shared_ptr<FrigateApiClient>>;
 using FrigateBaseUrlProvider = ValueProvider<QString>;
-using CameraViewModeProvider = ValueProvider<std::shared_ptr<CameraViewModeNotifier>>;
-using CameraLayoutCountProvider = ValueProvider<std::shared_ptr<CameraLayoutCountNotifier>>;
-using FrigateNotifyPollerProvider = ValueProvider<std::shared_ptr<FrigateNotifyPoller>>;
 
-/// The composition root: owns every provider and wires them together, so the dependency graph reads
-/// in one file. QML reaches it as the singleton `AppServices`; C++ gets it (or the providers it hands
-/// out) through constructors or a `services` property, never through a global lookup.
+/// The composition root: the root providers (settings, configuration, cookie jar, API client, base
+/// URL) and the invalidation sets. Each feature's registrar builds its own providers on it, hands
+/// them over with adopt() and joins the sets itself. QML reaches it as the singleton `AppServices`;
+/// C++ gets it through constructors or a `services` property, never through a global lookup.
 class AppServices : public QObject
 {
     Q_OBJECT
@@ -44,11 +37,6 @@ class AppServices : public QObject
     Q_PROPERTY(Provider *frigateApi READ frigateApiProvider CONSTANT FINAL)
     Q_PROPERTY(Provider *frigateApiClient READ frigateApiClientProvider CONSTANT FINAL)
     Q_PROPERTY(Provider *frigateBaseUrl READ frigateBaseUrlProvider CONSTANT FINAL)
-    Q_PROPERTY(Provider *cameras READ camerasProviderObject CONSTANT FINAL)
-    Q_PROPERTY(Provider *cameraStats READ cameraStatsProviderObject CONSTANT FINAL)
-    Q_PROPERTY(Provider *cameraViewMode READ cameraViewModeProvider CONSTANT FINAL)
-    Q_PROPERTY(Provider *cameraLayoutCount READ cameraLayoutCountProvider CONSTANT FINAL)
-    Q_PROPERTY(Provider *frigateNotifyPoller READ frigateNotifyPollerProvider CONSTANT FINAL)
 
 public:
     using RepositoryFactory = std::function<std::shared_ptr<SettingsRepository>()>;
@@ -67,6 +55,18 @@ public:
     /// The instance QML's singleton resolves to; installed by startApp (or a test) before any QML loads.
     static void install(AppServices *services);
     static AppServices *create(QQmlEngine *qmlEngine, QJSEngine *jsEngine);
+    /// The installed instance, for the feature registrars' QML singletons only.
+    static AppServices *installed();
+
+    /// Takes a feature's provider: disposed with the services, after every provider adopted later
+    /// and before the ones it depends on.
+    template<typename P>
+    P *adopt(P *provider)
+    {
+        provider->setParent(this);
+        m_providers.append(provider);
+        return provider;
+    }
 
     SettingsRepoProvider *settingsRepoProvider() const { return m_settingsRepo; }
     ServerConfigProvider *serverConfigProvider() const { return m_serverConfig; }
@@ -75,11 +75,6 @@ public:
     /// The same provider object as frigateApiProvider(): two names, one client.
     FrigateApiProvider *frigateApiClientProvider() const { return m_frigateApi; }
     FrigateBaseUrlProvider *frigateBaseUrlProvider() const { return m_baseUrl; }
-    CamerasProvider *camerasProvider() const { return m_cameras; }
-    CameraStatsProvider *cameraStatsProvider() const { return m_cameraStats; }
-    CameraViewModeProvider *cameraViewModeProvider() const { return m_cameraViewMode; }
-    CameraLayoutCountProvider *cameraLayoutCountProvider() const { return m_cameraLayoutCount; }
-    FrigateNotifyPollerProvider *frigateNotifyPollerProvider() const { return m_notifyPoller; }
 
     /// Reads settingsRepoProvider.
     std::shared_ptr<SettingsRepository> settingsRepository() const;
@@ -96,21 +91,14 @@ public:
     /// After logout deleted the jar's cookies and cleared the configuration.
     Q_INVOKABLE void invalidateAfterLogout() { invalidate(ServerChange::Logout); }
     void invalidate(ServerChange change);
-    /// Providers of later areas (camera list, statistics, recent events, notification poller) join
-    /// the sets here; a provider is invalidated in the order it joined, after the root ones.
+    /// Feature providers join the sets here; a provider is invalidated in the order it joined,
+    /// after the root ones.
     void addToInvalidationSet(ServerChange change, Provider *provider);
 
 Q_SIGNALS:
     void apiClientChanged();
 
 private:
-    // QML sees them as plain providers; the headers of the feature types stay out of this one.
-    Provider *camerasProviderObject() const;
-    Provider *cameraStatsProviderObject() const;
-
-    template<typename P>
-    P *own(P *provider);
-
     RepositoryFactory m_makeRepository;
     QList<Provider *> m_providers; // in creation order; disposed in reverse
     SettingsRepoProvider *m_settingsRepo = nullptr;
@@ -118,10 +106,5 @@ private:
     FrigateCookieJarProvider *m_cookieJar = nullptr;
     FrigateApiProvider *m_frigateApi = nullptr;
     FrigateBaseUrlProvider *m_baseUrl = nullptr;
-    CamerasProvider *m_cameras = nullptr;
-    CameraStatsProvider *m_cameraStats = nullptr;
-    CameraViewModeProvider *m_cameraViewMode = nullptr;
-    CameraLayoutCountProvider *m_cameraLayoutCount = nullptr;
-    FrigateNotifyPollerProvider *m_notifyPoller = nullptr;
     QList<Provider *> m_invalidationSets[3];
 };

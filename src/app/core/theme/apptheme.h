@@ -9,12 +9,14 @@
 #include <QtQml/qqmlregistration.h>
 
 /// The application's light and dark themes made from one seed colour, and the one in effect for
-/// the chosen mode. The root view binds its inputs to ThemePrefsNotifier and its outputs to the
-/// Material style (materialTheme, materialPrimary, ...); our own components read `colors`.
+/// the chosen mode. QML reads it as the singleton `AppTheme` (one per engine): the root view binds
+/// its inputs to ThemePrefsNotifier and the Material style to its outputs (materialTheme,
+/// materialPrimary, ...); pages read `AppTheme.colors`.
 class AppTheme : public QObject
 {
     Q_OBJECT
     QML_ELEMENT
+    QML_SINGLETON
     Q_PROPERTY(ThemeMode::Value mode READ mode WRITE setMode NOTIFY modeChanged FINAL)
     Q_PROPERTY(QColor seedColor READ seedColor WRITE setSeedColor NOTIFY seedColorChanged FINAL)
     Q_PROPERTY(bool systemDark READ systemDark WRITE setSystemDark NOTIFY systemDarkChanged FINAL)

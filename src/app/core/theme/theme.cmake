@@ -7,6 +7,7 @@ target_sources(App PRIVATE
     core/theme/themeprefs.h
     core/theme/themeprefsnotifier.h core/theme/themeprefsnotifier.cpp
     core/theme/responsivelayout.h core/theme/responsivelayout.cpp
+    core/theme/units.h
 )
 target_include_directories(App PUBLIC ${CMAKE_CURRENT_LIST_DIR})
 app_qml_files(theme_qml core/theme/AdaptivePageContainer.qml)

@@ -2,7 +2,10 @@ target_sources(App PRIVATE
     core/widgets/frigateauthimage.h core/widgets/frigateauthimage.cpp
     core/widgets/savefiledialogpresenter.h core/widgets/savefiledialogpresenter.cpp
 )
-app_qml_files(widgets_qml core/widgets/SaveFileDialog.qml)
+app_qml_files(widgets_qml
+    core/widgets/SaveFileDialog.qml
+    core/widgets/SnackBar.qml
+    core/widgets/SectionCard.qml)
 qt_target_qml_sources(App QML_FILES ${widgets_qml})
 # FrigateAuthImage is a QML_ELEMENT: qmltyperegistrar needs its folder on the include path.
 target_include_directories(App PUBLIC ${CMAKE_CURRENT_LIST_DIR})

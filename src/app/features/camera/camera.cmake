@@ -1,4 +1,5 @@
 target_sources(App PRIVATE
+    features/camera/camerastate.h features/camera/camerastate.cpp
     features/camera/domain/cameradeviceentity.h features/camera/domain/cameradeviceentity.cpp
     features/camera/data/cameraorder.h features/camera/data/cameraorder.cpp
     features/camera/presentation/providers/apivalueprovider.h
@@ -10,6 +11,7 @@ target_sources(App PRIVATE
 )
 # qmltyperegistrar includes QML_ELEMENT headers by bare file name.
 target_include_directories(App PUBLIC
+    ${CMAKE_CURRENT_LIST_DIR}
     ${CMAKE_CURRENT_LIST_DIR}/domain
     ${CMAKE_CURRENT_LIST_DIR}/data
     ${CMAKE_CURRENT_LIST_DIR}/presentation/providers)

@@ -7,11 +7,12 @@ import App
 Page {
     id: root
 
-    readonly property Main appWindow: root.ApplicationWindow.window as Main
     readonly property HomeShellState pageState: HomeShellState {
         services: AppServices
-        localizations: root.appWindow ? root.appWindow.localizations : null
-        localeController: root.appWindow ? root.appWindow.localeController : null
+        localizations: AppLocalizations
+    }
+    readonly property NotificationController notifications: NotificationController {
+        services: AppServices
     }
     readonly property bool wide: ResponsiveLayout.isTablet(root.Window.width)
 
@@ -27,10 +28,10 @@ Page {
 
     Connections {
         target: root.Window.window
-        enabled: !root.pageState.notificationsStarted
+        enabled: !root.notifications.started
 
         function onFrameSwapped() {
-            root.pageState.startNotifications();
+            root.notifications.start();
         }
     }
 

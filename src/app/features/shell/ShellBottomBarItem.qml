@@ -19,7 +19,7 @@ ToolButton {
     icon.width: 24
     icon.height: 24
     icon.color: root.selected ? root.Material.accent : root.Material.foreground
-    font.pixelSize: 12
+    font.pixelSize: Units.fontCaption
     font.bold: root.selected
     onClicked: root.shell.select(root.index)
 }

@@ -59,7 +59,7 @@ Pane {
                 Label {
                     objectName: "sectionTitle"
                     text: root.pageState.labels[root.pageState.selectedIndex]
-                    font.pixelSize: 22
+                    font.pixelSize: Units.fontHeadline
                     font.bold: true
                 }
                 Label {

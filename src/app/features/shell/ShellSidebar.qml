@@ -49,7 +49,7 @@ Pane {
                 Layout.fillWidth: true
                 text: "Quorvel Nvr"
                 font.weight: Font.Black
-                font.pixelSize: 17
+                font.pixelSize: Units.fontTitle
                 fontSizeMode: Text.HorizontalFit
                 minimumPixelSize: 8
                 elide: Text.ElideNone

@@ -13,7 +13,6 @@ Page {
         onShowSetup: root.leaveFor("ServerSetupPage.qml")
         onShowHome: root.leaveFor("HomeShell.qml")
     }
-    readonly property bool dark: root.Material.theme === Material.Dark
     readonly property string loadingText: {
         const text = qsTrId("loading");
         return text === "loading" ? "Loading…" : text;
@@ -25,7 +24,7 @@ Page {
     }
 
     background: Rectangle {
-        color: root.dark ? "#0E1116" : "#F3F6FB"
+        color: AppTheme.colors.surfaceContainerLowest
     }
 
     Column {
@@ -47,13 +46,13 @@ Page {
         Label {
             anchors.horizontalCenter: parent.horizontalCenter
             text: "Quorvel Nvr"
-            font.pixelSize: 22
+            font.pixelSize: Units.fontHeadline
             font.bold: true
         }
         Label {
             anchors.horizontalCenter: parent.horizontalCenter
             text: root.loadingText
-            font.pixelSize: 14
+            font.pixelSize: Units.fontBody
             opacity: 0.65
         }
 

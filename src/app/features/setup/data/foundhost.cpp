@@ -10,6 +10,8 @@ std::optional<FoundHost> FoundHost::fromMessage(const QVariantMap &message)
     FoundHost found;
     found.host = host.isValid() ? host.toString() : QString();
     found.ssl = ssl.typeId() == QMetaType::Bool && ssl.toBool();
+    const QVariant needsLogin = message.value(QStringLiteral("needsLogin"));
+    found.needsLogin = needsLogin.typeId() == QMetaType::Bool && needsLogin.toBool();
     const bool numeric = port.typeId() == QMetaType::Int || port.typeId() == QMetaType::LongLong
         || port.typeId() == QMetaType::UInt || port.typeId() == QMetaType::Double;
     found.port = numeric ? static_cast<int>(port.toDouble()) : 0;
@@ -20,7 +22,10 @@ std::optional<FoundHost> FoundHost::fromMessage(const QVariantMap &message)
 
 QVariantMap FoundHost::toVariant() const
 {
-    return { { QStringLiteral("host"), host }, { QStringLiteral("port"), port }, { QStringLiteral("ssl"), ssl } };
+    return { { QStringLiteral("host"), host },
+        { QStringLiteral("port"), port },
+        { QStringLiteral("ssl"), ssl },
+        { QStringLiteral("needsLogin"), needsLogin } };
 }
 
 bool insertSorted(QList<FoundHost> &list, const FoundHost &host)

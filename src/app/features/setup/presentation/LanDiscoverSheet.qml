@@ -11,11 +11,9 @@ import App
 ColumnLayout {
     id: root
 
-    property AppLocalizations localizations
     readonly property LanDiscoverSheetState sheetState: LanDiscoverSheetState {
-        localizations: root.localizations
+        localizations: AppLocalizations
     }
-    readonly property var texts: root.sheetState.texts
 
     signal chosen(string host, int port, bool ssl)
 
@@ -26,9 +24,9 @@ ColumnLayout {
 
         Label {
             Layout.fillWidth: true
-            text: root.texts.lanDiscovery
+            text: qsTrId("setup.lanDiscovery")
             font.bold: true
-            font.pixelSize: 18
+            font.pixelSize: Units.fontTitle
         }
         BusyIndicator {
             Layout.preferredWidth: 28
@@ -46,7 +44,8 @@ ColumnLayout {
         Layout.fillWidth: true
         visible: root.sheetState.message.length > 0
         text: root.sheetState.message
-        color: Material.color(Material.Red)
+        textFormat: Text.PlainText
+        color: AppTheme.colors.error
         wrapMode: Text.Wrap
     }
     Repeater {
@@ -54,6 +53,8 @@ ColumnLayout {
 
         delegate: ItemDelegate {
             id: row
+
+            objectName: "foundHostRow"
 
             required property var modelData
             required property int index
@@ -67,8 +68,8 @@ ColumnLayout {
                 Rectangle {
                     Layout.preferredWidth: 36
                     Layout.preferredHeight: 36
-                    radius: 18
-                    color: Qt.rgba(0.5, 0.5, 0.5, 0.18)
+                    radius: width / 2
+                    color: AppTheme.colors.surfaceContainerHighest
 
                     Image {
                         anchors.centerIn: parent
@@ -83,13 +84,21 @@ ColumnLayout {
 
                     Label {
                         text: row.modelData.host
+                        textFormat: Text.PlainText
                         font.bold: true
                     }
                     Label {
                         opacity: 0.7
-                        font.pixelSize: 12
-                        text: (row.modelData.ssl ? "HTTPS" : "HTTP") + " • " + root.texts.port + " "
+                        font.pixelSize: Units.fontCaption
+                        text: (row.modelData.ssl ? "HTTPS" : "HTTP") + " • " + qsTrId("setup.port") + " "
                               + row.modelData.port
+                    }
+                    Label {
+                        objectName: "needsLoginLabel"
+                        visible: row.modelData.needsLogin
+                        text: qsTrId("setup.needsLogin")
+                        color: AppTheme.colors.primary
+                        font.pixelSize: Units.fontCaption
                     }
                 }
                 Image {
@@ -104,7 +113,7 @@ ColumnLayout {
                 width: parent.width
                 height: 1
                 visible: row.index > 0
-                color: Qt.rgba(0.5, 0.5, 0.5, 0.2)
+                color: AppTheme.colors.outlineVariant
             }
         }
     }
@@ -112,7 +121,7 @@ ColumnLayout {
         Layout.fillWidth: true
         Layout.topMargin: 8
         visible: root.sheetState.found.length === 0 && !root.sheetState.scanning
-        text: root.texts.noneFound
+        text: qsTrId("setup.noneFound")
         horizontalAlignment: Text.AlignHCenter
         opacity: 0.7
     }

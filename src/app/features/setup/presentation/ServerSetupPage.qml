@@ -1,5 +1,3 @@
-pragma ComponentBehavior: Bound
-
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
@@ -12,12 +10,10 @@ import App
 Page {
     id: root
 
-    readonly property Main appWindow: root.ApplicationWindow.window as Main
     readonly property ServerSetupPageState pageState: ServerSetupPageState {
         services: AppServices
-        localizations: root.appWindow ? root.appWindow.localizations : null
+        localizations: AppLocalizations
     }
-    readonly property var texts: root.pageState.texts
 
     function openDiscovery() {
         discoverDrawer.open();
@@ -55,8 +51,8 @@ Page {
                 Layout.alignment: Qt.AlignHCenter
                 Layout.preferredWidth: 88
                 Layout.preferredHeight: 88
-                radius: 24
-                color: Qt.rgba(0.5, 0.5, 0.5, 0.15)
+                radius: Units.radiusXLarge
+                color: AppTheme.colors.surfaceContainerHighest
 
                 Image {
                     anchors.centerIn: parent
@@ -68,7 +64,7 @@ Page {
             Label {
                 Layout.alignment: Qt.AlignHCenter
                 text: "Quorvel Nvr"
-                font.pixelSize: 28
+                font.pixelSize: Units.fontDisplay
                 font.weight: Font.ExtraBold
             }
 
@@ -78,14 +74,14 @@ Page {
                 onDiscoverRequested: root.openDiscovery()
             }
 
-            SetupSectionCard {
+            SectionCard {
                 Layout.fillWidth: true
 
                 SetupTileSwitch {
                     Layout.fillWidth: true
                     switchName: "authSwitch"
-                    title: root.texts.auth
-                    subtitle: root.texts.authHint
+                    title: qsTrId("setup.auth")
+                    subtitle: qsTrId("setup.authHint")
                     checked: root.pageState.authEnabled
                     onToggled: value => root.pageState.authEnabled = value
                 }
@@ -106,7 +102,7 @@ Page {
 
                         objectName: "usernameField"
                         Layout.fillWidth: true
-                        placeholderText: root.texts.username
+                        placeholderText: qsTrId("setup.username")
                         leftPadding: 40
                         text: root.pageState.username
                         onTextEdited: root.pageState.username = text
@@ -125,7 +121,7 @@ Page {
 
                         objectName: "passwordField"
                         Layout.fillWidth: true
-                        placeholderText: root.texts.password
+                        placeholderText: qsTrId("setup.password")
                         leftPadding: 40
                         rightPadding: 44
                         echoMode: root.pageState.obscurePassword ? TextInput.Password : TextInput.Normal
@@ -146,7 +142,7 @@ Page {
                             anchors.verticalCenter: parent.verticalCenter
                             icon.source: root.pageState.obscurePassword ? "setup_eye.svg" : "setup_eye_off.svg"
                             ToolTip.visible: hovered
-                            ToolTip.text: root.pageState.obscurePassword ? root.texts.show : root.texts.hide
+                            ToolTip.text: root.pageState.obscurePassword ? qsTrId("setup.show") : qsTrId("setup.hide")
                             onClicked: root.pageState.obscurePassword = !root.pageState.obscurePassword
                         }
                     }
@@ -161,14 +157,14 @@ Page {
                     objectName: "testButton"
                     Layout.fillWidth: true
                     Layout.preferredWidth: 1
-                    text: root.texts.testConnection
+                    text: qsTrId("setup.testConnection")
                     onClicked: root.pageState.testConnection()
                 }
                 Button {
                     objectName: "importButton"
                     Layout.fillWidth: true
                     Layout.preferredWidth: 1
-                    text: root.texts.import
+                    text: qsTrId("setup.import")
                     onClicked: root.pageState.importCameras()
                 }
             }
@@ -178,7 +174,7 @@ Page {
                 Layout.preferredHeight: 52
                 enabled: !root.pageState.busy
                 highlighted: true
-                text: root.pageState.busy ? "" : root.texts.login
+                text: root.pageState.busy ? "" : qsTrId("setup.login")
                 onClicked: root.pageState.login()
 
                 BusyIndicator {
@@ -210,6 +206,8 @@ Page {
             anchors.topMargin: 32
 
             sourceComponent: Flickable {
+                // The drawer takes its height from here: without it the sheet is an empty strip.
+                implicitHeight: sheet.implicitHeight
                 contentHeight: sheet.implicitHeight
                 clip: true
 
@@ -218,14 +216,13 @@ Page {
                     y: -20
                     width: 36
                     height: 4
-                    radius: 2
-                    color: Qt.rgba(0.5, 0.5, 0.5, 0.5)
+                    radius: height / 2
+                    color: AppTheme.colors.outline
                 }
                 LanDiscoverSheet {
                     id: sheet
 
                     width: parent.width
-                    localizations: root.pageState.localizations
                     onChosen: (host, port, ssl) => {
                         root.pageState.applyFoundHost(host, port, ssl);
                         discoverDrawer.close();
@@ -235,8 +232,10 @@ Page {
         }
     }
 
-    SetupSnackBar {
+    SnackBar {
         id: snackBar
+
+        objectName: "snackBar"
 
         anchors.horizontalCenter: parent.horizontalCenter
         anchors.bottom: parent.bottom

@@ -4,19 +4,18 @@ import QtQuick.Layouts
 import App
 
 // The connection card of the setup page: SSL, address mode, address, port and the HTTPS options.
-SetupSectionCard {
+SectionCard {
     id: root
 
     required property ServerSetupPageState pageState
-    readonly property var texts: root.pageState.texts
 
     signal discoverRequested
 
     SetupTileSwitch {
         Layout.fillWidth: true
         switchName: "sslSwitch"
-        title: root.texts.sslSwitch
-        subtitle: root.pageState.sslEnabled ? root.texts.sslOn : root.texts.sslOff
+        title: qsTrId("setup.sslSwitch")
+        subtitle: root.pageState.sslEnabled ? qsTrId("setup.sslOn") : qsTrId("setup.sslOff")
         checked: root.pageState.sslEnabled
         onToggled: value => root.pageState.sslEnabled = value
     }
@@ -36,7 +35,7 @@ SetupSectionCard {
             checked: !root.pageState.domainMode
             ButtonGroup.group: modeGroup
             highlighted: checked
-            text: root.texts.modeIp
+            text: qsTrId("setup.modeIp")
             onClicked: root.pageState.domainMode = false
         }
         Button {
@@ -47,13 +46,13 @@ SetupSectionCard {
             checked: root.pageState.domainMode
             ButtonGroup.group: modeGroup
             highlighted: checked
-            text: root.texts.modeDomain
+            text: qsTrId("setup.modeDomain")
             onClicked: root.pageState.domainMode = true
         }
     }
 
     Label {
-        text: root.texts.addressLabel
+        text: qsTrId("setup.addressLabel")
         opacity: 0.8
     }
     TextField {
@@ -61,7 +60,7 @@ SetupSectionCard {
 
         objectName: "hostField"
         Layout.fillWidth: true
-        placeholderText: root.pageState.domainMode ? root.texts.addressHintDomain : root.texts.addressHintIp
+        placeholderText: root.pageState.domainMode ? qsTrId("setup.addressHintDomain") : qsTrId("setup.addressHintIp")
         inputMethodHints: Qt.ImhUrlCharactersOnly | Qt.ImhNoAutoUppercase
         leftPadding: 40
         rightPadding: 44
@@ -82,15 +81,15 @@ SetupSectionCard {
             anchors.verticalCenter: parent.verticalCenter
             icon.source: "setup_radar.svg"
             ToolTip.visible: hovered
-            ToolTip.text: root.texts.lanDiscovery
+            ToolTip.text: qsTrId("setup.lanDiscovery")
             onClicked: root.discoverRequested()
         }
     }
     Label {
         Layout.fillWidth: true
-        text: root.pageState.domainMode ? root.texts.modeLineDomain : root.texts.modeLineIp
+        text: root.pageState.domainMode ? qsTrId("setup.modeLineDomain") : qsTrId("setup.modeLineIp")
         opacity: 0.6
-        font.pixelSize: 12
+        font.pixelSize: Units.fontCaption
         wrapMode: Text.Wrap
     }
 
@@ -104,7 +103,7 @@ SetupSectionCard {
             opacity: root.pageState.domainMode ? 0.7 : 1
 
             Label {
-                text: root.texts.port
+                text: qsTrId("setup.port")
                 opacity: 0.8
             }
             TextField {
@@ -124,9 +123,9 @@ SetupSectionCard {
             Layout.bottomMargin: 6
             implicitWidth: schemeRow.implicitWidth + 24
             implicitHeight: 40
-            radius: 10
+            radius: Units.radiusSmall
             color: "transparent"
-            border.color: Qt.rgba(0.5, 0.5, 0.5, 0.35)
+            border.color: AppTheme.colors.outlineVariant
 
             RowLayout {
                 id: schemeRow
@@ -149,15 +148,15 @@ SetupSectionCard {
     SetupInnerSwitchRow {
         Layout.fillWidth: true
         visible: root.pageState.sslEnabled
-        title: root.texts.preferHttps
+        title: qsTrId("setup.preferHttps")
         checked: root.pageState.preferHttps
         onToggled: value => root.pageState.preferHttps = value
     }
     SetupInnerSwitchRow {
         Layout.fillWidth: true
         visible: root.pageState.sslEnabled
-        title: root.texts.allowBadCert
-        subtitle: root.texts.allowBadCertHint
+        title: qsTrId("setup.allowBadCert")
+        subtitle: qsTrId("setup.allowBadCertHint")
         checked: root.pageState.allowBadCert
         onToggled: value => root.pageState.allowBadCert = value
     }

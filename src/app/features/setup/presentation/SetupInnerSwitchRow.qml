@@ -14,9 +14,9 @@ Rectangle {
     signal toggled(bool value)
 
     implicitHeight: row.implicitHeight + 16
-    radius: 12
+    radius: Units.radiusMedium
     color: "transparent"
-    border.color: Qt.rgba(0.5, 0.5, 0.5, 0.35)
+    border.color: AppTheme.colors.outlineVariant
 
     RowLayout {
         id: row
@@ -40,7 +40,7 @@ Rectangle {
                 visible: root.subtitle.length > 0
                 text: root.subtitle
                 opacity: 0.6
-                font.pixelSize: 12
+                font.pixelSize: Units.fontCaption
                 wrapMode: Text.Wrap
             }
         }

@@ -30,7 +30,7 @@ RowLayout {
             Layout.fillWidth: true
             text: root.subtitle
             opacity: 0.6
-            font.pixelSize: 13
+            font.pixelSize: Units.fontSmall
             wrapMode: Text.Wrap
         }
     }

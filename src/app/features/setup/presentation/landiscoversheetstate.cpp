@@ -3,32 +3,36 @@
 #include "applocalizations.h"
 #include "lanaddress.h"
 #include "lanscanworker.h"
-#include "setuptexts.h"
 
 #include <QThread>
 #include <QTimer>
 
+namespace
+{
+LanDiscoverSheetState::AddressSource &defaultSource()
+{
+    static LanDiscoverSheetState::AddressSource source = &LanAddress::wifiIpv4;
+    return source;
+}
+} // namespace
+
 LanDiscoverSheetState::LanDiscoverSheetState(QObject *parent)
     : QObject(parent)
-    , m_addressSource(&LanAddress::wifiIpv4)
-    , m_texts(SetupTexts::all(SetupTexts::scriptFor(nullptr)))
+    , m_addressSource(defaultSource())
 {
+}
+
+void LanDiscoverSheetState::setDefaultAddressSource(AddressSource source)
+{
+    defaultSource() = source ? std::move(source) : AddressSource(&LanAddress::wifiIpv4);
 }
 
 void LanDiscoverSheetState::setLocalizations(AppLocalizations *localizations)
 {
     if (m_localizations == localizations)
         return;
-    if (m_localizations)
-        disconnect(m_localizations, nullptr, this, nullptr);
     m_localizations = localizations;
-    const auto update = [this] {
-        m_texts = SetupTexts::all(SetupTexts::scriptFor(m_localizations));
-        Q_EMIT textsChanged();
-    };
-    if (localizations)
-        connect(localizations, &AppLocalizations::textsChanged, this, update);
-    update();
+    Q_EMIT localizationsChanged();
 }
 
 LanDiscoverSheetState::~LanDiscoverSheetState()
@@ -63,16 +67,16 @@ void LanDiscoverSheetState::start()
     if (scan != m_scan)
         return; // a later start superseded this one
     if (!address || address->trimmed().isEmpty()) {
-        fail(m_texts.value(QStringLiteral("noLanIp")).toString());
+        fail(AppLocalizations::text(m_localizations, QStringLiteral("setup.noLanIp")));
         return;
     }
     const auto prefix = LanAddress::prefixOf(*address);
     if (!prefix) {
-        fail(m_texts.value(QStringLiteral("invalidIp")).toString() + *address);
+        fail(AppLocalizations::text(m_localizations, QStringLiteral("setup.invalidIp")) + *address);
         return;
     }
 
-    m_thread = new QThread;
+    m_thread = new QThread(this); // a child, so a closed sheet shows it has no scan left
     m_thread->setObjectName(QStringLiteral("lan-scan"));
     auto *worker = new LanScanWorker;
     worker->moveToThread(m_thread);

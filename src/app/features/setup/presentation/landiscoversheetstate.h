@@ -26,8 +26,9 @@ class LanDiscoverSheetState : public QObject, public QQmlParserStatus
     Q_PROPERTY(bool scanning READ scanning NOTIFY changed FINAL)
     Q_PROPERTY(QString message READ message NOTIFY changed FINAL)
     Q_PROPERTY(QVariantList found READ foundVariant NOTIFY changed FINAL)
-    Q_PROPERTY(AppLocalizations *localizations READ localizations WRITE setLocalizations NOTIFY textsChanged FINAL)
-    Q_PROPERTY(QVariantMap texts READ texts NOTIFY textsChanged FINAL)
+    /// The texts of failures; the system's languages decide while it is unset.
+    Q_PROPERTY(
+        AppLocalizations *localizations READ localizations WRITE setLocalizations NOTIFY localizationsChanged FINAL)
 
 public:
     using AddressSource = std::function<std::optional<QString>()>;
@@ -37,12 +38,14 @@ public:
 
     /// Where the computer's own address comes from; the real interfaces unless replaced.
     void setAddressSource(AddressSource source) { m_addressSource = std::move(source); }
+    /// The source every sheet made from now on starts with (tests point it at loopback); an
+    /// empty one restores the real interfaces.
+    static void setDefaultAddressSource(AddressSource source);
 
     bool scanning() const { return m_scanning; }
     QString message() const { return m_message; }
     const QList<FoundHost> &foundHosts() const { return m_found; }
     QVariantList foundVariant() const;
-    QVariantMap texts() const { return m_texts; }
     AppLocalizations *localizations() const { return m_localizations; }
     void setLocalizations(AppLocalizations *localizations);
 
@@ -54,7 +57,7 @@ public:
 
 Q_SIGNALS:
     void changed();
-    void textsChanged();
+    void localizationsChanged();
 
 private:
     void stopWorker();
@@ -63,7 +66,6 @@ private:
 
     AddressSource m_addressSource;
     QPointer<AppLocalizations> m_localizations;
-    QVariantMap m_texts;
     bool m_scanning = false;
     QString m_message;
     QList<FoundHost> m_found;

@@ -9,9 +9,13 @@
 namespace
 {
 
+enum class Outcome { NotFrigate, Frigate, FrigateNeedsLogin };
+
 /// One attempt on one address and port: connect, ask "/api/version", judge the answer. On
 /// Frigate's HTTPS port a plain answer that is not Frigate's (nginx's "plain HTTP request was
-/// sent to HTTPS port") is followed by the same question over TLS. Deletes itself when done.
+/// sent to HTTPS port") is followed by the same question over TLS; a 401 that does not name
+/// Frigate's login page is followed by one login request without credentials. Deletes itself
+/// when done.
 class ProbeAttempt : public QObject
 {
     Q_OBJECT
@@ -25,19 +29,20 @@ public:
     {
         m_timer.setSingleShot(true);
         connect(&m_timer, &QTimer::timeout, this, [this] {
-            finish(false);
+            finish(Outcome::NotFrigate);
         });
     }
 
-    void start() { open(false); }
+    void start() { open(false, false); }
 
 Q_SIGNALS:
-    void ended(bool frigate);
+    void ended(Outcome outcome);
 
 private:
-    void open(bool tls)
+    void open(bool tls, bool askLogin)
     {
         m_tls = tls;
+        m_askLogin = askLogin;
         m_buffer.clear();
         if (m_socket) {
             m_socket->disconnect(this);
@@ -69,7 +74,7 @@ private:
             if (error == QAbstractSocket::RemoteHostClosedError || m_socket->state() == QAbstractSocket::ConnectedState)
                 read(true);
             else
-                finish(false); // refused, unreachable
+                finish(Outcome::NotFrigate); // refused, unreachable
         });
         m_timer.start(LanScanWorker::kConnectTimeout);
         if (tls)
@@ -78,29 +83,41 @@ private:
             socket->connectToHost(m_address, quint16(m_port));
     }
 
-    void ask() { m_socket->write(VersionAnswer::request(m_address.toString(), m_port)); }
+    void ask()
+    {
+        const QString host = m_address.toString();
+        m_socket->write(m_askLogin ? VersionAnswer::loginRequest(host, m_port) : VersionAnswer::request(host, m_port));
+    }
 
     void read(bool closed)
     {
         if (m_done)
             return;
         m_buffer += m_socket->readAll();
-        switch (VersionAnswer::judge(m_buffer, closed)) {
+        const auto verdict =
+            m_askLogin ? VersionAnswer::judgeLogin(m_buffer, closed) : VersionAnswer::judge(m_buffer, closed);
+        switch (verdict) {
         case VersionAnswer::Verdict::Incomplete:
             return;
         case VersionAnswer::Verdict::Frigate:
-            finish(true);
+            finish(Outcome::Frigate);
+            return;
+        case VersionAnswer::Verdict::FrigateNeedsLogin:
+            finish(Outcome::FrigateNeedsLogin);
+            return;
+        case VersionAnswer::Verdict::AskLogin:
+            open(m_tls, true);
             return;
         case VersionAnswer::Verdict::NotFrigate:
-            if (!m_tls && m_tryTls && QSslSocket::supportsSsl())
-                open(true);
+            if (!m_askLogin && !m_tls && m_tryTls && QSslSocket::supportsSsl())
+                open(true, false);
             else
-                finish(false);
+                finish(Outcome::NotFrigate);
             return;
         }
     }
 
-    void finish(bool frigate)
+    void finish(Outcome outcome)
     {
         if (m_done)
             return;
@@ -110,7 +127,7 @@ private:
             m_socket->disconnect(this);
             m_socket->abort();
         }
-        Q_EMIT ended(frigate);
+        Q_EMIT ended(outcome);
         deleteLater();
     }
 
@@ -118,6 +135,7 @@ private:
     int m_port;
     bool m_tryTls;
     bool m_tls = false;
+    bool m_askLogin = false;
     bool m_done = false;
     QTcpSocket *m_socket = nullptr;
     QByteArray m_buffer;
@@ -159,12 +177,13 @@ void LanScanWorker::probeHost(const QString &host, int port, bool ssl)
 {
     ++m_pending;
     auto *attempt = new ProbeAttempt(QHostAddress(host), port, ssl, this);
-    connect(attempt, &ProbeAttempt::ended, this, [this, host, port, ssl](bool frigate) {
-        if (frigate)
+    connect(attempt, &ProbeAttempt::ended, this, [this, host, port, ssl](Outcome outcome) {
+        if (outcome != Outcome::NotFrigate)
             Q_EMIT message({ { QStringLiteral("type"), QStringLiteral("found") },
                 { QStringLiteral("host"), host },
                 { QStringLiteral("port"), port },
-                { QStringLiteral("ssl"), ssl } });
+                { QStringLiteral("ssl"), ssl },
+                { QStringLiteral("needsLogin"), outcome == Outcome::FrigateNeedsLogin } });
         attemptEnded();
     });
     attempt->start();

@@ -1,7 +1,6 @@
 // The page's network actions: login and enter, test, import.
 #include "appservices.h"
-#include "apptexts.h"
-#include "camerasprovider.h"
+#include "camerastate.h"
 #include "frigateapiclient.h"
 #include "serverconfignotifier.h"
 #include "serversetuppagestate.h"
@@ -23,15 +22,6 @@ QCoro::Task<ApiResult<T>> limited(QCoro::Task<ApiResult<T>> task, std::chrono::m
 {
     auto result = co_await TimeLimit::run(std::move(task), limit);
     co_return result ? std::move(*result) : ApiResult<T>(timedOut());
-}
-
-/// A text of the catalogue in the page's script.
-QString catalogue(SetupTexts::Script script, QStringView key)
-{
-    const auto textClass = script == SetupTexts::Script::Simplified ? LocaleRules::TextClass::ZhHans
-        : script == SetupTexts::Script::Traditional                 ? LocaleRules::TextClass::ZhHant
-                                                                    : LocaleRules::TextClass::En;
-    return AppTexts::text(textClass, key);
 }
 
 /// The login path's form of a failure: its text without a leading "Exception: ".
@@ -107,9 +97,8 @@ QCoro::Task<> ServerSetupPageState::loginAndEnter(bool autoTriggered)
     const auto probe = co_await loginAndProbe(ownClient(config, jar));
     if (!probe) {
         if (!scope.cancelled())
-            fail(FrigateApiClient::isCredentialsRefusal(probe.error())
-                    ? catalogue(m_script, u"setup.credentialsRefused")
-                    : probe.error().toString());
+            fail(FrigateApiClient::isCredentialsRefusal(probe.error()) ? t("credentialsRefused")
+                                                                       : probe.error().toString());
         co_return;
     }
 
@@ -132,7 +121,7 @@ QCoro::Task<> ServerSetupPageState::loginAndEnter(bool autoTriggered)
         co_return;
     setBusy(false);
     if (notifier->passwordsForThisRunOnly())
-        Q_EMIT message(catalogue(m_script, u"setup.noKeyring"));
+        Q_EMIT message(t("noKeyring"));
     Q_EMIT enterShell();
 }
 
@@ -152,7 +141,7 @@ QCoro::Task<> ServerSetupPageState::runTest()
     if (result)
         Q_EMIT message(t("testOk"));
     else if (FrigateApiClient::isCredentialsRefusal(result.error()))
-        Q_EMIT message(prefix + catalogue(m_script, u"setup.credentialsRefused"));
+        Q_EMIT message(prefix + t("credentialsRefused"));
     else
         Q_EMIT message(prefix + (result.error().isTimeout() ? timeoutText : result.error().toString()));
 }
@@ -190,6 +179,6 @@ QCoro::Task<> ServerSetupPageState::runImport()
         co_return;
     }
     if (services)
-        services->camerasProvider()->invalidate();
+        CameraState::of(services)->camerasProvider()->invalidate();
     Q_EMIT message(t("importOk").arg(cameras.toObject().size()));
 }

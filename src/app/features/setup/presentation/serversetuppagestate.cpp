@@ -10,33 +10,21 @@
 ServerSetupPageState::ServerSetupPageState(QObject *parent)
     : QObject(parent)
 {
-    updateTexts();
 }
 
 ServerSetupPageState::~ServerSetupPageState() = default;
 
 QString ServerSetupPageState::t(const char *key) const
 {
-    return SetupTexts::text(m_script, QString::fromLatin1(key));
+    return AppLocalizations::text(m_localizations, QStringLiteral("setup.") + QString::fromLatin1(key));
 }
 
 void ServerSetupPageState::setLocalizations(AppLocalizations *localizations)
 {
     if (m_localizations == localizations)
         return;
-    if (m_localizations)
-        disconnect(m_localizations, nullptr, this, nullptr);
     m_localizations = localizations;
-    if (localizations)
-        connect(localizations, &AppLocalizations::textsChanged, this, &ServerSetupPageState::updateTexts);
-    updateTexts();
-}
-
-void ServerSetupPageState::updateTexts()
-{
-    m_script = SetupTexts::scriptFor(m_localizations);
-    m_texts = SetupTexts::all(m_script);
-    Q_EMIT textsChanged();
+    Q_EMIT localizationsChanged();
 }
 
 void ServerSetupPageState::setServices(AppServices *services)

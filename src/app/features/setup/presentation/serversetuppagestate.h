@@ -4,13 +4,11 @@
 #include "frigateserverconfig.h"
 #include "hostinput.h"
 #include "requestscope.h"
-#include "setuptexts.h"
 
 #include <QCoroTask>
 #include <QObject>
 #include <QPointer>
 #include <QQmlParserStatus>
-#include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 
 class AppServices;
@@ -36,9 +34,9 @@ class ServerSetupPageState : public QObject, public QQmlParserStatus
     Q_PROPERTY(QString username READ username WRITE setUsername NOTIFY formChanged FINAL)
     Q_PROPERTY(QString password READ password WRITE setPassword NOTIFY formChanged FINAL)
     Q_PROPERTY(bool busy READ busy NOTIFY busyChanged FINAL)
-    /// The text class in effect; the system's languages decide while it is unset.
-    Q_PROPERTY(AppLocalizations *localizations READ localizations WRITE setLocalizations NOTIFY textsChanged FINAL)
-    Q_PROPERTY(QVariantMap texts READ texts NOTIFY textsChanged FINAL)
+    /// The texts of messages; the system's languages decide while it is unset.
+    Q_PROPERTY(
+        AppLocalizations *localizations READ localizations WRITE setLocalizations NOTIFY localizationsChanged FINAL)
 
 public:
     static constexpr std::chrono::milliseconds kLoginLimit { 8000 };
@@ -75,7 +73,6 @@ public:
     AppLocalizations *localizations() const { return m_localizations; }
     void setLocalizations(AppLocalizations *localizations);
     bool busy() const { return m_busy; }
-    QVariantMap texts() const { return m_texts; }
 
     /// The configuration the form describes, on top of the stored MQTT settings and media port.
     FrigateServerConfig buildConfig() const;
@@ -94,7 +91,7 @@ Q_SIGNALS:
     void servicesChanged();
     void formChanged();
     void busyChanged();
-    void textsChanged();
+    void localizationsChanged();
     /// A transient message for the bottom of the screen.
     void message(const QString &text);
     /// Replace the whole navigation stack with the home shell.
@@ -102,7 +99,6 @@ Q_SIGNALS:
 
 private:
     QString t(const char *key) const;
-    void updateTexts();
     void prefill();
     void syncSuggestedPort();
     void maybeAutoAuthenticate();
@@ -113,8 +109,6 @@ private:
 
     AppServices *m_services = nullptr;
     QPointer<AppLocalizations> m_localizations;
-    SetupTexts::Script m_script = SetupTexts::Script::English;
-    QVariantMap m_texts;
     bool m_sslEnabled = false;
     bool m_authEnabled = false;
     bool m_preferHttps = false;

@@ -6,7 +6,7 @@ import App
 Page {
     id: root
 
-    readonly property Provider cameras: AppServices.cameras
+    readonly property Provider cameras: CameraState.cameras
 
     BusyIndicator {
         anchors.centerIn: parent
@@ -16,6 +16,7 @@ Page {
         anchors.centerIn: parent
         visible: root.cameras.hasError
         text: root.cameras.errorText
+        textFormat: Text.PlainText
         wrapMode: Text.Wrap
         width: parent.width - 48
         horizontalAlignment: Text.AlignHCenter
@@ -27,11 +28,22 @@ Page {
         spacing: 8
         model: root.cameras.value
 
+        // Names come from the server: plain text, never markup.
         delegate: ItemDelegate {
+            id: row
+
             required property var modelData
 
             width: ListView.view.width
-            text: modelData.name
+            text: row.modelData.name
+
+            contentItem: Label {
+                objectName: "cameraName"
+                text: row.text
+                textFormat: Text.PlainText
+                elide: Text.ElideRight
+                verticalAlignment: Text.AlignVCenter
+            }
         }
     }
 }

@@ -2,7 +2,8 @@ import QtQuick
 import QtQuick.Controls
 import App
 
-// A transient message at the bottom of the setup page; a newer message replaces the shown one.
+// A transient message at the bottom of a page; a newer message replaces the shown one. Messages
+// may quote a server, so they are shown as plain text.
 Rectangle {
     id: root
 
@@ -13,8 +14,8 @@ Rectangle {
     }
 
     implicitHeight: label.implicitHeight + 24
-    radius: 8
-    color: "#323232"
+    radius: Units.radiusSmall
+    color: AppTheme.colors.inverseSurface
     opacity: 0
     visible: opacity > 0
 
@@ -30,7 +31,8 @@ Rectangle {
         objectName: "snackText"
         anchors.fill: parent
         anchors.margins: 12
-        color: "white"
+        color: AppTheme.colors.inverseOnSurface
+        textFormat: Text.PlainText
         wrapMode: Text.Wrap
         verticalAlignment: Text.AlignVCenter
     }
