@@ -17,6 +17,12 @@ plain)
     ;;
 xvfb)
     unset QT_QPA_PLATFORM DBUS_SESSION_BUS_ADDRESS
+    if [ -n "${ASAN_OPTIONS:-}" ]; then
+        # Mesa unloads libxcb-glx while its per-display records are still referenced; kept loaded,
+        # LeakSanitizer sees those records as reachable instead of reporting them from an unknown module.
+        export LD_PRELOAD="libxcb-glx.so.0${LD_PRELOAD:+:$LD_PRELOAD}"
+        export ASAN_OPTIONS="$ASAN_OPTIONS:verify_asan_link_order=0"
+    fi
     # A random starting display keeps parallel tests from racing for the same free number.
     exec xvfb-run -a -n $((99 + RANDOM % 800)) -s "-screen 0 1600x1000x24" "$@"
     ;;

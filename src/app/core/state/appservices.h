@@ -4,6 +4,7 @@
 #include "provider.h"
 #include "valueprovider.h"
 
+#include <QJSEngine>
 #include <QList>
 #include <QObject>
 #include <QtQml/qqmlregistration.h>
@@ -11,7 +12,6 @@
 #include <functional>
 #include <memory>
 
-class QJSEngine;
 class QQmlEngine;
 class ServerConfigNotifier;
 class SettingsRepository;
@@ -57,6 +57,25 @@ public:
     static AppServices *create(QQmlEngine *qmlEngine, QJSEngine *jsEngine);
     /// The installed instance, for the feature registrars' QML singletons only.
     static AppServices *installed();
+
+    /// The feature registrar of type R for these services, made on first use and owned by them.
+    /// R is a QObject whose constructor takes the services (it may befriend AppServices).
+    template<typename R>
+    R *registrar()
+    {
+        if (auto *existing = findChild<R *>(QString(), Qt::FindDirectChildrenOnly))
+            return existing;
+        return new R(this);
+    }
+    /// For a registrar's QML singleton create(): the installed services' registrar, which C++ owns
+    /// (the services outlive the engine).
+    template<typename R>
+    static R *qmlRegistrar()
+    {
+        auto *registrar = installed()->registrar<R>();
+        QJSEngine::setObjectOwnership(registrar, QJSEngine::CppOwnership);
+        return registrar;
+    }
 
     /// Takes a feature's provider: disposed with the services, after every provider adopted later
     /// and before the ones it depends on.

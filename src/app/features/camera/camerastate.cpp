@@ -2,7 +2,6 @@
 
 #include "appservices.h"
 
-#include <QQmlEngine>
 
 CameraState::CameraState(AppServices *services)
     : QObject(services)
@@ -22,15 +21,10 @@ CameraState::CameraState(AppServices *services)
 CameraState *CameraState::of(AppServices *services)
 {
     Q_ASSERT(services);
-    if (auto *existing = services->findChild<CameraState *>(QString(), Qt::FindDirectChildrenOnly))
-        return existing;
-    return new CameraState(services);
+    return services->registrar<CameraState>();
 }
 
 CameraState *CameraState::create(QQmlEngine *, QJSEngine *)
 {
-    auto *state = of(AppServices::installed());
-    // Owned by the services, which outlive the engine.
-    QQmlEngine::setObjectOwnership(state, QQmlEngine::CppOwnership);
-    return state;
+    return AppServices::qmlRegistrar<CameraState>();
 }

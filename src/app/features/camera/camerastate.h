@@ -36,6 +36,7 @@ public:
     CameraLayoutCountProvider *cameraLayoutCountProvider() const { return m_layoutCount; }
 
 private:
+    friend class AppServices; // builds it in registrar()
     explicit CameraState(AppServices *services);
 
     Provider *camerasObject() const { return m_cameras; }

@@ -2,7 +2,6 @@
 
 #include "appservices.h"
 
-#include <QQmlEngine>
 
 NotificationsState::NotificationsState(AppServices *services)
     : QObject(services)
@@ -17,17 +16,12 @@ NotificationsState::NotificationsState(AppServices *services)
 NotificationsState *NotificationsState::of(AppServices *services)
 {
     Q_ASSERT(services);
-    if (auto *existing = services->findChild<NotificationsState *>(QString(), Qt::FindDirectChildrenOnly))
-        return existing;
-    return new NotificationsState(services);
+    return services->registrar<NotificationsState>();
 }
 
 NotificationsState *NotificationsState::create(QQmlEngine *, QJSEngine *)
 {
-    auto *state = of(AppServices::installed());
-    // Owned by the services, which outlive the engine.
-    QQmlEngine::setObjectOwnership(state, QQmlEngine::CppOwnership);
-    return state;
+    return AppServices::qmlRegistrar<NotificationsState>();
 }
 
 std::shared_ptr<FrigateNotifyPoller> NotificationsState::poller() const

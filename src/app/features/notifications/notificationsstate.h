@@ -29,6 +29,7 @@ public:
     std::shared_ptr<FrigateNotifyPoller> poller() const;
 
 private:
+    friend class AppServices; // builds it in registrar()
     explicit NotificationsState(AppServices *services);
     Provider *pollerObject() const { return m_poller; }
 
