@@ -1,4 +1,4 @@
-#include "mediarequests.h"
+#include "medianetwork.h"
 #include "mjpegstreamplayerstate.h"
 #include "playertestsupport.h"
 #include "snapshotmemorycache.h"
@@ -246,8 +246,9 @@ private Q_SLOTS:
             else
                 QTest::qWait(20);
         }
-        QTRY_COMPARE_WITH_TIMEOUT(MediaRequests::openReplies(), 0, 3000);
+        QTRY_COMPARE_WITH_TIMEOUT(MediaNetwork::openReplies(), 0, 3000);
         QTRY_COMPARE_WITH_TIMEOUT(world->fake.media()->liveMjpegStreams(), 0, 3000);
+        MediaNetwork::closeIdleConnections(); // kept for reuse otherwise
         QTRY_COMPARE_WITH_TIMEOUT(world->fake.openConnections(), 0, 3000);
 
         auto player = makePlayer(*world, QStringLiteral("front"));
@@ -256,7 +257,7 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(!player->streaming(), 5000);
         QVERIFY(player->hasPicture());
         player.reset();
-        QTRY_COMPARE_WITH_TIMEOUT(MediaRequests::openReplies(), 0, 3000);
+        QTRY_COMPARE_WITH_TIMEOUT(MediaNetwork::openReplies(), 0, 3000);
     }
 };
 

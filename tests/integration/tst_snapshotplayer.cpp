@@ -1,5 +1,5 @@
 #include "httpsnapshotplayerstate.h"
-#include "mediarequests.h"
+#include "medianetwork.h"
 #include "playertestsupport.h"
 #include "snapshotmemorycache.h"
 
@@ -136,7 +136,8 @@ private Q_SLOTS:
             for (int i = 0; i < 10; ++i)
                 makePlayer(world, world.url(QStringLiteral("/api/garage/latest.jpg")), 100);
         }
-        QTRY_COMPARE_WITH_TIMEOUT(MediaRequests::openReplies(), 0, 3000);
+        QTRY_COMPARE_WITH_TIMEOUT(MediaNetwork::openReplies(), 0, 3000);
+        MediaNetwork::closeIdleConnections(); // kept for reuse otherwise
         QTRY_COMPARE_WITH_TIMEOUT(world.fake.openConnections(), 0, 3000);
     }
 };

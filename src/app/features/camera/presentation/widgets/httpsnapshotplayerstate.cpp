@@ -1,7 +1,7 @@
 #include "httpsnapshotplayerstate.h"
 
 #include "liveplayertexts.h"
-#include "mediarequests.h"
+#include "medianetwork.h"
 #include "mediaurls.h"
 #include "servicesbinding.h"
 #include "snapshotmemorycache.h"
@@ -18,9 +18,7 @@ constexpr int kSlowHintMs = 4000;
 
 HttpSnapshotPlayerState::HttpSnapshotPlayerState(QObject *parent)
     : FrameSource(parent)
-    , m_http(std::make_unique<QNetworkAccessManager>())
 {
-    m_http->setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
     m_timer.callOnTimeout(this, &HttpSnapshotPlayerState::fetchNow);
     m_slowTimer.setSingleShot(true);
     m_slowTimer.setInterval(kSlowHintMs);
@@ -152,9 +150,9 @@ void HttpSnapshotPlayerState::fetchNow()
     const auto client = m_services ? m_services->apiClient() : nullptr;
     const QString target =
         MediaUrls::withQueryItem(m_url, QStringLiteral("_t"), QString::number(QDateTime::currentMSecsSinceEpoch()));
-    QNetworkRequest request = MediaRequests::build(client.get(), target);
+    QNetworkRequest request = MediaNetwork::request(client.get(), target);
     request.setTransferTimeout(kTimeLimitMs);
-    QNetworkReply *reply = MediaRequests::get(m_http.get(), client.get(), request);
+    QNetworkReply *reply = MediaNetwork::get(client.get(), request);
     m_reply = reply;
     ++m_fetches;
     Q_EMIT fetchesChanged();
@@ -172,7 +170,7 @@ void HttpSnapshotPlayerState::onFinished(QNetworkReply *reply, quint64 token)
         m_busy = false;
         return; // superseded by a configuration change
     }
-    const int status = MediaRequests::status(reply);
+    const int status = MediaNetwork::status(reply);
     if (reply->error() != QNetworkReply::NoError && status == 0) {
         failed(reply->errorString());
     } else if (status < 200 || status > 399) {

@@ -10,7 +10,6 @@
 
 #include <memory>
 
-class QNetworkAccessManager;
 class QNetworkReply;
 
 /// Backs HttpSnapshotPlayer: fetches a JPEG URL again and again (one fetch in flight at most),
@@ -106,6 +105,5 @@ private:
     int m_fetches = 0;
     QTimer m_timer;
     QTimer m_slowTimer;
-    std::unique_ptr<QNetworkAccessManager> m_http;
     QPointer<QNetworkReply> m_reply;
 };

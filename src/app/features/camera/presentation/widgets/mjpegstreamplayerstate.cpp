@@ -1,6 +1,6 @@
 #include "mjpegstreamplayerstate.h"
 
-#include "mediarequests.h"
+#include "medianetwork.h"
 #include "servicesbinding.h"
 #include "snapshotmemorycache.h"
 
@@ -13,7 +13,6 @@
 namespace
 {
 constexpr int kSlowHintMs = 4000;
-constexpr int kResponseLimitMs = 16000; // 8 s to open the request, 8 s for the answer
 constexpr qsizetype kBufferLimit = 4 * 1024 * 1024;
 constexpr qsizetype kBufferKeep = 1024 * 1024;
 constexpr qsizetype kUnframedKeep = 1024;
@@ -27,7 +26,6 @@ bool isActive(Qt::ApplicationState state)
 
 MjpegStreamPlayerState::MjpegStreamPlayerState(QObject *parent)
     : FrameSource(parent)
-    , m_http(std::make_unique<QNetworkAccessManager>())
 {
     m_slowTimer.setSingleShot(true);
     m_slowTimer.setInterval(kSlowHintMs);
@@ -42,12 +40,13 @@ MjpegStreamPlayerState::MjpegStreamPlayerState(QObject *parent)
     });
     m_watchdog.setInterval(kWatchdogMs);
     m_watchdog.callOnTimeout(this, &MjpegStreamPlayerState::watchdogTick);
+    // 8 s to open the request (connect and send it), then 8 s for the answer.
     m_responseTimer.setSingleShot(true);
-    m_responseTimer.setInterval(kResponseLimitMs);
     m_responseTimer.callOnTimeout(this, [this] {
         const quint64 token = m_token;
         if (m_connecting && !m_streaming) {
-            failAttempt(token, QStringLiteral("Connection timed out"));
+            failAttempt(token, m_requestSent ? QStringLiteral("No response within 8 s")
+                                             : QStringLiteral("Request not opened within 8 s"));
             endAttempt(token);
         }
     });
@@ -156,10 +155,17 @@ void MjpegStreamPlayerState::startAttempt()
     m_slowTimer.start();
 
     const auto client = m_services ? m_services->apiClient() : nullptr;
-    QNetworkReply *reply = MediaRequests::get(m_http.get(), client.get(), MediaRequests::build(client.get(), m_url));
+    QNetworkReply *reply = MediaNetwork::getStream(client.get(), MediaNetwork::request(client.get(), m_url));
     m_client = reply;
     m_buffer.clear();
-    m_responseTimer.start();
+    m_requestSent = false;
+    m_responseTimer.start(kOpenLimitMs);
+    connect(reply, &QNetworkReply::requestSent, this, [this, token] {
+        if (token != m_token || m_streaming)
+            return;
+        m_requestSent = true;
+        m_responseTimer.start(kResponseLimitMs);
+    });
     connect(reply, &QNetworkReply::metaDataChanged, this, [this, reply, token] {
         onMetaData(reply, token);
     });
@@ -175,7 +181,7 @@ void MjpegStreamPlayerState::onMetaData(QNetworkReply *reply, quint64 token)
 {
     if (token != m_token || m_streaming)
         return;
-    const int status = MediaRequests::status(reply);
+    const int status = MediaNetwork::status(reply);
     if (status == 0)
         return;
     m_responseTimer.stop();
@@ -246,10 +252,54 @@ void MjpegStreamPlayerState::endAttempt(quint64 token)
         scheduleRetry(token, false);
 }
 
+qsizetype MjpegStreamPlayerState::jpegEnd(const QByteArray &buffer)
+{
+    // Walks the segments from the start marker, so an end marker inside a segment (the thumbnail of
+    // an EXIF block) or the entropy-coded data does not end the image early.
+    const auto *b = reinterpret_cast<const uchar *>(buffer.constData());
+    const qsizetype n = buffer.size();
+    qsizetype i = 2;
+    for (;;) {
+        if (i + 1 >= n)
+            return -1;
+        if (b[i] != 0xFF)
+            break; // not a well-formed image: fall back to the first end marker
+        const uchar marker = b[i + 1];
+        if (marker == 0xFF) {
+            ++i; // fill byte
+            continue;
+        }
+        if (marker == 0xD9)
+            return i + 2;
+        if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7)) {
+            i += 2;
+            continue;
+        }
+        if (i + 3 >= n)
+            return -1;
+        const qsizetype length = (qsizetype(b[i + 2]) << 8) | b[i + 3];
+        if (length < 2)
+            break;
+        i += 2 + length;
+        if (marker != 0xDA)
+            continue;
+        // Scan data: the next marker is an FF not followed by 00, a restart marker or a fill byte.
+        for (;;) {
+            if (i + 1 >= n)
+                return -1;
+            if (b[i] == 0xFF && b[i + 1] != 0x00 && !(b[i + 1] >= 0xD0 && b[i + 1] <= 0xD7) && b[i + 1] != 0xFF)
+                break;
+            ++i;
+        }
+    }
+    static const QByteArray eoi("\xFF\xD9", 2);
+    const qsizetype end = buffer.indexOf(eoi, std::max<qsizetype>(2, i));
+    return end < 0 ? -1 : end + 2;
+}
+
 QList<QByteArray> MjpegStreamPlayerState::extractJpegFrames(QByteArray &buffer)
 {
     static const QByteArray soi("\xFF\xD8", 2);
-    static const QByteArray eoi("\xFF\xD9", 2);
     QList<QByteArray> frames;
     for (;;) {
         const qsizetype start = buffer.indexOf(soi);
@@ -259,11 +309,11 @@ QList<QByteArray> MjpegStreamPlayerState::extractJpegFrames(QByteArray &buffer)
             break;
         }
         buffer.remove(0, start);
-        const qsizetype end = buffer.indexOf(eoi, 2);
+        const qsizetype end = jpegEnd(buffer);
         if (end < 0)
             break; // the rest of this image is still on its way
-        frames << QByteArray(buffer.constData(), end + 2);
-        buffer.remove(0, end + 2);
+        frames << QByteArray(buffer.constData(), end);
+        buffer.remove(0, end);
     }
     return frames;
 }

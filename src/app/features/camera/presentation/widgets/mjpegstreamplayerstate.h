@@ -11,7 +11,6 @@
 
 #include <memory>
 
-class QNetworkAccessManager;
 class QNetworkReply;
 
 /// Backs MjpegStreamPlayer: reads a camera's endless multipart MJPEG answer on an HTTP client of
@@ -43,6 +42,8 @@ public:
     static constexpr int kWatchdogMs = 5000;
     static constexpr qint64 kStallMs = 16000;
     static constexpr qint64 kNoResponseMs = 18000;
+    static constexpr int kOpenLimitMs = 8000;
+    static constexpr int kResponseLimitMs = 8000;
 
     explicit MjpegStreamPlayerState(QObject *parent = nullptr);
     ~MjpegStreamPlayerState() override;
@@ -76,6 +77,8 @@ public:
     /// Cuts every complete JPEG image out of `buffer`, leaving a partial one (or at most 1024
     /// unframed bytes) behind.
     static QList<QByteArray> extractJpegFrames(QByteArray &buffer);
+    /// The length of the image that starts `buffer`, end marker included; -1 while it is incomplete.
+    static qsizetype jpegEnd(const QByteArray &buffer);
 
     void classBegin() override { }
     void componentComplete() override;
@@ -140,7 +143,7 @@ private:
     QTimer m_retryTimer;
     QTimer m_watchdog;
     QTimer m_responseTimer;
-    std::unique_ptr<QNetworkAccessManager> m_http;
+    bool m_requestSent = false;
     QPointer<QNetworkReply> m_client;
     QByteArray m_buffer; // belongs to the current attempt
 };
