@@ -137,7 +137,7 @@ private Q_SLOTS:
                 makePlayer(world, world.url(QStringLiteral("/api/garage/latest.jpg")), 100);
         }
         QTRY_COMPARE_WITH_TIMEOUT(MediaNetwork::openReplies(), 0, 3000);
-        MediaNetwork::closeIdleConnections(); // kept for reuse otherwise
+        MediaNetwork::closeAllConnections(); // kept for reuse otherwise
         QTRY_COMPARE_WITH_TIMEOUT(world.fake.openConnections(), 0, 3000);
     }
 };

@@ -112,7 +112,7 @@ QNetworkReply *getStream(const FrigateApiClient *client, const QNetworkRequest &
     return track(reply, client);
 }
 
-void closeIdleConnections()
+void closeAllConnections()
 {
     shared()->clearConnectionCache();
     for (const auto &m : std::as_const(pool().managers)) {

@@ -26,8 +26,9 @@ QNetworkReply *get(const FrigateApiClient *client, const QNetworkRequest &reques
 /// Sends an endless request (an MJPEG stream) on a stream manager with a free connection.
 QNetworkReply *getStream(const FrigateApiClient *client, const QNetworkRequest &request);
 
-/// Closes the connections that no request uses (kept for reuse otherwise).
-void closeIdleConnections();
+/// Ends every connection of the media stack, idle ones kept for reuse included; running streams
+/// end too and their players reconnect.
+void closeAllConnections();
 /// The manager of short requests.
 QNetworkAccessManager *shared();
 /// The manager that sent `reply`.

@@ -137,6 +137,11 @@ void MjpegStreamPlayerState::configurationChanged()
     startAttempt();
 }
 
+QNetworkAccessManager *MjpegStreamPlayerState::networkAccessManager() const
+{
+    return MediaNetwork::managerOf(m_client);
+}
+
 void MjpegStreamPlayerState::connectNow()
 {
     startAttempt();

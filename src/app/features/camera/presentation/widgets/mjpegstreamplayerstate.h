@@ -11,6 +11,7 @@
 
 #include <memory>
 
+class QNetworkAccessManager;
 class QNetworkReply;
 
 /// Backs MjpegStreamPlayer: reads a camera's endless multipart MJPEG answer on an HTTP client of
@@ -68,6 +69,9 @@ public:
     int receivedFrames() const { return m_receivedFrames; }
     int publishedFrames() const { return m_publishedFrames; }
     bool failedWithoutFrames() const { return m_failedWithoutFrames; }
+
+    /// The manager that carries the current attempt; null between attempts.
+    QNetworkAccessManager *networkAccessManager() const;
 
     /// Retry: connect at once.
     Q_INVOKABLE void connectNow();
