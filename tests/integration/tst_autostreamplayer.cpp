@@ -34,6 +34,18 @@ private Q_SLOTS:
                                           << "rtsp://nvr.local:8554/front"
                                           << "rtsp://nvr.local:8554/front_sub"
                                           << "http://nvr.local/api/go2rtc/streams/front_sub/hls/index.m3u8";
+        QTest::newRow("query and fragment stay in the name")
+            << "http://nvr.local"
+            << "x?y=1#frag"
+            << "rtsp://nvr.local:8554/x%3Fy%3D1%23frag"
+            << "rtsp://nvr.local:8554/x%3Fy%3D1%23frag_sub"
+            << "http://nvr.local/api/go2rtc/streams/x%3Fy%3D1%23frag_sub/hls/index.m3u8";
+        QTest::newRow("slashes and dots stay one segment")
+            << "http://nvr.local"
+            << "a/../../config"
+            << "rtsp://nvr.local:8554/a%2F..%2F..%2Fconfig"
+            << "rtsp://nvr.local:8554/a%2F..%2F..%2Fconfig_sub"
+            << "http://nvr.local/api/go2rtc/streams/a%2F..%2F..%2Fconfig_sub/hls/index.m3u8";
         QTest::newRow("no camera name") << "http://10.0.0.2:5000"
                                         << ""
                                         << ""
@@ -159,7 +171,7 @@ private Q_SLOTS:
         state.setCamera(entry);
         state.setRequestedMode(StreamMode::Main);
         state.componentComplete();
-        QCOMPARE(state.view(), QStringLiteral("birdseye"));
+        QCOMPARE(state.view(), AutoStreamPlayerState::Birdseye);
         QCOMPARE(state.innerIdentity(), QStringLiteral("birdseye-local-grid-BirdsEye false"));
     }
 
@@ -172,9 +184,9 @@ private Q_SLOTS:
         state.setThumbnail(true);
         state.setRequestedMode(StreamMode::Snapshot);
         state.componentComplete();
-        QTRY_COMPARE(state.view(), QStringLiteral("snapshot"));
+        QTRY_COMPARE(state.view(), AutoStreamPlayerState::Snapshot);
         state.setRequestedMode(-1); // the page on top closed
-        QCOMPARE(state.view(), QStringLiteral("thumbMjpeg"));
+        QCOMPARE(state.view(), AutoStreamPlayerState::ThumbMjpeg);
         QCOMPARE(state.mode(), StreamMode::Snapshot);
         QCOMPARE(state.videoController(), nullptr);
     }

@@ -117,8 +117,8 @@ private Q_SLOTS:
             QStringLiteral("/api/front/latest.jpg"),
             FakeResponse::bytes("not a jpeg", "image/jpeg"));
         auto player = makePlayer(world, world.url(QStringLiteral("/api/front/latest.jpg")));
-        QTRY_VERIFY_WITH_TIMEOUT(!player->renderError().isEmpty(), 5000);
-        QVERIFY(player->renderError().startsWith(QStringLiteral("Render failed: ")));
+        QTRY_VERIFY_WITH_TIMEOUT(player->renderFailed(), 5000);
+        QVERIFY(!player->renderError().isEmpty()); // the decoder's message
         QVERIFY(!player->hasPicture());
     }
 

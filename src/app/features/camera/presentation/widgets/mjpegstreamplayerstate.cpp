@@ -1,7 +1,6 @@
 #include "mjpegstreamplayerstate.h"
 
 #include "medianetwork.h"
-#include "servicesbinding.h"
 #include "snapshotmemorycache.h"
 
 #include <QGuiApplication>
@@ -12,7 +11,6 @@
 
 namespace
 {
-constexpr int kSlowHintMs = 4000;
 constexpr qsizetype kBufferLimit = 4 * 1024 * 1024;
 constexpr qsizetype kBufferKeep = 1024 * 1024;
 constexpr qsizetype kUnframedKeep = 1024;
@@ -25,17 +23,11 @@ bool isActive(Qt::ApplicationState state)
 } // namespace
 
 MjpegStreamPlayerState::MjpegStreamPlayerState(QObject *parent)
-    : FrameSource(parent)
+    : LivePlayerState(parent)
 {
-    m_slowTimer.setSingleShot(true);
-    m_slowTimer.setInterval(kSlowHintMs);
-    m_slowTimer.callOnTimeout(this, [this] {
-        if (m_connecting)
-            setSlowHint(true);
-    });
     m_retryTimer.setSingleShot(true);
     m_retryTimer.callOnTimeout(this, [this] {
-        if (m_appActive && m_retryToken == m_token)
+        if (running() && m_retryToken == m_token)
             startAttempt();
     });
     m_watchdog.setInterval(kWatchdogMs);
@@ -60,42 +52,10 @@ MjpegStreamPlayerState::~MjpegStreamPlayerState()
 {
     ++m_token;
     m_retryTimer.stop();
-    m_slowTimer.stop();
+    stopSlowTimer();
     m_watchdog.stop();
     m_responseTimer.stop();
     closeClient();
-}
-
-void MjpegStreamPlayerState::setServices(AppServices *services)
-{
-    if (ServicesBinding::rebind(m_services, services, this, &MjpegStreamPlayerState::configurationChanged))
-        Q_EMIT servicesChanged();
-}
-
-void MjpegStreamPlayerState::setUrl(const QString &url)
-{
-    if (m_url == url)
-        return;
-    m_url = url;
-    Q_EMIT urlChanged();
-    configurationChanged();
-}
-
-void MjpegStreamPlayerState::setCacheKey(const QString &key)
-{
-    if (m_cacheKey == key)
-        return;
-    m_cacheKey = key;
-    Q_EMIT cacheKeyChanged();
-    configurationChanged();
-}
-
-void MjpegStreamPlayerState::setSilent(bool silent)
-{
-    if (m_silent == silent)
-        return;
-    m_silent = silent;
-    Q_EMIT silentChanged();
 }
 
 void MjpegStreamPlayerState::setMinPublishInterval(int ms)
@@ -106,10 +66,9 @@ void MjpegStreamPlayerState::setMinPublishInterval(int ms)
     Q_EMIT minPublishIntervalChanged();
 }
 
-void MjpegStreamPlayerState::componentComplete()
+void MjpegStreamPlayerState::started()
 {
-    m_complete = true;
-    m_frame = SnapshotMemoryCache::get(m_cacheKey).value_or(QByteArray());
+    m_frame = SnapshotMemoryCache::get(cacheKey()).value_or(QByteArray());
     showFrame();
     m_watchdog.start();
     startAttempt();
@@ -117,14 +76,12 @@ void MjpegStreamPlayerState::componentComplete()
 
 void MjpegStreamPlayerState::configurationChanged()
 {
-    if (!m_complete)
-        return;
     ++m_token;
     closeClient();
     m_retryTimer.stop();
-    m_slowTimer.stop();
+    stopSlowTimer();
     m_responseTimer.stop();
-    m_frame = SnapshotMemoryCache::get(m_cacheKey).value_or(QByteArray());
+    m_frame = SnapshotMemoryCache::get(cacheKey()).value_or(QByteArray());
     showFrame();
     setError({});
     setConnecting(false);
@@ -149,7 +106,7 @@ void MjpegStreamPlayerState::connectNow()
 
 void MjpegStreamPlayerState::startAttempt()
 {
-    if (m_connecting || m_url.isEmpty() || !m_complete || !m_appActive)
+    if (m_connecting || url().isEmpty() || !isComplete() || !running())
         return;
     const quint64 token = ++m_token;
     setConnecting(true);
@@ -157,10 +114,10 @@ void MjpegStreamPlayerState::startAttempt()
     m_connectStartedAt.start();
     setError({});
     setSlowHint(false);
-    m_slowTimer.start();
+    startSlowTimer();
 
-    const auto client = m_services ? m_services->apiClient() : nullptr;
-    QNetworkReply *reply = MediaNetwork::getStream(client.get(), MediaNetwork::request(client.get(), m_url));
+    const auto apiClient = client();
+    QNetworkReply *reply = MediaNetwork::getStream(apiClient.get(), MediaNetwork::request(apiClient.get(), url()));
     m_client = reply;
     m_buffer.clear();
     m_requestSent = false;
@@ -212,7 +169,7 @@ void MjpegStreamPlayerState::onChunk(QNetworkReply *reply, quint64 token)
         return;
     m_buffer += reply->readAll();
     for (const QByteArray &jpeg : extractJpegFrames(m_buffer)) {
-        SnapshotMemoryCache::put(m_cacheKey, jpeg);
+        SnapshotMemoryCache::put(cacheKey(), jpeg);
         m_lastFrameAt.start();
         m_retryCount = 0;
         ++m_receivedFrames;
@@ -234,11 +191,7 @@ void MjpegStreamPlayerState::onFinished(QNetworkReply *reply, quint64 token)
 
 void MjpegStreamPlayerState::failAttempt(quint64 token, const QString &message)
 {
-    if (token == m_token && m_receivedFrames == 0 && !m_failedWithoutFrames) {
-        m_failedWithoutFrames = true;
-        Q_EMIT failedWithoutFramesChanged();
-    }
-    if (token == m_token && !m_silent && m_frame.isEmpty())
+    if (token == m_token && !silent() && m_frame.isEmpty())
         setError(message);
 }
 
@@ -249,11 +202,11 @@ void MjpegStreamPlayerState::endAttempt(quint64 token)
     setConnecting(false);
     setStreaming(false);
     m_connectStartedAt.invalidate();
-    m_slowTimer.stop();
+    stopSlowTimer();
     m_responseTimer.stop();
     setSlowHint(false);
     closeClient();
-    if (m_appActive)
+    if (running())
         scheduleRetry(token, false);
 }
 
@@ -335,23 +288,25 @@ void MjpegStreamPlayerState::publish(const QByteArray &jpeg, quint64 token)
     setError({});
     setSlowHint(false);
     showFrame();
+    Q_EMIT pictureArrived();
 }
 
 void MjpegStreamPlayerState::showFrame()
 {
     if (!m_frame.isEmpty()) {
         showBytes(m_frame); // an image that cannot be decoded shows black
-    } else if (const auto cached = SnapshotMemoryCache::get(m_cacheKey)) {
+    } else if (const auto cached = SnapshotMemoryCache::get(cacheKey())) {
         showBytes(*cached);
     } else {
         clearImage();
     }
+    setLoading(!hasPicture());
     Q_EMIT framesChanged();
 }
 
 void MjpegStreamPlayerState::scheduleRetry(quint64 token, bool immediate)
 {
-    if (!m_complete || !m_appActive || token != m_token)
+    if (!isComplete() || !running() || token != m_token)
         return;
     m_retryTimer.stop();
     int delay = 250;
@@ -367,7 +322,7 @@ void MjpegStreamPlayerState::scheduleRetry(quint64 token, bool immediate)
 
 void MjpegStreamPlayerState::watchdogTick()
 {
-    if (!m_appActive || m_url.isEmpty())
+    if (!running() || url().isEmpty())
         return;
     if (m_streaming) {
         if (m_lastFrameAt.isValid() && m_lastFrameAt.elapsed() > kStallMs)
@@ -381,7 +336,7 @@ void MjpegStreamPlayerState::watchdogTick()
 
 void MjpegStreamPlayerState::restartConnection()
 {
-    if (!m_appActive)
+    if (!running())
         return;
     ++m_token;
     setConnecting(false);
@@ -392,17 +347,27 @@ void MjpegStreamPlayerState::restartConnection()
 
 void MjpegStreamPlayerState::handleApplicationState(Qt::ApplicationState state)
 {
-    const bool active = isActive(state);
-    if (active == m_appActive)
+    const bool wasRunning = running();
+    m_appActive = isActive(state);
+    runningChanged(wasRunning);
+}
+
+void MjpegStreamPlayerState::activityChanged()
+{
+    runningChanged(!running());
+}
+
+void MjpegStreamPlayerState::runningChanged(bool wasRunning)
+{
+    if (running() == wasRunning)
         return;
-    m_appActive = active;
-    if (active) {
+    if (running()) {
         scheduleRetry(m_token, true);
         return;
     }
     ++m_token; // the attempt in flight stops; the last picture stays
     m_retryTimer.stop();
-    m_slowTimer.stop();
+    stopSlowTimer();
     m_responseTimer.stop();
     setConnecting(false);
     setStreaming(false);
@@ -439,18 +404,3 @@ void MjpegStreamPlayerState::setStreaming(bool streaming)
     Q_EMIT streamingChanged();
 }
 
-void MjpegStreamPlayerState::setSlowHint(bool slowHint)
-{
-    if (m_slowHint == slowHint)
-        return;
-    m_slowHint = slowHint;
-    Q_EMIT slowHintChanged();
-}
-
-void MjpegStreamPlayerState::setError(const QString &error)
-{
-    if (m_error == error)
-        return;
-    m_error = error;
-    Q_EMIT errorChanged();
-}
