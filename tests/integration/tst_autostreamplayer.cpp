@@ -161,6 +161,41 @@ private Q_SLOTS:
         QCOMPARE(BirdseyeLocalGridPlayerState::cellAspectRatio(600, 400, 3, 2), 1.0);
     }
 
+    void compositeFollowsTheCameraListAndTheServer()
+    {
+        PlayerWorld world;
+        world.fake.script("GET",
+            QStringLiteral("/api/config"),
+            FakeResponse::json(world.fake.config()).withDelay(600), 1); // the list arrives late
+        BirdseyeLocalGridPlayerState grid;
+        grid.setServices(&world.services);
+        grid.setThumbnail(true);
+        grid.componentComplete();
+        QCOMPARE(grid.view(), BirdseyeLocalGridPlayerState::Loading);
+        QTRY_COMPARE_WITH_TIMEOUT(grid.view(), BirdseyeLocalGridPlayerState::Grid, 10000);
+        QStringList ids;
+        for (const QVariant &cell : grid.cells())
+            ids << cell.toMap().value(QStringLiteral("id")).toString();
+        QCOMPARE(ids, (QStringList { "front", "garage", "yard" }));
+
+        // Another server with other cameras: the composite shows those.
+        FakeFrigateServer second;
+        second.setCameras({ QStringLiteral("porch"), QStringLiteral("drive") });
+        QVERIFY(second.listen(world.address));
+        FrigateServerConfig config = world.config();
+        config.httpBase = second.baseUrl().toString();
+        QVERIFY(world.useConfig(config));
+        world.services.invalidateAfterServerEdit();
+        QTRY_VERIFY_WITH_TIMEOUT(grid.view() == BirdseyeLocalGridPlayerState::Grid
+                && grid.cells().value(0).toMap().value(QStringLiteral("url")).toString().startsWith(
+                    second.baseUrl().toString()),
+            10000);
+        ids.clear();
+        for (const QVariant &cell : grid.cells())
+            ids << cell.toMap().value(QStringLiteral("id")).toString();
+        QCOMPARE(ids, (QStringList { "drive", "porch" }));
+    }
+
     void birdseyeEntryAlwaysShowsTheComposite()
     {
         PlayerWorld world;

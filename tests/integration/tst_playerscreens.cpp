@@ -415,6 +415,40 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(litShare(scene.window()->grabWindow(), QRect(0, 0, 400, 300)) > 0.5, 5000);
     }
 
+    void serverTextIsShownAsPlainText()
+    {
+        PlayerWorld world;
+        const QString markup = QStringLiteral("<img src=\"%1\"><b>front</b>").arg(world.url(QStringLiteral("/api/pwned.png")));
+        QQmlEngine engine;
+        engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+        QQmlComponent component(&engine);
+        component.setData(R"(
+import QtQuick
+import App
+Window {
+    id: win
+    required property string markup
+    width: 400; height: 300; visible: true
+    ErrorCard { anchors.fill: parent; title: win.markup; detail: win.markup; retryable: true }
+})",
+            QUrl(QStringLiteral("markup.qml")));
+        std::unique_ptr<QObject> root(component.createWithInitialProperties({ { QStringLiteral("markup"), markup } }));
+        QVERIFY2(root, qPrintable(component.errorString()));
+        auto *window = qobject_cast<QQuickWindow *>(root.get());
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        int shown = 0;
+        for (QQuickItem *item : itemsUnder(window->contentItem())) {
+            if (item->property("text").toString() != markup)
+                continue;
+            ++shown;
+            QCOMPARE(item->property("textFormat").toInt(), int(Qt::PlainText));
+        }
+        QCOMPARE(shown, 2);
+        const QImage shot = window->grabWindow(); // a frame drawn, so rich text would have fetched
+        QVERIFY(!shot.isNull());
+        QCOMPARE(world.fake.count(QStringLiteral("/api/pwned.png")), 0);
+    }
+
     void languageSwitchReRendersThePlayers()
     {
         PlayerWorld world;

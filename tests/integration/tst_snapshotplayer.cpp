@@ -76,6 +76,33 @@ private Q_SLOTS:
         QVERIFY(request.header("Cookie").isEmpty());
     }
 
+    void credentialsFollowNoRedirectToAnotherHost_data()
+    {
+        QTest::addColumn<bool>("sameHost");
+        QTest::newRow("another host") << false;
+        QTest::newRow("the server itself") << true;
+    }
+
+    void credentialsFollowNoRedirectToAnotherHost()
+    {
+        QFETCH(bool, sameHost);
+        PlayerWorld world;
+        FakeFrigateServer other;
+        QVERIFY(other.listen(QHostAddress(QStringLiteral("127.0.0.1"))));
+        other.setCameras({ QStringLiteral("front") });
+        const QString target = sameHost ? world.url(QStringLiteral("/api/garage/latest.jpg"))
+                                        : QStringLiteral("http://127.0.0.1:%1/api/front/latest.jpg").arg(other.port());
+        world.fake.script("GET",
+            QStringLiteral("/api/front/latest.jpg"),
+            FakeResponse::bytes(QByteArray(), "text/plain", 302).withHeader("Location", target.toUtf8()));
+        auto player = makePlayer(world, world.url(QStringLiteral("/api/front/latest.jpg")));
+        QTRY_VERIFY_WITH_TIMEOUT(player->hasPicture() || !player->error().isEmpty(), 10000);
+        QVERIFY(world.fake.requestsTo(QStringLiteral("/api/front/latest.jpg")).constLast().header("Authorization")
+                    .startsWith("Basic "));
+        QCOMPARE(other.count(QStringLiteral("/api/front/latest.jpg")), 0);
+        QCOMPARE(player->hasPicture(), sameHost);
+    }
+
     void failuresByPictureAndSilence_data()
     {
         QTest::addColumn<bool>("pictureFirst");
