@@ -166,7 +166,8 @@ private Q_SLOTS:
         PlayerWorld world;
         world.fake.script("GET",
             QStringLiteral("/api/config"),
-            FakeResponse::json(world.fake.config()).withDelay(600), 1); // the list arrives late
+            FakeResponse::json(world.fake.config()).withDelay(600),
+            1); // the list arrives late
         BirdseyeLocalGridPlayerState grid;
         grid.setServices(&world.services);
         grid.setThumbnail(true);
@@ -187,8 +188,12 @@ private Q_SLOTS:
         QVERIFY(world.useConfig(config));
         world.services.invalidateAfterServerEdit();
         QTRY_VERIFY_WITH_TIMEOUT(grid.view() == BirdseyeLocalGridPlayerState::Grid
-                && grid.cells().value(0).toMap().value(QStringLiteral("url")).toString().startsWith(
-                    second.baseUrl().toString()),
+                && grid.cells()
+                       .value(0)
+                       .toMap()
+                       .value(QStringLiteral("url"))
+                       .toString()
+                       .startsWith(second.baseUrl().toString()),
             10000);
         ids.clear();
         for (const QVariant &cell : grid.cells())

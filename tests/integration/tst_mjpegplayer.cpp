@@ -163,7 +163,8 @@ private Q_SLOTS:
         for (const QString &name : names)
             players.push_back(makePlayer(world, name));
         // Every stream runs at once: none waits behind another for a connection.
-        QTRY_VERIFY_WITH_TIMEOUT(std::all_of(players.cbegin(), players.cend(),
+        QTRY_VERIFY_WITH_TIMEOUT(std::all_of(players.cbegin(),
+                                     players.cend(),
                                      [](const auto &p) {
                                          return p->receivedFrames() > 0;
                                      }),
@@ -179,7 +180,8 @@ private Q_SLOTS:
         const int before = world.fake.openConnections();
         for (int round = 0; round < 5; ++round) {
             QNetworkReply *reply = MediaNetwork::get(world.services.apiClient().get(),
-                MediaNetwork::request(world.services.apiClient().get(), world.url(QStringLiteral("/api/cam0/latest.jpg"))));
+                MediaNetwork::request(world.services.apiClient().get(),
+                    world.url(QStringLiteral("/api/cam0/latest.jpg"))));
             QCOMPARE(reply->manager(), MediaNetwork::shared());
             QSignalSpy done(reply, &QNetworkReply::finished);
             QVERIFY(done.wait(5000));

@@ -11,12 +11,12 @@
 #include <QDir>
 #include <QJsonDocument>
 #include <QProcess>
-#include <QScopeGuard>
-#include <QSettings>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QScopeGuard>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -271,7 +271,8 @@ private Q_SLOTS:
             return shown;
         };
         QTRY_COMPARE_WITH_TIMEOUT(birdseyeCells(), 3, 10000);
-        QTRY_VERIFY_WITH_TIMEOUT(stateOf("snapshot") && litShare(window->grabWindow(), { 5, 370, 420, 360 }) > 0.5, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(stateOf("snapshot") && litShare(window->grabWindow(), { 5, 370, 420, 360 }) > 0.5,
+            10000);
 
         const QImage shot = window->grabWindow();
         const QString png = QStringLiteral(TEST_BUILD_DIR) + QStringLiteral("/players.png");
@@ -418,7 +419,8 @@ private Q_SLOTS:
     void serverTextIsShownAsPlainText()
     {
         PlayerWorld world;
-        const QString markup = QStringLiteral("<img src=\"%1\"><b>front</b>").arg(world.url(QStringLiteral("/api/pwned.png")));
+        const QString markup =
+            QStringLiteral("<img src=\"%1\"><b>front</b>").arg(world.url(QStringLiteral("/api/pwned.png")));
         QQmlEngine engine;
         engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
         QQmlComponent component(&engine);
@@ -457,7 +459,9 @@ Window {
         AppLocalizations localizations;
         localizations.setSystemLanguages({ QStringLiteral("en-GB") });
         localizations.setController(&controller);
-        world.fake.script("GET", QStringLiteral("/api/front/latest.jpg"), FakeResponse::bytes("gone", "text/plain", 404));
+        world.fake.script("GET",
+            QStringLiteral("/api/front/latest.jpg"),
+            FakeResponse::bytes("gone", "text/plain", 404));
         Scene scene(world, kTextsScene, StreamMode::Snapshot);
         localizations.setEngine(&scene.engine);
         QVERIFY2(scene.root, qPrintable(scene.error));

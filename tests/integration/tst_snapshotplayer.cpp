@@ -97,7 +97,9 @@ private Q_SLOTS:
             FakeResponse::bytes(QByteArray(), "text/plain", 302).withHeader("Location", target.toUtf8()));
         auto player = makePlayer(world, world.url(QStringLiteral("/api/front/latest.jpg")));
         QTRY_VERIFY_WITH_TIMEOUT(player->hasPicture() || !player->error().isEmpty(), 10000);
-        QVERIFY(world.fake.requestsTo(QStringLiteral("/api/front/latest.jpg")).constLast().header("Authorization")
+        QVERIFY(world.fake.requestsTo(QStringLiteral("/api/front/latest.jpg"))
+                    .constLast()
+                    .header("Authorization")
                     .startsWith("Basic "));
         QCOMPARE(other.count(QStringLiteral("/api/front/latest.jpg")), 0);
         QCOMPARE(player->hasPicture(), sameHost);

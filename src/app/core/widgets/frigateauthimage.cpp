@@ -6,9 +6,8 @@
 #include "medianetwork.h"
 
 #include <QNetworkReply>
-#include <QTimer>
-
 #include <QPainter>
+#include <QTimer>
 
 FrigateAuthImage::FrigateAuthImage(QQuickItem *parent)
     : QQuickPaintedItem(parent)

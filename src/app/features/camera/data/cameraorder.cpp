@@ -232,7 +232,8 @@ ApiResult<QStringList> orderedNames(const QJsonObject &config, const QStringList
         for (const QJsonValue &item : members.toArray()) {
             if (!item.isString() && !item.isDouble()) {
                 if (!item.isNull())
-                    Log::w(lcCamera, QStringLiteral("[Cameras] group %1: skipped an entry that is not a name").arg(group.name));
+                    Log::w(lcCamera,
+                        QStringLiteral("[Cameras] group %1: skipped an entry that is not a name").arg(group.name));
                 continue;
             }
             const QString name = JsonValues::textForm(item);
@@ -248,7 +249,8 @@ ApiResult<QStringList> orderedNames(const QJsonObject &config, const QStringList
     QStringList others;
     for (auto it = cameras->constBegin(); it != cameras->constEnd(); ++it) {
         if (!it.value().isObject()) {
-            Log::w(lcCamera, QStringLiteral("[Cameras] camera %1 skipped: its settings are not an object").arg(it.key()));
+            Log::w(lcCamera,
+                QStringLiteral("[Cameras] camera %1 skipped: its settings are not an object").arg(it.key()));
             names.removeAll(it.key());
             continue;
         }

@@ -1,8 +1,8 @@
 #include "autostreamplayerstate.h"
 
+#include "liveplayerstate.h"
 #include "log.h"
 #include "mediaurls.h"
-#include "liveplayerstate.h"
 #include "servicesbinding.h"
 
 #include <QUrl>
@@ -348,8 +348,9 @@ void AutoStreamPlayerState::openFailed(quint64 token, const QString &message)
     const StreamUrls u = urls();
     const StreamMode::Kind current = m_mode == StreamMode::Auto ? u.pickAuto(m_thumbnail) : m_mode;
     const auto fallback = u.fallbackAfter(current, m_thumbnail);
-    Log::w(lcMedia, QStringLiteral("live: %1 failed for %2: %3")
-               .arg(StreamMode::name(current), MediaUrls::forDisplay(u.urlFor(current, m_thumbnail)), message));
+    Log::w(lcMedia,
+        QStringLiteral("live: %1 failed for %2: %3")
+            .arg(StreamMode::name(current), MediaUrls::forDisplay(u.urlFor(current, m_thumbnail)), message));
     if (fallback && *fallback != current) {
         m_mode = *fallback;
         m_fellBackAt.start();
@@ -372,8 +373,9 @@ void AutoStreamPlayerState::innerPictureArrived()
     if (current == preferred)
         return;
     // The server answers again: the kind this view was set to may be back too.
-    Log::d(lcMedia, QStringLiteral("live: %1 shows pictures again, trying %2")
-               .arg(StreamMode::name(current), StreamMode::name(preferred)));
+    Log::d(lcMedia,
+        QStringLiteral("live: %1 shows pictures again, trying %2")
+            .arg(StreamMode::name(current), StreamMode::name(preferred)));
     m_fellBackAt.start();
     m_mode = m_preferred;
     setError({});

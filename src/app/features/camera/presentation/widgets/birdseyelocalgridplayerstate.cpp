@@ -1,8 +1,8 @@
 #include "birdseyelocalgridplayerstate.h"
 
+#include "camerasprovider.h"
 #include "jsonvalues.h"
 #include "mediaurls.h"
-#include "camerasprovider.h"
 #include "servicesbinding.h"
 #include "streamurls.h"
 

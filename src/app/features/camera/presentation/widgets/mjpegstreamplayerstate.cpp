@@ -37,8 +37,9 @@ MjpegStreamPlayerState::MjpegStreamPlayerState(QObject *parent)
     m_responseTimer.callOnTimeout(this, [this] {
         const quint64 token = m_token;
         if (m_connecting && !m_streaming) {
-            failAttempt(token, m_requestSent ? QStringLiteral("No response within 8 s")
-                                             : QStringLiteral("Request not opened within 8 s"));
+            failAttempt(token,
+                m_requestSent ? QStringLiteral("No response within 8 s")
+                              : QStringLiteral("Request not opened within 8 s"));
             endAttempt(token);
         }
     });
@@ -403,4 +404,3 @@ void MjpegStreamPlayerState::setStreaming(bool streaming)
     m_streaming = streaming;
     Q_EMIT streamingChanged();
 }
-
