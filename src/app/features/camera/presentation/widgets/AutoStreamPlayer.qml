@@ -92,6 +92,9 @@ Item {
         target: root.playerState
     }
 
+    // The components reach the player by its id. Bound components would say so to the linter, but
+    // Qt 6.4 refuses to let a Loader create a bound component, hence the linter is told here.
+    // qmllint disable unqualified
     Component {
         id: birdseyeView
 
@@ -105,13 +108,15 @@ Item {
         id: mjpegView
 
         MjpegStreamPlayer {
+            id: mjpeg
+
             readonly property bool full: root.shownView === AutoStreamPlayerState.Mjpeg
 
             services: root.services
-            url: full ? root.playerState.url : root.playerState.mjpegUrl
+            url: mjpeg.full ? root.playerState.url : root.playerState.mjpegUrl
             cacheKey: root.playerState.cacheKey
             silent: root.thumbnail
-            minPublishInterval: full ? 0 : 100
+            minPublishInterval: mjpeg.full ? 0 : 100
             onPictureArrived: root.playerState.innerPictureArrived()
         }
     }
@@ -137,6 +142,7 @@ Item {
             playerState: root.playerState
         }
     }
+    // qmllint enable unqualified
 
     ErrorCard {
         anchors.fill: parent
