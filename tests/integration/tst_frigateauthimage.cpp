@@ -121,7 +121,8 @@ private Q_SLOTS:
         img->setUrl(w.url("/api/fast.jpg"));
         QCOMPARE(img->status(), FrigateAuthImage::Loading);
         QTRY_COMPARE(img->status(), FrigateAuthImage::Ready);
-        QTest::qWait(800); // the slow answer would have arrived by now
+        // The slow request was abandoned with its address, so its answer can never land.
+        QTRY_COMPARE(MediaNetwork::openReplies(), 0);
         QCOMPARE(img->image().size(), QSize(30, 20));
         // A size change keeps the picture.
         img->setWidth(50);
