@@ -139,6 +139,19 @@ private Q_SLOTS:
         QCOMPARE(player->image().pixelColor(40, 30).red() > 200, true);
     }
 
+    void silentServerFailsAfterTheResponseLimit()
+    {
+        PlayerWorld world;
+        // The request goes out and nothing ever comes back.
+        world.fake.streamRoute("GET", QStringLiteral("/api/mute"), [](const FakeRequest &, QTcpSocket *) {});
+        auto player = makePlayer(world, QStringLiteral("mute"));
+        QSignalSpy retries(player.get(), &MjpegStreamPlayerState::retryScheduled);
+        // The open limit passes (the request was sent), then the 8 s of the response limit end it.
+        QTRY_COMPARE_WITH_TIMEOUT(player->error(), QStringLiteral("No response within 8 s"), 12000);
+        QCOMPARE(retries.size(), 1);
+        QVERIFY(!player->connecting());
+    }
+
     void oneServiceUnavailableIsRetriedWithoutAnError()
     {
         PlayerWorld world;
