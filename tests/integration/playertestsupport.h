@@ -53,6 +53,12 @@ struct PlayerWorld {
         return c;
     }
     QString url(const QString &path) const { return fake.baseUrl().toString() + path; }
+    /// Makes the fake server's media now, so that no player's time limit runs while ffmpeg works.
+    bool makeMedia()
+    {
+        return !fake.media()->hlsDir().isEmpty() && !fake.media()->mjpegFrame(0).isEmpty()
+            && !fake.media()->latestFrame(0, 0).isEmpty();
+    }
 
     QTemporaryDir dir;
     std::shared_ptr<MemoryCredentialStore> store = std::make_shared<MemoryCredentialStore>();

@@ -34,6 +34,18 @@ private Q_SLOTS:
                                           << "rtsp://nvr.local:8554/front"
                                           << "rtsp://nvr.local:8554/front_sub"
                                           << "http://nvr.local/api/go2rtc/streams/front_sub/hls/index.m3u8";
+        QTest::newRow("query and fragment stay in the name")
+            << "http://nvr.local"
+            << "x?y=1#frag"
+            << "rtsp://nvr.local:8554/x%3Fy%3D1%23frag"
+            << "rtsp://nvr.local:8554/x%3Fy%3D1%23frag_sub"
+            << "http://nvr.local/api/go2rtc/streams/x%3Fy%3D1%23frag_sub/hls/index.m3u8";
+        QTest::newRow("slashes and dots stay one segment")
+            << "http://nvr.local"
+            << "a/../../config"
+            << "rtsp://nvr.local:8554/a%2F..%2F..%2Fconfig"
+            << "rtsp://nvr.local:8554/a%2F..%2F..%2Fconfig_sub"
+            << "http://nvr.local/api/go2rtc/streams/a%2F..%2F..%2Fconfig_sub/hls/index.m3u8";
         QTest::newRow("no camera name") << "http://10.0.0.2:5000"
                                         << ""
                                         << ""
@@ -149,6 +161,46 @@ private Q_SLOTS:
         QCOMPARE(BirdseyeLocalGridPlayerState::cellAspectRatio(600, 400, 3, 2), 1.0);
     }
 
+    void compositeFollowsTheCameraListAndTheServer()
+    {
+        PlayerWorld world;
+        world.fake.script("GET",
+            QStringLiteral("/api/config"),
+            FakeResponse::json(world.fake.config()).withDelay(600),
+            1); // the list arrives late
+        BirdseyeLocalGridPlayerState grid;
+        grid.setServices(&world.services);
+        grid.setThumbnail(true);
+        grid.componentComplete();
+        QCOMPARE(grid.view(), BirdseyeLocalGridPlayerState::Loading);
+        QTRY_COMPARE_WITH_TIMEOUT(grid.view(), BirdseyeLocalGridPlayerState::Grid, 10000);
+        QStringList ids;
+        for (const QVariant &cell : grid.cells())
+            ids << cell.toMap().value(QStringLiteral("id")).toString();
+        QCOMPARE(ids, (QStringList { "front", "garage", "yard" }));
+
+        // Another server with other cameras: the composite shows those.
+        FakeFrigateServer second;
+        second.setCameras({ QStringLiteral("porch"), QStringLiteral("drive") });
+        QVERIFY(second.listen(world.address));
+        FrigateServerConfig config = world.config();
+        config.httpBase = second.baseUrl().toString();
+        QVERIFY(world.useConfig(config));
+        world.services.invalidateAfterServerEdit();
+        QTRY_VERIFY_WITH_TIMEOUT(grid.view() == BirdseyeLocalGridPlayerState::Grid
+                && grid.cells()
+                       .value(0)
+                       .toMap()
+                       .value(QStringLiteral("url"))
+                       .toString()
+                       .startsWith(second.baseUrl().toString()),
+            10000);
+        ids.clear();
+        for (const QVariant &cell : grid.cells())
+            ids << cell.toMap().value(QStringLiteral("id")).toString();
+        QCOMPARE(ids, (QStringList { "drive", "porch" }));
+    }
+
     void birdseyeEntryAlwaysShowsTheComposite()
     {
         PlayerWorld world;
@@ -159,7 +211,7 @@ private Q_SLOTS:
         state.setCamera(entry);
         state.setRequestedMode(StreamMode::Main);
         state.componentComplete();
-        QCOMPARE(state.view(), QStringLiteral("birdseye"));
+        QCOMPARE(state.view(), AutoStreamPlayerState::Birdseye);
         QCOMPARE(state.innerIdentity(), QStringLiteral("birdseye-local-grid-BirdsEye false"));
     }
 
@@ -172,9 +224,9 @@ private Q_SLOTS:
         state.setThumbnail(true);
         state.setRequestedMode(StreamMode::Snapshot);
         state.componentComplete();
-        QTRY_COMPARE(state.view(), QStringLiteral("snapshot"));
+        QTRY_COMPARE(state.view(), AutoStreamPlayerState::Snapshot);
         state.setRequestedMode(-1); // the page on top closed
-        QCOMPARE(state.view(), QStringLiteral("thumbMjpeg"));
+        QCOMPARE(state.view(), AutoStreamPlayerState::ThumbMjpeg);
         QCOMPARE(state.mode(), StreamMode::Snapshot);
         QCOMPARE(state.videoController(), nullptr);
     }

@@ -1,6 +1,7 @@
 #include "appservices.h"
 #include "fakefrigateserver.h"
 #include "frigateauthimage.h"
+#include "medianetwork.h"
 #include "serverconfignotifier.h"
 #include "statefixture.h"
 
@@ -48,6 +49,7 @@ private:
             item->setUrl(url(path));
             component.completeCreate();
             item->setParentItem(window.contentItem());
+            item->setParent(window.contentItem()); // ends with the window
             return item;
         }
         QString url(const QString &path) const { return server.baseUrl().toString() + path; }
@@ -119,7 +121,8 @@ private Q_SLOTS:
         img->setUrl(w.url("/api/fast.jpg"));
         QCOMPARE(img->status(), FrigateAuthImage::Loading);
         QTRY_COMPARE(img->status(), FrigateAuthImage::Ready);
-        QTest::qWait(800); // the slow answer would have arrived by now
+        // The slow request was abandoned with its address, so its answer can never land.
+        QTRY_COMPARE(MediaNetwork::openReplies(), 0);
         QCOMPARE(img->image().size(), QSize(30, 20));
         // A size change keeps the picture.
         img->setWidth(50);
@@ -131,10 +134,17 @@ private Q_SLOTS:
     {
         World w;
         w.server.script("GET", "/api/slow.jpg", FakeResponse::bytes(jpeg(10, 10), "image/jpeg").withDelay(500));
+        QTest::failOnWarning(QRegularExpression(QStringLiteral(".*")));
         auto *img = w.image("/api/slow.jpg");
         QTRY_COMPARE(w.server.count("/api/slow.jpg"), 1);
+        QCOMPARE(MediaNetwork::openReplies(), 1);
         delete img;
-        QTest::qWait(700);
+        // The request ends with the item, before the server answers.
+        QTRY_COMPARE_WITH_TIMEOUT(MediaNetwork::openReplies(), 0, 400);
+        // A new item on the same services still loads.
+        w.server.script("GET", "/api/next.jpg", FakeResponse::bytes(jpeg(12, 12), "image/jpeg"));
+        auto *next = w.image("/api/next.jpg");
+        QTRY_COMPARE(next->status(), FrigateAuthImage::Ready);
     }
 };
 

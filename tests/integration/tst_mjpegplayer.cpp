@@ -1,9 +1,12 @@
-#include "mediarequests.h"
+#include "medianetwork.h"
 #include "mjpegstreamplayerstate.h"
 #include "playertestsupport.h"
 #include "snapshotmemorycache.h"
 
+#include <QBuffer>
 #include <QElapsedTimer>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -13,6 +16,30 @@ class TestMjpegPlayer : public QObject
     Q_OBJECT
 
 private:
+    // A real JPEG whose APP1 block carries a thumbnail with start and end markers of its own, as
+    // cameras that embed EXIF data send it.
+    static QByteArray jpegWithExifThumbnail(QSize size, QColor colour)
+    {
+        auto encode = [](QSize s, QColor c) {
+            QImage img(s, QImage::Format_RGB32);
+            img.fill(c);
+            QByteArray bytes;
+            QBuffer buffer(&bytes);
+            buffer.open(QIODevice::WriteOnly);
+            img.save(&buffer, "JPG");
+            return bytes;
+        };
+        const QByteArray thumbnail = encode(QSize(16, 12), Qt::blue);
+        const QByteArray payload = QByteArray("Exif\0\0", 6) + thumbnail;
+        QByteArray app1("\xFF\xE1", 2);
+        const int length = int(payload.size()) + 2;
+        app1 += char(length >> 8);
+        app1 += char(length & 0xFF);
+        app1 += payload;
+        const QByteArray image = encode(size, colour);
+        return image.left(2) + app1 + image.mid(2);
+    }
+
     static std::unique_ptr<MjpegStreamPlayerState>
     makePlayer(PlayerWorld &world, const QString &camera, bool silent = false)
     {
@@ -79,6 +106,105 @@ private Q_SLOTS:
         }
         QCOMPARE(got, frames);
         QCOMPARE(buffer, left);
+    }
+
+    void embeddedThumbnailDoesNotEndTheFrame()
+    {
+        const QByteArray a = jpegWithExifThumbnail(QSize(64, 48), Qt::red);
+        const QByteArray b = jpegWithExifThumbnail(QSize(32, 24), Qt::green);
+        const QByteArray stream = "--frame\r\nContent-Type: image/jpeg\r\n\r\n" + a + "\r\n--frame\r\n\r\n" + b;
+        // Fed in small chunks, so images and the thumbnails inside them are cut at every place.
+        QByteArray buffer;
+        QList<QByteArray> got;
+        for (qsizetype i = 0; i < stream.size(); i += 97) {
+            buffer += stream.mid(i, 97);
+            got += MjpegStreamPlayerState::extractJpegFrames(buffer);
+        }
+        QCOMPARE(got, (QList<QByteArray> { a, b }));
+        QCOMPARE(QImage::fromData(got.at(0)).size(), QSize(64, 48));
+    }
+
+    void streamOfExifFramesShowsThePictures()
+    {
+        PlayerWorld world;
+        const QByteArray frame = jpegWithExifThumbnail(QSize(80, 60), Qt::red);
+        world.fake.streamRoute("GET", QStringLiteral("/api/exif"), [frame](const FakeRequest &, QTcpSocket *socket) {
+            socket->write("HTTP/1.1 200 OK\r\nContent-Type: multipart/x-mixed-replace;boundary=frame\r\n\r\n");
+            for (int i = 0; i < 3; ++i)
+                socket->write("--frame\r\nContent-Type: image/jpeg\r\n\r\n" + frame + "\r\n");
+        });
+        auto player = makePlayer(world, QStringLiteral("exif"));
+        QTRY_COMPARE_WITH_TIMEOUT(player->receivedFrames(), 3, 5000);
+        QCOMPARE(player->pictureSize(), QSize(80, 60));
+        QCOMPARE(player->image().pixelColor(40, 30).red() > 200, true);
+    }
+
+    void silentServerFailsAfterTheResponseLimit()
+    {
+        PlayerWorld world;
+        // The request goes out and nothing ever comes back.
+        world.fake.streamRoute("GET", QStringLiteral("/api/mute"), [](const FakeRequest &, QTcpSocket *) {});
+        auto player = makePlayer(world, QStringLiteral("mute"));
+        QSignalSpy retries(player.get(), &MjpegStreamPlayerState::retryScheduled);
+        // The open limit passes (the request was sent), then the 8 s of the response limit end it.
+        QTRY_COMPARE_WITH_TIMEOUT(player->error(), QStringLiteral("No response within 8 s"), 12000);
+        QCOMPARE(retries.size(), 1);
+        QVERIFY(!player->connecting());
+    }
+
+    void oneServiceUnavailableIsRetriedWithoutAnError()
+    {
+        PlayerWorld world;
+        world.fake.script("GET", QStringLiteral("/api/front"), FakeResponse::bytes("busy", "text/plain", 503), 1);
+        auto player = makePlayer(world, QStringLiteral("front"), true);
+        QSignalSpy retries(player.get(), &MjpegStreamPlayerState::retryScheduled);
+        QTRY_VERIFY_WITH_TIMEOUT(player->receivedFrames() >= 2, 10000);
+        QCOMPARE(retries.value(0).value(0).toInt(), 900); // the reconnect delay, then the stream
+        QCOMPARE(world.fake.count(QStringLiteral("/api/front")), 2);
+        QVERIFY(player->streaming());
+    }
+
+    void sixteenStreamsShareManagersAndStillFramesReuseConnections()
+    {
+        PlayerWorld world;
+        QStringList names;
+        for (int i = 0; i < 16; ++i)
+            names << QStringLiteral("cam%1").arg(i);
+        world.fake.setCameras(names);
+        const int managersBefore = MediaNetwork::streamManagers();
+        std::vector<std::unique_ptr<MjpegStreamPlayerState>> players;
+        for (const QString &name : names)
+            players.push_back(makePlayer(world, name));
+        // Every stream runs at once: none waits behind another for a connection.
+        QTRY_VERIFY_WITH_TIMEOUT(std::all_of(players.cbegin(),
+                                     players.cend(),
+                                     [](const auto &p) {
+                                         return p->receivedFrames() > 0;
+                                     }),
+            15000);
+        QCOMPARE(world.fake.media()->liveMjpegStreams(), 16);
+        // Three managers carry the sixteen streams, not one each.
+        QVERIFY(MediaNetwork::streamManagers() - managersBefore <= 3);
+        QSet<QNetworkAccessManager *> managers;
+        for (const auto &p : players)
+            managers << p->networkAccessManager();
+        QCOMPARE(managers.size(), 3);
+        // Still frames all go through the one shared manager and reuse its connections.
+        const int before = world.fake.openConnections();
+        for (int round = 0; round < 5; ++round) {
+            QNetworkReply *reply = MediaNetwork::get(world.services.apiClient().get(),
+                MediaNetwork::request(world.services.apiClient().get(),
+                    world.url(QStringLiteral("/api/cam0/latest.jpg"))));
+            QCOMPARE(reply->manager(), MediaNetwork::shared());
+            QSignalSpy done(reply, &QNetworkReply::finished);
+            QVERIFY(done.wait(5000));
+            QCOMPARE(MediaNetwork::status(reply), 200);
+            delete reply;
+        }
+        QVERIFY(world.fake.openConnections() <= before + 1);
+        QCOMPARE(world.fake.media()->liveMjpegStreams(), 16);
+        players.clear();
+        QTRY_COMPARE_WITH_TIMEOUT(world.fake.media()->liveMjpegStreams(), 0, 5000);
     }
 
     void framesArriveDecodedAndCached()
@@ -246,8 +372,9 @@ private Q_SLOTS:
             else
                 QTest::qWait(20);
         }
-        QTRY_COMPARE_WITH_TIMEOUT(MediaRequests::openReplies(), 0, 3000);
+        QTRY_COMPARE_WITH_TIMEOUT(MediaNetwork::openReplies(), 0, 3000);
         QTRY_COMPARE_WITH_TIMEOUT(world->fake.media()->liveMjpegStreams(), 0, 3000);
+        MediaNetwork::closeAllConnections(); // kept for reuse otherwise
         QTRY_COMPARE_WITH_TIMEOUT(world->fake.openConnections(), 0, 3000);
 
         auto player = makePlayer(*world, QStringLiteral("front"));
@@ -256,7 +383,7 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(!player->streaming(), 5000);
         QVERIFY(player->hasPicture());
         player.reset();
-        QTRY_COMPARE_WITH_TIMEOUT(MediaRequests::openReplies(), 0, 3000);
+        QTRY_COMPARE_WITH_TIMEOUT(MediaNetwork::openReplies(), 0, 3000);
     }
 };
 

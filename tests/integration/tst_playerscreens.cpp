@@ -1,4 +1,8 @@
+#include "applocalizations.h"
 #include "autostreamplayerstate.h"
+#include "httpsnapshotplayerstate.h"
+#include "localecontroller.h"
+#include "mjpegstreamplayerstate.h"
 #include "mpvhandle.h"
 #include "mpvvideoitem.h"
 #include "playertestsupport.h"
@@ -11,6 +15,8 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QScopeGuard>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -31,13 +37,12 @@ Window {
     required property cameraDeviceEntity mjpegCamera
     required property cameraDeviceEntity snapshotCamera
     required property cameraDeviceEntity birdseyeCamera
-    required property list<cameraDeviceEntity> cameraList
     width: 1290; height: 740; visible: true; color: "#202020"
     AutoStreamPlayer { objectName: "rtsp"; x: 5; y: 5; width: 420; height: 360; services: root.services; camera: root.rtspCamera; mode: StreamMode.Main }
     AutoStreamPlayer { objectName: "hls"; x: 430; y: 5; width: 420; height: 360; services: root.services; camera: root.hlsCamera; mode: StreamMode.Hls }
     AutoStreamPlayer { objectName: "mjpeg"; x: 855; y: 5; width: 420; height: 360; services: root.services; camera: root.mjpegCamera; mode: StreamMode.Mjpeg }
     AutoStreamPlayer { objectName: "snapshot"; x: 5; y: 370; width: 420; height: 360; services: root.services; camera: root.snapshotCamera; mode: StreamMode.Snapshot }
-    AutoStreamPlayer { objectName: "birdseye"; x: 430; y: 370; width: 640; height: 360; services: root.services; camera: root.birdseyeCamera; cameras: root.cameraList }
+    AutoStreamPlayer { objectName: "birdseye"; x: 430; y: 370; width: 640; height: 360; services: root.services; camera: root.birdseyeCamera }
 }
 )";
 
@@ -76,6 +81,99 @@ double litShare(const QImage &shot, const QRect &area)
     return all ? double(lit) / all : 0;
 }
 
+const char *kOnePlayer = R"(
+import QtQuick
+import App
+Window {
+    id: root
+    required property AppServices services
+    required property cameraDeviceEntity cam
+    required property int mode
+    width: 400; height: 300; visible: true
+    AutoStreamPlayer { objectName: "player"; anchors.fill: parent; services: root.services; camera: root.cam; mode: root.mode }
+})";
+
+// Two tiles in a view that shows one at a time.
+const char *kScrolledTiles = R"(
+import QtQuick
+import App
+Window {
+    id: root
+    required property AppServices services
+    required property cameraDeviceEntity cam
+    required property int mode
+    width: 400; height: 300; visible: true
+    Flickable {
+        objectName: "flick"
+        anchors.fill: parent
+        contentHeight: 700
+        AutoStreamPlayer { objectName: "top"; y: 0; width: 400; height: 300; services: root.services; camera: root.cam; mode: root.mode }
+        AutoStreamPlayer { objectName: "bottom"; y: 400; width: 400; height: 300; services: root.services; camera: root.cam; mode: root.mode }
+    }
+})";
+
+// A snapshot player whose fetches fail (Retry) beside a loading overlay (Connecting…).
+const char *kTextsScene = R"(
+import QtQuick
+import App
+Window {
+    id: root
+    required property AppServices services
+    required property cameraDeviceEntity cam
+    required property int mode
+    width: 800; height: 300; visible: true
+    AutoStreamPlayer { objectName: "player"; x: 0; width: 400; height: 300; services: root.services; camera: root.cam; mode: root.mode }
+    LoadingOverlay { x: 400; width: 400; height: 300 }
+})";
+
+/// Every item under `item`, in the scene as drawn (Loader and Repeater items included).
+QList<QQuickItem *> itemsUnder(QQuickItem *item)
+{
+    QList<QQuickItem *> out;
+    for (QQuickItem *child : item->childItems())
+        out << child << itemsUnder(child);
+    return out;
+}
+
+/// One window built from `qml` with the world's services, a camera and a requested mode.
+struct Scene {
+    Scene(PlayerWorld &world, const char *qml, int mode, const QString &camera = QStringLiteral("front"))
+    {
+        if (!world.makeMedia()) {
+            error = QStringLiteral("ffmpeg could not make the media");
+            return;
+        }
+        engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+        QQmlComponent component(&engine);
+        component.setData(qml, QUrl(QStringLiteral("scene.qml")));
+        root.reset(component.createWithInitialProperties(
+            { { QStringLiteral("services"), QVariant::fromValue(&world.services) },
+                { QStringLiteral("cam"), QVariant::fromValue(CameraDeviceEntity::fromServerName(camera)) },
+                { QStringLiteral("mode"), mode } }));
+        error = component.errorString();
+        if (root && !QTest::qWaitForWindowExposed(window()))
+            error = QStringLiteral("window not exposed");
+    }
+    QQuickWindow *window() const { return qobject_cast<QQuickWindow *>(root.get()); }
+    AutoStreamPlayerState *state() const
+    {
+        return root->findChild<QQuickItem *>(QStringLiteral("player"))
+            ->property("playerState")
+            .value<AutoStreamPlayerState *>();
+    }
+    /// The state of the inner player the view shows now, when it is a T.
+    template<typename T>
+    T *inner() const
+    {
+        auto *item = root->findChild<QQuickItem *>(QStringLiteral("player"))->property("inner").value<QObject *>();
+        return item ? item->property("playerState").value<T *>() : nullptr;
+    }
+
+    QQmlEngine engine;
+    std::unique_ptr<QObject> root;
+    QString error;
+};
+
 } // namespace
 
 /// Four players and the Birdseye composite in a real window: every one shows the test pattern.
@@ -84,6 +182,13 @@ class TestPlayerScreens : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    void initTestCase()
+    {
+        std::setlocale(LC_NUMERIC, "C");
+        // A loaded machine may need longer than the application's 10 s; failures here come fast.
+        AutoStreamPlayerState::setOpenLimitMs(60000);
+    }
+
     void fourPlayersAndTheComposite()
     {
         std::setlocale(LC_NUMERIC, "C");
@@ -104,6 +209,7 @@ private Q_SLOTS:
         config.insert(QStringLiteral("cameras"), cams);
         world.fake.setConfig(config);
 
+        QVERIFY(world.makeMedia());
         QTemporaryDir dir;
         const QString clip = dir.filePath(QStringLiteral("clip.mp4"));
         QVERIFY(makeClip(clip));
@@ -127,10 +233,6 @@ private Q_SLOTS:
             QVariant::fromValue(CameraDeviceEntity::fromServerName(QStringLiteral("porch"))));
         props.insert(QStringLiteral("birdseyeCamera"),
             QVariant::fromValue(CameraDeviceEntity::fromServerName(QStringLiteral("birdseye"))));
-        QList<CameraDeviceEntity> list;
-        for (const char *n : { "birdseye", "front", "garage", "yard", "porch" })
-            list << CameraDeviceEntity::fromServerName(QString::fromLatin1(n));
-        props.insert(QStringLiteral("cameraList"), QVariant::fromValue(list));
         QVERIFY2(component.isReady(), qPrintable(component.errorString()));
         std::unique_ptr<QObject> root(component.createWithInitialProperties(props));
         QVERIFY2(root, qPrintable(component.errorString()));
@@ -155,11 +257,22 @@ private Q_SLOTS:
         }
         QCOMPARE(stateOf("rtsp")->kind(), StreamMode::Main);
         QCOMPARE(stateOf("hls")->kind(), StreamMode::Hls);
-        QCOMPARE(stateOf("mjpeg")->view(), QStringLiteral("mjpeg"));
-        QCOMPARE(stateOf("snapshot")->view(), QStringLiteral("snapshot"));
-        QCOMPARE(stateOf("birdseye")->view(), QStringLiteral("birdseye"));
+        QCOMPARE(stateOf("mjpeg")->view(), AutoStreamPlayerState::Mjpeg);
+        QCOMPARE(stateOf("snapshot")->view(), AutoStreamPlayerState::Snapshot);
+        QCOMPARE(stateOf("birdseye")->view(), AutoStreamPlayerState::Birdseye);
         QTRY_VERIFY_WITH_TIMEOUT(world.fake.count(QStringLiteral("/api/porch/latest.jpg")) > 1, 10000);
-        QTest::qWait(1500); // let the cell and snapshot pictures land
+        // Every cell of the composite has its picture.
+        const auto birdseyeCells = [&] {
+            int shown = 0;
+            for (auto *cell : itemsUnder(root->findChild<QQuickItem *>(QStringLiteral("birdseye")))) {
+                if (auto *s = cell->property("playerState").value<HttpSnapshotPlayerState *>(); s && s->hasPicture())
+                    ++shown;
+            }
+            return shown;
+        };
+        QTRY_COMPARE_WITH_TIMEOUT(birdseyeCells(), 3, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(stateOf("snapshot") && litShare(window->grabWindow(), { 5, 370, 420, 360 }) > 0.5,
+            10000);
 
         const QImage shot = window->grabWindow();
         const QString png = QStringLiteral(TEST_BUILD_DIR) + QStringLiteral("/players.png");
@@ -191,11 +304,123 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(MpvVideoItem::liveRenderContexts(), 0, 10000);
     }
 
-    void autoEndsOnSnapshotsWhenMjpegFailsToo()
+    void fullViewFallsBackToMjpegAndStaysThere()
     {
         PlayerWorld world;
         world.fake.media()->setHlsMissing({ QStringLiteral("front_sub") });
         world.fake.media()->setMjpegFault(FakeMedia::MjpegFault::NotFoundHtml);
+        Scene scene(world, kOnePlayer, StreamMode::Main);
+        QVERIFY2(scene.root, qPrintable(scene.error));
+        AutoStreamPlayerState *state = scene.state();
+        QList<StreamMode::Kind> kinds { state->kind() };
+        connect(state, &AutoStreamPlayerState::viewChanged, this, [&] {
+            if (kinds.constLast() != state->kind())
+                kinds << state->kind();
+        });
+        // No RTSP source listens and the relay has no HLS: main, sub, hls, then MJPEG, whose
+        // failures stay inside the MJPEG player: it reconnects and the view never moves on.
+        QTRY_COMPARE_WITH_TIMEOUT(state->kind(), StreamMode::Mjpeg, 60000);
+        const int attempts = world.fake.count(QStringLiteral("/api/front"));
+        QTRY_VERIFY_WITH_TIMEOUT(world.fake.count(QStringLiteral("/api/front")) >= attempts + 2, 15000);
+        QCOMPARE(kinds,
+            (QList<StreamMode::Kind> { StreamMode::Main, StreamMode::Sub, StreamMode::Hls, StreamMode::Mjpeg }));
+        QCOMPARE(state->view(), AutoStreamPlayerState::Mjpeg);
+        QCOMPARE(state->error(), QString());
+        QTRY_COMPARE_WITH_TIMEOUT(MpvHandle::liveCount(), 0, 5000);
+    }
+
+    void oneServiceUnavailableKeepsTheLiveView()
+    {
+        PlayerWorld world;
+        world.fake.script("GET", QStringLiteral("/api/front"), FakeResponse::bytes("busy", "text/plain", 503), 1);
+        Scene scene(world, kOnePlayer, -1);
+        QVERIFY2(scene.root, qPrintable(scene.error));
+        AutoStreamPlayerState *state = scene.state();
+        auto *mjpeg = scene.inner<MjpegStreamPlayerState>();
+        QTRY_VERIFY_WITH_TIMEOUT((mjpeg = scene.inner<MjpegStreamPlayerState>()) && mjpeg->receivedFrames() > 0, 15000);
+        QCOMPARE(world.fake.count(QStringLiteral("/api/front")), 2); // the 503, then the stream
+        QCOMPARE(state->view(), AutoStreamPlayerState::Mjpeg);
+        QCOMPARE(world.fake.count(QStringLiteral("/api/front/latest.jpg")), 0);
+    }
+
+    void fallenBackViewTriesItsOwnKindAgain()
+    {
+        AutoStreamPlayerState::setBetterSourceRetryMs(1500);
+        const auto restore = qScopeGuard([] {
+            AutoStreamPlayerState::setBetterSourceRetryMs(AutoStreamPlayerState::kBetterSourceRetryMs);
+        });
+        PlayerWorld world;
+        world.fake.media()->setHlsMissing({ QStringLiteral("front_sub") });
+        Scene scene(world, kOnePlayer, StreamMode::Hls);
+        QVERIFY2(scene.root, qPrintable(scene.error));
+        AutoStreamPlayerState *state = scene.state();
+        QTRY_COMPARE_WITH_TIMEOUT(state->kind(), StreamMode::Mjpeg, 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(scene.inner<MjpegStreamPlayerState>()
+                && scene.inner<MjpegStreamPlayerState>()->receivedFrames() > 0,
+            10000);
+        // The relay has its stream again: the next picture after the interval brings HLS back.
+        world.fake.media()->setHlsMissing({});
+        QTRY_COMPARE_WITH_TIMEOUT(state->kind(), StreamMode::Hls, 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(state->videoVisible(), 30000);
+    }
+
+    void hiddenCoverSendsNoRequest()
+    {
+        PlayerWorld world;
+        Scene scene(world, kOnePlayer, StreamMode::Hls, QStringLiteral("garage"));
+        QVERIFY2(scene.root, qPrintable(scene.error));
+        AutoStreamPlayerState *state = scene.state();
+        QTRY_VERIFY_WITH_TIMEOUT(state->videoVisible(), 30000);
+        auto *cover = scene.root->findChild<QQuickItem *>(QStringLiteral("coverPlayer"));
+        QVERIFY(cover);
+        QTRY_VERIFY(!cover->property("playerState").value<HttpSnapshotPlayerState *>()->active());
+        auto *video = scene.root->findChild<MpvVideoItem *>();
+        QVERIFY(video);
+        const int stills = world.fake.count(QStringLiteral("/api/garage/latest.jpg"));
+        // Three cover intervals of playing video, counted in frames drawn rather than in sleep.
+        const int frames = video->renderedFrames();
+        QTRY_VERIFY_WITH_TIMEOUT(video->renderedFrames() >= frames + 150, 30000);
+        QCOMPARE(world.fake.count(QStringLiteral("/api/garage/latest.jpg")), stills);
+    }
+
+    void offScreenTileHoldsNoMpvHandle()
+    {
+        PlayerWorld world;
+        Scene scene(world, kScrolledTiles, StreamMode::Hls, QStringLiteral("garage"));
+        QVERIFY2(scene.root, qPrintable(scene.error));
+        auto stateOf = [&](const char *name) {
+            return scene.root->findChild<QQuickItem *>(QString::fromLatin1(name))
+                ->property("playerState")
+                .value<AutoStreamPlayerState *>();
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(stateOf("top")->videoVisible(), 30000);
+        QCOMPARE(stateOf("bottom")->videoController(), nullptr);
+        QCOMPARE(MpvHandle::liveCount(), 1);
+        // Scrolled down: the lower tile plays, the upper one lets go of its player.
+        auto *flick = scene.root->findChild<QQuickItem *>(QStringLiteral("flick"));
+        flick->setProperty("contentY", 400);
+        QTRY_VERIFY_WITH_TIMEOUT(stateOf("bottom")->videoVisible(), 30000);
+        QCOMPARE(stateOf("top")->videoController(), nullptr);
+        QTRY_COMPARE_WITH_TIMEOUT(MpvHandle::liveCount(), 1, 5000);
+    }
+
+    void picturesUnderTheSceneGraph()
+    {
+        // Run under OpenGL here and under the software renderer by the second registration.
+        PlayerWorld world;
+        Scene scene(world, kOnePlayer, StreamMode::Snapshot);
+        QVERIFY2(scene.root, qPrintable(scene.error));
+        QTRY_VERIFY_WITH_TIMEOUT(scene.inner<HttpSnapshotPlayerState>()
+                && scene.inner<HttpSnapshotPlayerState>()->hasPicture(),
+            10000);
+        QTRY_VERIFY_WITH_TIMEOUT(litShare(scene.window()->grabWindow(), QRect(0, 0, 400, 300)) > 0.5, 5000);
+    }
+
+    void serverTextIsShownAsPlainText()
+    {
+        PlayerWorld world;
+        const QString markup =
+            QStringLiteral("<img src=\"%1\"><b>front</b>").arg(world.url(QStringLiteral("/api/pwned.png")));
         QQmlEngine engine;
         engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
         QQmlComponent component(&engine);
@@ -203,41 +428,58 @@ private Q_SLOTS:
 import QtQuick
 import App
 Window {
-    id: root
-    required property AppServices services
-    required property cameraDeviceEntity cam
+    id: win
+    required property string markup
     width: 400; height: 300; visible: true
-    AutoStreamPlayer { objectName: "player"; anchors.fill: parent; services: root.services; camera: root.cam; mode: StreamMode.Main }
+    ErrorCard { anchors.fill: parent; title: win.markup; detail: win.markup; retryable: true }
 })",
-            QUrl(QStringLiteral("auto.qml")));
-        QVERIFY2(component.isReady(), qPrintable(component.errorString()));
-        std::unique_ptr<QObject> root(component.createWithInitialProperties(
-            { { QStringLiteral("services"), QVariant::fromValue(&world.services) },
-                { QStringLiteral("cam"),
-                    QVariant::fromValue(CameraDeviceEntity::fromServerName(QStringLiteral("front"))) } }));
+            QUrl(QStringLiteral("markup.qml")));
+        std::unique_ptr<QObject> root(component.createWithInitialProperties({ { QStringLiteral("markup"), markup } }));
         QVERIFY2(root, qPrintable(component.errorString()));
-        QVERIFY(QTest::qWaitForWindowExposed(qobject_cast<QWindow *>(root.get())));
-        auto *state = root->findChild<QQuickItem *>(QStringLiteral("player"))
-                          ->property("playerState")
-                          .value<AutoStreamPlayerState *>();
-        QList<StreamMode::Kind> kinds { state->kind() };
-        connect(state, &AutoStreamPlayerState::viewChanged, this, [&] {
-            if (kinds.constLast() != state->kind())
-                kinds << state->kind();
-        });
-        // No RTSP source listens and the relay has no HLS: main, sub, hls, then MJPEG, whose 404
-        // moves the full view on to snapshots.
-        QTRY_COMPARE_WITH_TIMEOUT(state->kind(), StreamMode::Snapshot, 60000);
-        QCOMPARE(kinds,
-            (QList<StreamMode::Kind> { StreamMode::Main,
-                StreamMode::Sub,
-                StreamMode::Hls,
-                StreamMode::Mjpeg,
-                StreamMode::Snapshot }));
-        QCOMPARE(state->error(), QString());
-        QTRY_COMPARE_WITH_TIMEOUT(MpvHandle::liveCount(), 0, 5000);
-        QCOMPARE(state->view(), QStringLiteral("snapshot"));
-        QTRY_VERIFY_WITH_TIMEOUT(world.fake.count(QStringLiteral("/api/front/latest.jpg")) > 0, 10000);
+        auto *window = qobject_cast<QQuickWindow *>(root.get());
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        int shown = 0;
+        for (QQuickItem *item : itemsUnder(window->contentItem())) {
+            if (item->property("text").toString() != markup)
+                continue;
+            ++shown;
+            QCOMPARE(item->property("textFormat").toInt(), int(Qt::PlainText));
+        }
+        QCOMPARE(shown, 2);
+        const QImage shot = window->grabWindow(); // a frame drawn, so rich text would have fetched
+        QVERIFY(!shot.isNull());
+        QCOMPARE(world.fake.count(QStringLiteral("/api/pwned.png")), 0);
+    }
+
+    void languageSwitchReRendersThePlayers()
+    {
+        PlayerWorld world;
+        QSettings settings(world.dir.filePath(QStringLiteral("locale.ini")), QSettings::IniFormat);
+        LocaleController controller(&settings);
+        AppLocalizations localizations;
+        localizations.setSystemLanguages({ QStringLiteral("en-GB") });
+        localizations.setController(&controller);
+        world.fake.script("GET",
+            QStringLiteral("/api/front/latest.jpg"),
+            FakeResponse::bytes("gone", "text/plain", 404));
+        Scene scene(world, kTextsScene, StreamMode::Snapshot);
+        localizations.setEngine(&scene.engine);
+        QVERIFY2(scene.root, qPrintable(scene.error));
+        auto texts = [&] {
+            QStringList out;
+            for (QQuickItem *item : itemsUnder(scene.window()->contentItem())) {
+                if (item->isVisible() && item->metaObject()->indexOfProperty("text") >= 0)
+                    out << item->property("text").toString();
+            }
+            return out;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(texts().contains(QStringLiteral("Retry")), 10000);
+        QVERIFY(texts().contains(QStringLiteral("Connecting…")));
+
+        QVERIFY(controller.setLocale(QStringLiteral("zh-Hant")));
+        QTRY_VERIFY(texts().contains(QStringLiteral("重試")));
+        QVERIFY(texts().contains(QStringLiteral("正在連接…")));
+        QVERIFY(!texts().contains(QStringLiteral("Retry")));
     }
 };
 

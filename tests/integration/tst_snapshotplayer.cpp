@@ -1,5 +1,5 @@
 #include "httpsnapshotplayerstate.h"
-#include "mediarequests.h"
+#include "medianetwork.h"
 #include "playertestsupport.h"
 #include "snapshotmemorycache.h"
 
@@ -76,6 +76,35 @@ private Q_SLOTS:
         QVERIFY(request.header("Cookie").isEmpty());
     }
 
+    void credentialsFollowNoRedirectToAnotherHost_data()
+    {
+        QTest::addColumn<bool>("sameHost");
+        QTest::newRow("another host") << false;
+        QTest::newRow("the server itself") << true;
+    }
+
+    void credentialsFollowNoRedirectToAnotherHost()
+    {
+        QFETCH(bool, sameHost);
+        PlayerWorld world;
+        FakeFrigateServer other;
+        QVERIFY(other.listen(QHostAddress(QStringLiteral("127.0.0.1"))));
+        other.setCameras({ QStringLiteral("front") });
+        const QString target = sameHost ? world.url(QStringLiteral("/api/garage/latest.jpg"))
+                                        : QStringLiteral("http://127.0.0.1:%1/api/front/latest.jpg").arg(other.port());
+        world.fake.script("GET",
+            QStringLiteral("/api/front/latest.jpg"),
+            FakeResponse::bytes(QByteArray(), "text/plain", 302).withHeader("Location", target.toUtf8()));
+        auto player = makePlayer(world, world.url(QStringLiteral("/api/front/latest.jpg")));
+        QTRY_VERIFY_WITH_TIMEOUT(player->hasPicture() || !player->error().isEmpty(), 10000);
+        QVERIFY(world.fake.requestsTo(QStringLiteral("/api/front/latest.jpg"))
+                    .constLast()
+                    .header("Authorization")
+                    .startsWith("Basic "));
+        QCOMPARE(other.count(QStringLiteral("/api/front/latest.jpg")), 0);
+        QCOMPARE(player->hasPicture(), sameHost);
+    }
+
     void failuresByPictureAndSilence_data()
     {
         QTest::addColumn<bool>("pictureFirst");
@@ -117,8 +146,8 @@ private Q_SLOTS:
             QStringLiteral("/api/front/latest.jpg"),
             FakeResponse::bytes("not a jpeg", "image/jpeg"));
         auto player = makePlayer(world, world.url(QStringLiteral("/api/front/latest.jpg")));
-        QTRY_VERIFY_WITH_TIMEOUT(!player->renderError().isEmpty(), 5000);
-        QVERIFY(player->renderError().startsWith(QStringLiteral("Render failed: ")));
+        QTRY_VERIFY_WITH_TIMEOUT(player->renderFailed(), 5000);
+        QVERIFY(!player->renderError().isEmpty()); // the decoder's message
         QVERIFY(!player->hasPicture());
     }
 
@@ -136,7 +165,8 @@ private Q_SLOTS:
             for (int i = 0; i < 10; ++i)
                 makePlayer(world, world.url(QStringLiteral("/api/garage/latest.jpg")), 100);
         }
-        QTRY_COMPARE_WITH_TIMEOUT(MediaRequests::openReplies(), 0, 3000);
+        QTRY_COMPARE_WITH_TIMEOUT(MediaNetwork::openReplies(), 0, 3000);
+        MediaNetwork::closeAllConnections(); // kept for reuse otherwise
         QTRY_COMPARE_WITH_TIMEOUT(world.fake.openConnections(), 0, 3000);
     }
 };

@@ -10,6 +10,7 @@ class TestCameraOrder : public QObject
 private Q_SLOTS:
     void orders_data();
     void orders();
+    void equalOrdersKeepTheConfigurationsKeyOrder();
     void malformedCameraIsSkipped();
     void tablesThatAreNotObjectsFail();
 };
@@ -62,6 +63,25 @@ void TestCameraOrder::orders()
     const auto names = CameraOrder::orderedNames(doc.object());
     QVERIFY(names.ok());
     QCOMPARE(*names, expected);
+}
+
+void TestCameraOrder::equalOrdersKeepTheConfigurationsKeyOrder()
+{
+    // "zone" comes before "attic" in the file; both have order 1, "front" has order 0.
+    const QByteArray raw = R"({"cameras": {"a": {}, "z": {}, "f": {}, "x": {}},
+        "camera_groups": {"zone": {"order": 1, "cameras": ["z"], "note": "a \"quoted\" {text}"},
+                          "front": {"order": 0, "cameras": ["f"]},
+                          "attic": {"order": 1, "cameras": ["a"], "icon": ["x", {"k": "}"}]},
+                          "ba\u0073ement": {"order": 1, "cameras": ["x"]}}})";
+    QCOMPARE(CameraOrder::memberKeyOrder(raw, QStringLiteral("camera_groups")),
+        (QStringList { "zone", "front", "attic", "basement" }));
+    const auto names = CameraOrder::orderedNames(raw);
+    QVERIFY(names.ok());
+    QCOMPARE(*names, (QStringList { "f", "z", "a", "x" }));
+    // Without the raw text the same configuration can only fall back to the names.
+    QCOMPARE(*CameraOrder::orderedNames(QJsonDocument::fromJson(raw).object()), (QStringList { "f", "a", "x", "z" }));
+    QCOMPARE(CameraOrder::memberKeyOrder("[1, 2]", QStringLiteral("camera_groups")), QStringList());
+    QCOMPARE(CameraOrder::memberKeyOrder(R"({"camera_groups": 3})", QStringLiteral("camera_groups")), QStringList());
 }
 
 void TestCameraOrder::malformedCameraIsSkipped()

@@ -10,3 +10,5 @@ target_sources(App PRIVATE
     core/network/apibodyreaders.h core/network/apibodyreaders.cpp
 )
 target_include_directories(App PUBLIC ${CMAKE_CURRENT_LIST_DIR})
+# The shared HTTP stack of the media requests.
+target_sources(App PRIVATE core/network/medianetwork.h core/network/medianetwork.cpp)

@@ -2,8 +2,12 @@
 
 #include "appservices.h"
 #include "frigateapiclient.h"
+#include "httpconnection.h"
+#include "medianetwork.h"
 
+#include <QNetworkReply>
 #include <QPainter>
+#include <QTimer>
 
 FrigateAuthImage::FrigateAuthImage(QQuickItem *parent)
     : QQuickPaintedItem(parent)
@@ -56,40 +60,55 @@ void FrigateAuthImage::startLoad()
     load(m_url);
 }
 
-QCoro::Task<> FrigateAuthImage::load(QString url)
+void FrigateAuthImage::load(const QString &url)
 {
     const auto generation = ++m_generation;
-    const auto scope = m_scope.handle();
     const auto client = m_services ? m_services->apiClient() : nullptr;
     if (!client) {
         setResult(Error, {}, m_services ? m_services->frigateApiClientProvider()->errorText() : QString());
-        co_return;
+        return;
     }
-    HttpRequest request;
-    request.path = url;
-    request.responseType = HttpRequest::ResponseType::Bytes;
-    request.scope = scope;
-    const auto headers = client->getAuthHeadersFor(url);
-    for (auto it = headers.cbegin(); it != headers.cend(); ++it)
-        request.setHeader(it.key().toUtf8(), it.value().toUtf8());
-    const auto connection = client->connection();
-    auto result = co_await connection->send(std::move(request));
-    if (scope.cancelled() || generation != m_generation)
-        co_return; // the item went, or a newer address is loading
-    if (!result) {
-        setResult(Error, {}, result.error().message);
-        co_return;
-    }
-    if (result->status != 200 || result->raw.isEmpty()) {
-        setResult(Error, {}, QStringLiteral("Image load failed: %1").arg(result->status));
-        co_return;
-    }
-    QImage image = QImage::fromData(result->raw);
-    if (image.isNull()) {
-        setResult(Error, {}, QStringLiteral("Image decode failed"));
-        co_return;
-    }
-    setResult(Ready, std::move(image), {});
+    const QUrl target = client->connection()->resolve(url);
+    QNetworkRequest request = MediaNetwork::request(client.get(), target.toString());
+    // The session cookie is enough for images; a redirect is an answer of its own, never followed.
+    request.setRawHeader("Authorization", QByteArray());
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    QNetworkReply *reply = MediaNetwork::get(client.get(), request);
+    const auto scope = m_scope.handle();
+    scope.track(reply);
+    // One limit for the whole answer, connecting included.
+    auto *limit = new QTimer(reply);
+    limit->setSingleShot(true);
+    connect(limit, &QTimer::timeout, reply, [reply] {
+        reply->setProperty("timedOut", true);
+        reply->abort();
+    });
+    limit->start(kTimeLimitMs);
+    connect(reply, &QNetworkReply::finished, this, [this, reply, scope, generation] {
+        reply->deleteLater();
+        if (scope.cancelled() || generation != m_generation)
+            return; // the item went, or a newer address is loading
+        if (reply->property("timedOut").toBool()) {
+            setResult(Error, {}, QStringLiteral("Image load timed out"));
+            return;
+        }
+        const int status = MediaNetwork::status(reply);
+        if (reply->error() != QNetworkReply::NoError && status == 0) {
+            setResult(Error, {}, reply->errorString());
+            return;
+        }
+        const QByteArray body = reply->readAll();
+        if (status != 200 || body.isEmpty()) {
+            setResult(Error, {}, QStringLiteral("Image load failed: %1").arg(status));
+            return;
+        }
+        QImage image = QImage::fromData(body);
+        if (image.isNull()) {
+            setResult(Error, {}, QStringLiteral("Image decode failed"));
+            return;
+        }
+        setResult(Ready, std::move(image), {});
+    });
 }
 
 void FrigateAuthImage::setResult(Status status, QImage image, QString errorText)

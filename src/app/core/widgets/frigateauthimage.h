@@ -4,13 +4,12 @@
 #include "requestscope.h"
 
 #include <QColor>
-#include <QCoroTask>
 #include <QImage>
 #include <QPointer>
 #include <QQuickPaintedItem>
 #include <QtQml/qqmlregistration.h>
 
-/// An image of the Frigate server fetched over the API client's connection with the session's
+/// An image of the Frigate server fetched on the shared media connection with the session's
 /// media headers, drawn to cover the item. Callers show their own placeholder and error views by
 /// `status`. Its request belongs to the item: a new url or the item's end cancels it.
 class FrigateAuthImage : public QQuickPaintedItem
@@ -24,6 +23,9 @@ class FrigateAuthImage : public QQuickPaintedItem
     Q_PROPERTY(QString errorText READ errorText NOTIFY statusChanged FINAL)
 
 public:
+    /// The whole answer, connecting included, arrives within this or the image fails.
+    static constexpr int kTimeLimitMs = 15000;
+
     enum Status { Loading, Ready, Error };
     Q_ENUM(Status)
 
@@ -56,7 +58,7 @@ protected:
 
 private:
     void startLoad();
-    QCoro::Task<> load(QString url);
+    void load(const QString &url);
     void setResult(Status status, QImage image, QString errorText);
 
     QPointer<AppServices> m_services;

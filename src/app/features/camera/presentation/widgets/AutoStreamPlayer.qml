@@ -2,7 +2,7 @@ import QtQuick
 import App
 
 // The live view of one camera: picks a stream kind, plays video through libmpv under still frames,
-// and falls back to MJPEG and snapshots.
+// and falls back from video to MJPEG and snapshots.
 Item {
     id: root
 
@@ -11,76 +11,146 @@ Item {
     property bool thumbnail: false
     // A StreamMode value, or -1 for the automatic choice.
     property int mode: -1
-    // The camera list, for the Birdseye composite.
-    property list<cameraDeviceEntity> cameras
-    property bool camerasLoading: false
-    property string camerasError
+    // The embedding page clears it while it is covered; a tile scrolled out of its view and a
+    // hidden player stop on their own.
+    property bool active: true
+
+    // The nearest Flickable around the player, whose visible area decides whether it is on screen.
+    readonly property Item viewport: {
+        for (let p = root.parent; p; p = p.parent) {
+            if (p.contentY !== undefined && p.flicking !== undefined)
+                return p;
+        }
+        return null;
+    }
+    readonly property bool inViewport: {
+        const v = root.viewport;
+        if (!v)
+            return true;
+        // Read so that the binding follows scrolling and resizing.
+        const unused = [v.contentX, v.contentY, v.width, v.height, root.x, root.y, root.width, root.height];
+        const p = root.mapToItem(v, 0, 0);
+        return p.x + root.width > 0 && p.y + root.height > 0 && p.x < v.width && p.y < v.height;
+    }
+    readonly property bool running: root.active && root.visible && root.inViewport
 
     readonly property AutoStreamPlayerState playerState: AutoStreamPlayerState {
         services: root.services
         camera: root.camera
         thumbnail: root.thumbnail
         requestedMode: root.mode
+        active: root.running
     }
-    readonly property string shownView: root.playerState.view
+    readonly property int shownView: root.playerState.view
     readonly property QtObject inner: body.item
-    property string builtIdentity
-
-    // Each identity (prefix, camera, kind, URL) gets a fresh inner player.
-    function rebuild() {
-        if (root.builtIdentity === root.playerState.innerIdentity && body.item !== null)
-            return;
-        root.builtIdentity = root.playerState.innerIdentity;
-        const v = root.playerState.view;
-        const s = root.playerState;
-        if (v === "birdseye")
-            body.setSource("BirdseyeLocalGridPlayer.qml", {services: root.services, thumbnail: root.thumbnail,
-                               cameras: root.cameras, camerasLoading: root.camerasLoading, camerasError: root.camerasError});
-        else if (v === "thumbMjpeg" || v === "mjpeg")
-            body.setSource("MjpegStreamPlayer.qml", {services: root.services, url: v === "mjpeg" ? s.url : s.mjpegUrl,
-                               cacheKey: s.cacheKey, silent: root.thumbnail, minPublishInterval: v === "mjpeg" ? 0 : 100,
-                               owner: v === "mjpeg" ? s : null});
-        else if (v === "thumbSnapshot" || v === "snapshot")
-            body.setSource("HttpSnapshotPlayer.qml", {services: root.services, url: v === "snapshot" ? s.url : s.snapshotUrl,
-                               interval: 30000, cacheKey: s.cacheKey, silent: root.thumbnail});
-        else if (v === "video")
-            body.setSource("VideoStreamBody.qml", {services: root.services, playerState: s});
-        else
-            body.source = "";
-    }
 
     Rectangle {
         anchors.fill: parent
         color: "black"
     }
 
+    function componentFor(view: int): Component {
+        switch (view) {
+        case AutoStreamPlayerState.Birdseye:
+            return birdseyeView;
+        case AutoStreamPlayerState.ThumbMjpeg:
+        case AutoStreamPlayerState.Mjpeg:
+            return mjpegView;
+        case AutoStreamPlayerState.ThumbSnapshot:
+        case AutoStreamPlayerState.Snapshot:
+            return snapshotView;
+        case AutoStreamPlayerState.Video:
+            return videoView;
+        default:
+            return null;
+        }
+    }
+
+    // One component per view; a new identity (camera, kind, URL) gets a fresh inner player.
     Loader {
         id: body
 
+        property string builtIdentity
+
         anchors.fill: parent
+        active: root.running
+        sourceComponent: root.componentFor(root.shownView)
+        onLoaded: body.builtIdentity = root.playerState.innerIdentity
     }
 
     Connections {
         function onViewChanged() {
-            root.rebuild();
+            if (body.item === null || body.builtIdentity === root.playerState.innerIdentity)
+                return;
+            body.builtIdentity = root.playerState.innerIdentity;
+            if (body.sourceComponent === root.componentFor(root.shownView)) {
+                body.active = false;
+                body.active = Qt.binding(() => root.running);
+            }
         }
 
         target: root.playerState
     }
 
-    ErrorCard {
-        anchors.fill: parent
-        visible: root.shownView === "noUrl" || root.shownView === "error"
-        title: root.shownView === "noUrl" ? LivePlayerTexts.noUrl : root.playerState.error
-        detail: root.shownView === "noUrl" ? LivePlayerTexts.checkSettings : root.playerState.displayUrl
-        retryable: root.shownView === "error"
-        onRetryClicked: root.playerState.retry()
+    // The components reach the player by its id. Bound components would say so to the linter, but
+    // Qt 6.4 refuses to let a Loader create a bound component, hence the linter is told here.
+    // qmllint disable unqualified
+    Component {
+        id: birdseyeView
+
+        BirdseyeLocalGridPlayer {
+            services: root.services
+            thumbnail: root.thumbnail
+        }
     }
 
-    // The composite follows the camera list without being rebuilt.
-    onCamerasChanged: {
-        if (root.shownView === "birdseye" && body.item !== null)
-            body.item["cameras"] = root.cameras;
+    Component {
+        id: mjpegView
+
+        MjpegStreamPlayer {
+            id: mjpeg
+
+            readonly property bool full: root.shownView === AutoStreamPlayerState.Mjpeg
+
+            services: root.services
+            url: mjpeg.full ? root.playerState.url : root.playerState.mjpegUrl
+            cacheKey: root.playerState.cacheKey
+            silent: root.thumbnail
+            minPublishInterval: mjpeg.full ? 0 : 100
+            onPictureArrived: root.playerState.innerPictureArrived()
+        }
     }
-    Component.onCompleted: root.rebuild()
+
+    Component {
+        id: snapshotView
+
+        HttpSnapshotPlayer {
+            services: root.services
+            url: root.shownView === AutoStreamPlayerState.Snapshot ? root.playerState.url : root.playerState.snapshotUrl
+            interval: 30000
+            cacheKey: root.playerState.cacheKey
+            silent: root.thumbnail
+            onPictureArrived: root.playerState.innerPictureArrived()
+        }
+    }
+
+    Component {
+        id: videoView
+
+        VideoStreamBody {
+            services: root.services
+            playerState: root.playerState
+        }
+    }
+    // qmllint enable unqualified
+
+    ErrorCard {
+        anchors.fill: parent
+        visible: root.shownView === AutoStreamPlayerState.NoUrl || root.shownView === AutoStreamPlayerState.Failed
+        title: root.shownView === AutoStreamPlayerState.NoUrl ? qsTrId("player.noUrl")
+                                                              : qsTrId("player.openFailed") + ": " + root.playerState.error
+        detail: root.shownView === AutoStreamPlayerState.NoUrl ? qsTrId("player.checkSettings") : root.playerState.displayUrl
+        retryable: root.shownView === AutoStreamPlayerState.Failed
+        onRetryClicked: root.playerState.retry()
+    }
 }

@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Layouts
 import App
@@ -8,16 +10,10 @@ Rectangle {
 
     required property AppServices services
     property bool thumbnail: false
-    property list<cameraDeviceEntity> cameras
-    property bool camerasLoading: false
-    property string camerasError
 
     readonly property BirdseyeLocalGridPlayerState gridState: BirdseyeLocalGridPlayerState {
         services: root.services
         thumbnail: root.thumbnail
-        cameras: root.cameras
-        camerasLoading: root.camerasLoading
-        camerasError: root.camerasError
     }
     readonly property int columns: root.gridState.columnCount(root.gridState.cells.length, root.width)
     readonly property int rows: root.gridState.rowCount(root.gridState.cells.length, root.columns)
@@ -26,19 +22,19 @@ Rectangle {
 
     LoadingOverlay {
         anchors.fill: parent
-        visible: root.gridState.view === "loading"
+        visible: root.gridState.view === BirdseyeLocalGridPlayerState.Loading
     }
 
     ErrorCard {
         anchors.fill: parent
-        visible: root.gridState.view === "error"
-        title: LivePlayerTexts.loadingFailed
+        visible: root.gridState.view === BirdseyeLocalGridPlayerState.Failed
+        title: qsTrId("player.loadingFailed")
         detail: root.gridState.errorDetail
     }
 
     GridLayout {
         anchors.fill: parent
-        visible: root.gridState.view === "grid"
+        visible: root.gridState.view === BirdseyeLocalGridPlayerState.Grid
         columns: root.columns
         rowSpacing: 1
         columnSpacing: 1
@@ -53,7 +49,7 @@ Rectangle {
                 Layout.fillHeight: true
                 Layout.preferredWidth: 1
                 Layout.preferredHeight: 1
-                services: modelData.services
+                services: root.services
                 url: modelData.url
                 interval: modelData.interval
                 cacheKey: modelData.cacheKey

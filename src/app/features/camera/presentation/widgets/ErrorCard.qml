@@ -31,6 +31,7 @@ Rectangle {
             Label {
                 width: parent.width
                 text: root.title
+                textFormat: Text.PlainText
                 color: "white"
                 horizontalAlignment: Text.AlignHCenter
                 wrapMode: Text.Wrap
@@ -45,6 +46,7 @@ Rectangle {
 
                     width: parent.width
                     text: root.detail
+                    textFormat: TextEdit.PlainText
                     color: "#bdbdbd"
                     readOnly: true
                     selectByMouse: true
@@ -56,7 +58,7 @@ Rectangle {
                 anchors.horizontalCenter: parent.horizontalCenter
                 visible: root.retryable
                 highlighted: true
-                text: LivePlayerTexts.retry
+                text: qsTrId("player.retry")
                 onClicked: root.retryClicked()
             }
         }

@@ -12,6 +12,8 @@ Item {
     property bool showOverlay: false
     property bool slowHint: false
     property bool silent: false
+    // False while nobody can see it: no polling, no request in flight.
+    property bool active: true
 
     readonly property HttpSnapshotPlayerState playerState: HttpSnapshotPlayerState {
         services: root.services
@@ -19,6 +21,18 @@ Item {
         interval: root.interval
         cacheKey: root.cacheKey
         silent: root.silent
+        active: root.active
+    }
+
+    // A picture arrived from the server.
+    signal pictureArrived
+
+    Connections {
+        function onPictureArrived() {
+            root.pictureArrived();
+        }
+
+        target: root.playerState
     }
 
     FrameView {
@@ -35,10 +49,11 @@ Item {
 
     ErrorCard {
         anchors.fill: parent
-        visible: root.playerState.renderError.length > 0
+        visible: root.playerState.renderFailed
                  || (!root.playerState.hasPicture && root.playerState.error.length > 0 && !root.silent)
-        title: root.playerState.renderError.length > 0 ? root.playerState.renderError : LivePlayerTexts.loadingFailed
-        detail: root.playerState.renderError.length > 0 ? root.playerState.displayUrl : root.playerState.error
+        title: root.playerState.renderFailed ? qsTrId("player.renderFailed") + ": " + root.playerState.renderError
+                                             : qsTrId("player.loadingFailed")
+        detail: root.playerState.renderFailed ? root.playerState.displayUrl : root.playerState.error
         retryable: true
         onRetryClicked: root.playerState.fetchNow()
     }

@@ -38,7 +38,8 @@ Item {
             Label {
                 anchors.centerIn: parent
                 visible: root.variant === "text"
-                text: LivePlayerTexts.connecting
+                text: qsTrId("player.connecting")
+                textFormat: Text.PlainText
                 color: "white"
                 font.pixelSize: 11
                 font.bold: true
@@ -59,7 +60,8 @@ Item {
                 Label {
                     width: Math.min(implicitWidth, 150 - 20 - 24)
                     anchors.verticalCenter: parent.verticalCenter
-                    text: LivePlayerTexts.connecting
+                    text: qsTrId("player.connecting")
+                    textFormat: Text.PlainText
                     color: "white"
                     font.pixelSize: 12
                     maximumLineCount: 1
@@ -85,7 +87,8 @@ Item {
                     id: connectingLabel
 
                     width: parent.width
-                    text: LivePlayerTexts.connecting
+                    text: qsTrId("player.connecting")
+                    textFormat: Text.PlainText
                     color: "white"
                     horizontalAlignment: Text.AlignHCenter
                     wrapMode: Text.Wrap
@@ -95,7 +98,8 @@ Item {
                 Label {
                     width: parent.width
                     visible: root.slowHint
-                    text: LivePlayerTexts.slowHint
+                    text: qsTrId("player.slowHint")
+                    textFormat: Text.PlainText
                     color: "#ccffffff"
                     font.pixelSize: 12
                     horizontalAlignment: Text.AlignHCenter

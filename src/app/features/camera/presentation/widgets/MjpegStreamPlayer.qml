@@ -10,8 +10,8 @@ Item {
     property string cacheKey
     property bool silent: false
     property int minPublishInterval: 0
-    // The live player that moves on to snapshots when this stream fails before its first image.
-    property AutoStreamPlayerState owner: null
+    // False while nobody can see it: the stream is closed and the last picture stays.
+    property bool active: true
 
     readonly property MjpegStreamPlayerState playerState: MjpegStreamPlayerState {
         services: root.services
@@ -19,13 +19,16 @@ Item {
         cacheKey: root.cacheKey
         silent: root.silent
         minPublishInterval: root.minPublishInterval
+        active: root.active
     }
     readonly property bool showsError: !root.playerState.hasFrame && root.playerState.error.length > 0 && !root.silent
 
+    // A picture arrived from the server.
+    signal pictureArrived
+
     Connections {
-        function onFailedWithoutFramesChanged() {
-            if (root.owner)
-                root.owner.innerPlayerFailed();
+        function onPictureArrived() {
+            root.pictureArrived();
         }
 
         target: root.playerState
@@ -45,7 +48,7 @@ Item {
     ErrorCard {
         anchors.fill: parent
         visible: root.showsError
-        title: LivePlayerTexts.loadingFailed
+        title: qsTrId("player.loadingFailed")
         detail: root.playerState.error
         retryable: true
         onRetryClicked: root.playerState.connectNow()

@@ -23,10 +23,12 @@ Item {
         slowHint: root.slowHint
     }
 
-    // Idle while the URL is empty.
+    // Idle while the URL is empty, and while the cover is hidden under a playing video.
     HttpSnapshotPlayer {
+        objectName: "coverPlayer"
         anchors.fill: parent
         visible: root.url.length > 0
+        active: root.visible
         services: root.services
         url: root.url
         interval: 2000

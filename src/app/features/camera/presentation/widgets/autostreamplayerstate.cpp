@@ -1,21 +1,42 @@
 #include "autostreamplayerstate.h"
 
-#include "liveplayertexts.h"
+#include "liveplayerstate.h"
 #include "log.h"
 #include "mediaurls.h"
 #include "servicesbinding.h"
 
 #include <QUrl>
 
+namespace
+{
+int g_openLimitMs = AutoStreamPlayerState::kOpenLimitMs;
+int g_betterSourceRetryMs = AutoStreamPlayerState::kBetterSourceRetryMs;
+} // namespace
+
+void AutoStreamPlayerState::setOpenLimitMs(int ms)
+{
+    g_openLimitMs = ms;
+}
+
+int AutoStreamPlayerState::openLimitMs()
+{
+    return g_openLimitMs;
+}
+
+void AutoStreamPlayerState::setBetterSourceRetryMs(int ms)
+{
+    g_betterSourceRetryMs = ms;
+}
+
 AutoStreamPlayerState::AutoStreamPlayerState(QObject *parent)
     : QObject(parent)
 {
     for (QTimer *t : { &m_slowTimer, &m_minTimeTimer, &m_revealTimer, &m_openTimer })
         t->setSingleShot(true);
-    m_slowTimer.setInterval(4000);
+    m_slowTimer.setInterval(LivePlayerState::kSlowHintMs);
     m_minTimeTimer.setInterval(900);
     m_revealTimer.setInterval(160);
-    m_openTimer.setInterval(kOpenLimitMs);
+
     m_slowTimer.callOnTimeout(this, [this] {
         m_slowHint = true;
         Q_EMIT flagsChanged();
@@ -32,7 +53,7 @@ AutoStreamPlayerState::AutoStreamPlayerState(QObject *parent)
         Q_EMIT flagsChanged();
     });
     m_openTimer.callOnTimeout(this, [this] {
-        openFailed(m_openToken, QStringLiteral("timed out after 10 s"));
+        openFailed(m_openToken, QStringLiteral("timed out after %1 s").arg(g_openLimitMs / 1000.0));
     });
 }
 
@@ -93,13 +114,16 @@ void AutoStreamPlayerState::componentComplete()
 {
     m_complete = true;
     m_mode = m_requested.value_or(StreamMode::Auto);
+    m_preferred = m_mode;
+    m_fellBackAt.invalidate();
     resetVisualFlags();
     Q_EMIT viewChanged();
     // Applied after the first frame of the view has been drawn.
     QMetaObject::invokeMethod(
         this,
         [this] {
-            applyMode(m_mode);
+            if (m_active)
+                applyMode(m_mode);
         },
         Qt::QueuedConnection);
 }
@@ -130,40 +154,65 @@ QString AutoStreamPlayerState::cacheKey() const
     return m_camera.id + QStringLiteral("::") + urls().snapshot;
 }
 
-QString AutoStreamPlayerState::view() const
+AutoStreamPlayerState::View AutoStreamPlayerState::view() const
 {
     if (StreamUrls::isBirdseye(m_camera))
-        return QStringLiteral("birdseye");
+        return Birdseye;
     if (m_thumbnail && !m_requested)
-        return mjpegUrl().isEmpty() ? QStringLiteral("thumbSnapshot") : QStringLiteral("thumbMjpeg");
+        return mjpegUrl().isEmpty() ? ThumbSnapshot : ThumbMjpeg;
     const StreamMode::Kind k = kind();
     if (url().isEmpty())
-        return QStringLiteral("noUrl");
+        return NoUrl;
     if (!m_error.isEmpty())
-        return QStringLiteral("error");
+        return Failed;
     if (StreamMode::isVideo(k))
-        return QStringLiteral("video");
-    return k == StreamMode::Mjpeg ? QStringLiteral("mjpeg") : QStringLiteral("snapshot");
+        return Video;
+    return k == StreamMode::Mjpeg ? Mjpeg : Snapshot;
 }
 
 QString AutoStreamPlayerState::innerIdentity() const
 {
-    const QString v = view();
     const QString id = m_camera.id;
-    if (v == QLatin1String("birdseye"))
+    switch (view()) {
+    case Birdseye:
         return QStringLiteral("birdseye-local-grid-") + id
             + (m_thumbnail ? QStringLiteral("true") : QStringLiteral("false"));
-    if (v == QLatin1String("thumbMjpeg"))
+    case ThumbMjpeg:
         return QStringLiteral("thumb-live-") + id + mjpegUrl();
-    if (v == QLatin1String("thumbSnapshot"))
+    case ThumbSnapshot:
         return QStringLiteral("thumb-snap-") + id + snapshotUrl();
-    if (v == QLatin1String("mjpeg"))
+    case Mjpeg:
         return QStringLiteral("mjpeg-live-") + id + url();
-    if (v == QLatin1String("snapshot"))
+    case Snapshot:
         return QStringLiteral("snap-") + id + StreamMode::name(kind()) + url();
-    if (v == QLatin1String("video"))
+    case Video:
         return QStringLiteral("video-cover-") + id + StreamMode::name(kind()) + snapshotUrl();
-    return v;
+    case NoUrl:
+        return QStringLiteral("no-url");
+    case Failed:
+        return QStringLiteral("failed");
+    }
+    return {};
+}
+
+void AutoStreamPlayerState::setActive(bool active)
+{
+    if (m_active == active)
+        return;
+    m_active = active;
+    Q_EMIT activeChanged();
+    if (!m_complete || m_disposed)
+        return;
+    if (active) {
+        applyMode(m_mode);
+        return;
+    }
+    // Nobody sees it: let go of libmpv; the kind in effect stays for when it comes back.
+    ++m_openToken;
+    for (QTimer *t : { &m_slowTimer, &m_minTimeTimer, &m_revealTimer, &m_openTimer })
+        t->stop();
+    disposePlayer();
+    resetVisualFlags();
 }
 
 void AutoStreamPlayerState::restart()
@@ -175,9 +224,12 @@ void AutoStreamPlayerState::restart()
         t->stop();
     disposePlayer();
     m_mode = m_requested.value_or(StreamMode::Auto);
+    m_preferred = m_mode;
+    m_fellBackAt.invalidate();
     setError({});
     resetVisualFlags();
-    applyMode(m_mode);
+    if (m_active)
+        applyMode(m_mode);
 }
 
 void AutoStreamPlayerState::setMode(StreamMode::Kind kind)
@@ -185,9 +237,12 @@ void AutoStreamPlayerState::setMode(StreamMode::Kind kind)
     if (!m_complete || m_disposed)
         return;
     m_mode = kind;
+    m_preferred = kind;
+    m_fellBackAt.invalidate();
     setError({});
     resetVisualFlags();
-    applyMode(kind);
+    if (m_active)
+        applyMode(kind);
 }
 
 void AutoStreamPlayerState::applyMode(StreamMode::Kind requested)
@@ -202,7 +257,7 @@ void AutoStreamPlayerState::applyMode(StreamMode::Kind requested)
         ++m_openToken;
         disposePlayer();
         finishLoadingWithoutFrame();
-        setError(LivePlayerTexts::noUrl());
+        Q_EMIT viewChanged(); // the view shows that there is no URL
         return;
     }
     if (StreamMode::isVideo(k)) {
@@ -270,7 +325,7 @@ void AutoStreamPlayerState::ensureVideoOpen(const QString &url)
     // The 10 s limit counts from the moment mpv gets the URL, once the picture has somewhere to go.
     connect(player, &MpvController::openStarted, this, [this, token] {
         if (token == m_openToken)
-            m_openTimer.start();
+            m_openTimer.start(g_openLimitMs);
     });
     m_openPending = true;
     player->open(url, headers);
@@ -293,26 +348,39 @@ void AutoStreamPlayerState::openFailed(quint64 token, const QString &message)
     const StreamUrls u = urls();
     const StreamMode::Kind current = m_mode == StreamMode::Auto ? u.pickAuto(m_thumbnail) : m_mode;
     const auto fallback = u.fallbackAfter(current, m_thumbnail);
-    Log::w(lcMedia, QStringLiteral("live: %1 failed for %2: %3")
-               .arg(StreamMode::name(current), MediaUrls::forDisplay(u.urlFor(current, m_thumbnail)), message));
+    Log::w(lcMedia,
+        QStringLiteral("live: %1 failed for %2: %3")
+            .arg(StreamMode::name(current), MediaUrls::forDisplay(u.urlFor(current, m_thumbnail)), message));
     if (fallback && *fallback != current) {
         m_mode = *fallback;
+        m_fellBackAt.start();
         setError({});
         resetVisualFlags();
         applyMode(*fallback);
         return;
     }
     finishLoadingWithoutFrame();
-    setError(LivePlayerTexts::openFailed() + QStringLiteral(": ") + message);
+    setError(message);
 }
 
-void AutoStreamPlayerState::innerPlayerFailed()
+void AutoStreamPlayerState::innerPictureArrived()
 {
-    if (m_disposed || m_thumbnail || kind() != StreamMode::Mjpeg)
+    if (m_disposed || !m_active || !m_fellBackAt.isValid() || m_fellBackAt.elapsed() < g_betterSourceRetryMs)
         return;
-    const auto fallback = urls().fallbackAfter(StreamMode::Mjpeg, m_thumbnail);
-    if (fallback && *fallback != StreamMode::Mjpeg)
-        setMode(*fallback);
+    const StreamUrls u = urls();
+    const StreamMode::Kind current = m_mode == StreamMode::Auto ? u.pickAuto(m_thumbnail) : m_mode;
+    const StreamMode::Kind preferred = m_preferred == StreamMode::Auto ? u.pickAuto(m_thumbnail) : m_preferred;
+    if (current == preferred)
+        return;
+    // The server answers again: the kind this view was set to may be back too.
+    Log::d(lcMedia,
+        QStringLiteral("live: %1 shows pictures again, trying %2")
+            .arg(StreamMode::name(current), StreamMode::name(preferred)));
+    m_fellBackAt.start();
+    m_mode = m_preferred;
+    setError({});
+    resetVisualFlags();
+    applyMode(m_mode);
 }
 
 void AutoStreamPlayerState::disposePlayer()

@@ -6,6 +6,7 @@
 #include "streammode.h"
 #include "streamurls.h"
 
+#include <QElapsedTimer>
 #include <QPointer>
 #include <QQmlParserStatus>
 #include <QTimer>
@@ -26,13 +27,16 @@ class AutoStreamPlayerState : public QObject, public QQmlParserStatus
     Q_PROPERTY(int requestedMode READ requestedMode WRITE setRequestedMode NOTIFY requestedModeChanged FINAL)
     Q_PROPERTY(StreamMode::Kind mode READ mode NOTIFY viewChanged FINAL)
     Q_PROPERTY(StreamMode::Kind kind READ kind NOTIFY viewChanged FINAL)
-    Q_PROPERTY(QString view READ view NOTIFY viewChanged FINAL)
+    Q_PROPERTY(View view READ view NOTIFY viewChanged FINAL)
+    /// False while nobody can see the player: no video is open and no inner player runs.
+    Q_PROPERTY(bool active READ active WRITE setActive NOTIFY activeChanged FINAL)
     Q_PROPERTY(QString url READ url NOTIFY viewChanged FINAL)
     Q_PROPERTY(QString displayUrl READ displayUrl NOTIFY viewChanged FINAL)
     Q_PROPERTY(QString mjpegUrl READ mjpegUrl NOTIFY viewChanged FINAL)
     Q_PROPERTY(QString snapshotUrl READ snapshotUrl NOTIFY viewChanged FINAL)
     Q_PROPERTY(QString cacheKey READ cacheKey NOTIFY viewChanged FINAL)
     Q_PROPERTY(QString innerIdentity READ innerIdentity NOTIFY viewChanged FINAL)
+    /// Why the last video open failed (the view puts the open-failure title before it).
     Q_PROPERTY(QString error READ error NOTIFY viewChanged FINAL)
     Q_PROPERTY(MpvController *videoController READ videoController NOTIFY videoControllerChanged FINAL)
     Q_PROPERTY(bool loading READ loading NOTIFY flagsChanged FINAL)
@@ -41,8 +45,20 @@ class AutoStreamPlayerState : public QObject, public QQmlParserStatus
     Q_PROPERTY(bool videoVisible READ videoVisible NOTIFY flagsChanged FINAL)
 
 public:
+    /// What the view shows.
+    enum View { Birdseye, ThumbMjpeg, ThumbSnapshot, NoUrl, Failed, Video, Mjpeg, Snapshot };
+    Q_ENUM(View)
+
     static constexpr qint64 kDemuxerBufferBytes = 25165824;
     static constexpr int kOpenLimitMs = 10000;
+    /// A view that fell back to a lesser kind tries its own kind again at most this often.
+    static constexpr int kBetterSourceRetryMs = 60000;
+
+    /// Tests on a loaded machine give video opens longer than the 10 s of the application.
+    static void setOpenLimitMs(int ms);
+    static int openLimitMs();
+    /// Tests shorten the wait before a fallen-back view tries its own kind again.
+    static void setBetterSourceRetryMs(int ms);
 
     explicit AutoStreamPlayerState(QObject *parent = nullptr);
     ~AutoStreamPlayerState() override;
@@ -59,9 +75,9 @@ public:
     StreamMode::Kind mode() const { return m_mode; }
     /// The kind in effect, `auto` resolved.
     StreamMode::Kind kind() const;
-    /// What the view shows: "birdseye", "thumbMjpeg", "thumbSnapshot", "noUrl", "error", "video",
-    /// "mjpeg" or "snapshot".
-    QString view() const;
+    View view() const;
+    bool active() const { return m_active; }
+    void setActive(bool active);
     QString url() const;
     QString displayUrl() const;
     QString mjpegUrl() const { return urls().mjpeg; }
@@ -75,8 +91,11 @@ public:
     bool showCover() const { return m_showCover; }
     bool videoVisible() const { return m_videoVisible; }
 
-    /// The MJPEG player of a full view failed before its first image: move on to snapshots.
-    Q_INVOKABLE void innerPlayerFailed();
+    /// The inner player showed a picture from the server: a view that fell back to it tries its
+    /// own kind again, at most once per kBetterSourceRetryMs.
+    Q_INVOKABLE void innerPictureArrived();
+    /// The kind this view was set to before any fallback.
+    StreamMode::Kind preferredMode() const { return m_preferred; }
     /// Retry: opens the kind in effect again.
     Q_INVOKABLE void retry() { setMode(m_mode); }
 
@@ -91,6 +110,7 @@ Q_SIGNALS:
     void viewChanged();
     void videoControllerChanged();
     void flagsChanged();
+    void activeChanged();
 
 private:
     StreamUrls urls() const;
@@ -116,6 +136,9 @@ private:
     bool m_disposed = false;
 
     StreamMode::Kind m_mode = StreamMode::Auto;
+    StreamMode::Kind m_preferred = StreamMode::Auto;
+    QElapsedTimer m_fellBackAt;
+    bool m_active = true;
     QString m_error;
     MpvController *m_player = nullptr; // owned; deleteLater on dispose
     bool m_openPending = false;

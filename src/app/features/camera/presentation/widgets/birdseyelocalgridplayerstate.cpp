@@ -1,7 +1,9 @@
 #include "birdseyelocalgridplayerstate.h"
 
+#include "camerasprovider.h"
 #include "jsonvalues.h"
 #include "mediaurls.h"
+#include "servicesbinding.h"
 #include "streamurls.h"
 
 #include <QCoroTask>
@@ -80,15 +82,24 @@ BirdseyeLocalGridPlayerState::BirdseyeLocalGridPlayerState(QObject *parent)
 
 BirdseyeLocalGridPlayerState::~BirdseyeLocalGridPlayerState()
 {
-    *m_alive = false;
+    m_scope->cancel();
 }
 
 void BirdseyeLocalGridPlayerState::setServices(AppServices *services)
 {
-    if (m_services == services)
+    if (!ServicesBinding::rebind(m_services, services, this, &BirdseyeLocalGridPlayerState::clientChanged))
         return;
-    m_services = services;
     Q_EMIT servicesChanged();
+    if (Provider *old = m_camerasHold.provider())
+        disconnect(old, nullptr, this, nullptr);
+    m_camerasHold = {};
+    if (m_services) {
+        CamerasProvider *cameras = m_services->camerasProvider();
+        m_camerasHold = cameras->listen();
+        connect(cameras, &Provider::changed, this, &BirdseyeLocalGridPlayerState::readCameras);
+    }
+    if (m_complete)
+        clientChanged();
 }
 
 void BirdseyeLocalGridPlayerState::setThumbnail(bool thumbnail)
@@ -100,36 +111,37 @@ void BirdseyeLocalGridPlayerState::setThumbnail(bool thumbnail)
     Q_EMIT cellsChanged();
 }
 
-void BirdseyeLocalGridPlayerState::setCameras(const QList<CameraDeviceEntity> &cameras)
-{
-    if (m_cameras == cameras)
-        return;
-    m_cameras = cameras;
-    Q_EMIT camerasChanged();
-    Q_EMIT cellsChanged();
-}
-
-void BirdseyeLocalGridPlayerState::setCamerasLoading(bool loading)
-{
-    if (m_camerasLoading == loading)
-        return;
-    m_camerasLoading = loading;
-    Q_EMIT camerasChanged();
-    Q_EMIT cellsChanged();
-}
-
-void BirdseyeLocalGridPlayerState::setCamerasError(const QString &error)
-{
-    if (m_camerasError == error)
-        return;
-    m_camerasError = error;
-    Q_EMIT camerasChanged();
-    Q_EMIT cellsChanged();
-}
-
 void BirdseyeLocalGridPlayerState::componentComplete()
 {
+    m_complete = true;
+    readCameras();
     loadConfig();
+}
+
+void BirdseyeLocalGridPlayerState::clientChanged()
+{
+    // Another server: its configuration, and its camera list once the provider has it.
+    m_scope->cancel();
+    m_scope = std::make_unique<RequestScope>();
+    m_config.reset();
+    readCameras();
+    loadConfig();
+}
+
+void BirdseyeLocalGridPlayerState::readCameras()
+{
+    CamerasProvider *provider = m_services ? m_services->camerasProvider() : nullptr;
+    if (!provider) {
+        m_cameras.clear();
+        m_camerasLoading = false;
+        m_camerasError.clear();
+    } else {
+        // Reading builds it when needed; a build that completes later arrives through changed().
+        m_camerasLoading = provider->loading();
+        m_camerasError = provider->hasError() ? provider->errorText() : QString();
+        m_cameras = provider->value().value_or(QList<CameraDeviceEntity>());
+    }
+    Q_EMIT cellsChanged();
 }
 
 void BirdseyeLocalGridPlayerState::loadConfig()
@@ -140,23 +152,23 @@ void BirdseyeLocalGridPlayerState::loadConfig()
         Q_EMIT cellsChanged();
         return;
     }
-    // Read once; any failure counts as an empty configuration (every camera takes part).
-    auto alive = m_alive;
-    client->getConfig().then([this, alive](ApiResult<QJsonObject> result) {
-        if (!*alive)
+    // Read once per client; any failure counts as an empty configuration (every camera takes part).
+    const auto scope = m_scope->handle();
+    client->getConfig(scope).then([this, scope](ApiResult<QJsonObject> result) {
+        if (scope.cancelled())
             return;
         m_config = result ? *result : QJsonObject();
         Q_EMIT cellsChanged();
     });
 }
 
-QString BirdseyeLocalGridPlayerState::view() const
+BirdseyeLocalGridPlayerState::View BirdseyeLocalGridPlayerState::view() const
 {
     if (!m_config || m_camerasLoading)
-        return QStringLiteral("loading");
+        return Loading;
     if (!m_camerasError.isEmpty() || visibleCameras(m_cameras, *m_config, m_thumbnail).isEmpty())
-        return QStringLiteral("error");
-    return QStringLiteral("grid");
+        return Failed;
+    return Grid;
 }
 
 QString BirdseyeLocalGridPlayerState::errorDetail() const
@@ -169,7 +181,7 @@ QString BirdseyeLocalGridPlayerState::errorDetail() const
 QVariantList BirdseyeLocalGridPlayerState::cells() const
 {
     QVariantList out;
-    if (view() != QLatin1String("grid"))
+    if (view() != Grid)
         return out;
     for (const CameraDeviceEntity &camera : visibleCameras(m_cameras, *m_config, m_thumbnail)) {
         const QString url = cellUrl(camera);
@@ -177,8 +189,7 @@ QVariantList BirdseyeLocalGridPlayerState::cells() const
             { QStringLiteral("url"), url },
             { QStringLiteral("cacheKey"), QStringLiteral("birdseye-local-") + camera.id + QStringLiteral("::") + url },
             { QStringLiteral("identity"), QStringLiteral("birdseye-local-cell-") + camera.id + QLatin1Char('-') + url },
-            { QStringLiteral("interval"), cellInterval() },
-            { QStringLiteral("services"), QVariant::fromValue(m_services.data()) } };
+            { QStringLiteral("interval"), cellInterval() } };
     }
     return out;
 }

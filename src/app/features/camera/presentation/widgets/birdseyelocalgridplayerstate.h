@@ -2,6 +2,8 @@
 
 #include "appservices.h"
 #include "cameradeviceentity.h"
+#include "providersubscription.h"
+#include "requestscope.h"
 
 #include <QJsonObject>
 #include <QPointer>
@@ -11,8 +13,9 @@
 
 #include <optional>
 
-/// Backs BirdseyeLocalGridPlayer: reads the server configuration once, chooses the cameras that
-/// take part in Birdseye in their Birdseye order, and gives each cell its still-image URL.
+/// Backs BirdseyeLocalGridPlayer: reads the server configuration once per API client, follows the
+/// camera list of the services' cameras provider, chooses the cameras that take part in Birdseye in
+/// their Birdseye order, and gives each cell its still-image URL.
 class BirdseyeLocalGridPlayerState : public QObject, public QQmlParserStatus
 {
     Q_OBJECT
@@ -20,19 +23,17 @@ class BirdseyeLocalGridPlayerState : public QObject, public QQmlParserStatus
     Q_INTERFACES(QQmlParserStatus)
     Q_PROPERTY(AppServices *services READ services WRITE setServices NOTIFY servicesChanged REQUIRED FINAL)
     Q_PROPERTY(bool thumbnail READ thumbnail WRITE setThumbnail NOTIFY thumbnailChanged FINAL)
-    /// The ordered camera list and its state, as the camera list provider gives them.
-    Q_PROPERTY(QList<CameraDeviceEntity> cameras READ cameras WRITE setCameras NOTIFY camerasChanged FINAL)
-    Q_PROPERTY(bool camerasLoading READ camerasLoading WRITE setCamerasLoading NOTIFY camerasChanged FINAL)
-    Q_PROPERTY(QString camerasError READ camerasError WRITE setCamerasError NOTIFY camerasChanged FINAL)
     Q_PROPERTY(bool configLoaded READ configLoaded NOTIFY cellsChanged FINAL)
-    /// "loading", "error" or "grid".
-    Q_PROPERTY(QString view READ view NOTIFY cellsChanged FINAL)
+    Q_PROPERTY(View view READ view NOTIFY cellsChanged FINAL)
     Q_PROPERTY(QString errorDetail READ errorDetail NOTIFY cellsChanged FINAL)
-    /// One map per cell: id, url, cacheKey, interval.
+    /// One map per cell: id, url, cacheKey, identity, interval.
     Q_PROPERTY(QVariantList cells READ cells NOTIFY cellsChanged FINAL)
     Q_PROPERTY(int cellInterval READ cellInterval NOTIFY thumbnailChanged FINAL)
 
 public:
+    enum View { Loading, Failed, Grid };
+    Q_ENUM(View)
+
     explicit BirdseyeLocalGridPlayerState(QObject *parent = nullptr);
     ~BirdseyeLocalGridPlayerState() override;
 
@@ -40,15 +41,9 @@ public:
     void setServices(AppServices *services);
     bool thumbnail() const { return m_thumbnail; }
     void setThumbnail(bool thumbnail);
-    QList<CameraDeviceEntity> cameras() const { return m_cameras; }
-    void setCameras(const QList<CameraDeviceEntity> &cameras);
-    bool camerasLoading() const { return m_camerasLoading; }
-    void setCamerasLoading(bool loading);
-    QString camerasError() const { return m_camerasError; }
-    void setCamerasError(const QString &error);
 
     bool configLoaded() const { return m_config.has_value(); }
-    QString view() const;
+    View view() const;
     QString errorDetail() const;
     QVariantList cells() const;
     int cellInterval() const { return m_thumbnail ? 2000 : 900; }
@@ -69,18 +64,21 @@ public:
 Q_SIGNALS:
     void servicesChanged();
     void thumbnailChanged();
-    void camerasChanged();
     void cellsChanged();
 
 private:
+    void clientChanged();
     void loadConfig();
+    void readCameras();
     QString cellUrl(const CameraDeviceEntity &camera) const;
 
     QPointer<AppServices> m_services;
     bool m_thumbnail = false;
+    bool m_complete = false;
     QList<CameraDeviceEntity> m_cameras;
-    bool m_camerasLoading = false;
+    bool m_camerasLoading = true;
     QString m_camerasError;
     std::optional<QJsonObject> m_config;
-    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+    ProviderSubscription m_camerasHold;
+    std::unique_ptr<RequestScope> m_scope = std::make_unique<RequestScope>();
 };

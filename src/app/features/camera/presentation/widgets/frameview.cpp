@@ -47,7 +47,6 @@ QSGNode *FrameView::updatePaintNode(QSGNode *node, UpdatePaintNodeData *)
         picture = window()->createImageNode();
         picture->setOwnsTexture(true);
         picture->setFiltering(QSGTexture::Linear);
-        background->appendChildNode(picture);
         m_imageDirty = true;
     }
     if (m_imageDirty) {
@@ -56,5 +55,8 @@ QSGNode *FrameView::updatePaintNode(QSGNode *node, UpdatePaintNodeData *)
     }
     QSizeF fitted = QSizeF(image.size()).scaled(size(), Qt::KeepAspectRatio);
     picture->setRect(QRectF(QPointF((width() - fitted.width()) / 2, (height() - fitted.height()) / 2), fitted));
+    // Added only once complete: the software renderer reads the texture when the node joins the tree.
+    if (!picture->parent())
+        background->appendChildNode(picture);
     return background;
 }

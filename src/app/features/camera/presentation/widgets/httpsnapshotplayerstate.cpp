@@ -1,55 +1,24 @@
 #include "httpsnapshotplayerstate.h"
 
-#include "liveplayertexts.h"
-#include "mediarequests.h"
+#include "medianetwork.h"
 #include "mediaurls.h"
-#include "servicesbinding.h"
 #include "snapshotmemorycache.h"
 
 #include <QDateTime>
-#include <QNetworkAccessManager>
 #include <QNetworkReply>
 
-namespace
-{
-constexpr int kTimeLimitMs = 8000;
-constexpr int kSlowHintMs = 4000;
-} // namespace
-
 HttpSnapshotPlayerState::HttpSnapshotPlayerState(QObject *parent)
-    : FrameSource(parent)
-    , m_http(std::make_unique<QNetworkAccessManager>())
+    : LivePlayerState(parent)
 {
-    m_http->setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
     m_timer.callOnTimeout(this, &HttpSnapshotPlayerState::fetchNow);
-    m_slowTimer.setSingleShot(true);
-    m_slowTimer.setInterval(kSlowHintMs);
-    m_slowTimer.callOnTimeout(this, [this] {
-        setSlowHint(true);
-    });
 }
 
 HttpSnapshotPlayerState::~HttpSnapshotPlayerState()
 {
     ++m_token;
     stop();
-    m_slowTimer.stop();
-    abandonReply();
-}
-
-void HttpSnapshotPlayerState::setServices(AppServices *services)
-{
-    if (ServicesBinding::rebind(m_services, services, this, &HttpSnapshotPlayerState::restart))
-        Q_EMIT servicesChanged();
-}
-
-void HttpSnapshotPlayerState::setUrl(const QString &url)
-{
-    if (m_url == url)
-        return;
-    m_url = url;
-    Q_EMIT urlChanged();
-    restart();
+    stopSlowTimer();
+    m_scope->cancel();
 }
 
 void HttpSnapshotPlayerState::setInterval(int ms)
@@ -58,58 +27,56 @@ void HttpSnapshotPlayerState::setInterval(int ms)
         return;
     m_interval = ms;
     Q_EMIT intervalChanged();
-    restart();
+    if (isComplete())
+        restart();
 }
 
-void HttpSnapshotPlayerState::setCacheKey(const QString &key)
+void HttpSnapshotPlayerState::started()
 {
-    if (m_cacheKey == key)
-        return;
-    m_cacheKey = key;
-    Q_EMIT cacheKeyChanged();
-    restart();
-}
-
-void HttpSnapshotPlayerState::setSilent(bool silent)
-{
-    if (m_silent == silent)
-        return;
-    m_silent = silent;
-    Q_EMIT silentChanged();
-}
-
-QString HttpSnapshotPlayerState::displayUrl() const
-{
-    return MediaUrls::forDisplay(m_url);
-}
-
-void HttpSnapshotPlayerState::componentComplete()
-{
-    m_complete = true;
     takeCachedPicture();
     start();
 }
 
-void HttpSnapshotPlayerState::restart()
+void HttpSnapshotPlayerState::configurationChanged()
 {
-    if (!m_complete)
+    restart();
+}
+
+void HttpSnapshotPlayerState::activityChanged()
+{
+    if (active()) {
+        start();
         return;
+    }
+    // Nobody sees it: no timer, no request in flight; the picture stays for when it comes back.
     ++m_token;
     stop();
-    abandonReply();
+    m_scope->cancel();
+    m_busy = false;
+    stopSlowTimer();
+}
+
+void HttpSnapshotPlayerState::restart()
+{
+    ++m_token;
+    stop();
+    m_scope->cancel();
     m_busy = false;
     takeCachedPicture();
     setError({});
-    m_slowTimer.stop();
+    stopSlowTimer();
     setSlowHint(false);
     start();
 }
 
 void HttpSnapshotPlayerState::takeCachedPicture()
 {
-    m_renderError.clear();
-    Q_EMIT renderErrorChanged();
-    const auto cached = SnapshotMemoryCache::get(m_cacheKey);
+    if (m_renderFailed) {
+        m_renderFailed = false;
+        m_renderError.clear();
+        Q_EMIT renderErrorChanged();
+    }
+    const auto cached = SnapshotMemoryCache::get(cacheKey());
     m_hasBytes = cached.has_value();
     if (cached)
         showPicture(*cached);
@@ -120,7 +87,7 @@ void HttpSnapshotPlayerState::takeCachedPicture()
 
 void HttpSnapshotPlayerState::start()
 {
-    if (m_url.isEmpty())
+    if (url().isEmpty() || !active())
         return;
     fetchNow();
     m_timer.start(qMax(1, m_interval));
@@ -131,31 +98,21 @@ void HttpSnapshotPlayerState::stop()
     m_timer.stop();
 }
 
-void HttpSnapshotPlayerState::abandonReply()
-{
-    if (m_reply) {
-        m_reply->disconnect(this);
-        m_reply->abort();
-        m_reply->deleteLater();
-    }
-    m_reply = nullptr;
-}
-
 void HttpSnapshotPlayerState::fetchNow()
 {
-    if (m_busy || m_url.isEmpty() || !m_complete)
+    if (m_busy || url().isEmpty() || !isComplete() || !active())
         return;
     m_busy = true;
     if (!m_hasBytes)
         startLoadingState();
     const quint64 token = ++m_token;
-    const auto client = m_services ? m_services->apiClient() : nullptr;
+    const auto apiClient = client();
     const QString target =
-        MediaUrls::withQueryItem(m_url, QStringLiteral("_t"), QString::number(QDateTime::currentMSecsSinceEpoch()));
-    QNetworkRequest request = MediaRequests::build(client.get(), target);
+        MediaUrls::withQueryItem(url(), QStringLiteral("_t"), QString::number(QDateTime::currentMSecsSinceEpoch()));
+    QNetworkRequest request = MediaNetwork::request(apiClient.get(), target);
     request.setTransferTimeout(kTimeLimitMs);
-    QNetworkReply *reply = MediaRequests::get(m_http.get(), client.get(), request);
-    m_reply = reply;
+    QNetworkReply *reply = MediaNetwork::get(apiClient.get(), request);
+    m_scope->handle().track(reply);
     ++m_fetches;
     Q_EMIT fetchesChanged();
     connect(reply, &QNetworkReply::finished, this, [this, reply, token] {
@@ -166,13 +123,11 @@ void HttpSnapshotPlayerState::fetchNow()
 void HttpSnapshotPlayerState::onFinished(QNetworkReply *reply, quint64 token)
 {
     reply->deleteLater();
-    if (m_reply == reply)
-        m_reply = nullptr;
     if (token != m_token) {
         m_busy = false;
         return; // superseded by a configuration change
     }
-    const int status = MediaRequests::status(reply);
+    const int status = MediaNetwork::status(reply);
     if (reply->error() != QNetworkReply::NoError && status == 0) {
         failed(reply->errorString());
     } else if (status < 200 || status > 399) {
@@ -183,11 +138,13 @@ void HttpSnapshotPlayerState::onFinished(QNetworkReply *reply, quint64 token)
             failed(QStringLiteral("Empty response"));
         } else {
             const QByteArray bytes(body.constData(), body.size()); // a copy of its own for the cache
-            SnapshotMemoryCache::put(m_cacheKey, bytes);
+            SnapshotMemoryCache::put(cacheKey(), bytes);
             finishLoadingState();
             m_hasBytes = true;
             showPicture(bytes);
             setError({});
+            if (hasPicture())
+                Q_EMIT pictureArrived();
         }
     }
     m_busy = false;
@@ -198,7 +155,7 @@ void HttpSnapshotPlayerState::failed(const QString &message)
     if (m_hasBytes)
         return; // the old picture stays, without an error
     finishLoadingState();
-    if (m_silent) {
+    if (silent()) {
         setError({});
         setLoading(true);
         setSlowHint(false);
@@ -210,9 +167,10 @@ void HttpSnapshotPlayerState::failed(const QString &message)
 void HttpSnapshotPlayerState::showPicture(const QByteArray &bytes)
 {
     const QString message = showBytes(bytes);
-    const QString renderError =
-        hasPicture() ? QString() : LivePlayerTexts::renderFailed() + QStringLiteral(": ") + message;
-    if (renderError != m_renderError) {
+    const bool failed = !hasPicture();
+    const QString renderError = failed ? message : QString();
+    if (failed != m_renderFailed || renderError != m_renderError) {
+        m_renderFailed = failed;
         m_renderError = renderError;
         Q_EMIT renderErrorChanged();
     }
@@ -220,39 +178,15 @@ void HttpSnapshotPlayerState::showPicture(const QByteArray &bytes)
 
 void HttpSnapshotPlayerState::startLoadingState()
 {
-    m_slowTimer.stop();
+    stopSlowTimer();
     setLoading(true);
     setSlowHint(false);
-    m_slowTimer.start();
+    startSlowTimer();
 }
 
 void HttpSnapshotPlayerState::finishLoadingState()
 {
-    m_slowTimer.stop();
+    stopSlowTimer();
     setLoading(false);
     setSlowHint(false);
-}
-
-void HttpSnapshotPlayerState::setLoading(bool loading)
-{
-    if (m_loading == loading)
-        return;
-    m_loading = loading;
-    Q_EMIT loadingChanged();
-}
-
-void HttpSnapshotPlayerState::setSlowHint(bool slowHint)
-{
-    if (m_slowHint == slowHint)
-        return;
-    m_slowHint = slowHint;
-    Q_EMIT slowHintChanged();
-}
-
-void HttpSnapshotPlayerState::setError(const QString &error)
-{
-    if (m_error == error)
-        return;
-    m_error = error;
-    Q_EMIT errorChanged();
 }

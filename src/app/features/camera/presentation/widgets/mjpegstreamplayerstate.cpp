@@ -1,7 +1,6 @@
 #include "mjpegstreamplayerstate.h"
 
-#include "mediarequests.h"
-#include "servicesbinding.h"
+#include "medianetwork.h"
 #include "snapshotmemorycache.h"
 
 #include <QGuiApplication>
@@ -12,8 +11,6 @@
 
 namespace
 {
-constexpr int kSlowHintMs = 4000;
-constexpr int kResponseLimitMs = 16000; // 8 s to open the request, 8 s for the answer
 constexpr qsizetype kBufferLimit = 4 * 1024 * 1024;
 constexpr qsizetype kBufferKeep = 1024 * 1024;
 constexpr qsizetype kUnframedKeep = 1024;
@@ -26,28 +23,23 @@ bool isActive(Qt::ApplicationState state)
 } // namespace
 
 MjpegStreamPlayerState::MjpegStreamPlayerState(QObject *parent)
-    : FrameSource(parent)
-    , m_http(std::make_unique<QNetworkAccessManager>())
+    : LivePlayerState(parent)
 {
-    m_slowTimer.setSingleShot(true);
-    m_slowTimer.setInterval(kSlowHintMs);
-    m_slowTimer.callOnTimeout(this, [this] {
-        if (m_connecting)
-            setSlowHint(true);
-    });
     m_retryTimer.setSingleShot(true);
     m_retryTimer.callOnTimeout(this, [this] {
-        if (m_appActive && m_retryToken == m_token)
+        if (running() && m_retryToken == m_token)
             startAttempt();
     });
     m_watchdog.setInterval(kWatchdogMs);
     m_watchdog.callOnTimeout(this, &MjpegStreamPlayerState::watchdogTick);
+    // 8 s to open the request (connect and send it), then 8 s for the answer.
     m_responseTimer.setSingleShot(true);
-    m_responseTimer.setInterval(kResponseLimitMs);
     m_responseTimer.callOnTimeout(this, [this] {
         const quint64 token = m_token;
         if (m_connecting && !m_streaming) {
-            failAttempt(token, QStringLiteral("Connection timed out"));
+            failAttempt(token,
+                m_requestSent ? QStringLiteral("No response within 8 s")
+                              : QStringLiteral("Request not opened within 8 s"));
             endAttempt(token);
         }
     });
@@ -61,42 +53,10 @@ MjpegStreamPlayerState::~MjpegStreamPlayerState()
 {
     ++m_token;
     m_retryTimer.stop();
-    m_slowTimer.stop();
+    stopSlowTimer();
     m_watchdog.stop();
     m_responseTimer.stop();
     closeClient();
-}
-
-void MjpegStreamPlayerState::setServices(AppServices *services)
-{
-    if (ServicesBinding::rebind(m_services, services, this, &MjpegStreamPlayerState::configurationChanged))
-        Q_EMIT servicesChanged();
-}
-
-void MjpegStreamPlayerState::setUrl(const QString &url)
-{
-    if (m_url == url)
-        return;
-    m_url = url;
-    Q_EMIT urlChanged();
-    configurationChanged();
-}
-
-void MjpegStreamPlayerState::setCacheKey(const QString &key)
-{
-    if (m_cacheKey == key)
-        return;
-    m_cacheKey = key;
-    Q_EMIT cacheKeyChanged();
-    configurationChanged();
-}
-
-void MjpegStreamPlayerState::setSilent(bool silent)
-{
-    if (m_silent == silent)
-        return;
-    m_silent = silent;
-    Q_EMIT silentChanged();
 }
 
 void MjpegStreamPlayerState::setMinPublishInterval(int ms)
@@ -107,10 +67,9 @@ void MjpegStreamPlayerState::setMinPublishInterval(int ms)
     Q_EMIT minPublishIntervalChanged();
 }
 
-void MjpegStreamPlayerState::componentComplete()
+void MjpegStreamPlayerState::started()
 {
-    m_complete = true;
-    m_frame = SnapshotMemoryCache::get(m_cacheKey).value_or(QByteArray());
+    m_frame = SnapshotMemoryCache::get(cacheKey()).value_or(QByteArray());
     showFrame();
     m_watchdog.start();
     startAttempt();
@@ -118,14 +77,12 @@ void MjpegStreamPlayerState::componentComplete()
 
 void MjpegStreamPlayerState::configurationChanged()
 {
-    if (!m_complete)
-        return;
     ++m_token;
     closeClient();
     m_retryTimer.stop();
-    m_slowTimer.stop();
+    stopSlowTimer();
     m_responseTimer.stop();
-    m_frame = SnapshotMemoryCache::get(m_cacheKey).value_or(QByteArray());
+    m_frame = SnapshotMemoryCache::get(cacheKey()).value_or(QByteArray());
     showFrame();
     setError({});
     setConnecting(false);
@@ -138,6 +95,11 @@ void MjpegStreamPlayerState::configurationChanged()
     startAttempt();
 }
 
+QNetworkAccessManager *MjpegStreamPlayerState::networkAccessManager() const
+{
+    return MediaNetwork::managerOf(m_client);
+}
+
 void MjpegStreamPlayerState::connectNow()
 {
     startAttempt();
@@ -145,7 +107,7 @@ void MjpegStreamPlayerState::connectNow()
 
 void MjpegStreamPlayerState::startAttempt()
 {
-    if (m_connecting || m_url.isEmpty() || !m_complete || !m_appActive)
+    if (m_connecting || url().isEmpty() || !isComplete() || !running())
         return;
     const quint64 token = ++m_token;
     setConnecting(true);
@@ -153,13 +115,20 @@ void MjpegStreamPlayerState::startAttempt()
     m_connectStartedAt.start();
     setError({});
     setSlowHint(false);
-    m_slowTimer.start();
+    startSlowTimer();
 
-    const auto client = m_services ? m_services->apiClient() : nullptr;
-    QNetworkReply *reply = MediaRequests::get(m_http.get(), client.get(), MediaRequests::build(client.get(), m_url));
+    const auto apiClient = client();
+    QNetworkReply *reply = MediaNetwork::getStream(apiClient.get(), MediaNetwork::request(apiClient.get(), url()));
     m_client = reply;
     m_buffer.clear();
-    m_responseTimer.start();
+    m_requestSent = false;
+    m_responseTimer.start(kOpenLimitMs);
+    connect(reply, &QNetworkReply::requestSent, this, [this, token] {
+        if (token != m_token || m_streaming)
+            return;
+        m_requestSent = true;
+        m_responseTimer.start(kResponseLimitMs);
+    });
     connect(reply, &QNetworkReply::metaDataChanged, this, [this, reply, token] {
         onMetaData(reply, token);
     });
@@ -175,7 +144,7 @@ void MjpegStreamPlayerState::onMetaData(QNetworkReply *reply, quint64 token)
 {
     if (token != m_token || m_streaming)
         return;
-    const int status = MediaRequests::status(reply);
+    const int status = MediaNetwork::status(reply);
     if (status == 0)
         return;
     m_responseTimer.stop();
@@ -201,7 +170,7 @@ void MjpegStreamPlayerState::onChunk(QNetworkReply *reply, quint64 token)
         return;
     m_buffer += reply->readAll();
     for (const QByteArray &jpeg : extractJpegFrames(m_buffer)) {
-        SnapshotMemoryCache::put(m_cacheKey, jpeg);
+        SnapshotMemoryCache::put(cacheKey(), jpeg);
         m_lastFrameAt.start();
         m_retryCount = 0;
         ++m_receivedFrames;
@@ -223,11 +192,7 @@ void MjpegStreamPlayerState::onFinished(QNetworkReply *reply, quint64 token)
 
 void MjpegStreamPlayerState::failAttempt(quint64 token, const QString &message)
 {
-    if (token == m_token && m_receivedFrames == 0 && !m_failedWithoutFrames) {
-        m_failedWithoutFrames = true;
-        Q_EMIT failedWithoutFramesChanged();
-    }
-    if (token == m_token && !m_silent && m_frame.isEmpty())
+    if (token == m_token && !silent() && m_frame.isEmpty())
         setError(message);
 }
 
@@ -238,18 +203,62 @@ void MjpegStreamPlayerState::endAttempt(quint64 token)
     setConnecting(false);
     setStreaming(false);
     m_connectStartedAt.invalidate();
-    m_slowTimer.stop();
+    stopSlowTimer();
     m_responseTimer.stop();
     setSlowHint(false);
     closeClient();
-    if (m_appActive)
+    if (running())
         scheduleRetry(token, false);
+}
+
+qsizetype MjpegStreamPlayerState::jpegEnd(const QByteArray &buffer)
+{
+    // Walks the segments from the start marker, so an end marker inside a segment (the thumbnail of
+    // an EXIF block) or the entropy-coded data does not end the image early.
+    const auto *b = reinterpret_cast<const uchar *>(buffer.constData());
+    const qsizetype n = buffer.size();
+    qsizetype i = 2;
+    for (;;) {
+        if (i + 1 >= n)
+            return -1;
+        if (b[i] != 0xFF)
+            break; // not a well-formed image: fall back to the first end marker
+        const uchar marker = b[i + 1];
+        if (marker == 0xFF) {
+            ++i; // fill byte
+            continue;
+        }
+        if (marker == 0xD9)
+            return i + 2;
+        if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7)) {
+            i += 2;
+            continue;
+        }
+        if (i + 3 >= n)
+            return -1;
+        const qsizetype length = (qsizetype(b[i + 2]) << 8) | b[i + 3];
+        if (length < 2)
+            break;
+        i += 2 + length;
+        if (marker != 0xDA)
+            continue;
+        // Scan data: the next marker is an FF not followed by 00, a restart marker or a fill byte.
+        for (;;) {
+            if (i + 1 >= n)
+                return -1;
+            if (b[i] == 0xFF && b[i + 1] != 0x00 && !(b[i + 1] >= 0xD0 && b[i + 1] <= 0xD7) && b[i + 1] != 0xFF)
+                break;
+            ++i;
+        }
+    }
+    static const QByteArray eoi("\xFF\xD9", 2);
+    const qsizetype end = buffer.indexOf(eoi, std::max<qsizetype>(2, i));
+    return end < 0 ? -1 : end + 2;
 }
 
 QList<QByteArray> MjpegStreamPlayerState::extractJpegFrames(QByteArray &buffer)
 {
     static const QByteArray soi("\xFF\xD8", 2);
-    static const QByteArray eoi("\xFF\xD9", 2);
     QList<QByteArray> frames;
     for (;;) {
         const qsizetype start = buffer.indexOf(soi);
@@ -259,11 +268,11 @@ QList<QByteArray> MjpegStreamPlayerState::extractJpegFrames(QByteArray &buffer)
             break;
         }
         buffer.remove(0, start);
-        const qsizetype end = buffer.indexOf(eoi, 2);
+        const qsizetype end = jpegEnd(buffer);
         if (end < 0)
             break; // the rest of this image is still on its way
-        frames << QByteArray(buffer.constData(), end + 2);
-        buffer.remove(0, end + 2);
+        frames << QByteArray(buffer.constData(), end);
+        buffer.remove(0, end);
     }
     return frames;
 }
@@ -280,23 +289,25 @@ void MjpegStreamPlayerState::publish(const QByteArray &jpeg, quint64 token)
     setError({});
     setSlowHint(false);
     showFrame();
+    Q_EMIT pictureArrived();
 }
 
 void MjpegStreamPlayerState::showFrame()
 {
     if (!m_frame.isEmpty()) {
         showBytes(m_frame); // an image that cannot be decoded shows black
-    } else if (const auto cached = SnapshotMemoryCache::get(m_cacheKey)) {
+    } else if (const auto cached = SnapshotMemoryCache::get(cacheKey())) {
         showBytes(*cached);
     } else {
         clearImage();
     }
+    setLoading(!hasPicture());
     Q_EMIT framesChanged();
 }
 
 void MjpegStreamPlayerState::scheduleRetry(quint64 token, bool immediate)
 {
-    if (!m_complete || !m_appActive || token != m_token)
+    if (!isComplete() || !running() || token != m_token)
         return;
     m_retryTimer.stop();
     int delay = 250;
@@ -312,7 +323,7 @@ void MjpegStreamPlayerState::scheduleRetry(quint64 token, bool immediate)
 
 void MjpegStreamPlayerState::watchdogTick()
 {
-    if (!m_appActive || m_url.isEmpty())
+    if (!running() || url().isEmpty())
         return;
     if (m_streaming) {
         if (m_lastFrameAt.isValid() && m_lastFrameAt.elapsed() > kStallMs)
@@ -326,7 +337,7 @@ void MjpegStreamPlayerState::watchdogTick()
 
 void MjpegStreamPlayerState::restartConnection()
 {
-    if (!m_appActive)
+    if (!running())
         return;
     ++m_token;
     setConnecting(false);
@@ -337,17 +348,27 @@ void MjpegStreamPlayerState::restartConnection()
 
 void MjpegStreamPlayerState::handleApplicationState(Qt::ApplicationState state)
 {
-    const bool active = isActive(state);
-    if (active == m_appActive)
+    const bool wasRunning = running();
+    m_appActive = isActive(state);
+    runningChanged(wasRunning);
+}
+
+void MjpegStreamPlayerState::activityChanged()
+{
+    runningChanged(!running());
+}
+
+void MjpegStreamPlayerState::runningChanged(bool wasRunning)
+{
+    if (running() == wasRunning)
         return;
-    m_appActive = active;
-    if (active) {
+    if (running()) {
         scheduleRetry(m_token, true);
         return;
     }
     ++m_token; // the attempt in flight stops; the last picture stays
     m_retryTimer.stop();
-    m_slowTimer.stop();
+    stopSlowTimer();
     m_responseTimer.stop();
     setConnecting(false);
     setStreaming(false);
@@ -382,20 +403,4 @@ void MjpegStreamPlayerState::setStreaming(bool streaming)
         return;
     m_streaming = streaming;
     Q_EMIT streamingChanged();
-}
-
-void MjpegStreamPlayerState::setSlowHint(bool slowHint)
-{
-    if (m_slowHint == slowHint)
-        return;
-    m_slowHint = slowHint;
-    Q_EMIT slowHintChanged();
-}
-
-void MjpegStreamPlayerState::setError(const QString &error)
-{
-    if (m_error == error)
-        return;
-    m_error = error;
-    Q_EMIT errorChanged();
 }

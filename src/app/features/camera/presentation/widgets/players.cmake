@@ -5,8 +5,7 @@ target_sources(App PRIVATE
     features/camera/presentation/widgets/framesource.h features/camera/presentation/widgets/framesource.cpp
     features/camera/presentation/widgets/frameview.h features/camera/presentation/widgets/frameview.cpp
     features/camera/presentation/widgets/servicesbinding.h
-    features/camera/presentation/widgets/liveplayertexts.h features/camera/presentation/widgets/liveplayertexts.cpp
-    features/camera/presentation/widgets/mediarequests.h features/camera/presentation/widgets/mediarequests.cpp
+    features/camera/presentation/widgets/liveplayerstate.h features/camera/presentation/widgets/liveplayerstate.cpp
     features/camera/presentation/widgets/httpsnapshotplayerstate.h features/camera/presentation/widgets/httpsnapshotplayerstate.cpp
     features/camera/presentation/widgets/mjpegstreamplayerstate.h features/camera/presentation/widgets/mjpegstreamplayerstate.cpp
     features/camera/presentation/widgets/streammode.h features/camera/presentation/widgets/streammode.cpp

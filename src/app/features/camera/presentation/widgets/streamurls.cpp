@@ -18,6 +18,15 @@ std::optional<QUrl> safeParse(const QString &text)
     return url;
 }
 
+// The camera name is one path segment whatever it holds ("?", "#", "/", a lone "..").
+QString segment(const QString &name)
+{
+    QByteArray encoded = QUrl::toPercentEncoding(name);
+    if (encoded == "." || encoded == "..")
+        encoded.replace(".", "%2E");
+    return QString::fromLatin1(encoded);
+}
+
 std::optional<QString> rtspUrl(const QString &host, const QString &name)
 {
     if (host.isEmpty() || name.isEmpty())
@@ -26,7 +35,7 @@ std::optional<QString> rtspUrl(const QString &host, const QString &name)
     url.setScheme(QStringLiteral("rtsp"));
     url.setHost(host);
     url.setPort(8554);
-    url.setPath(QLatin1Char('/') + name);
+    url.setPath(QLatin1Char('/') + segment(name), QUrl::StrictMode);
     return url.toString(QUrl::FullyEncoded);
 }
 
@@ -54,8 +63,8 @@ StreamUrls StreamUrls::resolve(const FrigateApiClient *client, const CameraDevic
         base.setScheme(scheme);
         base.setHost(host);
         base.setPort(port);
-        urls.hls = base.toString(QUrl::FullyEncoded) + QStringLiteral("/api/go2rtc/streams/") + name
-            + QStringLiteral("_sub/hls/index.m3u8");
+        urls.hls = base.toString(QUrl::FullyEncoded) + QStringLiteral("/api/go2rtc/streams/")
+            + segment(name + QStringLiteral("_sub")) + QStringLiteral("/hls/index.m3u8");
     }
     urls.mjpeg = client->mjpegUrl(name);
     urls.snapshot = client->latestFrameUrl(name);

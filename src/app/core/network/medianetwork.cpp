@@ -1,0 +1,145 @@
+#include "medianetwork.h"
+
+#include "frigateapiclient.h"
+
+#include <QCoreApplication>
+#include <QHash>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QPointer>
+
+namespace
+{
+int g_openReplies = 0; // UI thread only
+
+QNetworkAccessManager *makeManager()
+{
+    // Owned by the application, so it ends before the event loop's last objects.
+    auto *manager = new QNetworkAccessManager(QCoreApplication::instance());
+    manager->setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
+    // Credentials travel as explicit headers, decided per address by the client.
+    manager->setCookieJar(nullptr);
+    return manager;
+}
+
+struct StreamPool {
+    QList<QPointer<QNetworkAccessManager>> managers;
+    QHash<QNetworkAccessManager *, int> streams;
+};
+
+StreamPool &pool()
+{
+    static StreamPool p;
+    return p;
+}
+
+QNetworkReply *track(QNetworkReply *reply, const FrigateApiClient *client)
+{
+    ++g_openReplies;
+    QObject::connect(reply, &QObject::destroyed, [] {
+        --g_openReplies;
+    });
+    if (client && client->config().allowBadCert)
+        QObject::connect(reply, &QNetworkReply::sslErrors, reply, [reply] {
+            reply->ignoreSslErrors();
+        });
+    return reply;
+}
+} // namespace
+
+namespace MediaNetwork
+{
+
+QNetworkRequest request(const FrigateApiClient *client, const QString &url)
+{
+    QNetworkRequest request { QUrl(url) };
+    bool credentials = false;
+    if (client) {
+        const QMap<QString, QString> headers = client->getAuthHeadersFor(url);
+        for (auto it = headers.cbegin(); it != headers.cend(); ++it) {
+            if (it.value().trimmed().isEmpty())
+                continue;
+            request.setRawHeader(it.key().toUtf8(), it.value().toUtf8());
+            credentials = credentials || it.key().compare(QLatin1String("Cookie"), Qt::CaseInsensitive) == 0
+                || it.key().compare(QLatin1String("Authorization"), Qt::CaseInsensitive) == 0;
+        }
+    }
+    request.setRawHeader("cache-control", "no-cache");
+    request.setRawHeader("pragma", "no-cache");
+    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
+    // Qt re-sends explicit headers to a redirect's target: with credentials, stay on this origin.
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+        credentials ? QNetworkRequest::SameOriginRedirectPolicy : QNetworkRequest::NoLessSafeRedirectPolicy);
+    return request;
+}
+
+QNetworkAccessManager *shared()
+{
+    static QPointer<QNetworkAccessManager> manager;
+    if (!manager)
+        manager = makeManager();
+    return manager;
+}
+
+QNetworkReply *get(const FrigateApiClient *client, const QNetworkRequest &request)
+{
+    return track(shared()->get(request), client);
+}
+
+QNetworkReply *getStream(const FrigateApiClient *client, const QNetworkRequest &request)
+{
+    StreamPool &p = pool();
+    p.managers.removeAll(nullptr);
+    QNetworkAccessManager *manager = nullptr;
+    for (const auto &m : std::as_const(p.managers)) {
+        if (p.streams.value(m) < kStreamsPerManager) {
+            manager = m;
+            break;
+        }
+    }
+    if (!manager) {
+        manager = makeManager();
+        p.managers << manager;
+        QObject::connect(manager, &QObject::destroyed, [manager] {
+            pool().streams.remove(manager);
+        });
+    }
+    ++p.streams[manager];
+    QNetworkReply *reply = manager->get(request);
+    QObject::connect(reply, &QObject::destroyed, manager, [manager] {
+        --pool().streams[manager];
+    });
+    return track(reply, client);
+}
+
+void closeAllConnections()
+{
+    shared()->clearConnectionCache();
+    for (const auto &m : std::as_const(pool().managers)) {
+        if (m)
+            m->clearConnectionCache();
+    }
+}
+
+QNetworkAccessManager *managerOf(const QNetworkReply *reply)
+{
+    return reply ? reply->manager() : nullptr;
+}
+
+int streamManagers()
+{
+    pool().managers.removeAll(nullptr);
+    return int(pool().managers.size());
+}
+
+int openReplies()
+{
+    return g_openReplies;
+}
+
+int status(const QNetworkReply *reply)
+{
+    return reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+}
+
+} // namespace MediaNetwork

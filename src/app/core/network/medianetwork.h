@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QNetworkRequest>
+#include <QString>
+
+class FrigateApiClient;
+class QNetworkAccessManager;
+class QNetworkReply;
+
+/// The one HTTP stack of every media request (still frames, MJPEG streams, authorised images),
+/// beside the API client's own connection: requests share connections to the server instead of
+/// each player keeping a manager, a connection pool and a thread of its own. UI thread only.
+namespace MediaNetwork
+{
+/// An endless stream holds one connection for as long as it runs, and a manager opens at most six
+/// connections to one server; streams therefore get managers of their own, this many per manager,
+/// so they never queue behind each other or hold up still frames.
+constexpr int kStreamsPerManager = 6;
+
+/// A GET for `url` with the client's media headers (credentials only for the server's own host),
+/// no caching, and no redirect to another origin while it carries credentials.
+QNetworkRequest request(const FrigateApiClient *client, const QString &url);
+/// Sends a short request (a still frame, an image) on the shared manager; accepts any certificate
+/// when the client's configuration allows it. Counted until the reply is destroyed.
+QNetworkReply *get(const FrigateApiClient *client, const QNetworkRequest &request);
+/// Sends an endless request (an MJPEG stream) on a stream manager with a free connection.
+QNetworkReply *getStream(const FrigateApiClient *client, const QNetworkRequest &request);
+
+/// Ends every connection of the media stack, idle ones kept for reuse included; running streams
+/// end too and their players reconnect.
+void closeAllConnections();
+/// The manager of short requests.
+QNetworkAccessManager *shared();
+/// The manager that sent `reply`.
+QNetworkAccessManager *managerOf(const QNetworkReply *reply);
+/// Stream managers made so far.
+int streamManagers();
+/// Media replies alive in the process, for leak checks.
+int openReplies();
+/// The HTTP status of an answered reply, 0 when none arrived.
+int status(const QNetworkReply *reply);
+} // namespace MediaNetwork

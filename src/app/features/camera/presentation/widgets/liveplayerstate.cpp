@@ -1,0 +1,106 @@
+#include "liveplayerstate.h"
+
+#include "mediaurls.h"
+#include "servicesbinding.h"
+
+LivePlayerState::LivePlayerState(QObject *parent)
+    : FrameSource(parent)
+{
+    m_slowTimer.setSingleShot(true);
+    m_slowTimer.setInterval(kSlowHintMs);
+    m_slowTimer.callOnTimeout(this, [this] {
+        setSlowHint(true);
+    });
+}
+
+void LivePlayerState::setServices(AppServices *services)
+{
+    if (ServicesBinding::rebind(m_services, services, this, &LivePlayerState::onClientChanged)) {
+        Q_EMIT servicesChanged();
+        onClientChanged();
+    }
+}
+
+void LivePlayerState::onClientChanged()
+{
+    if (m_complete)
+        configurationChanged();
+}
+
+void LivePlayerState::setUrl(const QString &url)
+{
+    if (m_url == url)
+        return;
+    m_url = url;
+    Q_EMIT urlChanged();
+    if (m_complete)
+        configurationChanged();
+}
+
+QString LivePlayerState::displayUrl() const
+{
+    return MediaUrls::forDisplay(m_url);
+}
+
+void LivePlayerState::setCacheKey(const QString &key)
+{
+    if (m_cacheKey == key)
+        return;
+    m_cacheKey = key;
+    Q_EMIT cacheKeyChanged();
+    if (m_complete)
+        configurationChanged();
+}
+
+void LivePlayerState::setSilent(bool silent)
+{
+    if (m_silent == silent)
+        return;
+    m_silent = silent;
+    Q_EMIT silentChanged();
+}
+
+void LivePlayerState::setActive(bool active)
+{
+    if (m_active == active)
+        return;
+    m_active = active;
+    Q_EMIT activeChanged();
+    if (m_complete)
+        activityChanged();
+}
+
+void LivePlayerState::componentComplete()
+{
+    m_complete = true;
+    started();
+}
+
+std::shared_ptr<FrigateApiClient> LivePlayerState::client() const
+{
+    return m_services ? m_services->apiClient() : nullptr;
+}
+
+void LivePlayerState::setLoading(bool loading)
+{
+    if (m_loading == loading)
+        return;
+    m_loading = loading;
+    Q_EMIT loadingChanged();
+}
+
+void LivePlayerState::setSlowHint(bool slowHint)
+{
+    if (m_slowHint == slowHint)
+        return;
+    m_slowHint = slowHint;
+    Q_EMIT slowHintChanged();
+}
+
+void LivePlayerState::setError(const QString &error)
+{
+    if (m_error == error)
+        return;
+    m_error = error;
+    Q_EMIT errorChanged();
+}
