@@ -456,7 +456,7 @@ Window {
         PlayerWorld world;
         QSettings settings(world.dir.filePath(QStringLiteral("locale.ini")), QSettings::IniFormat);
         LocaleController controller(&settings);
-        AppLocalizations localizations;
+        AppLocalizations localizations(nullptr);
         localizations.setSystemLanguages({ QStringLiteral("en-GB") });
         localizations.setController(&controller);
         world.fake.script("GET",

@@ -1,6 +1,7 @@
 #include "birdseyelocalgridplayerstate.h"
 
 #include "camerasprovider.h"
+#include "camerastate.h"
 #include "jsonvalues.h"
 #include "mediaurls.h"
 #include "servicesbinding.h"
@@ -94,7 +95,7 @@ void BirdseyeLocalGridPlayerState::setServices(AppServices *services)
         disconnect(old, nullptr, this, nullptr);
     m_camerasHold = {};
     if (m_services) {
-        CamerasProvider *cameras = m_services->camerasProvider();
+        CamerasProvider *cameras = CameraState::of(m_services)->camerasProvider();
         m_camerasHold = cameras->listen();
         connect(cameras, &Provider::changed, this, &BirdseyeLocalGridPlayerState::readCameras);
     }
@@ -130,7 +131,7 @@ void BirdseyeLocalGridPlayerState::clientChanged()
 
 void BirdseyeLocalGridPlayerState::readCameras()
 {
-    CamerasProvider *provider = m_services ? m_services->camerasProvider() : nullptr;
+    CamerasProvider *provider = m_services ? CameraState::of(m_services)->camerasProvider() : nullptr;
     if (!provider) {
         m_cameras.clear();
         m_camerasLoading = false;
