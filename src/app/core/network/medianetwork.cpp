@@ -52,24 +52,13 @@ namespace MediaNetwork
 
 QNetworkRequest request(const FrigateApiClient *client, const QString &url)
 {
-    QNetworkRequest request { QUrl(url) };
-    bool credentials = false;
-    if (client) {
-        const QMap<QString, QString> headers = client->getAuthHeadersFor(url);
-        for (auto it = headers.cbegin(); it != headers.cend(); ++it) {
-            if (it.value().trimmed().isEmpty())
-                continue;
-            request.setRawHeader(it.key().toUtf8(), it.value().toUtf8());
-            credentials = credentials || it.key().compare(QLatin1String("Cookie"), Qt::CaseInsensitive) == 0
-                || it.key().compare(QLatin1String("Authorization"), Qt::CaseInsensitive) == 0;
-        }
-    }
+    // The client decides which URL may carry credentials and keeps such requests on their origin.
+    QNetworkRequest request = client ? client->mediaRequest(url) : QNetworkRequest { QUrl(url.trimmed()) };
+    if (!client)
+        request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
     request.setRawHeader("cache-control", "no-cache");
     request.setRawHeader("pragma", "no-cache");
     request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
-    // Qt re-sends explicit headers to a redirect's target: with credentials, stay on this origin.
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
-        credentials ? QNetworkRequest::SameOriginRedirectPolicy : QNetworkRequest::NoLessSafeRedirectPolicy);
     return request;
 }
 
