@@ -1,11 +1,13 @@
 # app_add_test(<name> SOURCES ... [LIBS ...] [XVFB] [KEYRING] [LABELS ...])
 # Every test runs with HOME and XDG_* inside the build tree, so no test touches a user's settings,
 # keyring or caches. XVFB runs it under xvfb-run (real OpenGL); KEYRING inside a private D-Bus
-# session with an unlocked gnome-keyring.
+# session with an unlocked gnome-keyring. tests/support (TestWorld and the waits) is every suite's
+# one shared include folder.
 function(app_add_test name)
     cmake_parse_arguments(ARG "XVFB;KEYRING" "TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
     target_link_libraries(${name} PRIVATE Qt6::Test ${ARG_LIBS})
+    target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests/support)
     target_compile_definitions(${name} PRIVATE
         TEST_BUILD_DIR="${CMAKE_CURRENT_BINARY_DIR}")
     app_set_warnings(${name})

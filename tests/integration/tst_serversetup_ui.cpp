@@ -1,4 +1,4 @@
-#include "../unit/state/statefixture.h"
+#include "testworld.h"
 #include "appservices.h"
 #include "fakefrigateserver.h"
 #include "landiscoversheetstate.h"
@@ -23,7 +23,7 @@ class TestServerSetupUi : public QObject
 
 private:
     FakeFrigateServer m_server;
-    StateFixture m_fixture;
+    TestWorld m_fixture;
     std::unique_ptr<AppServices> m_services;
     std::unique_ptr<QQmlApplicationEngine> m_engine;
     QQuickWindow *m_window = nullptr;

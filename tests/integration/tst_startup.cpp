@@ -46,7 +46,7 @@ private Q_SLOTS:
         h.server.setAuthEnabled(true);
         h.server.setCredentials("admin", "secret");
         if (failure == "json")
-            h.state.writeText("{not json");
+            h.world.writeText("{not json");
         else
             h.storeServer("admin", failure == "credentials" ? "wrong" : "secret");
         if (failure == "stats500")
