@@ -18,3 +18,15 @@ inline bool waitForFrames(QQuickWindow *window, int frames = 2, int timeoutMs = 
         },
         timeoutMs);
 }
+
+/// True when every popup (drawers, dialogs, menus) under `root` is settled: shown and done opening, or
+/// hidden.
+inline bool popupsSettled(const QObject *root)
+{
+    const auto objects = root->findChildren<QObject *>();
+    for (const QObject *o : objects) {
+        if (o->inherits("QQuickPopup") && o->property("visible").toBool() != o->property("opened").toBool())
+            return false;
+    }
+    return true;
+}
