@@ -17,8 +17,16 @@ plain)
     ;;
 xvfb)
     unset QT_QPA_PLATFORM DBUS_SESSION_BUS_ADDRESS
-    # A random starting display keeps parallel tests from racing for the same free number.
-    exec xvfb-run -a -n $((99 + RANDOM % 800)) -s "-screen 0 1600x1000x24" "$@"
+    # The X server picks a free display itself and reports it once it accepts clients, so suites
+    # started in parallel never race for one display number (or reach another run's server).
+    coproc XVFB { exec Xvfb -displayfd 1 -nolisten tcp -screen 0 1600x1000x24 2>"$home/xvfb.log"; }
+    trap 'kill "$XVFB_PID" 2>/dev/null' EXIT
+    if ! read -r -t 30 display <&"${XVFB[0]}"; then
+        echo "Xvfb did not start:" >&2; cat "$home/xvfb.log" >&2; exit 1
+    fi
+    export DISPLAY=":$display"
+    "$@"
+    exit $?
     ;;
 keyring)
     export QT_QPA_PLATFORM=offscreen
