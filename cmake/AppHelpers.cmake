@@ -1,11 +1,13 @@
 # app_add_test(<name> SOURCES ... [LIBS ...] [XVFB] [KEYRING] [LABELS ...])
 # Every test runs with HOME and XDG_* inside the build tree, so no test touches a user's settings,
 # keyring or caches. XVFB runs it under xvfb-run (real OpenGL); KEYRING inside a private D-Bus
-# session with an unlocked gnome-keyring.
+# session with an unlocked gnome-keyring. tests/support (TestWorld and the waits) is every suite's
+# one shared include folder.
 function(app_add_test name)
     cmake_parse_arguments(ARG "XVFB;KEYRING" "TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
     target_link_libraries(${name} PRIVATE Qt6::Test ${ARG_LIBS})
+    target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests/support)
     target_compile_definitions(${name} PRIVATE
         TEST_BUILD_DIR="${CMAKE_CURRENT_BINARY_DIR}")
     app_set_warnings(${name})
@@ -27,6 +29,9 @@ function(app_add_test name)
         math(EXPR timeout "${timeout} * 3")
     endif()
     set_tests_properties(${name} PROPERTIES TIMEOUT ${timeout} LABELS "${ARG_LABELS}")
+    if(APP_SANITIZE)
+        set_property(TEST ${name} APPEND PROPERTY ENVIRONMENT "APP_TEST_PRELOAD=$<TARGET_FILE:nodlclose>")
+    endif()
 endfunction()
 
 # Lists QML files of the App module with a flat resource alias, so the source tree can be grouped by

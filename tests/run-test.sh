@@ -9,6 +9,12 @@ export HOME="$home" XDG_CONFIG_HOME="$home/config" XDG_DATA_HOME="$home/data" \
        XDG_CACHE_HOME="$home/cache" XDG_RUNTIME_DIR="$home/runtime"
 export QTEST_FUNCTION_TIMEOUT="${QTEST_FUNCTION_TIMEOUT:-90000}"
 here="$(cd "$(dirname "$0")" && pwd)"
+if [ -n "${APP_TEST_PRELOAD:-}" ]; then
+    # Sanitizer builds: libraries stay mapped until exit, so LeakSanitizer can name the module of
+    # every allocation instead of reporting records of an unloaded X/GL library as ours.
+    export LD_PRELOAD="$APP_TEST_PRELOAD${LD_PRELOAD:+:$LD_PRELOAD}"
+    export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0"
+fi
 case "$mode" in
 plain)
     export QT_QPA_PLATFORM=offscreen
@@ -17,14 +23,16 @@ plain)
     ;;
 xvfb)
     unset QT_QPA_PLATFORM DBUS_SESSION_BUS_ADDRESS
-    if [ -n "${ASAN_OPTIONS:-}" ]; then
-        # Mesa unloads libxcb-glx while its per-display records are still referenced; kept loaded,
-        # LeakSanitizer sees those records as reachable instead of reporting them from an unknown module.
-        export LD_PRELOAD="libxcb-glx.so.0${LD_PRELOAD:+:$LD_PRELOAD}"
-        export ASAN_OPTIONS="$ASAN_OPTIONS:verify_asan_link_order=0"
+    # The X server picks a free display itself and reports it once it accepts clients, so suites
+    # started in parallel never race for one display number (or reach another run's server).
+    coproc XVFB { exec Xvfb -displayfd 1 -nolisten tcp -screen 0 1600x1000x24 2>"$home/xvfb.log"; }
+    trap 'kill "$XVFB_PID" 2>/dev/null' EXIT
+    if ! read -r -t 30 display <&"${XVFB[0]}"; then
+        echo "Xvfb did not start:" >&2; cat "$home/xvfb.log" >&2; exit 1
     fi
-    # A random starting display keeps parallel tests from racing for the same free number.
-    exec xvfb-run -a -n $((99 + RANDOM % 800)) -s "-screen 0 1600x1000x24" "$@"
+    export DISPLAY=":$display"
+    "$@"
+    exit $?
     ;;
 keyring)
     export QT_QPA_PLATFORM=offscreen

@@ -6,7 +6,8 @@
 #include "cameraviewmodenotifier.h"
 #include "fakefrigateserver.h"
 #include "serverconfignotifier.h"
-#include "statefixture.h"
+#include "testworld.h"
+#include "waits.h"
 
 #include <QFile>
 #include <QSettings>
@@ -18,17 +19,12 @@ class TestCameraProviders : public QObject
     Q_OBJECT
 
 private:
-    struct World {
-        StateFixture state;
-        FakeFrigateServer server;
-        AppServices services { state.repositoryFactory() };
-
+    /// A world whose services run on its fake server, without a login.
+    struct World : TestWorld {
         World()
         {
-            server.listen();
-            FrigateServerConfig config;
-            config.httpBase = server.baseUrl().toString();
-            QCoro::waitFor(services.serverConfigNotifier()->save(config));
+            listen();
+            useConfig(config(false));
         }
     };
 
@@ -41,7 +37,7 @@ private Q_SLOTS:
             "cameras": {"garage": {}, "gate": {}, "hall": {}, "attic": {"enabled": false}, "Back": {}},
             "birdseye": {"enabled": true}})")
                                .object());
-        auto *cameras = CameraState::of(&w.services)->camerasProvider();
+        auto *cameras = CameraState::of(&w.services())->camerasProvider();
         QVERIFY(cameras->loading());
         QTRY_VERIFY(!cameras->loading());
         QCOMPARE(cameras->loadedNames(), (QStringList { "birdseye", "hall", "garage", "gate", "Back" }));
@@ -52,7 +48,7 @@ private Q_SLOTS:
 
         // A server change rebuilds it from the new answer.
         w.server.setConfig(QJsonDocument::fromJson(R"({"cameras": {"only": {}}})").object());
-        w.services.invalidateAfterServerEdit();
+        w.services().invalidateAfterServerEdit();
         QVERIFY(cameras->loading()); // read again: rebuilt
         QTRY_COMPARE(cameras->loadedNames(), QStringList { "only" });
         QCOMPARE(w.server.count("/api/config"), 2);
@@ -62,7 +58,7 @@ private Q_SLOTS:
     {
         World w;
         w.server.script("GET", "/api/config", FakeResponse::json(QJsonObject {}, 404));
-        auto *cameras = CameraState::of(&w.services)->camerasProvider();
+        auto *cameras = CameraState::of(&w.services())->camerasProvider();
         QTRY_VERIFY(cameras->hasError());
         QCOMPARE(cameras->errorText(), QStringLiteral("Config failed: 404"));
         QVERIFY(cameras->loadedNames().isEmpty());
@@ -77,7 +73,7 @@ private Q_SLOTS:
             FakeResponse::json(QJsonDocument::fromJson(R"({"cameras": {"front": {"camera_fps": 5.1},
                 "back": {"camera_fps": 0}, "odd": {"camera_fps": "7"}}})")
                                    .object()));
-        auto *stats = CameraState::of(&w.services)->cameraStatsProvider();
+        auto *stats = CameraState::of(&w.services())->cameraStatsProvider();
         stats->status();
         QTRY_VERIFY(!stats->loading());
         const QJsonObject map = *stats->value();
@@ -128,7 +124,7 @@ private Q_SLOTS:
         CameraLayoutCountNotifier count(&settings);
         mode.setMode(CameraViewModeNotifier::List);
         count.setCount(4);
-        QTest::qWait(50);
+        QVERIFY(runQueuedWork()); // the late reads have had their turn
         QCOMPARE(mode.mode(), CameraViewModeNotifier::List);
         QCOMPARE(count.count(), 4);
     }
@@ -151,7 +147,7 @@ private Q_SLOTS:
         settings.setValue(CameraLayoutCountNotifier::Key, stored);
         CameraLayoutCountNotifier notifier(&settings);
         QSignalSpy changed(&notifier, &CameraLayoutCountNotifier::countChanged);
-        QTest::qWait(20);
+        QVERIFY(runQueuedWork()); // the late read has had its turn
         QCOMPARE(notifier.count(), expected);
         QCOMPARE(changed.size(), expected == 1 ? 0 : 1);
     }

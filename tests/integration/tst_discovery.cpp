@@ -39,6 +39,7 @@ class TestDiscovery : public QObject
     Q_OBJECT
 
 private:
+    // One simulated LAN for every scan: its servers only answer, and each function makes its own sheet.
     QString m_prefix = privatePrefix();
     FakeFrigateServer m_httpFrigate;
     FakeFrigateServer m_httpsPortFrigate;

@@ -1,12 +1,12 @@
 #include "fakefrigateserver.h"
 #include "faultroutes.h"
 #include "frigateapiclient.h"
+#include "testworld.h"
 
 #include <QCoroTask>
 #include <QElapsedTimer>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
-#include <QRandomGenerator>
 #include <QTcpServer>
 #include <QtTest>
 
@@ -53,13 +53,6 @@ HttpRequest get(const QString &path)
     HttpRequest r;
     r.path = path;
     return r;
-}
-
-/// A loopback address of this test's own, so the fixed ports 5000 and 8971 are free there.
-QHostAddress privateLoopback()
-{
-    const quint32 pick = 2 + (static_cast<quint32>(getpid()) + QRandomGenerator::global()->bounded(1000u)) % 250;
-    return QHostAddress(QStringLiteral("127.0.%1.%2").arg(10 + pick % 200).arg(pick));
 }
 
 /// A listener whose accept queue is full: new connections stay in SYN_SENT, so the connect phase hangs.
@@ -274,7 +267,7 @@ private Q_SLOTS:
         // Port 5000 has no login (auth off there) but refuses the request; 8971 logs in over TLS.
         QFETCH(bool, allowBadCert);
         LogCapture log;
-        const QHostAddress host = privateLoopback();
+        const QHostAddress host = privateLoopback(10);
         FakeFrigateServer internal;
         FakeFrigateServer authenticated;
         QVERIFY(authenticated.listen(host, 0));
@@ -311,7 +304,7 @@ private Q_SLOTS:
 
     void otherPortsGetNoAlternativeLogin()
     {
-        const QHostAddress host = privateLoopback();
+        const QHostAddress host = privateLoopback(10);
         FakeFrigateServer internal;
         FakeFrigateServer authenticated;
         QVERIFY(internal.listen(host, 0));

@@ -4,6 +4,7 @@
 #include "homeshellstate.h"
 #include "notificationcontroller.h"
 #include "notificationsstate.h"
+#include "quickwaits.h"
 #include "shellharness.h"
 #include "themeprefsnotifier.h"
 
@@ -33,6 +34,7 @@ class TestHomeShell : public QObject
     Q_OBJECT
 
 private:
+    // One session walked through in order: the functions follow one user in one window after one start-up.
     ShellHarness *m_h = nullptr;
     std::shared_ptr<RecordingPush> m_push = std::make_shared<RecordingPush>();
     FakeFrigateServer m_bait; // named in a camera's markup; must never be asked for anything
@@ -57,7 +59,9 @@ private:
     {
         m_h->window()->resize(width, 820);
         QTRY_COMPARE(m_h->window()->width(), width);
-        QTest::qWait(450); // the 220 ms width animation and the cross-fade
+        // The cross-fade between section pages has ended and the new width is on screen.
+        QTRY_VERIFY(!visibleNamed("sectionHost") || !visibleNamed("sectionHost")->property("busy").toBool());
+        QVERIFY(waitForFrames(m_h->window()));
     }
     void shoot(const QString &name)
     {
@@ -172,7 +176,12 @@ private Q_SLOTS:
         QPointer<QQuickItem> cameras = sectionPage();
         QVERIFY(cameras);
         shell()->select(0); // the selected one again: the page stays
-        QTest::qWait(300);
+        QVERIFY(waitForFrames(m_h->window()));
+        QVERIFY(staysFalse(
+            [&] {
+                return sectionPage() != cameras.data();
+            },
+            300));
         QCOMPARE(sectionPage(), cameras.data());
 
         shell()->select(3);

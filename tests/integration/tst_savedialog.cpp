@@ -21,10 +21,12 @@ private:
     QObject *openDialog() const
     {
         QObject *dialog = nullptr;
-        for (int i = 0; i < 100 && !(dialog && dialog->property("visible").toBool()); ++i) {
-            QTest::qWait(50);
-            dialog = m_presenter->findChild<QObject *>(QString(), Qt::FindDirectChildrenOnly);
-        }
+        QTest::qWaitFor(
+            [&] {
+                dialog = m_presenter->findChild<QObject *>(QString(), Qt::FindDirectChildrenOnly);
+                return dialog && dialog->property("visible").toBool();
+            },
+            5000);
         return dialog && dialog->property("visible").toBool() ? dialog : nullptr;
     }
 

@@ -1,7 +1,7 @@
-#include "../unit/state/statefixture.h"
-#include "fakefrigateserver.h"
 #include "serverconfignotifier.h"
 #include "serversetuppagestate.h"
+#include "testworld.h"
+#include "waits.h"
 
 #include <QCoroTask>
 #include <QSignalSpy>
@@ -27,39 +27,39 @@ class TestServerSetup : public QObject
     Q_OBJECT
 
 private:
-    std::unique_ptr<FakeFrigateServer> m_server;
-    std::unique_ptr<StateFixture> m_fixture;
-    std::unique_ptr<AppServices> m_services;
+    // Built afresh in init() for every test function: the helpers below read it.
+    std::unique_ptr<TestWorld> m_world;
 
     std::unique_ptr<ServerSetupPageState> openPage()
     {
         auto page = std::make_unique<ServerSetupPageState>();
-        page->setServices(m_services.get());
+        page->setServices(&m_world->services());
         page->classBegin();
         page->componentComplete();
-        QTest::qWait(1); // past the first frame: the automatic login has decided
+        // Past the first frame: the automatic login has decided.
+        QTest::qVerify(runQueuedWork(), "runQueuedWork()", "", __FILE__, __LINE__);
         return page;
     }
     void fillForm(ServerSetupPageState &page, const QString &user, const QString &password)
     {
         page.setHost(QStringLiteral("127.0.0.1"));
-        page.setPort(QString::number(m_server->port()));
+        page.setPort(QString::number(m_world->server.port()));
         page.setUsername(user);
         page.setPassword(password);
     }
     void saveServer(const FrigateServerConfig &config)
     {
-        QVERIFY(QCoro::waitFor(m_services->serverConfigNotifier()->save(config)));
+        QVERIFY(QCoro::waitFor(m_world->services().serverConfigNotifier()->save(config)));
     }
     std::optional<FrigateServerConfig> stored() const
     {
-        auto loaded = QCoro::waitFor(m_fixture->repository()->loadServer());
+        auto loaded = QCoro::waitFor(m_world->repository()->loadServer());
         return loaded ? std::optional(*loaded) : std::nullopt;
     }
     FrigateServerConfig savedServer(const QString &password) const
     {
         FrigateServerConfig c;
-        c.httpBase = m_server->baseUrl().toString();
+        c.httpBase = m_world->server.baseUrl().toString();
         c.httpsBase.clear();
         c.username = QStringLiteral("admin");
         c.password = password;
@@ -76,21 +76,13 @@ private:
 private Q_SLOTS:
     void init()
     {
-        m_server = std::make_unique<FakeFrigateServer>();
-        m_server->setAuthEnabled(true);
-        m_server->setCredentials(QStringLiteral("admin"), QStringLiteral("secret"));
-        m_server->setCameras({ QStringLiteral("front"), QStringLiteral("back") });
-        QVERIFY(m_server->listen());
-        m_fixture = std::make_unique<StateFixture>();
-        m_services = std::make_unique<AppServices>(m_fixture->repositoryFactory());
-        QTRY_VERIFY(!m_services->serverConfigNotifier()->loading());
+        m_world = std::make_unique<TestWorld>();
+        m_world->withLogin();
+        m_world->server.setCameras({ QStringLiteral("front"), QStringLiteral("back") });
+        QVERIFY(m_world->listen());
+        QTRY_VERIFY(!m_world->services().serverConfigNotifier()->loading());
     }
-    void cleanup()
-    {
-        m_services.reset();
-        m_fixture.reset();
-        m_server.reset();
-    }
+    void cleanup() { m_world.reset(); }
 
     void formSwitchesAndPortSuggestions()
     {
@@ -155,14 +147,14 @@ private Q_SLOTS:
 
         // The test used a jar of its own and stored nothing.
         QVERIFY(!stored());
-        const auto jar = m_services->frigateCookieJarProvider()->value().value_or(nullptr);
+        const auto jar = m_world->services().frigateCookieJarProvider()->value().value_or(nullptr);
         QVERIFY(jar->allCookies().isEmpty());
     }
 
     void testConnectionEndsWhenTheServerNeverAnswers()
     {
-        m_server->setAuthEnabled(false);
-        m_server->script("GET", QStringLiteral("/api/stats"), FakeResponse { .neverAnswer = true });
+        m_world->server.setAuthEnabled(false);
+        m_world->server.script("GET", QStringLiteral("/api/stats"), FakeResponse { .neverAnswer = true });
         auto page = openPage();
         fillForm(*page, {}, {});
         QSignalSpy messages(page.get(), &ServerSetupPageState::message);
@@ -180,22 +172,22 @@ private Q_SLOTS:
         QSignalSpy messages(page.get(), &ServerSetupPageState::message);
         QSignalSpy shell(page.get(), &ServerSetupPageState::enterShell);
 
-        m_server->setConfig(QJsonObject { { QStringLiteral("cameras"), QJsonObject {} } });
+        m_world->server.setConfig(QJsonObject { { QStringLiteral("cameras"), QJsonObject {} } });
         page->importCameras();
         QCOMPARE(nextMessage(messages),
             QStringLiteral("❌ Import failed: Exception: Camera configuration was not found "
                            "(/api/config cameras is empty)"));
         QVERIFY(!stored());
 
-        m_server->setConfig({});
+        m_world->server.setConfig({});
         page->importCameras();
         QCOMPARE(nextMessage(messages), QStringLiteral("✅ Imported camera configuration from Frigate (2 cameras)"));
         const auto saved = stored();
         QVERIFY(saved);
-        QCOMPARE(saved->httpBase, QStringLiteral("http://127.0.0.1:%1").arg(m_server->port()));
+        QCOMPARE(saved->httpBase, QStringLiteral("http://127.0.0.1:%1").arg(m_world->server.port()));
         QCOMPARE(saved->password, QStringLiteral("secret"));
         QCOMPARE(shell.count(), 0); // the import does not navigate
-        QVERIFY(m_services->frigateCookieJarProvider()->value().value_or(nullptr)->allCookies().isEmpty());
+        QVERIFY(m_world->services().frigateCookieJarProvider()->value().value_or(nullptr)->allCookies().isEmpty());
     }
 
     void loginSavesAndEntersTheShell()
@@ -214,21 +206,21 @@ private Q_SLOTS:
         QCOMPARE(shell.count(), 1);
         QVERIFY(messages.isEmpty());
         QVERIFY(!page->busy());
-        QCOMPARE(m_server->count(QStringLiteral("/api/login"), "POST"), 1);
+        QCOMPARE(m_world->server.count(QStringLiteral("/api/login"), "POST"), 1);
 
         const auto saved = stored();
         QVERIFY(saved);
-        QCOMPARE(saved->httpBase, QStringLiteral("http://127.0.0.1:%1").arg(m_server->port()));
+        QCOMPARE(saved->httpBase, QStringLiteral("http://127.0.0.1:%1").arg(m_world->server.port()));
         QCOMPARE(saved->username, QStringLiteral("admin"));
         // The session is in the shared jar, and the application's client now runs on the saved server.
-        const auto jar = m_services->frigateCookieJarProvider()->value().value_or(nullptr);
-        const QString token = jar->valueFor(m_server->baseUrl(), QStringLiteral("frigate_token"));
-        QVERIFY(m_server->hasSession(token.toUtf8()));
-        const auto client = m_services->apiClient();
+        const auto jar = m_world->services().frigateCookieJarProvider()->value().value_or(nullptr);
+        const QString token = jar->valueFor(m_world->server.baseUrl(), QStringLiteral("frigate_token"));
+        QVERIFY(m_world->server.hasSession(token.toUtf8()));
+        const auto client = m_world->services().apiClient();
         QVERIFY(client);
         QCOMPARE(client->config().httpBase, saved->httpBase);
         QVERIFY(QCoro::waitFor(client->getStats()));
-        QCOMPARE(m_server->count(QStringLiteral("/api/login"), "POST"), 1);
+        QCOMPARE(m_world->server.count(QStringLiteral("/api/login"), "POST"), 1);
 
         for (const QString &line : std::as_const(g_log)) {
             QVERIFY2(!line.contains(QStringLiteral("secret")), qPrintable(line));
@@ -298,7 +290,7 @@ private Q_SLOTS:
         QVERIFY(!stored());
         QCOMPARE(page->host(), host); // the form keeps what was typed
         if (user.trimmed().isEmpty() && password.isEmpty())
-            QCOMPARE(m_server->count(QStringLiteral("/api/login")), 0); // no credentials sent
+            QCOMPARE(m_world->server.count(QStringLiteral("/api/login")), 0); // no credentials sent
     }
 
     void reloginKeepsMqttSettings()
@@ -312,12 +304,12 @@ private Q_SLOTS:
         earlier.mediaPort = 8554;
         saveServer(earlier);
 
-        m_server->setCredentials(QStringLiteral("admin"), QStringLiteral("new"));
+        m_world->server.setCredentials(QStringLiteral("admin"), QStringLiteral("new"));
         auto page = openPage();
         QSignalSpy messages(page.get(), &ServerSetupPageState::message);
         QVERIFY(messages.wait(5000)); // the automatic login with the old password fails
         QCOMPARE(page->host(), QStringLiteral("127.0.0.1"));
-        QCOMPARE(page->port(), QString::number(m_server->port()));
+        QCOMPARE(page->port(), QString::number(m_world->server.port()));
         page->setPassword(QStringLiteral("new"));
         QSignalSpy shell(page.get(), &ServerSetupPageState::enterShell);
         page->login();
@@ -343,8 +335,12 @@ private Q_SLOTS:
         QCOMPARE(messages.takeFirst().at(0).toString(),
             QStringLiteral("Auto authentication failed. Please verify the server address, port, and account "
                            "password.\nThe server refused the user name or password."));
-        QTest::qWait(300);
-        QCOMPARE(m_server->count(QStringLiteral("/api/login"), "POST"), 1); // never tried again
+        QVERIFY(staysFalse(
+            [&] {
+                return m_world->server.count(QStringLiteral("/api/login"), "POST") > 1;
+            },
+            300));
+        QCOMPARE(m_world->server.count(QStringLiteral("/api/login"), "POST"), 1); // never tried again
         failing.reset();
 
         saveServer(savedServer(QStringLiteral("secret")));
@@ -356,14 +352,16 @@ private Q_SLOTS:
 
     void closingThePageMidLoginStillSaves()
     {
-        m_server->script("GET", QStringLiteral("/api/stats"), FakeResponse::json(m_server->stats()).withDelay(300));
+        m_world->server.script("GET",
+            QStringLiteral("/api/stats"),
+            FakeResponse::json(m_world->server.stats()).withDelay(300));
         auto page = openPage();
         fillForm(*page, QStringLiteral("admin"), QStringLiteral("secret"));
         page->login();
-        QTRY_COMPARE(m_server->count(QStringLiteral("/api/stats")), 1);
+        QTRY_COMPARE(m_world->server.count(QStringLiteral("/api/stats")), 1);
         page.reset();
         QTRY_VERIFY(stored().has_value());
-        QTRY_VERIFY(!m_services->serverConfigNotifier()->loading());
+        QTRY_VERIFY(!m_world->services().serverConfigNotifier()->loading());
     }
 };
 

@@ -1,8 +1,7 @@
-#include "../unit/state/statefixture.h"
-#include "appservices.h"
-#include "fakefrigateserver.h"
 #include "landiscoversheetstate.h"
 #include "localecontroller.h"
+#include "quickwaits.h"
+#include "testworld.h"
 
 #include <QApplication>
 #include <QDir>
@@ -22,8 +21,9 @@ class TestServerSetupUi : public QObject
     Q_OBJECT
 
 private:
-    FakeFrigateServer m_server;
-    StateFixture m_fixture;
+    // Only the walk-through below uses it; the other function builds its own servers.
+    TestWorld m_world;
+    FakeFrigateServer &m_server = m_world.server;
     std::unique_ptr<AppServices> m_services;
     std::unique_ptr<QQmlApplicationEngine> m_engine;
     QQuickWindow *m_window = nullptr;
@@ -49,7 +49,7 @@ private:
     {
         m_window->resize(width, height);
         QTRY_COMPARE(m_window->width(), width);
-        QTest::qWait(400); // layout and the window system settle before a grab
+        QVERIFY(waitForFrames(m_window)); // layout and the window system settle before a grab
     }
     void shoot(const QString &name)
     {
@@ -92,7 +92,8 @@ private:
         LanDiscoverSheetState::setDefaultAddressSource({});
         QQuickItem *row = nullptr;
         QTRY_VERIFY((row = item("foundHostRow")) && row->isVisible() && row->height() > 0);
-        QTest::qWait(300); // the drawer's opening animation, for the screenshot
+        QTRY_VERIFY(popupsSettled(m_window)); // the drawer's opening animation, for the screenshot
+        QVERIFY(waitForFrames(m_window));
         shoot(QStringLiteral("setup-discovery-sheet.png"));
         click(row);
         QTRY_COMPARE(item("hostField")->property("text").toString(), prefix + QStringLiteral("42"));
@@ -144,7 +145,7 @@ private Q_SLOTS:
 
     void typeAddressAndCredentialsThenLogIn()
     {
-        m_services = std::make_unique<AppServices>(m_fixture.repositoryFactory());
+        m_services = std::make_unique<AppServices>(m_world.repositoryFactory());
         AppServices::install(m_services.get());
         m_engine = std::make_unique<QQmlApplicationEngine>();
         m_engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
@@ -161,7 +162,7 @@ private Q_SLOTS:
         shoot(QStringLiteral("setup-narrow.png"));
         click(item("sslSwitch"));
         QTRY_COMPARE(item("portField")->property("text").toString(), QStringLiteral("8971"));
-        QTest::qWait(300);
+        QVERIFY(waitForFrames(m_window));
         shoot(QStringLiteral("setup-narrow-ssl.png"));
         click(item("sslSwitch"));
         QTRY_COMPARE(item("portField")->property("text").toString(), QStringLiteral("5000"));
@@ -185,7 +186,8 @@ private Q_SLOTS:
             8000);
         QCOMPARE(item("rootStack")->property("depth").toInt(), 1); // nothing to go back to
         QCOMPARE(m_server.count(QStringLiteral("/api/login"), "POST"), 1);
-        QTest::qWait(500);
+        QTRY_VERIFY(!item("rootStack")->property("busy").toBool());
+        QVERIFY(waitForFrames(m_window));
         shoot(QStringLiteral("shell-after-login.png"));
     }
 
@@ -212,7 +214,7 @@ private Q_SLOTS:
         auto *window = qobject_cast<QQuickWindow *>(root.get());
         QVERIFY(QTest::qWaitForWindowExposed(window));
         QTRY_VERIFY_WITH_TIMEOUT(sheet->foundHosts().size() == 1 && !sheet->scanning(), 8000);
-        QTest::qWait(300);
+        QVERIFY(waitForFrames(window));
         QDir().mkpath(m_shots);
         QVERIFY(window->grabWindow().save(m_shots + QStringLiteral("/discovery-sheet.png")));
     }

@@ -1,4 +1,5 @@
 #include "shellharness.h"
+#include "waits.h"
 
 /// Start-up as the user sees it: which screen follows the splash, when, and what the server saw.
 class TestStartup : public QObject
@@ -46,7 +47,7 @@ private Q_SLOTS:
         h.server.setAuthEnabled(true);
         h.server.setCredentials("admin", "secret");
         if (failure == "json")
-            h.state.writeText("{not json");
+            h.world.writeText("{not json");
         else
             h.storeServer("admin", failure == "credentials" ? "wrong" : "secret");
         if (failure == "stats500")
@@ -81,8 +82,11 @@ private Q_SLOTS:
         QVERIFY2(elapsed >= 8500 && elapsed < 11000, qPrintable(QString::number(elapsed)));
         QCOMPARE(h.server.count("/api/stats"), 1);
         // The late answer of the abandoned request changes nothing.
-        QTest::qWait(300);
-        QCOMPARE(h.screen(), QStringLiteral("ServerSetupPage"));
+        QVERIFY(staysFalse(
+            [&] {
+                return h.screen() != QStringLiteral("ServerSetupPage");
+            },
+            300));
     }
 };
 

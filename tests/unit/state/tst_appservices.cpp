@@ -1,6 +1,5 @@
-#include "fakefrigateserver.h"
 #include "serverconfignotifier.h"
-#include "statefixture.h"
+#include "testworld.h"
 
 #include <QCoroTask>
 #include <QSignalSpy>
@@ -19,7 +18,7 @@ private:
 private Q_SLOTS:
     void firstStartFailsWithNoServer()
     {
-        StateFixture f;
+        TestWorld f;
         AppServices services(f.repositoryFactory());
         QTRY_VERIFY(services.frigateApiProvider()->hasError());
         QCOMPARE(services.frigateApiProvider()->errorText(), QStringLiteral("No server configured"));
@@ -30,7 +29,7 @@ private Q_SLOTS:
 
     void storedTextThatCannotBeReadIsTheError()
     {
-        StateFixture f;
+        TestWorld f;
         f.writeText(QStringLiteral("[]"));
         AppServices services(f.repositoryFactory());
         QTRY_VERIFY(services.frigateApiProvider()->hasError());
@@ -40,9 +39,9 @@ private Q_SLOTS:
 
     void oneClientUnderTwoNames()
     {
-        StateFixture f;
+        TestWorld f;
         AppServices services(f.repositoryFactory());
-        save(services, StateFixture::server(QStringLiteral("http://127.0.0.1:5000")));
+        save(services, configFor(QStringLiteral("http://127.0.0.1:5000")));
         QCOMPARE(services.frigateApiClientProvider(), services.frigateApiProvider());
         const auto client = services.apiClient();
         QVERIFY(client);
@@ -54,9 +53,9 @@ private Q_SLOTS:
 
     void clientAndBaseUrlFollowTheChosenConfig()
     {
-        StateFixture f;
+        TestWorld f;
         AppServices services(f.repositoryFactory());
-        auto config = StateFixture::server(QStringLiteral("http://127.0.0.1:5000"));
+        auto config = configFor(QStringLiteral("http://127.0.0.1:5000"));
         config.preferHttps = true;
         config.httpsBase = QStringLiteral("  https://127.0.0.1:8971 ");
         save(services, config);
@@ -73,9 +72,9 @@ private Q_SLOTS:
 
     void afterClearTheClientRunsOnTheDefault()
     {
-        StateFixture f;
+        TestWorld f;
         AppServices services(f.repositoryFactory());
-        save(services, StateFixture::server(QStringLiteral("http://127.0.0.1:5000")));
+        save(services, configFor(QStringLiteral("http://127.0.0.1:5000")));
         QCoro::waitFor(services.serverConfigNotifier()->clear());
         QCOMPARE(services.apiClient()->config(), FrigateServerConfig::builtInDefault());
         QCOMPARE(services.frigateBaseUrlProvider()->value(), std::optional(FrigateServerConfig::defaultHttpBase()));
@@ -88,9 +87,9 @@ private Q_SLOTS:
 
     void invalidationSets()
     {
-        StateFixture f;
+        TestWorld f;
         AppServices services(f.repositoryFactory());
-        save(services, StateFixture::server(QStringLiteral("http://127.0.0.1:5000")));
+        save(services, configFor(QStringLiteral("http://127.0.0.1:5000")));
         int laterBuilds = 0;
         ValueProvider<int> later(QStringLiteral("camerasProvider"), [&](auto &self) {
             self.setValue(++laterBuilds);
@@ -124,13 +123,12 @@ private Q_SLOTS:
 
     void reloadKeepsTheSessionOnTheSharedJar()
     {
-        FakeFrigateServer fake;
-        fake.setAuthEnabled(true);
-        fake.setCredentials(QStringLiteral("admin"), QStringLiteral("secret"));
-        QVERIFY(fake.listen());
-        StateFixture f;
+        TestWorld f;
+        f.withLogin();
+        QVERIFY(f.listen());
+        auto &fake = f.server;
         AppServices services(f.repositoryFactory());
-        save(services, StateFixture::server(fake.baseUrl().toString()));
+        save(services, f.config());
 
         HttpRequest request;
         request.path = QStringLiteral("/api/review");

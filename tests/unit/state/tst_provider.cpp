@@ -7,6 +7,27 @@ class TestProvider : public QObject
 {
     Q_OBJECT
 
+private:
+    /// Waits until an auto-disposing provider let go now, with twice `delay`, is disposed: by then
+    /// every disposal due within `delay` of now has had its turn.
+    static bool disposalsDueByNowRan(std::chrono::milliseconds delay = std::chrono::milliseconds(0))
+    {
+        ValueProvider<int> witness(
+            QStringLiteral("witness"),
+            [](auto &self) {
+                self.setValue(0);
+            },
+            nullptr,
+            Provider::Lifetime::AutoDispose);
+        witness.setDisposeDelay(2 * delay);
+        QSignalSpy disposed(&witness, &Provider::disposed);
+        {
+            auto listener = witness.listen();
+            witness.value();
+        }
+        return disposed.count() == 1 || disposed.wait(5000);
+    }
+
 private Q_SLOTS:
     void buildsOnReadAndAgainAfterInvalidate()
     {
@@ -90,7 +111,7 @@ private Q_SLOTS:
         }
         // A listener that comes back within the delay keeps the value.
         auto again = provider.listen();
-        QTest::qWait(60);
+        QVERIFY(disposalsDueByNowRan(std::chrono::milliseconds(30)));
         QCOMPARE(disposals, 0);
         QVERIFY(provider.isBuilt());
         again.release();
@@ -117,7 +138,7 @@ private Q_SLOTS:
         });
         QCOMPARE(root.value(), std::optional(3));
         QCOMPARE(dependency.listenerCount(), 1);
-        QTest::qWait(20);
+        QVERIFY(disposalsDueByNowRan());
         QCOMPARE(disposals, 0);
 
         root.dispose(); // the end of the scope lets go of what the root watched
@@ -135,7 +156,7 @@ private Q_SLOTS:
         });
         provider->listen().release();
         QVERIFY(provider->value());
-        QTest::qWait(20);
+        QVERIFY(disposalsDueByNowRan());
         QCOMPARE(disposals, 0);
         delete provider;
         QCOMPARE(disposals, 1);

@@ -1,5 +1,5 @@
 #include "serverconfignotifier.h"
-#include "statefixture.h"
+#include "testworld.h"
 
 #include <QCoroTask>
 #include <QSignalSpy>
@@ -12,7 +12,7 @@ class TestServerConfigNotifier : public QObject
 private Q_SLOTS:
     void firstStartEndsInTheError()
     {
-        StateFixture f;
+        TestWorld f;
         auto notifier = ServerConfigNotifier::create(f.repository());
         QTRY_COMPARE(notifier->status(), ServerConfigNotifier::Status::Error);
         QCOMPARE(notifier->errorText(), QStringLiteral("No server configured"));
@@ -21,10 +21,10 @@ private Q_SLOTS:
 
     void saveStoresAndPublishes()
     {
-        StateFixture f;
+        TestWorld f;
         auto notifier = ServerConfigNotifier::create(f.repository());
         QSignalSpy changes(notifier.get(), &ServerConfigNotifier::stateChanged);
-        const auto config = StateFixture::server(QStringLiteral("http://127.0.0.1:5000"));
+        const auto config = configFor(QStringLiteral("http://127.0.0.1:5000"));
         QTest::ignoreMessage(QtDebugMsg, "[D] [ServerConfig] save start");
         QTest::ignoreMessage(QtDebugMsg, "[D] [ServerConfig] repo save done");
         QTest::ignoreMessage(QtDebugMsg, "[D] [ServerConfig] state updated");
@@ -38,15 +38,14 @@ private Q_SLOTS:
 
     void failedSaveWithoutEarlierConfigIsTheError()
     {
-        StateFixture f;
+        TestWorld f;
         auto notifier = ServerConfigNotifier::create(f.repository());
         f.store->setFailure(QStringLiteral("keyring unavailable"));
         QTest::ignoreMessage(QtDebugMsg, "[D] [ServerConfig] save start");
         QTest::ignoreMessage(QtCriticalMsg,
             "[E] [ServerConfig] save failed: keyring unavailable\n"
             "at SettingsRepository.saveServer\nat ServerConfigNotifier.save");
-        const auto saved =
-            QCoro::waitFor(notifier->save(StateFixture::server(QStringLiteral("http://127.0.0.1:5000"))));
+        const auto saved = QCoro::waitFor(notifier->save(configFor(QStringLiteral("http://127.0.0.1:5000"))));
         QVERIFY(!saved);
         QCOMPARE(saved.error().message, QStringLiteral("keyring unavailable"));
         QCOMPARE(notifier->status(), ServerConfigNotifier::Status::Error);
@@ -57,9 +56,9 @@ private Q_SLOTS:
 
     void failedSaveKeepsTheEarlierConfig()
     {
-        StateFixture f;
+        TestWorld f;
         auto notifier = ServerConfigNotifier::create(f.repository());
-        const auto first = StateFixture::server(QStringLiteral("http://127.0.0.1:5000"));
+        const auto first = configFor(QStringLiteral("http://127.0.0.1:5000"));
         QVERIFY(QCoro::waitFor(notifier->save(first)));
         // Even from a loading state, a failed save returns to the earlier record.
         f.store->setFailure(QStringLiteral("keyring unavailable"));
@@ -68,8 +67,7 @@ private Q_SLOTS:
 
         QTest::ignoreMessage(QtCriticalMsg,
             QRegularExpression(QStringLiteral("^\\[E\\] \\[ServerConfig\\] save failed: ")));
-        const auto saved =
-            QCoro::waitFor(notifier->save(StateFixture::server(QStringLiteral("http://127.0.0.2:5000"))));
+        const auto saved = QCoro::waitFor(notifier->save(configFor(QStringLiteral("http://127.0.0.2:5000"))));
         QVERIFY(!saved);
         QCOMPARE(notifier->status(), ServerConfigNotifier::Status::Data);
         QCOMPARE(notifier->config(), std::optional(first));
@@ -80,9 +78,9 @@ private Q_SLOTS:
 
     void failedLoadKeepsTheLastConfig()
     {
-        StateFixture f;
+        TestWorld f;
         auto notifier = ServerConfigNotifier::create(f.repository());
-        const auto first = StateFixture::server(QStringLiteral("http://127.0.0.1:5000"));
+        const auto first = configFor(QStringLiteral("http://127.0.0.1:5000"));
         QVERIFY(QCoro::waitFor(notifier->save(first)));
         f.writeText(QStringLiteral("not json"));
         QCoro::waitFor(notifier->reload());
@@ -93,9 +91,9 @@ private Q_SLOTS:
 
     void clearForgetsTheServer()
     {
-        StateFixture f;
+        TestWorld f;
         auto notifier = ServerConfigNotifier::create(f.repository());
-        QVERIFY(QCoro::waitFor(notifier->save(StateFixture::server(QStringLiteral("http://127.0.0.1:5000")))));
+        QVERIFY(QCoro::waitFor(notifier->save(configFor(QStringLiteral("http://127.0.0.1:5000")))));
         QCoro::waitFor(notifier->clear());
         QCOMPARE(notifier->status(), ServerConfigNotifier::Status::Loading);
         QVERIFY(!notifier->lastConfig());

@@ -1,4 +1,4 @@
-#include "statefixture.h"
+#include "testworld.h"
 
 #include <QCoroTask>
 #include <QJsonDocument>
@@ -21,7 +21,7 @@ private:
         c.mqttPassword = QStringLiteral("mqtt-secret");
         return c;
     }
-    static QJsonObject storedMap(const StateFixture &f)
+    static QJsonObject storedMap(const TestWorld &f)
     {
         return QJsonDocument::fromJson(f.storedText().toUtf8()).object();
     }
@@ -37,7 +37,7 @@ private Q_SLOTS:
     void nothingSaved()
     {
         QFETCH(QString, text);
-        StateFixture f;
+        TestWorld f;
         if (!text.isNull())
             f.writeText(text);
         auto repo = f.repository();
@@ -60,7 +60,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, text);
         QFETCH(QString, errorPrefix);
-        StateFixture f;
+        TestWorld f;
         f.writeText(text);
         auto repo = f.repository();
         QVERIFY(repo->hasSavedServer());
@@ -72,7 +72,7 @@ private Q_SLOTS:
 
     void passwordsLiveInTheCredentialStore()
     {
-        StateFixture f;
+        TestWorld f;
         auto repo = f.repository();
         const auto config = sample();
         QVERIFY(QCoro::waitFor(repo->saveServer(config)));
@@ -114,7 +114,7 @@ private Q_SLOTS:
         QFETCH(QString, password);
         QFETCH(QString, mqttPassword);
         QFETCH(QString, expectedMqtt);
-        StateFixture f;
+        TestWorld f;
         f.writeText(QStringLiteral("{\"httpBase\":\"http://127.0.0.1:5000\"}"));
         QCoro::waitFor(f.store->write(SettingsRepository::kPasswordEntry, password));
         QCoro::waitFor(f.store->write(SettingsRepository::kMqttPasswordEntry, mqttPassword));
@@ -127,7 +127,7 @@ private Q_SLOTS:
 
     void oldTextPasswordsMove()
     {
-        StateFixture f;
+        TestWorld f;
         f.writeText(QStringLiteral("{\"httpBase\":\"http://127.0.0.1:5000\",\"username\":\"u\",\"password\":\"old "
                                    "secret\",\"mqttPassword\":\" mq \"}"));
         auto repo = f.repository();
@@ -147,7 +147,7 @@ private Q_SLOTS:
 
     void oldTextWithOnePasswordKeepsTheOtherEntry()
     {
-        StateFixture f;
+        TestWorld f;
         QCoro::waitFor(f.store->write(SettingsRepository::kMqttPasswordEntry, QStringLiteral("kept")));
         f.writeText(QStringLiteral("{\"httpBase\":\"http://127.0.0.1:5000\",\"password\":\"pw\"}"));
         const auto loaded = QCoro::waitFor(f.repository()->loadServer());
@@ -159,7 +159,7 @@ private Q_SLOTS:
 
     void migrationWithoutAStoreKeepsTheText()
     {
-        StateFixture f;
+        TestWorld f;
         const QString text =
             QStringLiteral("{\"httpBase\":\"http://127.0.0.1:5000\",\"password\":\"pw\",\"mqttPassword\":null}");
         f.writeText(text);
@@ -173,7 +173,7 @@ private Q_SLOTS:
 
     void storeFailures()
     {
-        StateFixture f;
+        TestWorld f;
         auto repo = f.repository();
         auto first = sample();
         QVERIFY(QCoro::waitFor(repo->saveServer(first)));
@@ -195,7 +195,7 @@ private Q_SLOTS:
 
     void deleteServerRemovesTextAndEntries()
     {
-        StateFixture f;
+        TestWorld f;
         auto repo = f.repository();
         QVERIFY(QCoro::waitFor(repo->saveServer(sample())));
         QVERIFY(repo->hasSavedServer());

@@ -1,10 +1,7 @@
 #pragma once
 
 #include "appentry.h"
-#include "appservices.h"
-#include "fakefrigateserver.h"
-#include "frigateserverconfig.h"
-#include "statefixture.h"
+#include "testworld.h"
 
 #include <QElapsedTimer>
 #include <QQmlApplicationEngine>
@@ -15,11 +12,11 @@
 
 #include <memory>
 
-/// The whole application in this process on a preferences file of its own, pointed at a fake
-/// server: the real start-up, splash and shell in a real window.
+/// The whole application in this process on a test world: the real start-up, splash and shell in
+/// a real window, on the world's preferences and pointed at its fake server.
 struct ShellHarness {
-    StateFixture state;
-    FakeFrigateServer server;
+    TestWorld world;
+    FakeFrigateServer &server = world.server;
     std::unique_ptr<QQmlApplicationEngine> engine;
     QElapsedTimer started;
 
@@ -39,18 +36,17 @@ struct ShellHarness {
 
     void storeServer(const QString &user = {}, const QString &password = {})
     {
-        FrigateServerConfig config;
-        config.httpBase = server.baseUrl().toString();
+        auto config = world.config(false);
         if (!user.isEmpty()) {
             config.username = user;
             config.password = password;
         }
-        QVERIFY(QCoro::waitFor(state.repository()->saveServer(config)));
+        QVERIFY(QCoro::waitFor(world.repository()->saveServer(config)));
     }
     void start()
     {
         engine = std::make_unique<QQmlApplicationEngine>();
-        startApp(*engine, new AppServices(state.repositoryFactory()));
+        startApp(*engine, new AppServices(world.repositoryFactory()));
         // The root view (and the splash's timer with it) exists from here.
         started.start();
     }

@@ -2,6 +2,7 @@
 
 #include "fakefrigateserver.h"
 #include "frigateapiclient.h"
+#include "testworld.h"
 
 #include <QCoroTask>
 #include <QJsonArray>
@@ -70,17 +71,6 @@ template<typename T>
 Outcome run(QCoro::Task<ApiResult<T>> task)
 {
     return QCoro::waitFor(outcomeOf(std::move(task)));
-}
-
-FrigateServerConfig configFor(const QString &base, bool withCredentials = true)
-{
-    FrigateServerConfig c;
-    c.httpBase = base;
-    if (withCredentials) {
-        c.username = QStringLiteral("admin");
-        c.password = QStringLiteral("secret");
-    }
-    return c;
 }
 
 QString lineOf(const FakeRequest &r)

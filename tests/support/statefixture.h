@@ -1,0 +1,6 @@
+#pragma once
+
+// For suites not yet moved onto TestWorld by name.
+#include "testworld.h"
+
+using StateFixture = TestWorld;

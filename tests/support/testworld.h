@@ -1,0 +1,111 @@
+#pragma once
+
+#include "appservices.h"
+#include "fakefrigateserver.h"
+#include "frigateapiclient.h"
+#include "memorycredentialstore.h"
+#include "serverconfignotifier.h"
+#include "settingsrepository.h"
+
+#include <QCoroTask>
+#include <QHostAddress>
+#include <QRandomGenerator>
+#include <QSettings>
+#include <QTemporaryDir>
+
+#include <memory>
+#include <unistd.h>
+
+/// A server record on `base`, with the fake server's login unless `withLogin` is false.
+inline FrigateServerConfig configFor(const QString &base, bool withLogin = true)
+{
+    FrigateServerConfig c;
+    c.httpBase = base;
+    if (withLogin) {
+        c.username = QStringLiteral("admin");
+        c.password = QStringLiteral("secret");
+    }
+    return c;
+}
+
+/// A loopback address of the test's own, so fixed ports (5000, 8971, 8554) are free there.
+/// `block` keeps suites that use several such addresses apart.
+inline QHostAddress privateLoopback(quint32 block = 20)
+{
+    const quint32 pick = 2 + (static_cast<quint32>(getpid()) + QRandomGenerator::global()->bounded(1000u)) % 250;
+    return QHostAddress(QStringLiteral("127.0.%1.%2").arg(block + pick % 200).arg(pick));
+}
+
+/// One test's world: a preferences file and an in-memory credential store of its own (no test
+/// reaches the user's settings or keyring), the fake server (listening once asked), and the
+/// services on those preferences, built on first use. Every test function builds its own.
+class TestWorld
+{
+public:
+    TestWorld() = default;
+    TestWorld(const TestWorld &) = delete;
+    TestWorld &operator=(const TestWorld &) = delete;
+    ~TestWorld()
+    {
+        // The services read the preferences and the store until they go.
+        m_services.reset();
+    }
+
+    QTemporaryDir dir;
+    std::shared_ptr<MemoryCredentialStore> store = std::make_shared<MemoryCredentialStore>();
+    FakeFrigateServer server;
+
+    // The preferences.
+    QString settingsFile() const { return dir.filePath(QStringLiteral("settings.ini")); }
+    std::shared_ptr<SettingsRepository> repository() const
+    {
+        return std::make_shared<SettingsRepository>(store, settingsFile());
+    }
+    AppServices::RepositoryFactory repositoryFactory() const
+    {
+        return [this] {
+            return repository();
+        };
+    }
+    void writeText(const QString &text) const
+    {
+        QSettings(settingsFile(), QSettings::IniFormat).setValue(SettingsRepository::kServerConfigKey, text);
+    }
+    QString storedText() const
+    {
+        return QSettings(settingsFile(), QSettings::IniFormat).value(SettingsRepository::kServerConfigKey).toString();
+    }
+
+    // The fake server.
+    /// Asks for the login that `config()` carries.
+    TestWorld &withLogin()
+    {
+        server.setAuthEnabled(true);
+        server.setCredentials(QStringLiteral("admin"), QStringLiteral("secret"));
+        return *this;
+    }
+    bool listen(const QHostAddress &address = QHostAddress::LocalHost) { return server.listen(address); }
+    QString url(const QString &path) const { return server.baseUrl().toString() + path; }
+    /// A record pointing at the fake server.
+    FrigateServerConfig config(bool withLogin = true) const
+    {
+        return configFor(server.baseUrl().toString(), withLogin);
+    }
+
+    // The services.
+    AppServices &services()
+    {
+        if (!m_services)
+            m_services = std::make_unique<AppServices>(repositoryFactory());
+        return *m_services;
+    }
+    /// Saves `c` as the user's record; true once a client runs on it.
+    bool useConfig(const FrigateServerConfig &c)
+    {
+        return bool(QCoro::waitFor(services().serverConfigNotifier()->save(c))) && services().apiClient() != nullptr;
+    }
+    std::shared_ptr<FrigateApiClient> client() { return services().apiClient(); }
+
+private:
+    std::unique_ptr<AppServices> m_services;
+};
