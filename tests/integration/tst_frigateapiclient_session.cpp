@@ -495,7 +495,13 @@ private Q_SLOTS:
                   return r ? std::optional<ApiError>() : std::optional<ApiError>(r.error());
               }();
         QVERIFY2(result, "a cut-off answer was taken for a whole one");
-        QVERIFY2(result->isTransport(), qPrintable(result->message));
+        // Qt 6.4 now and then ends a chunked reply whose peer hung up mid-stream without an error;
+        // then the half body is what fails, as an unreadable answer. Either way nothing half is kept.
+        if (chunked && !result->isTransport())
+            QVERIFY2(result->message.startsWith(QLatin1String("Invalid JSON object response")),
+                qPrintable(result->message));
+        else
+            QVERIFY2(result->isTransport(), qPrintable(result->message));
     }
 
     void serverErrorsAreBadResponses()
