@@ -122,7 +122,7 @@ private:
         QVERIFY(bait.listen());
         const QString markup =
             QStringLiteral("<b>bold</b><img src=\"%1/api/bait.png\">").arg(bait.baseUrl().toString());
-        QMetaObject::invokeMethod(item("snackBar"), "show", Q_ARG(QVariant, markup));
+        QVERIFY(QMetaObject::invokeMethod(item("snackBar"), "show", Q_ARG(QString, markup)));
         QQuickItem *text = item("snackText");
         QCOMPARE(text->property("text").toString(), markup);
         QCOMPARE(text->property("textFormat").toInt(), int(Qt::PlainText));
