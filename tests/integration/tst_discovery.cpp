@@ -104,6 +104,14 @@ private Q_SLOTS:
                 m_prefix + "40:8971:https:login",
                 m_prefix + "41:5000:http:login",
                 m_prefix + "7:8971:https" }));
+        // The list the sheet shows holds the same rows, with typed roles.
+        const FoundHostsModel *model = sheet->found();
+        QCOMPARE(model->rowCount(), 4);
+        const QModelIndex last = model->index(3);
+        QCOMPARE(model->data(last, FoundHostsModel::HostRole).toString(), m_prefix + "7");
+        QCOMPARE(model->data(last, FoundHostsModel::PortRole).typeId(), QMetaType::Int);
+        QCOMPARE(model->data(last, FoundHostsModel::SslRole).toBool(), true);
+        QCOMPARE(model->data(model->index(1), FoundHostsModel::NeedsLoginRole).toBool(), true);
         QCOMPARE(m_httpFrigate.count(QStringLiteral("/api/version"), "GET"), 1);
         QVERIFY(m_otherWebServer.count(QStringLiteral("/api/version")) >= 1);
         QVERIFY(!m_held.isEmpty()); // the silent listener was reached, and still not listed

@@ -123,13 +123,37 @@ private:
         QVERIFY(bait.listen());
         const QString markup =
             QStringLiteral("<b>bold</b><img src=\"%1/api/bait.png\">").arg(bait.baseUrl().toString());
-        QMetaObject::invokeMethod(item("snackBar"), "show", Q_ARG(QVariant, markup));
+        QVERIFY(QMetaObject::invokeMethod(item("snackBar"), "show", Q_ARG(QString, markup)));
         QQuickItem *text = item("snackText");
         QCOMPARE(text->property("text").toString(), markup);
         QCOMPARE(text->property("textFormat").toInt(), int(Qt::PlainText));
         QTRY_VERIFY(text->isVisible());
         // Plain text lays out the whole string on its lines; nothing was asked of the bait.
         QVERIFY(text->property("lineCount").toInt() >= 1);
+        QCoreApplication::processEvents();
+        QCOMPARE(bait.requests().size(), 0);
+    }
+
+    // A web page quoting markup where the server's JSON belongs: its excerpt reaches the page's
+    // message as it is, with nothing rendered and nothing fetched.
+    void serverErrorShowsMarkupLiterally()
+    {
+        FakeFrigateServer bait;
+        QVERIFY(bait.listen());
+        const QString markup = QStringLiteral("<b>down</b><img src='%1/api/bait.png'>").arg(bait.baseUrl().toString());
+        FakeFrigateServer broken;
+        broken.script("GET",
+            QStringLiteral("/api/config"),
+            FakeResponse::html("<html>" + markup.toUtf8() + "</html>", 200));
+        QVERIFY(broken.listen());
+        type("hostField", QStringLiteral("127.0.0.1"));
+        type("portField", QString::number(broken.port()));
+        click(item("importButton"));
+        QQuickItem *text = item("snackText");
+        QTRY_VERIFY2(text->property("text").toString().contains(markup), qPrintable(text->property("text").toString()));
+        QCOMPARE(text->property("textFormat").toInt(), int(Qt::PlainText));
+        QTRY_VERIFY(text->isVisible());
+        QCOMPARE(broken.count(QStringLiteral("/api/config"), "GET"), 1);
         QCoreApplication::processEvents();
         QCOMPARE(bait.requests().size(), 0);
     }
@@ -170,6 +194,7 @@ private Q_SLOTS:
         discoverFromThePage();
         textsFollowTheLanguage();
         snackBarShowsMarkupLiterally();
+        serverErrorShowsMarkupLiterally();
 
         resize(1180, 980);
         type("hostField", QStringLiteral("127.0.0.1"));

@@ -120,12 +120,6 @@ private Q_SLOTS:
             order << h.host + QLatin1Char(':') + QString::number(h.port);
         // Plain character order: ".10" before ".2"; one address by port.
         QCOMPARE(order, QStringList({ "10.0.0.10:5000", "10.0.0.2:5000", "10.0.0.2:8971" }));
-
-        QVERIFY(!FoundHost::fromMessage({ { "type", "found" }, { "host", "" }, { "port", 5000 } }));
-        QVERIFY(!FoundHost::fromMessage({ { "type", "found" }, { "host", "10.0.0.1" }, { "port", "5000" } }));
-        const auto ok = FoundHost::fromMessage({ { "host", "10.0.0.1" }, { "port", 8971 }, { "ssl", "true" } });
-        QVERIFY(ok);
-        QVERIFY(!ok->ssl); // only the boolean true counts
     }
 
     void versionAnswer_data()

@@ -179,11 +179,12 @@ private Q_SLOTS:
         m_window->setWidth(900);
         QQuickItem *container = item("container");
         auto *body = container->property("body").value<QQuickItem *>();
-        container->setProperty("padding", QVariantMap { { QStringLiteral("top"), 8 } });
+        QVERIFY(container->setProperty("topPadding", 8));
+        QVERIFY(container->setProperty("customPadding", true));
         QTRY_COMPARE(body->width(), 900.0);
         QCOMPARE(body->x(), 0.0);
         QCOMPARE(body->y(), 8.0);
-        container->setProperty("padding", QVariant());
+        QVERIFY(container->setProperty("customPadding", false));
         QTRY_COMPARE(body->width(), 900.0 - 2 * 24);
     }
 };

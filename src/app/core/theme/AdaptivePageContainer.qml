@@ -4,7 +4,8 @@ import App
 // Limits a page body to the maximum width of the window's class (the window's width, not the
 // parent's), centres it at the top and adds the standard side padding. Set `page` to take a
 // page's row of widths, or set the widths directly. The body goes in as children: with `fill`
-// it gets the whole page height; without, the container is as tall as the body needs.
+// it gets the whole page height; without, the container is as tall as the body needs. With
+// `customPadding` the four paddings replace the standard side padding (each is 0 unless set).
 Item {
     id: root
 
@@ -14,17 +15,20 @@ Item {
     property real compactMaxWidth: root.page >= 0 ? ResponsiveLayout.compactMaxWidth(root.page) : 760
     property real mediumMaxWidth: root.page >= 0 ? ResponsiveLayout.mediumMaxWidth(root.page) : 1180
     property real wideMaxWidth: root.page >= 0 ? ResponsiveLayout.wideMaxWidth(root.page) : 9999
-    // {left, top, right, bottom}; replaces the default padding entirely (missing sides are 0).
-    property var padding: null
+    property bool customPadding: false
+    property real leftPadding
+    property real rightPadding
+    property real topPadding
+    property real bottomPadding
 
     readonly property real windowWidth: root.Window.width
     readonly property real maxBodyWidth: ResponsiveLayout.maxBodyWidth(root.windowWidth, root.compactMaxWidth,
                                                                        root.mediumMaxWidth, root.wideMaxWidth)
     readonly property real sidePadding: ResponsiveLayout.pageHorizontalPadding(root.windowWidth)
-    readonly property real leftInset: root.padding ? (root.padding.left ?? 0) : root.sidePadding
-    readonly property real rightInset: root.padding ? (root.padding.right ?? 0) : root.sidePadding
-    readonly property real topInset: root.padding ? (root.padding.top ?? 0) : 0
-    readonly property real bottomInset: root.padding ? (root.padding.bottom ?? 0) : 0
+    readonly property real leftInset: root.customPadding ? root.leftPadding : root.sidePadding
+    readonly property real rightInset: root.customPadding ? root.rightPadding : root.sidePadding
+    readonly property real topInset: root.customPadding ? root.topPadding : 0
+    readonly property real bottomInset: root.customPadding ? root.bottomPadding : 0
     readonly property alias body: body
 
     implicitWidth: body.width + root.leftInset + root.rightInset

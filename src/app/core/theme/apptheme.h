@@ -30,6 +30,11 @@ class AppTheme : public QObject
     Q_PROPERTY(QColor materialAccent READ materialAccent NOTIFY colorsChanged FINAL)
     Q_PROPERTY(QColor materialBackground READ materialBackground NOTIFY colorsChanged FINAL)
     Q_PROPERTY(QColor materialForeground READ materialForeground NOTIFY colorsChanged FINAL)
+    // Translucent tints of the scheme for selection marks and hairlines over any surface.
+    Q_PROPERTY(QColor selectionTint READ selectionTint NOTIFY colorsChanged FINAL)
+    Q_PROPERTY(QColor indicatorTint READ indicatorTint NOTIFY colorsChanged FINAL)
+    Q_PROPERTY(QColor hairline READ hairline NOTIFY colorsChanged FINAL)
+    Q_PROPERTY(QColor transparent READ transparent CONSTANT FINAL)
     // The two departures from the toolkit's defaults: centred page-header titles, cards without margin.
     Q_PROPERTY(bool centerHeaderTitles READ centerHeaderTitles CONSTANT FINAL)
     Q_PROPERTY(qreal cardMargin READ cardMargin CONSTANT FINAL)
@@ -59,6 +64,10 @@ public:
     QColor materialAccent() const;
     QColor materialBackground() const;
     QColor materialForeground() const;
+    QColor selectionTint() const { return withAlpha(materialAccent(), 0.16); }
+    QColor indicatorTint() const { return withAlpha(materialAccent(), 0.18); }
+    QColor hairline() const { return withAlpha(materialForeground(), 0.08); }
+    static QColor transparent() { return QColor(Qt::transparent); }
     bool centerHeaderTitles() const { return true; }
     qreal cardMargin() const { return 0; }
 
@@ -73,6 +82,11 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    static QColor withAlpha(QColor color, qreal alpha)
+    {
+        color.setAlphaF(float(alpha));
+        return color;
+    }
     void rebuild();
     void updateDark(bool wasDark);
 

@@ -8,7 +8,7 @@ Rectangle {
 
     default property alias content: column.data
 
-    implicitHeight: column.implicitHeight + 32
+    implicitHeight: column.implicitHeight + 2 * Units.spacingLarge
     radius: Units.radiusLarge
     color: AppTheme.colors.surfaceContainerLow
     border.color: AppTheme.colors.outlineVariant

@@ -7,13 +7,13 @@ import App
 Rectangle {
     id: root
 
-    function show(text) {
+    function show(text: string) {
         label.text = text;
         root.opacity = 1;
         hideTimer.restart();
     }
 
-    implicitHeight: label.implicitHeight + 24
+    implicitHeight: label.implicitHeight + 2 * Units.spacingMedium
     radius: Units.radiusSmall
     color: AppTheme.colors.inverseSurface
     opacity: 0
@@ -30,7 +30,7 @@ Rectangle {
 
         objectName: "snackText"
         anchors.fill: parent
-        anchors.margins: 12
+        anchors.margins: Units.spacingMedium
         color: AppTheme.colors.inverseOnSurface
         textFormat: Text.PlainText
         wrapMode: Text.Wrap

@@ -5,6 +5,7 @@ target_sources(App PRIVATE
     features/setup/data/versionanswer.h features/setup/data/versionanswer.cpp
     features/setup/data/lanaddress.h features/setup/data/lanaddress.cpp
     features/setup/presentation/lanscanworker.h features/setup/presentation/lanscanworker.cpp
+    features/setup/presentation/foundhostsmodel.h features/setup/presentation/foundhostsmodel.cpp
     features/setup/presentation/landiscoversheetstate.h features/setup/presentation/landiscoversheetstate.cpp
     features/setup/presentation/serversetuppagestate.h features/setup/presentation/serversetuppagestate.cpp
     features/setup/presentation/serversetupactions.cpp

@@ -10,21 +10,11 @@ Page {
     readonly property HomeShellState pageState: HomeShellState {
         services: AppServices
         localizations: AppLocalizations
+        windowWidth: root.Window.width
     }
     readonly property NotificationController notifications: NotificationController {
         services: AppServices
     }
-    readonly property bool wide: ResponsiveLayout.isTablet(root.Window.width)
-
-    // The layout is made anew when the window crosses 700, and the selected page with it.
-    function loadLayout() {
-        layout.setSource(root.wide ? "ShellWideLayout.qml" : "ShellNarrowLayout.qml", {
-            pageState: root.pageState
-        });
-    }
-
-    onWideChanged: root.loadLayout()
-    Component.onCompleted: root.loadLayout()
 
     Connections {
         target: root.Window.window
@@ -35,9 +25,26 @@ Page {
         }
     }
 
-    Loader {
-        id: layout
+    // Qt 6.4's Loader cannot make bound components (ComponentBehavior: Bound), and without the
+    // pragma neither qmllint nor the compiler reach the page's id from inside a component.
+    Component {
+        id: wideLayout
 
+        ShellWideLayout {
+            pageState: root.pageState // qmllint disable unqualified compiler
+        }
+    }
+    Component {
+        id: narrowLayout
+
+        ShellNarrowLayout {
+            pageState: root.pageState // qmllint disable unqualified compiler
+        }
+    }
+
+    // The layout is made anew when the window crosses 700, and the selected page with it.
+    Loader {
         anchors.fill: parent
+        sourceComponent: root.pageState.layout === HomeShellState.Wide ? wideLayout : narrowLayout
     }
 }

@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
@@ -8,19 +10,21 @@ Pane {
     id: root
 
     required property HomeShellState pageState
-    readonly property real slot: root.width / 5
+    readonly property real slot: root.width / Math.max(1, list.count)
 
     implicitHeight: 80
     padding: 0
     Material.elevation: 3
 
     Rectangle {
-        y: 10
+        id: indicator
+
+        y: Units.spacingCompact
         width: 64
         height: 32
-        radius: 16
-        x: root.slot * root.pageState.selectedIndex + (root.slot - width) / 2
-        color: Qt.rgba(root.Material.accent.r, root.Material.accent.g, root.Material.accent.b, 0.18)
+        radius: indicator.height / 2
+        x: root.slot * root.pageState.selectedIndex + (root.slot - indicator.width) / 2
+        color: AppTheme.indicatorTint
 
         Behavior on x {
             NumberAnimation {
@@ -31,13 +35,18 @@ Pane {
     }
 
     ListView {
+        id: list
+
         anchors.fill: parent
         orientation: ListView.Horizontal
         interactive: false
         model: root.pageState.sections
         delegate: ShellBottomBarItem {
-            width: ListView.view.width / 5
-            height: ListView.view.height
+            id: entry
+
+            width: root.slot
+            height: list.height
+            onClicked: root.pageState.select(entry.index)
         }
     }
 }

@@ -16,8 +16,8 @@ Pane {
     Material.elevation: 1
     background: Rectangle {
         radius: root.radius
-        color: root.Material.background
-        border.color: Qt.rgba(root.Material.foreground.r, root.Material.foreground.g, root.Material.foreground.b, 0.08)
+        color: AppTheme.materialBackground
+        border.color: AppTheme.hairline
     }
 
     ColumnLayout {
@@ -27,17 +27,17 @@ Pane {
         RowLayout {
             Layout.fillWidth: true
             Layout.minimumHeight: 74
-            Layout.leftMargin: root.narrowWindow ? 16 : 22
-            Layout.rightMargin: root.narrowWindow ? 16 : 22
-            Layout.topMargin: root.narrowWindow ? 12 : 0
-            Layout.bottomMargin: root.narrowWindow ? 12 : 0
-            spacing: 14
+            Layout.leftMargin: root.narrowWindow ? Units.spacingLarge : Units.spacingWide
+            Layout.rightMargin: root.narrowWindow ? Units.spacingLarge : Units.spacingWide
+            Layout.topMargin: root.narrowWindow ? Units.spacingMedium : 0
+            Layout.bottomMargin: root.narrowWindow ? Units.spacingMedium : 0
+            spacing: Units.spacingCozy
 
             Rectangle {
                 implicitWidth: 42
                 implicitHeight: 42
-                radius: 12
-                color: Qt.rgba(root.Material.accent.r, root.Material.accent.g, root.Material.accent.b, 0.16)
+                radius: Units.radiusMedium
+                color: AppTheme.selectionTint
 
                 Button {
                     anchors.centerIn: parent
@@ -47,24 +47,24 @@ Pane {
                     background: null
                     display: AbstractButton.IconOnly
                     icon.source: "qrc:/qt/qml/App/shell_" + root.pageState.selectedIconName + "_filled.svg"
-                    icon.color: root.Material.accent
-                    icon.width: 22
-                    icon.height: 22
+                    icon.color: AppTheme.materialAccent
+                    icon.width: Units.iconLarge
+                    icon.height: Units.iconLarge
                 }
             }
             ColumnLayout {
                 Layout.fillWidth: true
-                spacing: 2
+                spacing: Units.spacingHairline
 
                 Label {
                     objectName: "sectionTitle"
-                    text: root.pageState.labels[root.pageState.selectedIndex]
+                    text: root.pageState.selectedLabel
                     font.pixelSize: Units.fontHeadline
                     font.bold: true
                 }
                 Label {
                     Layout.fillWidth: true
-                    text: root.pageState.subtitles[root.pageState.selectedIndex]
+                    text: root.pageState.selectedSubtitle
                     opacity: 0.7
                     elide: Text.ElideRight
                     maximumLineCount: 1

@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
@@ -12,7 +14,7 @@ Pane {
     required property bool narrowWindow
     readonly property bool expanded: root.pageState.sidebarExpanded
 
-    padding: 10
+    padding: Units.spacingCompact
     Material.elevation: 2
 
     ColumnLayout {
@@ -21,15 +23,17 @@ Pane {
 
         RowLayout {
             Layout.fillWidth: true
-            Layout.leftMargin: root.expanded ? 6 : 0
-            spacing: 10
+            Layout.leftMargin: root.expanded ? Units.spacingXSmall : 0
+            spacing: Units.spacingCompact
 
             Rectangle {
+                id: avatar
+
                 Layout.alignment: root.expanded ? Qt.AlignLeft : Qt.AlignHCenter
                 implicitWidth: (root.expanded ? 22 : 20) * 2
-                implicitHeight: implicitWidth
-                radius: width / 2
-                color: root.Material.accent
+                implicitHeight: avatar.implicitWidth
+                radius: avatar.width / 2
+                color: AppTheme.materialAccent
 
                 Button {
                     anchors.centerIn: parent
@@ -38,9 +42,9 @@ Pane {
                     padding: 0
                     background: null
                     icon.source: "qrc:/qt/qml/App/shell_videocam.svg"
-                    icon.color: root.Material.background
-                    icon.width: 22
-                    icon.height: 22
+                    icon.color: AppTheme.materialBackground
+                    icon.width: Units.iconLarge
+                    icon.height: Units.iconLarge
                     display: AbstractButton.IconOnly
                 }
             }
@@ -51,7 +55,7 @@ Pane {
                 font.weight: Font.Black
                 font.pixelSize: Units.fontTitle
                 fontSizeMode: Text.HorizontalFit
-                minimumPixelSize: 8
+                minimumPixelSize: Units.fontMinimum
                 elide: Text.ElideNone
                 maximumLineCount: 1
             }
@@ -62,23 +66,29 @@ Pane {
 
             Layout.fillWidth: true
             Layout.fillHeight: true
-            Layout.topMargin: root.narrowWindow ? 18 : 26
-            spacing: 6
+            Layout.topMargin: root.narrowWindow ? Units.spacingRoomy : Units.spacingXWide
+            spacing: Units.spacingXSmall
             clip: true
             model: root.pageState.sections
 
             delegate: ShellSidebarEntry {
-                width: ListView.view.width
+                id: entry
+
+                width: entries.width
+                expanded: root.expanded
+                onClicked: root.pageState.select(entry.index)
             }
         }
 
         ToolButton {
+            id: toggle
+
             objectName: "sidebarToggle"
             Layout.alignment: root.expanded ? Qt.AlignRight : Qt.AlignHCenter
             icon.source: root.expanded ? "qrc:/qt/qml/App/shell_chevron_left.svg"
                                        : "qrc:/qt/qml/App/shell_chevron_right.svg"
             display: AbstractButton.IconOnly
-            ToolTip.visible: hovered
+            ToolTip.visible: toggle.hovered
             ToolTip.text: root.pageState.sidebarToggleTooltip
             onClicked: root.pageState.toggleSidebar()
         }

@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls.Material
 import QtQuick.Layouts
 import App
 
@@ -12,28 +11,32 @@ Item {
     readonly property bool narrowWindow: root.windowWidth < 980
 
     Rectangle {
-        x: -width * 0.3
-        y: -height * 0.35
+        id: upperCircle
+
+        x: -upperCircle.width * 0.3
+        y: -upperCircle.height * 0.35
         width: 520
         height: 520
-        radius: 260
-        color: root.Material.accent
+        radius: upperCircle.width / 2
+        color: AppTheme.materialAccent
         opacity: 0.07
     }
     Rectangle {
-        x: root.width - width * 0.6
-        y: root.height - height * 0.55
+        id: lowerCircle
+
+        x: root.width - lowerCircle.width * 0.6
+        y: root.height - lowerCircle.height * 0.55
         width: 640
         height: 640
-        radius: 320
-        color: root.Material.primary
+        radius: lowerCircle.width / 2
+        color: AppTheme.materialPrimary
         opacity: 0.07
     }
 
     RowLayout {
         anchors.fill: parent
         anchors.margins: ResponsiveLayout.shellOuterPadding(root.windowWidth)
-        spacing: root.narrowWindow ? 12 : 18
+        spacing: root.narrowWindow ? Units.spacingMedium : Units.spacingRoomy
 
         ShellSidebar {
             objectName: "sidebar"

@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Controls.Material
 import App
 
 // The first screen: the logo animates for 900 ms, then the state decides between the setup page
@@ -13,12 +12,8 @@ Page {
         onShowSetup: root.leaveFor("ServerSetupPage.qml")
         onShowHome: root.leaveFor("HomeShell.qml")
     }
-    readonly property string loadingText: {
-        const text = qsTrId("loading");
-        return text === "loading" ? "Loading…" : text;
-    }
 
-    function leaveFor(page) {
+    function leaveFor(page: string) {
         if (root.StackView.view)
             root.StackView.view.replace(null, Qt.resolvedUrl(page));
     }
@@ -31,7 +26,7 @@ Page {
         id: brand
 
         anchors.centerIn: parent
-        spacing: 14
+        spacing: Units.spacingCozy
         opacity: 0
         scale: 0.92
 
@@ -51,7 +46,7 @@ Page {
         }
         Label {
             anchors.horizontalCenter: parent.horizontalCenter
-            text: root.loadingText
+            text: qsTrId("loading")
             font.pixelSize: Units.fontBody
             opacity: 0.65
         }
@@ -79,7 +74,7 @@ Page {
     ProgressBar {
         anchors.horizontalCenter: parent.horizontalCenter
         anchors.bottom: parent.bottom
-        anchors.bottomMargin: 48
+        anchors.bottomMargin: Units.spacingXXLarge
         width: 160
         height: 4
         indeterminate: true

@@ -29,6 +29,24 @@ HomeShellState::HomeShellState(QObject *parent)
 {
     connect(this, &HomeShellState::textsChanged, m_sections, &ShellSectionsModel::refresh);
     connect(this, &HomeShellState::selectedIndexChanged, m_sections, &ShellSectionsModel::refresh);
+    connect(this, &HomeShellState::textsChanged, this, &HomeShellState::selectedTextsChanged);
+    connect(this, &HomeShellState::selectedIndexChanged, this, &HomeShellState::selectedTextsChanged);
+}
+
+void HomeShellState::setWindowWidth(qreal width)
+{
+    if (qFuzzyCompare(1 + m_windowWidth, 1 + width)) // shifted: qFuzzyCompare cannot take 0
+        return;
+    const Layout before = layout();
+    m_windowWidth = width;
+    Q_EMIT windowWidthChanged();
+    if (layout() != before)
+        Q_EMIT layoutChanged();
+}
+
+HomeShellState::Layout HomeShellState::layout() const
+{
+    return ResponsiveLayout::isTablet(m_windowWidth) ? Layout::Wide : Layout::Narrow;
 }
 
 QString HomeShellState::selectedIconName() const

@@ -9,14 +9,16 @@
 #include <QStringList>
 #include <QtQml/qqmlregistration.h>
 
-/// Backs HomeShell: the selected section, the sidebar flag and the section labels in the language
-/// in effect.
+/// Backs HomeShell: the layout for the window's width, the selected section, the sidebar flag and
+/// the section labels in the language in effect.
 class HomeShellState : public QObject
 {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(AppServices *services READ services WRITE setServices NOTIFY servicesChanged REQUIRED)
     Q_PROPERTY(AppLocalizations *localizations READ localizations WRITE setLocalizations NOTIFY textsChanged)
+    Q_PROPERTY(qreal windowWidth READ windowWidth WRITE setWindowWidth NOTIFY windowWidthChanged FINAL)
+    Q_PROPERTY(Layout layout READ layout NOTIFY layoutChanged FINAL)
     Q_PROPERTY(int selectedIndex READ selectedIndex NOTIFY selectedIndexChanged FINAL)
     Q_PROPERTY(bool sidebarExpanded READ sidebarExpanded NOTIFY sidebarExpandedChanged FINAL)
     Q_PROPERTY(QStringList labels READ labels NOTIFY textsChanged FINAL)
@@ -24,9 +26,15 @@ class HomeShellState : public QObject
     Q_PROPERTY(QString sidebarToggleTooltip READ sidebarToggleTooltip NOTIFY textsChanged FINAL)
     Q_PROPERTY(ShellSectionsModel *sections READ sections CONSTANT FINAL)
     Q_PROPERTY(QString selectedIconName READ selectedIconName NOTIFY selectedIndexChanged FINAL)
+    Q_PROPERTY(QString selectedLabel READ selectedLabel NOTIFY selectedTextsChanged FINAL)
+    Q_PROPERTY(QString selectedSubtitle READ selectedSubtitle NOTIFY selectedTextsChanged FINAL)
 
 public:
     static constexpr int SectionCount = 5;
+
+    /// Bottom bar below the tablet width, sidebar from it on.
+    enum class Layout { Narrow, Wide };
+    Q_ENUM(Layout)
 
     explicit HomeShellState(QObject *parent = nullptr);
 
@@ -35,6 +43,9 @@ public:
     AppLocalizations *localizations() const { return m_localizations; }
     void setLocalizations(AppLocalizations *localizations);
 
+    qreal windowWidth() const { return m_windowWidth; }
+    void setWindowWidth(qreal width);
+    Layout layout() const;
     int selectedIndex() const { return m_selectedIndex; }
     bool sidebarExpanded() const { return m_sidebarExpanded; }
     QStringList labels() const;
@@ -42,6 +53,8 @@ public:
     QString sidebarToggleTooltip() const;
     ShellSectionsModel *sections() const { return m_sections; }
     QString selectedIconName() const;
+    QString selectedLabel() const { return labels().value(m_selectedIndex); }
+    QString selectedSubtitle() const { return subtitles().value(m_selectedIndex); }
 
     /// Switches to a section; the selected one again changes nothing.
     Q_INVOKABLE void select(int index);
@@ -55,6 +68,9 @@ Q_SIGNALS:
     void servicesChanged();
     void textsChanged();
     void selectedIndexChanged();
+    void selectedTextsChanged();
+    void windowWidthChanged();
+    void layoutChanged();
     void sidebarExpandedChanged();
 
 private:
@@ -63,6 +79,7 @@ private:
     ShellSectionsModel *m_sections;
     QPointer<AppServices> m_services;
     QPointer<AppLocalizations> m_localizations;
+    qreal m_windowWidth = 0;
     int m_selectedIndex = 0;
     bool m_sidebarExpanded = false;
 };

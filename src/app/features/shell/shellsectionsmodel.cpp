@@ -29,8 +29,6 @@ QVariant ShellSectionsModel::data(const QModelIndex &index, int role) const
         return QString::fromLatin1(kIconNames[index.row()]);
     case SelectedRole:
         return index.row() == m_shell->selectedIndex();
-    case ShellRole:
-        return QVariant::fromValue(m_shell);
     default:
         return {};
     }
@@ -38,10 +36,7 @@ QVariant ShellSectionsModel::data(const QModelIndex &index, int role) const
 
 QHash<int, QByteArray> ShellSectionsModel::roleNames() const
 {
-    return { { LabelRole, "label" },
-        { IconNameRole, "iconName" },
-        { SelectedRole, "selected" },
-        { ShellRole, "shell" } };
+    return { { LabelRole, "label" }, { IconNameRole, "iconName" }, { SelectedRole, "selected" } };
 }
 
 void ShellSectionsModel::refresh()

@@ -5,8 +5,8 @@
 
 class HomeShellState;
 
-/// The five sections as the sidebar and the bottom bar list them; each row also hands its
-/// delegate the shell state, which the delegate tells about taps.
+/// The five sections as the sidebar and the bottom bar list them; the list around a delegate tells
+/// the shell state about taps.
 class ShellSectionsModel : public QAbstractListModel
 {
     Q_OBJECT
@@ -14,7 +14,7 @@ class ShellSectionsModel : public QAbstractListModel
     QML_UNCREATABLE("Read it from HomeShellState.sections.")
 
 public:
-    enum Role { LabelRole = Qt::UserRole + 1, IconNameRole, SelectedRole, ShellRole };
+    enum Role { LabelRole = Qt::UserRole + 1, IconNameRole, SelectedRole };
 
     explicit ShellSectionsModel(HomeShellState *shell);
 

@@ -17,7 +17,7 @@ ColumnLayout {
 
     signal chosen(string host, int port, bool ssl)
 
-    spacing: 8
+    spacing: Units.spacingSmall
 
     RowLayout {
         Layout.fillWidth: true
@@ -56,14 +56,17 @@ ColumnLayout {
 
             objectName: "foundHostRow"
 
-            required property var modelData
+            required property string host
+            required property int port
+            required property bool ssl
+            required property bool needsLogin
             required property int index
 
             Layout.fillWidth: true
-            onClicked: root.chosen(row.modelData.host, row.modelData.port, row.modelData.ssl)
+            onClicked: root.chosen(row.host, row.port, row.ssl)
 
             contentItem: RowLayout {
-                spacing: 12
+                spacing: Units.spacingMedium
 
                 Rectangle {
                     Layout.preferredWidth: 36
@@ -73,9 +76,9 @@ ColumnLayout {
 
                     Image {
                         anchors.centerIn: parent
-                        sourceSize.width: 20
-                        sourceSize.height: 20
-                        source: row.modelData.ssl ? "setup_lock.svg" : "setup_globe.svg"
+                        sourceSize.width: Units.iconMedium
+                        sourceSize.height: Units.iconMedium
+                        source: row.ssl ? "setup_lock.svg" : "setup_globe.svg"
                     }
                 }
                 ColumnLayout {
@@ -83,34 +86,34 @@ ColumnLayout {
                     spacing: 0
 
                     Label {
-                        text: row.modelData.host
+                        text: row.host
                         textFormat: Text.PlainText
                         font.bold: true
                     }
                     Label {
                         opacity: 0.7
                         font.pixelSize: Units.fontCaption
-                        text: (row.modelData.ssl ? "HTTPS" : "HTTP") + " • " + qsTrId("setup.port") + " "
-                              + row.modelData.port
+                        text: (row.ssl ? "HTTPS" : "HTTP") + " • " + qsTrId("setup.port") + " "
+                              + row.port
                     }
                     Label {
                         objectName: "needsLoginLabel"
-                        visible: row.modelData.needsLogin
+                        visible: row.needsLogin
                         text: qsTrId("setup.needsLogin")
                         color: AppTheme.colors.primary
                         font.pixelSize: Units.fontCaption
                     }
                 }
                 Image {
-                    sourceSize.width: 20
-                    sourceSize.height: 20
+                    sourceSize.width: Units.iconMedium
+                    sourceSize.height: Units.iconMedium
                     source: "setup_chevron.svg"
                 }
             }
 
             Rectangle {
                 anchors.top: parent.top
-                width: parent.width
+                width: row.width
                 height: 1
                 visible: row.index > 0
                 color: AppTheme.colors.outlineVariant
@@ -119,8 +122,8 @@ ColumnLayout {
     }
     Label {
         Layout.fillWidth: true
-        Layout.topMargin: 8
-        visible: root.sheetState.found.length === 0 && !root.sheetState.scanning
+        Layout.topMargin: Units.spacingSmall
+        visible: root.sheetState.found.count === 0 && !root.sheetState.scanning
         text: qsTrId("setup.noneFound")
         horizontalAlignment: Text.AlignHCenter
         opacity: 0.7

@@ -22,7 +22,7 @@ Page {
     Connections {
         target: root.pageState
 
-        function onMessage(text) {
+        function onMessage(text: string) {
             snackBar.show(text);
         }
         function onEnterShell() {
@@ -34,7 +34,7 @@ Page {
         id: flick
 
         anchors.fill: parent
-        contentHeight: column.implicitHeight + 48
+        contentHeight: column.implicitHeight + 2 * Units.spacingXLarge
         boundsBehavior: Flickable.StopAtBounds
         ScrollBar.vertical: ScrollBar {}
 
@@ -42,9 +42,9 @@ Page {
             id: column
 
             x: (flick.width - width) / 2
-            y: 24
-            width: Math.min(560, flick.width - 32)
-            spacing: 16
+            y: Units.spacingXLarge
+            width: Math.min(560, flick.width - 2 * Units.spacingLarge)
+            spacing: Units.spacingLarge
 
             // Header: logo and product name.
             Rectangle {
@@ -87,13 +87,13 @@ Page {
                 }
                 ColumnLayout {
                     Layout.fillWidth: true
-                    spacing: 12
+                    spacing: Units.spacingMedium
                     visible: opacity > 0
                     opacity: root.pageState.authEnabled ? 1 : 0
 
                     Behavior on opacity {
                         NumberAnimation {
-                            duration: 180
+                            duration: Units.shortDuration
                         }
                     }
 
@@ -111,8 +111,8 @@ Page {
                         Image {
                             x: 10
                             anchors.verticalCenter: parent.verticalCenter
-                            sourceSize.width: 20
-                            sourceSize.height: 20
+                            sourceSize.width: Units.iconMedium
+                            sourceSize.height: Units.iconMedium
                             source: "setup_person.svg"
                         }
                     }
@@ -133,8 +133,8 @@ Page {
                         Image {
                             x: 10
                             anchors.verticalCenter: parent.verticalCenter
-                            sourceSize.width: 20
-                            sourceSize.height: 20
+                            sourceSize.width: Units.iconMedium
+                            sourceSize.height: Units.iconMedium
                             source: "setup_lock.svg"
                         }
                         ToolButton {
@@ -151,7 +151,7 @@ Page {
 
             RowLayout {
                 Layout.fillWidth: true
-                spacing: 12
+                spacing: Units.spacingMedium
 
                 Button {
                     objectName: "testButton"
@@ -193,7 +193,7 @@ Page {
 
         edge: Qt.BottomEdge
         width: root.width
-        height: Math.min(root.height * 0.8, sheetLoader.implicitHeight + 48)
+        height: Math.min(root.height * 0.8, sheetLoader.implicitHeight + 3 * Units.spacingLarge)
         modal: true
 
         Loader {
@@ -202,8 +202,8 @@ Page {
             // The sheet (and its scan) exists only while the drawer is open.
             active: discoverDrawer.visible
             anchors.fill: parent
-            anchors.margins: 16
-            anchors.topMargin: 32
+            anchors.margins: Units.spacingLarge
+            anchors.topMargin: 2 * Units.spacingLarge
 
             sourceComponent: Flickable {
                 // The drawer takes its height from here: without it the sheet is an empty strip.
@@ -212,11 +212,13 @@ Page {
                 clip: true
 
                 Rectangle {
-                    x: (parent.width - width) / 2
+                    id: handle
+
+                    x: (parent.width - handle.width) / 2
                     y: -20
                     width: 36
                     height: 4
-                    radius: height / 2
+                    radius: handle.height / 2
                     color: AppTheme.colors.outline
                 }
                 LanDiscoverSheet {
@@ -239,7 +241,7 @@ Page {
 
         anchors.horizontalCenter: parent.horizontalCenter
         anchors.bottom: parent.bottom
-        anchors.bottomMargin: 24
-        width: Math.min(560, root.width - 32)
+        anchors.bottomMargin: Units.spacingXLarge
+        width: Math.min(560, root.width - 2 * Units.spacingLarge)
     }
 }

@@ -61,7 +61,8 @@ SectionCard {
         objectName: "hostField"
         Layout.fillWidth: true
         placeholderText: root.pageState.domainMode ? qsTrId("setup.addressHintDomain") : qsTrId("setup.addressHintIp")
-        inputMethodHints: Qt.ImhUrlCharactersOnly | Qt.ImhNoAutoUppercase
+        // Qt 6.4's compiler has no "|" of two enum values (generate_BitOr).
+        inputMethodHints: Qt.ImhUrlCharactersOnly | Qt.ImhNoAutoUppercase // qmllint disable compiler
         leftPadding: 40
         rightPadding: 44
         text: root.pageState.host
@@ -71,8 +72,8 @@ SectionCard {
         Image {
             x: 10
             anchors.verticalCenter: parent.verticalCenter
-            sourceSize.width: 20
-            sourceSize.height: 20
+            sourceSize.width: Units.iconMedium
+            sourceSize.height: Units.iconMedium
             source: "setup_server.svg"
         }
         ToolButton {
@@ -95,11 +96,11 @@ SectionCard {
 
     RowLayout {
         Layout.fillWidth: true
-        spacing: 12
+        spacing: Units.spacingMedium
 
         ColumnLayout {
             Layout.fillWidth: true
-            spacing: 2
+            spacing: Units.spacingHairline
             opacity: root.pageState.domainMode ? 0.7 : 1
 
             Label {
@@ -120,22 +121,22 @@ SectionCard {
         }
         Rectangle {
             Layout.alignment: Qt.AlignBottom
-            Layout.bottomMargin: 6
-            implicitWidth: schemeRow.implicitWidth + 24
+            Layout.bottomMargin: Units.spacingXSmall
+            implicitWidth: schemeRow.implicitWidth + 2 * Units.spacingMedium
             implicitHeight: 40
             radius: Units.radiusSmall
-            color: "transparent"
+            color: AppTheme.transparent
             border.color: AppTheme.colors.outlineVariant
 
             RowLayout {
                 id: schemeRow
 
                 anchors.centerIn: parent
-                spacing: 6
+                spacing: Units.spacingXSmall
 
                 Image {
-                    sourceSize.width: 18
-                    sourceSize.height: 18
+                    sourceSize.width: Units.iconSmall
+                    sourceSize.height: Units.iconSmall
                     source: root.pageState.sslEnabled ? "setup_lock.svg" : "setup_globe.svg"
                 }
                 Label {

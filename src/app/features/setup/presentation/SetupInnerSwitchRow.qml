@@ -13,22 +13,22 @@ Rectangle {
 
     signal toggled(bool value)
 
-    implicitHeight: row.implicitHeight + 16
+    implicitHeight: row.implicitHeight + 2 * Units.spacingSmall
     radius: Units.radiusMedium
-    color: "transparent"
+    color: AppTheme.transparent
     border.color: AppTheme.colors.outlineVariant
 
     RowLayout {
         id: row
 
         anchors.fill: parent
-        anchors.leftMargin: 12
-        anchors.rightMargin: 4
-        spacing: 8
+        anchors.leftMargin: Units.spacingMedium
+        anchors.rightMargin: Units.spacingTiny
+        spacing: Units.spacingSmall
 
         ColumnLayout {
             Layout.fillWidth: true
-            spacing: 2
+            spacing: Units.spacingHairline
 
             Label {
                 Layout.fillWidth: true

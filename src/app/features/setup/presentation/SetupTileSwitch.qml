@@ -14,11 +14,11 @@ RowLayout {
 
     signal toggled(bool value)
 
-    spacing: 12
+    spacing: Units.spacingMedium
 
     ColumnLayout {
         Layout.fillWidth: true
-        spacing: 2
+        spacing: Units.spacingHairline
 
         Label {
             Layout.fillWidth: true

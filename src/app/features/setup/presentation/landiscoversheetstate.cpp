@@ -19,6 +19,7 @@ LanDiscoverSheetState::AddressSource &defaultSource()
 LanDiscoverSheetState::LanDiscoverSheetState(QObject *parent)
     : QObject(parent)
     , m_addressSource(defaultSource())
+    , m_found(new FoundHostsModel(this))
 {
 }
 
@@ -40,14 +41,6 @@ LanDiscoverSheetState::~LanDiscoverSheetState()
     stopWorker();
 }
 
-QVariantList LanDiscoverSheetState::foundVariant() const
-{
-    QVariantList list;
-    for (const FoundHost &host : m_found)
-        list.append(host.toVariant());
-    return list;
-}
-
 void LanDiscoverSheetState::componentComplete()
 {
     // The scan begins once the sheet is on screen.
@@ -60,7 +53,7 @@ void LanDiscoverSheetState::start()
     const quint64 scan = ++m_scan;
     m_scanning = true;
     m_message.clear();
-    m_found.clear();
+    m_found->clear();
     Q_EMIT changed();
 
     const std::optional<QString> address = m_addressSource ? m_addressSource() : std::nullopt;
@@ -81,15 +74,25 @@ void LanDiscoverSheetState::start()
     auto *worker = new LanScanWorker;
     worker->moveToThread(m_thread);
     connect(m_thread, &QThread::finished, worker, &QObject::deleteLater);
-    connect(worker, &LanScanWorker::message, this, [this, scan](const QVariantMap &message) {
+    connect(worker, &LanScanWorker::found, this, [this, scan](const FoundHost &host) {
+        if (scan == m_scan && m_found->add(host))
+            Q_EMIT changed();
+    });
+    connect(worker, &LanScanWorker::finished, this, [this, scan] {
+        if (scan != m_scan)
+            return;
+        m_scanning = false;
+        Q_EMIT changed();
+    });
+    connect(worker, &LanScanWorker::failed, this, [this, scan](const QString &text) {
         if (scan == m_scan)
-            handleMessage(message);
+            fail(text);
     });
     m_thread->start();
     QMetaObject::invokeMethod(
         worker,
-        [worker, start = QVariantMap { { QStringLiteral("prefix"), *prefix } }] {
-            worker->run(start);
+        [worker, prefix = *prefix] {
+            worker->run(prefix);
         },
         Qt::QueuedConnection);
 }
@@ -111,19 +114,4 @@ void LanDiscoverSheetState::fail(const QString &text)
     m_message = text;
     m_scanning = false;
     Q_EMIT changed();
-}
-
-void LanDiscoverSheetState::handleMessage(const QVariantMap &message)
-{
-    const QString type = message.value(QStringLiteral("type")).toString();
-    if (type == QLatin1String("found")) {
-        const auto host = FoundHost::fromMessage(message);
-        if (host && insertSorted(m_found, *host))
-            Q_EMIT changed();
-    } else if (type == QLatin1String("done")) {
-        m_scanning = false;
-        Q_EMIT changed();
-    } else if (type == QLatin1String("error")) {
-        fail(message.value(QStringLiteral("message")).toString());
-    }
 }

@@ -1,13 +1,11 @@
 #pragma once
 
 #include "applocalizations.h"
-#include "foundhost.h"
+#include "foundhostsmodel.h"
 
 #include <QObject>
 #include <QPointer>
 #include <QQmlParserStatus>
-#include <QVariantList>
-#include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 
 #include <functional>
@@ -25,7 +23,7 @@ class LanDiscoverSheetState : public QObject, public QQmlParserStatus
     Q_INTERFACES(QQmlParserStatus)
     Q_PROPERTY(bool scanning READ scanning NOTIFY changed FINAL)
     Q_PROPERTY(QString message READ message NOTIFY changed FINAL)
-    Q_PROPERTY(QVariantList found READ foundVariant NOTIFY changed FINAL)
+    Q_PROPERTY(FoundHostsModel *found READ found CONSTANT FINAL)
     /// The texts of failures; the system's languages decide while it is unset.
     Q_PROPERTY(
         AppLocalizations *localizations READ localizations WRITE setLocalizations NOTIFY localizationsChanged FINAL)
@@ -44,8 +42,8 @@ public:
 
     bool scanning() const { return m_scanning; }
     QString message() const { return m_message; }
-    const QList<FoundHost> &foundHosts() const { return m_found; }
-    QVariantList foundVariant() const;
+    const QList<FoundHost> &foundHosts() const { return m_found->hosts(); }
+    FoundHostsModel *found() const { return m_found; }
     AppLocalizations *localizations() const { return m_localizations; }
     void setLocalizations(AppLocalizations *localizations);
 
@@ -61,14 +59,13 @@ Q_SIGNALS:
 
 private:
     void stopWorker();
-    void handleMessage(const QVariantMap &message);
     void fail(const QString &text);
 
     AddressSource m_addressSource;
     QPointer<AppLocalizations> m_localizations;
     bool m_scanning = false;
     QString m_message;
-    QList<FoundHost> m_found;
+    FoundHostsModel *m_found;
     QThread *m_thread = nullptr;
-    quint64 m_scan = 0; // messages of an earlier scan are dropped
+    quint64 m_scan = 0; // reports of an earlier scan are dropped
 };

@@ -149,14 +149,13 @@ LanScanWorker::LanScanWorker(QObject *parent)
 {
 }
 
-void LanScanWorker::run(const QVariantMap &start)
+void LanScanWorker::run(const QString &prefix)
 {
-    m_prefix = start.value(QStringLiteral("prefix")).toString();
+    m_prefix = prefix;
     m_next = 1;
     // Only numeric addresses are tried: a name would mean a DNS lookup for every row.
     if (QHostAddress(m_prefix + QLatin1Char('1')).protocol() != QAbstractSocket::IPv4Protocol) {
-        Q_EMIT message({ { QStringLiteral("type"), QStringLiteral("error") },
-            { QStringLiteral("message"), QStringLiteral("Invalid IP: ") + m_prefix } });
+        Q_EMIT failed(QStringLiteral("Invalid IP: ") + m_prefix);
         return;
     }
     nextBatch();
@@ -170,7 +169,7 @@ void LanScanWorker::nextBatch()
         probeHost(host, 8971, true);
     }
     if (m_pending == 0)
-        Q_EMIT message({ { QStringLiteral("type"), QStringLiteral("done") } });
+        Q_EMIT finished();
 }
 
 void LanScanWorker::probeHost(const QString &host, int port, bool ssl)
@@ -179,11 +178,7 @@ void LanScanWorker::probeHost(const QString &host, int port, bool ssl)
     auto *attempt = new ProbeAttempt(QHostAddress(host), port, ssl, this);
     connect(attempt, &ProbeAttempt::ended, this, [this, host, port, ssl](Outcome outcome) {
         if (outcome != Outcome::NotFrigate)
-            Q_EMIT message({ { QStringLiteral("type"), QStringLiteral("found") },
-                { QStringLiteral("host"), host },
-                { QStringLiteral("port"), port },
-                { QStringLiteral("ssl"), ssl },
-                { QStringLiteral("needsLogin"), outcome == Outcome::FrigateNeedsLogin } });
+            Q_EMIT found(FoundHost { host, ssl, port, outcome == Outcome::FrigateNeedsLogin });
         attemptEnded();
     });
     attempt->start();

@@ -1,15 +1,16 @@
 #pragma once
 
+#include "foundhost.h"
+
 #include <QObject>
 #include <QString>
-#include <QVariantMap>
 
 #include <chrono>
 
 /// The discovery scan, run on a thread of its own: tries every address .1-.254 of a /24 on
-/// Frigate's ports 5000 and 8971, 48 attempts at a time, and reports by "message" signals
-/// ("found", "done", "error") that the sheet receives through a queued connection. Lives and
-/// dies on its thread; shares nothing with the UI thread.
+/// Frigate's ports 5000 and 8971, 48 attempts at a time, and reports each server, the end or a
+/// failure by signals that the sheet receives through queued connections (so their arguments are
+/// copied values). Lives and dies on its thread; shares nothing with the UI thread.
 class LanScanWorker : public QObject
 {
     Q_OBJECT
@@ -23,11 +24,13 @@ public:
     explicit LanScanWorker(QObject *parent = nullptr);
 
 public Q_SLOTS:
-    /// The entry: one start message with "prefix" ("a.b.c.").
-    void run(const QVariantMap &start);
+    /// The entry: scans `prefix` ("a.b.c.") .1 to .254.
+    void run(const QString &prefix);
 
 Q_SIGNALS:
-    void message(const QVariantMap &message);
+    void found(const FoundHost &host);
+    void finished();
+    void failed(const QString &text);
 
 private:
     void nextBatch();

@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls
 import App
@@ -18,23 +20,25 @@ Page {
         text: root.cameras.errorText
         textFormat: Text.PlainText
         wrapMode: Text.Wrap
-        width: parent.width - 48
+        width: parent.width - 2 * Units.spacingXLarge
         horizontalAlignment: Text.AlignHCenter
     }
     ListView {
+        id: list
+
         objectName: "cameraList"
         anchors.fill: parent
-        anchors.margins: 16
-        spacing: 8
+        anchors.margins: Units.spacingLarge
+        spacing: Units.spacingSmall
         model: root.cameras.value
 
         // Names come from the server: plain text, never markup.
         delegate: ItemDelegate {
             id: row
 
-            required property var modelData
+            required property cameraDeviceEntity modelData
 
-            width: ListView.view.width
+            width: list.width
             text: row.modelData.name
 
             contentItem: Label {
