@@ -16,22 +16,26 @@ Item {
     property bool active: true
 
     // The nearest Flickable around the player, whose visible area decides whether it is on screen.
-    readonly property Item viewport: {
-        for (let p = root.parent; p; p = p.parent) {
-            if (p.contentY !== undefined && p.flicking !== undefined)
+    // Qt 6.4's compiler cannot type a walk up the parents nor Flickable's geometry: these two
+    // bindings stay interpreted.
+    // qmllint disable compiler
+    readonly property Flickable viewport: {
+        for (var p = root.parent; p; p = p.parent) {
+            if (p instanceof Flickable)
                 return p;
         }
         return null;
     }
     readonly property bool inViewport: {
-        const v = root.viewport;
-        if (!v)
+        if (!root.viewport)
             return true;
         // Read so that the binding follows scrolling and resizing.
-        const unused = [v.contentX, v.contentY, v.width, v.height, root.x, root.y, root.width, root.height];
-        const p = root.mapToItem(v, 0, 0);
-        return p.x + root.width > 0 && p.y + root.height > 0 && p.x < v.width && p.y < v.height;
+        var unused = [root.viewport.contentX, root.viewport.contentY, root.viewport.width, root.viewport.height,
+                      root.x, root.y, root.width, root.height];
+        var p = root.mapToItem(root.viewport, 0, 0);
+        return p.x + root.width > 0 && p.y + root.height > 0 && p.x < root.viewport.width && p.y < root.viewport.height;
     }
+    // qmllint enable compiler
     readonly property bool running: root.active && root.visible && root.inViewport
 
     readonly property AutoStreamPlayerState playerState: AutoStreamPlayerState {
@@ -93,8 +97,9 @@ Item {
     }
 
     // The components reach the player by its id. Bound components would say so to the linter, but
-    // Qt 6.4 refuses to let a Loader create a bound component, hence the linter is told here.
-    // qmllint disable unqualified
+    // Qt 6.4 refuses to let a Loader create a bound component, hence the linter is told here (and
+    // the 6.4 compiler, which cannot see the id either, leaves these bindings to the interpreter).
+    // qmllint disable unqualified compiler
     Component {
         id: birdseyeView
 
@@ -142,7 +147,7 @@ Item {
             playerState: root.playerState
         }
     }
-    // qmllint enable unqualified
+    // qmllint enable unqualified compiler
 
     ErrorCard {
         anchors.fill: parent

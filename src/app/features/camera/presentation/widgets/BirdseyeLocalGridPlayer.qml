@@ -50,9 +50,12 @@ Rectangle {
                 Layout.preferredWidth: 1
                 Layout.preferredHeight: 1
                 services: root.services
+                // The cells are plain maps, which the 6.4 compiler reads only as QVariant.
+                // qmllint disable compiler
                 url: modelData.url
                 interval: modelData.interval
                 cacheKey: modelData.cacheKey
+                // qmllint enable compiler
                 silent: true
             }
         }
