@@ -30,8 +30,10 @@ struct ShellHarness {
     }
     ~ShellHarness()
     {
-        // The engine owns the services; windows go first.
+        // The engine owns the services; windows go first. What the engine's objects left to
+        // deleteLater is deleted here, not left behind when the last event loop has ended.
         engine.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
     void storeServer(const QString &user = {}, const QString &password = {})
