@@ -14,6 +14,9 @@ if [ -n "${APP_TEST_PRELOAD:-}" ]; then
     # every allocation instead of reporting records of an unloaded X/GL library as ours.
     export LD_PRELOAD="$APP_TEST_PRELOAD${LD_PRELOAD:+:$LD_PRELOAD}"
     export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0"
+    if [ -n "${APP_TEST_NO_LEAK_CHECK:-}" ]; then
+        export ASAN_OPTIONS="$ASAN_OPTIONS:detect_leaks=0"
+    fi
 fi
 case "$mode" in
 plain)

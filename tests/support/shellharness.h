@@ -31,9 +31,13 @@ struct ShellHarness {
     ~ShellHarness()
     {
         // The engine owns the services; windows go first. What the engine's objects left to
-        // deleteLater is deleted here, not left behind when the last event loop has ended.
+        // deleteLater (and what that deletion queued in turn, aborted replies finishing their
+        // coroutines) is run here, not left behind when the last event loop has ended.
         engine.reset();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        for (int round = 0; round < 4; ++round) {
+            QCoreApplication::processEvents();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
     }
 
     void storeServer(const QString &user = {}, const QString &password = {})
