@@ -8,3 +8,4 @@ app_add_test(tst_playerscreens SOURCES integration/tst_playerscreens.cpp integra
     LIBS App FakeFrigate RtspSource XVFB TIMEOUT 240)
 app_add_test(tst_snapshotplayer SOURCES integration/tst_snapshotplayer.cpp integration/playertestsupport.h
     LIBS App FakeFrigate)
+app_add_test(tst_mpvcontroller SOURCES integration/tst_mpvcontroller.cpp LIBS App)

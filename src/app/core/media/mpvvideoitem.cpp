@@ -67,6 +67,7 @@ void MpvVideoItem::setController(MpvController *controller)
     m_controller = controller;
     m_handle = controller ? controller->handle() : nullptr;
     if (controller) {
+        controller->setStreamKind(m_kind);
         // The renderer lets go of the core at its next sync once the player is gone.
         connect(controller, &QObject::destroyed, this, [this] {
             m_handle.reset();
@@ -77,6 +78,16 @@ void MpvVideoItem::setController(MpvController *controller)
     Q_EMIT renderedFramesChanged();
     Q_EMIT controllerChanged();
     update();
+}
+
+void MpvVideoItem::setStreamKind(MpvController::StreamKind kind)
+{
+    if (m_kind == kind)
+        return;
+    m_kind = kind;
+    if (m_controller)
+        m_controller->setStreamKind(kind);
+    Q_EMIT streamKindChanged();
 }
 
 void MpvVideoItem::itemChange(ItemChange change, const ItemChangeData &value)
