@@ -9,3 +9,6 @@ app_add_test(tst_playerscreens SOURCES integration/tst_playerscreens.cpp integra
 app_add_test(tst_snapshotplayer SOURCES integration/tst_snapshotplayer.cpp integration/playertestsupport.h
     LIBS App FakeFrigate)
 app_add_test(tst_mpvcontroller SOURCES integration/tst_mpvcontroller.cpp LIBS App)
+app_add_test(tst_mpvlazyload SOURCES integration/tst_mpvlazyload.cpp LIBS App XVFB)
+target_compile_definitions(tst_mpvlazyload PRIVATE QUORVEL_NVR_BIN="$<TARGET_FILE:Quorvel_Nvr>")
+add_dependencies(tst_mpvlazyload Quorvel_Nvr)
