@@ -4,6 +4,7 @@ target_sources(App PRIVATE
     core/media/mpvapi.h core/media/mpvapi.cpp
     core/media/mpvhandle.h core/media/mpvhandle.cpp
     core/media/mpvcontroller.h core/media/mpvcontroller.cpp
+    core/media/mpvframebatch.h core/media/mpvframebatch.cpp
     core/media/mpvframerelay.h core/media/mpvrendercontext.h
     core/media/mpvglrenderer.h core/media/mpvglrenderer.cpp
     core/media/mpvswnode.h core/media/mpvswnode.cpp

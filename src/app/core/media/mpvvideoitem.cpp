@@ -1,5 +1,6 @@
 #include "mpvvideoitem.h"
 
+#include "mpvframebatch.h"
 #include "mpvglrenderer.h"
 #include "mpvrendercontext.h"
 #include "mpvswnode.h"
@@ -35,6 +36,12 @@ MpvVideoItem::MpvVideoItem(QQuickItem *parent)
     , m_relay(std::make_shared<MpvFrameRelay>())
 {
     m_relay->item = this;
+    m_relay->onUpdate = [](QQuickItem *item) {
+        if (QQuickWindow *window = item->window())
+            MpvFrameBatch::of(window)->request(item);
+        else
+            item->update();
+    };
     m_relay->onFrame = [](QQuickItem *item) {
         auto *self = static_cast<MpvVideoItem *>(item);
         ++self->m_renderedFrames;
