@@ -214,8 +214,13 @@ void MpvController::applyStreamKind(const QString &url)
 {
     mpv_handle *mpv = m_handle->get();
     const bool live = m_kind != Recording;
-    // Frame threading holds back one frame per thread; a tile needs neither the latency nor the threads.
-    setMpvProperty(mpv, "vd-lavc-threads", m_kind == LiveTile ? "1" : m_kind == Live ? "2" : "0");
+    // One decoder thread for live video, as in mpv's low-latency profile: frame threading holds back
+    // one frame per extra thread before the first picture.
+    setMpvProperty(mpv, "vd-lavc-threads", live ? "1" : "0");
+    // A small tile shows no difference from dithering or linear-light scaling, whose passes cost
+    // as much as the picture itself where OpenGL runs on the CPU.
+    setMpvProperty(mpv, "dither-depth", m_kind == LiveTile ? "no" : "auto");
+    setMpvProperty(mpv, "linear-downscaling", m_kind == LiveTile ? "no" : "yes");
     setMpvProperty(mpv, "cache-pause", live ? "no" : "yes");
     setMpvProperty(mpv, "video-latency-hacks", live ? "yes" : "no");
     setMpvProperty(mpv, "interpolation", "no");

@@ -53,6 +53,7 @@ MpvVideoItem::MpvVideoItem(QQuickItem *parent)
             self->m_controller->setVideoOutputReady();
     };
     setFlag(ItemHasContents, true);
+    setSmooth(false); // the texture follows the item size: pixels map 1:1, nearest sampling is exact and cheaper
 }
 
 MpvVideoItem::~MpvVideoItem()
