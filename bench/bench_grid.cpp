@@ -57,9 +57,17 @@ int runBare(const QString &url, int width, int height)
     std::setlocale(LC_NUMERIC, "C");
     mpv_handle *mpv = mpv_create();
     const QByteArray geometry = QStringLiteral("%1x%2").arg(width).arg(height).toUtf8();
-    for (auto [k, v] : { std::pair { "vo", "gpu" }, { "hwdec", "no" }, { "ytdl", "no" }, { "ao", "null" },
-             { "load-scripts", "no" }, { "rtsp-transport", "tcp" }, { "profile", "low-latency" },
-             { "force-window", "yes" }, { "gpu-sw", "yes" }, { "osc", "no" }, { "border", "no" } })
+    for (auto [k, v] : { std::pair { "vo", "gpu" },
+             { "hwdec", "no" },
+             { "ytdl", "no" },
+             { "ao", "null" },
+             { "load-scripts", "no" },
+             { "rtsp-transport", "tcp" },
+             { "profile", "low-latency" },
+             { "force-window", "yes" },
+             { "gpu-sw", "yes" },
+             { "osc", "no" },
+             { "border", "no" } })
         mpv_set_option_string(mpv, k, v);
     mpv_set_option_string(mpv, "geometry", geometry.constData());
     if (mpv_initialize(mpv) < 0)
@@ -149,7 +157,10 @@ Sample bareSide(const QString &self, const QString &url, int n, int seconds)
         c.process->setProcessChannelMode(QProcess::SeparateChannels);
         c.process->setStandardErrorFile(QProcess::nullDevice());
         c.process->start(self,
-            { QStringLiteral("--bare"), url, QString::number(layout.tile.width()), QString::number(layout.tile.height()) });
+            { QStringLiteral("--bare"),
+                url,
+                QString::number(layout.tile.width()),
+                QString::number(layout.tile.height()) });
     }
     Sample s;
     const bool allReady = Bench::waitFor(
@@ -215,7 +226,8 @@ Sample ourSide(const QString &url, int n, int seconds)
     for (int i = 0; i < n; ++i) {
         auto *item = new MpvVideoItem(view.contentItem());
         item->setStreamKind(MpvController::LiveTile);
-        item->setPosition(QPointF((i % layout.columns) * layout.tile.width(), (i / layout.columns) * layout.tile.height()));
+        item->setPosition(
+            QPointF((i % layout.columns) * layout.tile.width(), (i / layout.columns) * layout.tile.height()));
         item->setSize(layout.tile);
         items.push_back(item);
     }
@@ -319,7 +331,8 @@ int main(int argc, char *argv[])
         for (int i = 0; i < samples; ++i) {
             for (int pass = 0; pass < 2; ++pass) {
                 const bool oursTurn = (pass == 0) == (i % 2 == 0);
-                const Sample s = oursTurn ? ourSide(source.url(), n, seconds) : bareSide(self, source.url(), n, seconds);
+                const Sample s =
+                    oursTurn ? ourSide(source.url(), n, seconds) : bareSide(self, source.url(), n, seconds);
                 if (s.ok)
                     (oursTurn ? ours : bare).push_back(s);
             }
@@ -332,7 +345,13 @@ int main(int argc, char *argv[])
         };
         const Layout layout = layoutFor(n);
         const QString tile = QStringLiteral("%1x%2").arg(layout.tile.width()).arg(layout.tile.height());
-        const auto line = [&](const QString &side, double cpu, double fps, double slowest, double window, double pss, double threads) {
+        const auto line = [&](const QString &side,
+                              double cpu,
+                              double fps,
+                              double slowest,
+                              double window,
+                              double pss,
+                              double threads) {
             out << QStringLiteral("%1  %2 %3 %4 %5 %6 %7 %8\n")
                        .arg(n, 3)
                        .arg(tile, -9)

@@ -129,8 +129,13 @@ public:
         m_gl.makeCurrent(this);
         m_mpv = mpv_create();
         // mpv's own low-latency profile and no scripts: the cheapest sound way to show a live stream.
-        for (auto [k, v] : { std::pair { "vo", "libmpv" }, { "hwdec", "no" }, { "ytdl", "no" }, { "ao", "null" },
-                 { "load-scripts", "no" }, { "rtsp-transport", "tcp" }, { "profile", "low-latency" } })
+        for (auto [k, v] : { std::pair { "vo", "libmpv" },
+                 { "hwdec", "no" },
+                 { "ytdl", "no" },
+                 { "ao", "null" },
+                 { "load-scripts", "no" },
+                 { "rtsp-transport", "tcp" },
+                 { "profile", "low-latency" } })
             mpv_set_option_string(m_mpv, k, v);
         mpv_initialize(m_mpv);
         mpv_opengl_init_params init { [](void *, const char *name) -> void * {
@@ -252,7 +257,8 @@ int main(int argc, char *argv[])
             const bool itemTurn = (pass == 0) == (i % 2 == 0);
             const Sample s = itemTurn ? throughItem(source.url(), seconds, kind) : bareLibmpv(source.url(), seconds);
             (itemTurn ? item : bare).push_back(s);
-            out << QStringLiteral("  sample %1 %2: first frame %3 ms, CPU %4 s/s, %5 ms CPU/frame, %6 fps, window %7 fps\n")
+            out << QStringLiteral(
+                "  sample %1 %2: first frame %3 ms, CPU %4 s/s, %5 ms CPU/frame, %6 fps, window %7 fps\n")
                        .arg(i + 1)
                        .arg(itemTurn ? QStringLiteral("item") : QStringLiteral("bare"), -4)
                        .arg(s.firstFrameMs, 0, 'f', 0)

@@ -95,7 +95,10 @@ inline Spread spread(std::vector<double> v)
 
 inline QString show(const Spread &s, int decimals = 3)
 {
-    return QStringLiteral("%1 / %2 / %3").arg(s.min, 0, 'f', decimals).arg(s.median, 0, 'f', decimals).arg(s.max, 0, 'f', decimals);
+    return QStringLiteral("%1 / %2 / %3")
+        .arg(s.min, 0, 'f', decimals)
+        .arg(s.median, 0, 'f', decimals)
+        .arg(s.max, 0, 'f', decimals);
 }
 
 /// A 1280x720 H.264 clip (moving test pattern, 25 fps, 2 Mbit/s, key frame every second) made once
@@ -110,14 +113,32 @@ public:
         if (!QFile::exists(m_clip)) {
             QProcess ffmpeg;
             ffmpeg.start(QStringLiteral("ffmpeg"),
-                { QStringLiteral("-loglevel"), QStringLiteral("error"), QStringLiteral("-y"), QStringLiteral("-f"),
-                    QStringLiteral("lavfi"), QStringLiteral("-i"),
-                    QStringLiteral("testsrc2=size=1280x720:rate=25:duration=%1").arg(seconds), QStringLiteral("-c:v"),
-                    QStringLiteral("libx264"), QStringLiteral("-preset"), QStringLiteral("veryfast"),
-                    QStringLiteral("-b:v"), QStringLiteral("2M"), QStringLiteral("-maxrate"), QStringLiteral("2M"),
-                    QStringLiteral("-bufsize"), QStringLiteral("2M"), QStringLiteral("-g"), QStringLiteral("25"),
-                    QStringLiteral("-bf"), QStringLiteral("0"), QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p"),
-                    QStringLiteral("-movflags"), QStringLiteral("+faststart"), m_clip + QStringLiteral(".part.mp4") });
+                { QStringLiteral("-loglevel"),
+                    QStringLiteral("error"),
+                    QStringLiteral("-y"),
+                    QStringLiteral("-f"),
+                    QStringLiteral("lavfi"),
+                    QStringLiteral("-i"),
+                    QStringLiteral("testsrc2=size=1280x720:rate=25:duration=%1").arg(seconds),
+                    QStringLiteral("-c:v"),
+                    QStringLiteral("libx264"),
+                    QStringLiteral("-preset"),
+                    QStringLiteral("veryfast"),
+                    QStringLiteral("-b:v"),
+                    QStringLiteral("2M"),
+                    QStringLiteral("-maxrate"),
+                    QStringLiteral("2M"),
+                    QStringLiteral("-bufsize"),
+                    QStringLiteral("2M"),
+                    QStringLiteral("-g"),
+                    QStringLiteral("25"),
+                    QStringLiteral("-bf"),
+                    QStringLiteral("0"),
+                    QStringLiteral("-pix_fmt"),
+                    QStringLiteral("yuv420p"),
+                    QStringLiteral("-movflags"),
+                    QStringLiteral("+faststart"),
+                    m_clip + QStringLiteral(".part.mp4") });
             if (!ffmpeg.waitForFinished(300000) || ffmpeg.exitCode() != 0) {
                 *error = QStringLiteral("ffmpeg could not make the clip");
                 return false;
@@ -126,13 +147,19 @@ public:
         }
         m_server.setProcessChannelMode(QProcess::MergedChannels);
         m_server.start(QStringLiteral(RTSPSOURCE_BIN),
-            { QStringLiteral("--address"), QStringLiteral("127.0.0.1"), QStringLiteral("--port"), QStringLiteral("0"),
-                QStringLiteral("--clip"), m_clip, QStringLiteral("/bench") });
+            { QStringLiteral("--address"),
+                QStringLiteral("127.0.0.1"),
+                QStringLiteral("--port"),
+                QStringLiteral("0"),
+                QStringLiteral("--clip"),
+                m_clip,
+                QStringLiteral("/bench") });
         if (!m_server.waitForReadyRead(10000)) {
             *error = QStringLiteral("the RTSP source did not start");
             return false;
         }
-        const auto m = QRegularExpression(QStringLiteral("rtsp://[0-9.]+:(\\d+)")).match(QString::fromUtf8(m_server.readAll()));
+        const auto m =
+            QRegularExpression(QStringLiteral("rtsp://[0-9.]+:(\\d+)")).match(QString::fromUtf8(m_server.readAll()));
         if (!m.hasMatch()) {
             *error = QStringLiteral("the RTSP source named no port");
             return false;
