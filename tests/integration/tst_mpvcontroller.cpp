@@ -196,6 +196,36 @@ private Q_SLOTS:
         }
     }
 
+    void credentialsOnlyForTheServer_data()
+    {
+        QTest::addColumn<QString>("base");
+        QTest::addColumn<bool>("sent");
+        QTest::newRow("the server's host and scheme") << "http://127.0.0.1:1" << true;
+        QTest::newRow("another host") << "http://127.0.0.3:1" << false;
+        QTest::newRow("the server is https") << "https://127.0.0.1:1" << false;
+    }
+
+    void credentialsOnlyForTheServer()
+    {
+        QFETCH(QString, base);
+        QFETCH(bool, sent);
+        RecordingServer media;
+        QVERIFY(media.listen(QHostAddress::LocalHost));
+        FrigateServerConfig server;
+        server.httpBase = base;
+        server.httpsBase = base;
+        server.preferHttps = base.startsWith(QLatin1String("https"));
+        MpvController player(MpvController::Options { 0, false });
+        QVERIFY(player.isValid());
+        player.setVideoOutputReady();
+        player.open(media.base() + QStringLiteral("/clip.mp4"), kCredentials, server);
+        QTRY_VERIFY_WITH_TIMEOUT(!media.fromMpv().isEmpty(), 20000);
+        for (const auto &r : media.requests) {
+            QCOMPARE(r.headers.contains("authorization"), sent);
+            QCOMPARE(r.headers.contains("cookie"), sent);
+        }
+    }
+
     void redirects_data()
     {
         QTest::addColumn<bool>("sameOrigin");

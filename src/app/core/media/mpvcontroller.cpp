@@ -123,6 +123,15 @@ MpvController::TlsTrust MpvController::trustFor(const FrigateServerConfig &confi
                                                                                        : TlsTrust::Verify;
 }
 
+void MpvController::open(const QString &url, const QMap<QString, QString> &headers, const FrigateServerConfig &server)
+{
+    const QUrl target(url.trimmed(), QUrl::StrictMode);
+    const auto base = server.baseUri();
+    const bool ownServer = target.isValid() && base && !target.host().isEmpty() && target.scheme() == base->scheme()
+        && target.host().compare(base->host(), Qt::CaseInsensitive) == 0;
+    open(url, ownServer ? headers : withoutCredentials(headers), trustFor(server, url));
+}
+
 void MpvController::setVideoOutputReady()
 {
     if (m_outputReady)

@@ -64,6 +64,9 @@ public:
     /// origin gets the target URL without them.
     /// HTTPS certificates are checked unless `trust` allows a self-signed one (see trustFor()).
     void open(const QString &url, const QMap<QString, QString> &headers = {}, TlsTrust trust = TlsTrust::Verify);
+    /// Opens `url` of the configured `server`: the credentials in `headers` go along only when the
+    /// URL has the server's scheme and host, and the certificate rule is trustFor()'s.
+    void open(const QString &url, const QMap<QString, QString> &headers, const FrigateServerConfig &server);
     /// The HTTP client's certificate rule for a media URL: a self-signed certificate is accepted only
     /// when the user allowed it and `url` is on the configured server's host over https.
     static TlsTrust trustFor(const FrigateServerConfig &config, const QString &url);
