@@ -226,10 +226,10 @@ void MpvController::applyStreamKind(const QString &url)
     // One decoder thread for live video, as in mpv's low-latency profile: frame threading holds back
     // one frame per extra thread before the first picture.
     setMpvProperty(mpv, "vd-lavc-threads", live ? "1" : "0");
-    // A small tile shows no difference from dithering or linear-light scaling, whose passes cost
-    // as much as the picture itself where OpenGL runs on the CPU.
-    setMpvProperty(mpv, "dither-depth", m_kind == LiveTile ? "no" : "auto");
-    setMpvProperty(mpv, "linear-downscaling", m_kind == LiveTile ? "no" : "yes");
+    // Dithering and linear-light scaling are extra full-size passes that change nothing visible on
+    // 8-bit camera video; where OpenGL runs on the CPU they cost about as much as the picture itself.
+    setMpvProperty(mpv, "dither-depth", live ? "no" : "auto");
+    setMpvProperty(mpv, "linear-downscaling", live ? "no" : "yes");
     setMpvProperty(mpv, "cache-pause", live ? "no" : "yes");
     setMpvProperty(mpv, "video-latency-hacks", live ? "yes" : "no");
     setMpvProperty(mpv, "interpolation", "no");
