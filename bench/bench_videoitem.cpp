@@ -1,169 +1,226 @@
-// Plays one live RTSP stream (the test pattern, H.264) first through MpvVideoItem in a Qt Quick
-// window, then through bare libmpv rendering into an offscreen OpenGL framebuffer, and prints the
-// process CPU time per second of video and the time to the first frame for both.
-// Run: xvfb-run -a bench_videoitem [seconds]
+// One live RTSP stream (1280x720 H.264, 25 fps, 2 Mbit/s) through MpvVideoItem in a Qt Quick window
+// and through bare libmpv drawing into a plain OpenGL window of the same size. After a warm-up run of
+// each, the two paths alternate for N samples; each sample opens the stream afresh, waits for the
+// first frame, then measures the process CPU and the frames shown over S seconds. Prints
+// min / median / max per path and the ratios of the medians.
+// Run: xvfb-run -a -s "-screen 0 1920x1080x24" bench_videoitem [seconds=6] [samples=5] [live|tile|recording]
+#include "benchsupport.h"
 #include "mpvcontroller.h"
 #include "mpvvideoitem.h"
 
-#include <QElapsedTimer>
 #include <QGuiApplication>
-#include <QOffscreenSurface>
 #include <QOpenGLContext>
-#include <QOpenGLFramebufferObject>
 #include <QOpenGLFunctions>
-#include <QProcess>
 #include <QQuickView>
 #include <QTextStream>
-#include <QTimer>
+#include <QWindow>
 
+#include <atomic>
 #include <clocale>
+#include <mpv/client.h>
 #include <mpv/render_gl.h>
-#include <sys/resource.h>
 
 namespace
 {
 
-double cpuSeconds()
-{
-    rusage usage {};
-    getrusage(RUSAGE_SELF, &usage);
-    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
-        + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-}
+constexpr QSize kSize(1280, 720);
 
-void waitUntil(const std::function<bool()> &done, int limitMs)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!done() && clock.elapsed() < limitMs)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-}
-
-struct Figures {
+struct Sample {
     double firstFrameMs = -1;
-    double cpuPerVideoSecond = 0;
-    int frames = 0;
+    double cpuPerSecond = 0;
+    double cpuPerFrame = 0;
+    double fps = 0;
+    double windowFps = 0; // frames the window drew
 };
 
-Figures throughItem(const QString &url, int seconds)
+Sample measure(const std::function<int()> &frames, const std::function<int()> &windowFrames, int seconds)
 {
-    Figures f;
+    Sample s;
+    const double cpu0 = Bench::cpuSeconds(QCoreApplication::applicationPid());
+    const int frames0 = frames();
+    const int window0 = windowFrames();
+    QElapsedTimer wall;
+    wall.start();
+    Bench::idle(seconds * 1000);
+    const double elapsed = double(wall.elapsed()) / 1000.0;
+    const double cpu = Bench::cpuSeconds(QCoreApplication::applicationPid()) - cpu0;
+    const int shown = frames() - frames0;
+    s.cpuPerSecond = cpu / elapsed;
+    s.cpuPerFrame = shown > 0 ? cpu / shown : 0;
+    s.fps = shown / elapsed;
+    s.windowFps = (windowFrames() - window0) / elapsed;
+    return s;
+}
+
+Sample throughItem(const QString &url, int seconds, MpvController::StreamKind kind)
+{
     QQuickView view;
-    view.resize(640, 480);
+    view.resize(kSize);
     auto *item = new MpvVideoItem(view.contentItem());
-    item->setSize(QSizeF(640, 480));
+    item->setSize(kSize);
+    item->setStreamKind(kind);
     view.show();
-    waitUntil(
+    Bench::waitFor(
         [&] {
             return view.isExposed();
         },
         5000);
     MpvController controller(MpvController::Options { 25165824, false });
     item->setController(&controller);
+    std::atomic<int> swaps { 0 };
+    QObject::connect(
+        &view,
+        &QQuickWindow::frameSwapped,
+        &view,
+        [&swaps] {
+            ++swaps;
+        },
+        Qt::DirectConnection);
     QElapsedTimer clock;
     clock.start();
     controller.open(url);
-    waitUntil(
+    const bool shown = Bench::waitFor(
         [&] {
             return item->renderedFrames() > 0;
         },
         20000);
-    f.firstFrameMs = item->renderedFrames() > 0 ? double(clock.elapsed()) : -1;
-    const double cpu0 = cpuSeconds();
-    const int frames0 = item->renderedFrames();
-    QElapsedTimer wall;
-    wall.start();
-    waitUntil(
-        [] {
-            return false;
+    const double first = shown ? double(clock.elapsed()) : -1;
+    Sample s = measure(
+        [&] {
+            return item->renderedFrames();
         },
-        seconds * 1000);
-    f.cpuPerVideoSecond = (cpuSeconds() - cpu0) / (double(wall.elapsed()) / 1000.0);
-    f.frames = item->renderedFrames() - frames0;
+        [&] {
+            return swaps.load();
+        },
+        seconds);
+    s.firstFrameMs = first;
     item->setController(nullptr);
-    return f;
+    return s;
 }
 
-Figures bareLibmpv(const QString &url, int seconds)
+/// Bare libmpv the way its own examples draw: a window, a GL context, render on each update.
+class BareWindow : public QWindow
 {
-    Figures f;
-    QOffscreenSurface surface;
-    surface.create();
-    QOpenGLContext gl;
-    gl.create();
-    gl.makeCurrent(&surface);
-    QOpenGLFramebufferObject fbo(640, 480);
+public:
+    BareWindow()
+    {
+        setSurfaceType(QWindow::OpenGLSurface);
+        resize(kSize);
+    }
+    ~BareWindow() override
+    {
+        if (m_render) {
+            m_gl.makeCurrent(this);
+            mpv_render_context_free(m_render);
+        }
+        if (m_mpv)
+            mpv_terminate_destroy(m_mpv);
+    }
+    bool start()
+    {
+        show();
+        m_gl.create();
+        if (!Bench::waitFor(
+                [this] {
+                    return isExposed();
+                },
+                5000))
+            return false;
+        m_gl.makeCurrent(this);
+        m_mpv = mpv_create();
+        // mpv's own low-latency profile and no scripts: the cheapest sound way to show a live stream.
+        for (auto [k, v] : { std::pair { "vo", "libmpv" },
+                 { "hwdec", "no" },
+                 { "ytdl", "no" },
+                 { "ao", "null" },
+                 { "load-scripts", "no" },
+                 { "rtsp-transport", "tcp" },
+                 { "profile", "low-latency" } })
+            mpv_set_option_string(m_mpv, k, v);
+        mpv_initialize(m_mpv);
+        mpv_opengl_init_params init { [](void *, const char *name) -> void * {
+                                         return reinterpret_cast<void *>(
+                                             QOpenGLContext::currentContext()->getProcAddress(name));
+                                     },
+            nullptr };
+        mpv_render_param create[] = { { MPV_RENDER_PARAM_API_TYPE, const_cast<char *>(MPV_RENDER_API_TYPE_OPENGL) },
+            { MPV_RENDER_PARAM_OPENGL_INIT_PARAMS, &init },
+            { MPV_RENDER_PARAM_INVALID, nullptr } };
+        if (mpv_render_context_create(&m_render, m_mpv, create) < 0)
+            return false;
+        mpv_render_context_set_update_callback(
+            m_render,
+            [](void *self) {
+                auto *w = static_cast<BareWindow *>(self);
+                if (!w->m_queued.exchange(true))
+                    QMetaObject::invokeMethod(
+                        w,
+                        [w] {
+                            w->draw();
+                        },
+                        Qt::QueuedConnection);
+            },
+            this);
+        return true;
+    }
+    void open(const QString &url)
+    {
+        const QByteArray target = url.toUtf8();
+        const char *cmd[] = { "loadfile", target.constData(), nullptr };
+        mpv_command_async(m_mpv, 0, cmd);
+    }
+    int frames() const { return m_frames; }
 
-    mpv_handle *mpv = mpv_create();
-    for (auto [k, v] : { std::pair { "vo", "libmpv" },
-             { "hwdec", "no" },
-             { "ytdl", "no" },
-             { "ao", "null" },
-             { "rtsp-transport", "tcp" },
-             { "demuxer-max-bytes", "25165824" },
-             { "demuxer-max-back-bytes", "25165824" } })
-        mpv_set_option_string(mpv, k, v);
-    mpv_initialize(mpv);
-    mpv_opengl_init_params init { [](void *, const char *name) -> void * {
-                                     return reinterpret_cast<void *>(
-                                         QOpenGLContext::currentContext()->getProcAddress(name));
-                                 },
-        nullptr };
-    mpv_render_param create[] = { { MPV_RENDER_PARAM_API_TYPE, const_cast<char *>(MPV_RENDER_API_TYPE_OPENGL) },
-        { MPV_RENDER_PARAM_OPENGL_INIT_PARAMS, &init },
-        { MPV_RENDER_PARAM_INVALID, nullptr } };
-    mpv_render_context *render = nullptr;
-    mpv_render_context_create(&render, mpv, create);
-    std::atomic<bool> pending { false };
-    mpv_render_context_set_update_callback(
-        render,
-        [](void *p) {
-            static_cast<std::atomic<bool> *>(p)->store(true);
-        },
-        &pending);
-
-    int frames = 0;
-    const auto pump = [&] {
-        if (!pending.exchange(false))
+private:
+    void draw()
+    {
+        m_queued = false;
+        if (!(mpv_render_context_update(m_render) & MPV_RENDER_UPDATE_FRAME))
             return;
-        if (!(mpv_render_context_update(render) & MPV_RENDER_UPDATE_FRAME))
-            return;
-        mpv_opengl_fbo target { static_cast<int>(fbo.handle()), fbo.width(), fbo.height(), 0 };
+        m_gl.makeCurrent(this);
+        mpv_opengl_fbo target { 0, width(), height(), 0 };
+        int flipY = 1;
         int block = 0;
         mpv_render_param params[] = { { MPV_RENDER_PARAM_OPENGL_FBO, &target },
+            { MPV_RENDER_PARAM_FLIP_Y, &flipY },
             { MPV_RENDER_PARAM_BLOCK_FOR_TARGET_TIME, &block },
             { MPV_RENDER_PARAM_INVALID, nullptr } };
-        mpv_render_context_render(render, params);
-        gl.functions()->glFinish();
-        ++frames;
-    };
+        mpv_render_context_render(m_render, params);
+        m_gl.swapBuffers(this);
+        ++m_frames;
+    }
+
+    QOpenGLContext m_gl;
+    mpv_handle *m_mpv = nullptr;
+    mpv_render_context *m_render = nullptr;
+    std::atomic<bool> m_queued { false };
+    int m_frames = 0;
+};
+
+Sample bareLibmpv(const QString &url, int seconds)
+{
+    BareWindow window;
+    if (!window.start())
+        return {};
     QElapsedTimer clock;
     clock.start();
-    const QByteArray target = url.toUtf8();
-    const char *cmd[] = { "loadfile", target.constData(), nullptr };
-    mpv_command_async(mpv, 0, cmd);
-    waitUntil(
+    window.open(url);
+    const bool shown = Bench::waitFor(
         [&] {
-            pump();
-            return frames > 0;
+            return window.frames() > 0;
         },
         20000);
-    f.firstFrameMs = frames > 0 ? double(clock.elapsed()) : -1;
-    const double cpu0 = cpuSeconds();
-    const int frames0 = frames;
-    QElapsedTimer wall;
-    wall.start();
-    waitUntil(
+    const double first = shown ? double(clock.elapsed()) : -1;
+    Sample s = measure(
         [&] {
-            pump();
-            return false;
+            return window.frames();
         },
-        seconds * 1000);
-    f.cpuPerVideoSecond = (cpuSeconds() - cpu0) / (double(wall.elapsed()) / 1000.0);
-    f.frames = frames - frames0;
-    mpv_render_context_free(render);
-    mpv_terminate_destroy(mpv);
-    return f;
+        [&] {
+            return window.frames(); // one swap per frame
+        },
+        seconds);
+    s.firstFrameMs = first;
+    return s;
 }
 
 } // namespace
@@ -173,35 +230,65 @@ int main(int argc, char *argv[])
     QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
     QGuiApplication app(argc, argv);
     std::setlocale(LC_NUMERIC, "C");
-    const int seconds = argc > 1 ? std::max(1, atoi(argv[1])) : 10;
+    const int seconds = argc > 1 ? std::max(1, atoi(argv[1])) : 6;
+    const int samples = argc > 2 ? std::max(1, atoi(argv[2])) : 5;
+    const QString kindName = argc > 3 ? QString::fromLatin1(argv[3]) : QStringLiteral("live");
+    const auto kind = kindName == QLatin1String("tile") ? MpvController::LiveTile
+        : kindName == QLatin1String("recording")        ? MpvController::Recording
+                                                        : MpvController::Live;
     QTextStream out(stdout);
 
-    QProcess source;
-    source.start(QStringLiteral(RTSPSOURCE_BIN),
-        { QStringLiteral("--address"),
-            QStringLiteral("127.0.0.1"),
-            QStringLiteral("--port"),
-            QStringLiteral("18554"),
-            QStringLiteral("/bench") });
-    if (!source.waitForReadyRead(10000)) {
-        out << "the RTSP source did not start\n";
+    Bench::Source source;
+    QString error;
+    if (!source.start(600, &error)) {
+        out << error << "\n";
         return 1;
     }
-    const QString url = QStringLiteral("rtsp://127.0.0.1:18554/bench");
-    out << "stream: " << url << " (320x240, 25 fps, H.264), " << seconds << " s per run\n";
-
-    const Figures item = throughItem(url, seconds);
-    out << QStringLiteral("MpvVideoItem : first frame %1 ms, CPU %2 s per second of video, %3 frames drawn\n")
-               .arg(item.firstFrameMs, 0, 'f', 0)
-               .arg(item.cpuPerVideoSecond, 0, 'f', 3)
-               .arg(item.frames);
+    out << "stream: 1280x720 H.264 25 fps 2 Mbit/s over RTSP, windows 1280x720, item kind " << kindName << ", "
+        << seconds << " s per sample, " << samples << " samples per path\n";
     out.flush();
-    const Figures bare = bareLibmpv(url, seconds);
-    out << QStringLiteral("bare libmpv   : first frame %1 ms, CPU %2 s per second of video, %3 frames drawn\n")
-               .arg(bare.firstFrameMs, 0, 'f', 0)
-               .arg(bare.cpuPerVideoSecond, 0, 'f', 3)
-               .arg(bare.frames);
-    source.terminate();
-    source.waitForFinished(3000);
+
+    throughItem(source.url(), 2, kind); // warm-up: caches, shader compilation, the RTSP server's pipeline
+    bareLibmpv(source.url(), 2);
+    std::vector<Sample> item, bare;
+    for (int i = 0; i < samples; ++i) {
+        // Alternate which path goes first, so a drift in the machine's load hits both alike.
+        for (int pass = 0; pass < 2; ++pass) {
+            const bool itemTurn = (pass == 0) == (i % 2 == 0);
+            const Sample s = itemTurn ? throughItem(source.url(), seconds, kind) : bareLibmpv(source.url(), seconds);
+            (itemTurn ? item : bare).push_back(s);
+            out << QStringLiteral(
+                "  sample %1 %2: first frame %3 ms, CPU %4 s/s, %5 ms CPU/frame, %6 fps, window %7 fps\n")
+                       .arg(i + 1)
+                       .arg(itemTurn ? QStringLiteral("item") : QStringLiteral("bare"), -4)
+                       .arg(s.firstFrameMs, 0, 'f', 0)
+                       .arg(s.cpuPerSecond, 0, 'f', 3)
+                       .arg(s.cpuPerFrame * 1000, 0, 'f', 2)
+                       .arg(s.fps, 0, 'f', 1)
+                       .arg(s.windowFps, 0, 'f', 1);
+            out.flush();
+        }
+    }
+    const auto column = [](const std::vector<Sample> &v, double Sample::*field, double scale = 1) {
+        std::vector<double> out;
+        for (const Sample &s : v)
+            out.push_back(s.*field * scale);
+        return Bench::spread(out);
+    };
+    out << "\nmin / median / max           MpvVideoItem              bare libmpv               ratio of medians\n";
+    const auto row = [&](const char *name, double Sample::*field, double scale, int decimals) {
+        const auto a = column(item, field, scale);
+        const auto b = column(bare, field, scale);
+        out << QStringLiteral("%1 %2 %3 %4\n")
+                   .arg(QLatin1String(name), -28)
+                   .arg(Bench::show(a, decimals), -25)
+                   .arg(Bench::show(b, decimals), -25)
+                   .arg(b.median > 0 ? a.median / b.median : 0, 0, 'f', 2);
+    };
+    row("CPU s per second of video", &Sample::cpuPerSecond, 1, 3);
+    row("CPU ms per shown frame", &Sample::cpuPerFrame, 1000, 2);
+    row("first frame ms", &Sample::firstFrameMs, 1, 0);
+    row("shown fps", &Sample::fps, 1, 1);
+    row("window fps", &Sample::windowFps, 1, 1);
     return 0;
 }

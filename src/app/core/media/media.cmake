@@ -1,8 +1,10 @@
 # The libmpv video layer: a player on the UI thread, its item for Qt Quick and the two renderers.
 target_sources(App PRIVATE
     core/media/mediaurls.h core/media/mediaurls.cpp
+    core/media/mpvapi.h core/media/mpvapi.cpp
     core/media/mpvhandle.h core/media/mpvhandle.cpp
     core/media/mpvcontroller.h core/media/mpvcontroller.cpp
+    core/media/mpvframebatch.h core/media/mpvframebatch.cpp
     core/media/mpvframerelay.h core/media/mpvrendercontext.h
     core/media/mpvglrenderer.h core/media/mpvglrenderer.cpp
     core/media/mpvswnode.h core/media/mpvswnode.cpp

@@ -1,20 +1,58 @@
 #include "mpvcontroller.h"
 
+#include "frigateserverconfig.h"
 #include "log.h"
 #include "mediaurls.h"
+#include "mpvapi.h"
 
 #include <QByteArrayList>
 #include <QMetaObject>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
 
 #include <vector>
 
 namespace
 {
 enum Observed : quint64 { CoreIdle = 1, Pause, Width, Height };
+constexpr int kMaxRedirects = 5;
+constexpr int kRedirectCheckMs = 10000;
 
 void setOption(mpv_handle *mpv, const char *name, const QByteArray &value)
 {
-    mpv_set_option_string(mpv, name, value.constData());
+    MpvApi::get()->setOptionString(mpv, name, value.constData());
+}
+
+void setMpvProperty(mpv_handle *mpv, const char *name, const QByteArray &value)
+{
+    MpvApi::get()->setPropertyString(mpv, name, value.constData());
+}
+
+bool sameOrigin(const QUrl &a, const QUrl &b)
+{
+    return a.scheme() == b.scheme() && a.host().compare(b.host(), Qt::CaseInsensitive) == 0
+        && a.port(a.scheme() == QLatin1String("https") ? 443 : 80)
+        == b.port(b.scheme() == QLatin1String("https") ? 443 : 80);
+}
+
+bool carriesCredentials(const QMap<QString, QString> &headers)
+{
+    for (auto it = headers.cbegin(); it != headers.cend(); ++it) {
+        if (it.key().compare(QLatin1String("Cookie"), Qt::CaseInsensitive) == 0
+            || it.key().compare(QLatin1String("Authorization"), Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    return false;
+}
+
+QMap<QString, QString> withoutCredentials(QMap<QString, QString> headers)
+{
+    headers.removeIf([](const auto &it) {
+        return it.key().compare(QLatin1String("Cookie"), Qt::CaseInsensitive) == 0
+            || it.key().compare(QLatin1String("Authorization"), Qt::CaseInsensitive) == 0;
+    });
+    return headers;
 }
 } // namespace
 
@@ -24,32 +62,35 @@ MpvController::MpvController(Options options, QObject *parent)
 {
     if (!m_handle)
         return;
+    const MpvApi *api = MpvApi::get();
     mpv_handle *mpv = m_handle->get();
     setOption(mpv, "vo", "libmpv"); // the picture goes through a render context only
     setOption(mpv, "hwdec", "no");
     setOption(mpv, "ytdl", "no"); // else mpv runs its ytdl hook on every http URL
+    setOption(mpv, "load-scripts", "no"); // no built-in Lua scripts: two threads per player saved
     setOption(mpv, "idle", "yes");
     setOption(mpv, "terminal", "no");
     setOption(mpv, "input-default-bindings", "no");
     setOption(mpv, "osc", "no");
     setOption(mpv, "rtsp-transport", "tcp");
+    setOption(mpv, "tls-verify", "yes"); // libmpv's default is off; open() relaxes it per URL
     if (!options.audio)
         setOption(mpv, "ao", "null");
     if (options.demuxerBufferBytes > 0) {
         setOption(mpv, "demuxer-max-bytes", QByteArray::number(options.demuxerBufferBytes));
         setOption(mpv, "demuxer-max-back-bytes", QByteArray::number(options.demuxerBufferBytes));
     }
-    if (mpv_initialize(mpv) < 0) {
+    if (api->initialize(mpv) < 0) {
         Log::w(lcMedia, QStringLiteral("mpv: initialisation failed"));
         m_handle.reset();
         return;
     }
-    mpv_observe_property(mpv, CoreIdle, "core-idle", MPV_FORMAT_FLAG);
-    mpv_observe_property(mpv, Pause, "pause", MPV_FORMAT_FLAG);
-    mpv_observe_property(mpv, Width, "width", MPV_FORMAT_INT64);
-    mpv_observe_property(mpv, Height, "height", MPV_FORMAT_INT64);
+    api->observeProperty(mpv, CoreIdle, "core-idle", MPV_FORMAT_FLAG);
+    api->observeProperty(mpv, Pause, "pause", MPV_FORMAT_FLAG);
+    api->observeProperty(mpv, Width, "width", MPV_FORMAT_INT64);
+    api->observeProperty(mpv, Height, "height", MPV_FORMAT_INT64);
     // Called on mpv's core thread: only post; the drain runs here on the UI thread.
-    mpv_set_wakeup_callback(
+    api->setWakeupCallback(
         mpv,
         [](void *self) {
             QMetaObject::invokeMethod(static_cast<MpvController *>(self),
@@ -61,12 +102,34 @@ MpvController::MpvController(Options options, QObject *parent)
 
 MpvController::~MpvController()
 {
+    ++m_loadSerial; // a redirect check aborted below reports nothing
+    if (m_probe)
+        m_probe->abort();
     if (!m_handle)
         return;
     // After this returns mpv calls no more wakeups; queued drains die with this object.
-    mpv_set_wakeup_callback(m_handle->get(), nullptr, nullptr);
+    MpvApi::get()->setWakeupCallback(m_handle->get(), nullptr, nullptr);
     const char *cmd[] = { "stop", nullptr };
-    mpv_command_async(m_handle->get(), 0, cmd);
+    MpvApi::get()->commandAsync(m_handle->get(), 0, cmd);
+}
+
+MpvController::TlsTrust MpvController::trustFor(const FrigateServerConfig &config, const QString &url)
+{
+    const QUrl target(url.trimmed(), QUrl::StrictMode);
+    const auto base = config.baseUri();
+    const bool ownHost = target.isValid() && base && !target.host().isEmpty()
+        && target.host().compare(base->host(), Qt::CaseInsensitive) == 0;
+    return config.allowBadCert && ownHost && target.scheme() == QLatin1String("https") ? TlsTrust::AllowSelfSigned
+                                                                                       : TlsTrust::Verify;
+}
+
+void MpvController::open(const QString &url, const QMap<QString, QString> &headers, const FrigateServerConfig &server)
+{
+    const QUrl target(url.trimmed(), QUrl::StrictMode);
+    const auto base = server.baseUri();
+    const bool ownServer = target.isValid() && base && !target.host().isEmpty() && target.scheme() == base->scheme()
+        && target.host().compare(base->host(), Qt::CaseInsensitive) == 0;
+    open(url, ownServer ? headers : withoutCredentials(headers), trustFor(server, url));
 }
 
 void MpvController::setVideoOutputReady()
@@ -75,17 +138,112 @@ void MpvController::setVideoOutputReady()
         return;
     m_outputReady = true;
     if (auto pending = std::exchange(m_pendingOpen, std::nullopt))
-        open(pending->first, pending->second);
+        open(pending->url, pending->headers, pending->trust);
 }
 
-void MpvController::open(const QString &url, const QMap<QString, QString> &headers)
+void MpvController::open(const QString &url, const QMap<QString, QString> &headers, TlsTrust trust)
 {
     if (!m_handle)
         return;
     if (!m_outputReady) {
-        m_pendingOpen = std::make_pair(url, headers);
+        m_pendingOpen = PendingOpen { url, headers, trust };
         return;
     }
+    ++m_loadSerial; // an answer of an earlier open is stale from here on
+    if (m_probe)
+        m_probe->abort();
+    setLoaded(false);
+    Q_EMIT openStarted();
+    const QUrl parsed(url);
+    const bool web = parsed.scheme() == QLatin1String("http") || parsed.scheme() == QLatin1String("https");
+    if (web && carriesCredentials(headers))
+        resolveRedirects(parsed, headers, trust, kMaxRedirects);
+    else
+        startLoad(url, web ? headers : withoutCredentials(headers), trust);
+}
+
+void MpvController::resolveRedirects(QUrl url, QMap<QString, QString> headers, TlsTrust trust, int hopsLeft)
+{
+    if (!m_network)
+        m_network = new QNetworkAccessManager(this);
+    QNetworkRequest request(url);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    request.setTransferTimeout(kRedirectCheckMs);
+    for (auto it = headers.cbegin(); it != headers.cend(); ++it)
+        request.setRawHeader(it.key().toUtf8(), it.value().toUtf8());
+    QNetworkReply *reply = m_network->get(request);
+    m_probe = reply;
+    if (trust == TlsTrust::AllowSelfSigned)
+        connect(reply, &QNetworkReply::sslErrors, reply, [reply] {
+            reply->ignoreSslErrors();
+        });
+    const quint64 serial = m_loadSerial;
+    // The status line is all this needs: the body is left to mpv.
+    const auto decide = [this, reply, url, headers, trust, hopsLeft, serial] {
+        if (reply->property("decided").toBool())
+            return;
+        reply->setProperty("decided", true);
+        reply->deleteLater();
+        if (serial != m_loadSerial)
+            return;
+        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        const QUrl location = reply->attribute(QNetworkRequest::RedirectionTargetAttribute).toUrl();
+        if (status == 0) {
+            Q_EMIT loadFailed(reply->errorString());
+            return;
+        }
+        if (status < 300 || status >= 400 || location.isEmpty()) {
+            startLoad(url.toString(QUrl::FullyEncoded), headers, trust);
+            return;
+        }
+        const QUrl next = url.resolved(location);
+        if (hopsLeft <= 0) {
+            Q_EMIT loadFailed(QStringLiteral("too many redirects"));
+            return;
+        }
+        if (sameOrigin(next, url)) {
+            resolveRedirects(next, headers, trust, hopsLeft - 1);
+            return;
+        }
+        // Another origin gets no credentials, and no relaxed certificate rule either.
+        Log::d(lcMedia, QStringLiteral("mpv: redirected to another origin, opening it without credentials"));
+        startLoad(next.toString(QUrl::FullyEncoded), withoutCredentials(headers), TlsTrust::Verify);
+    };
+    connect(reply, &QNetworkReply::metaDataChanged, this, [reply, decide] {
+        if (reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid()) {
+            decide();
+            // Not from inside the reply's own signal: abort later, once this emission is over.
+            QMetaObject::invokeMethod(reply, &QNetworkReply::abort, Qt::QueuedConnection);
+        }
+    });
+    connect(reply, &QNetworkReply::finished, this, decide);
+}
+
+void MpvController::applyStreamKind(const QString &url)
+{
+    mpv_handle *mpv = m_handle->get();
+    const bool live = m_kind != Recording;
+    // One decoder thread for live video, as in mpv's low-latency profile: frame threading holds back
+    // one frame per extra thread before the first picture.
+    setMpvProperty(mpv, "vd-lavc-threads", live ? "1" : "0");
+    // Dithering and linear-light scaling are extra full-size passes that change nothing visible on
+    // 8-bit camera video; where OpenGL runs on the CPU they cost about as much as the picture itself.
+    setMpvProperty(mpv, "dither-depth", live ? "no" : "auto");
+    setMpvProperty(mpv, "linear-downscaling", live ? "no" : "yes");
+    setMpvProperty(mpv, "cache-pause", live ? "no" : "yes");
+    setMpvProperty(mpv, "video-latency-hacks", live ? "yes" : "no");
+    setMpvProperty(mpv, "interpolation", "no");
+    // Probing a live RTSP stream for seconds only delays the first frame; other live sources
+    // (MJPEG, HLS) need the default probe to find their format.
+    const bool rtsp = live && url.startsWith(QLatin1String("rtsp"), Qt::CaseInsensitive);
+    setMpvProperty(mpv, "demuxer-lavf-o", rtsp ? "fflags=+nobuffer" : "");
+    setMpvProperty(mpv, "demuxer-lavf-probe-info", rtsp ? "nostreams" : "auto");
+    setMpvProperty(mpv, "demuxer-lavf-analyzeduration", rtsp ? "0.1" : "0");
+}
+
+void MpvController::startLoad(const QString &url, const QMap<QString, QString> &headers, TlsTrust trust)
+{
+    const MpvApi *api = MpvApi::get();
     mpv_handle *mpv = m_handle->get();
     // One node per header: a value with a comma would break mpv's comma-split string form.
     QByteArrayList lines;
@@ -100,14 +258,13 @@ void MpvController::open(const QString &url, const QMap<QString, QString> &heade
     mpv_node node;
     node.format = MPV_FORMAT_NODE_ARRAY;
     node.u.list = &list;
-    mpv_set_property(mpv, "http-header-fields", MPV_FORMAT_NODE, &node);
+    api->setProperty(mpv, "http-header-fields", MPV_FORMAT_NODE, &node);
+    setMpvProperty(mpv, "tls-verify", trust == TlsTrust::Verify ? "yes" : "no");
+    applyStreamKind(url);
 
-    setLoaded(false);
     const QByteArray target = url.toUtf8();
     const char *cmd[] = { "loadfile", target.constData(), nullptr };
-    ++m_loadSerial;
-    mpv_command_async(mpv, m_loadSerial, cmd);
-    Q_EMIT openStarted();
+    api->commandAsync(mpv, m_loadSerial, cmd);
     Log::d(lcMedia, QStringLiteral("mpv: open ") + MediaUrls::forDisplay(url));
 }
 
@@ -115,8 +272,11 @@ void MpvController::stop()
 {
     if (!m_handle)
         return;
+    ++m_loadSerial;
+    if (m_probe)
+        m_probe->abort();
     const char *cmd[] = { "stop", nullptr };
-    mpv_command_async(m_handle->get(), 0, cmd);
+    MpvApi::get()->commandAsync(m_handle->get(), 0, cmd);
 }
 
 void MpvController::setLoaded(bool loaded)
@@ -134,8 +294,9 @@ void MpvController::drainEvents()
 {
     if (!m_handle)
         return;
+    const MpvApi *api = MpvApi::get();
     for (;;) {
-        mpv_event *event = mpv_wait_event(m_handle->get(), 0);
+        mpv_event *event = api->waitEvent(m_handle->get(), 0);
         switch (event->event_id) {
         case MPV_EVENT_NONE:
             return;
@@ -146,7 +307,7 @@ void MpvController::drainEvents()
             const auto *end = static_cast<mpv_event_end_file *>(event->data);
             setLoaded(false);
             if (end->reason == MPV_END_FILE_REASON_ERROR)
-                Q_EMIT loadFailed(QString::fromUtf8(mpv_error_string(end->error)));
+                Q_EMIT loadFailed(QString::fromUtf8(api->errorString(end->error)));
             else if (end->reason == MPV_END_FILE_REASON_EOF)
                 Q_EMIT ended();
             break;
@@ -156,7 +317,7 @@ void MpvController::drainEvents()
             break;
         case MPV_EVENT_COMMAND_REPLY:
             if (event->reply_userdata == m_loadSerial && event->error < 0)
-                Q_EMIT loadFailed(QString::fromUtf8(mpv_error_string(event->error)));
+                Q_EMIT loadFailed(QString::fromUtf8(api->errorString(event->error)));
             break;
         case MPV_EVENT_SHUTDOWN:
             return;

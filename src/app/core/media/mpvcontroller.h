@@ -4,7 +4,9 @@
 
 #include <QMap>
 #include <QObject>
+#include <QPointer>
 #include <QString>
+#include <QUrl>
 #include <QtQml/qqmlregistration.h>
 
 #include <memory>
@@ -15,6 +17,10 @@
 /// UI thread; mpv's core thread only wakes it (the wakeup callback queues a drain of the event
 /// queue here), and every getter reads a cached observed value, never mpv itself. The owner
 /// (a player state) creates and deletes it; an MpvVideoItem shows its picture.
+class QNetworkAccessManager;
+class QNetworkReply;
+struct FrigateServerConfig;
+
 class MpvController : public QObject
 {
     Q_OBJECT
@@ -26,6 +32,17 @@ class MpvController : public QObject
     Q_PROPERTY(int videoHeight READ videoHeight NOTIFY videoParamsChanged FINAL)
 
 public:
+    /// What is played, which decides how mpv buffers and decodes it.
+    enum StreamKind {
+        Recording, ///< clips and recordings: mpv's defaults, seeking and smooth playback first
+        Live, ///< a full-size live view: low-latency demuxing, the first frame as early as possible
+        LiveTile, ///< a small live tile or thumbnail: low latency and a single decoder thread
+    };
+    Q_ENUM(StreamKind)
+
+    /// Whether an HTTPS media server's certificate is checked.
+    enum class TlsTrust { Verify, AllowSelfSigned };
+
     struct Options {
         qint64 demuxerBufferBytes = 0; // 0 keeps mpv's default
         bool audio = true;
@@ -42,7 +59,20 @@ public:
     /// (playlist and segments); the caller decides which URLs may carry credentials.
     /// mpv's video output needs its render context before a file starts, so an open waits until
     /// an item has attached one (setVideoOutputReady).
-    void open(const QString &url, const QMap<QString, QString> &headers = {});
+    /// When `headers` carry credentials (Cookie, Authorization), redirects are resolved here first:
+    /// mpv would re-send the headers to whatever host a redirect names, so a redirect to another
+    /// origin gets the target URL without them.
+    /// HTTPS certificates are checked unless `trust` allows a self-signed one (see trustFor()).
+    void open(const QString &url, const QMap<QString, QString> &headers = {}, TlsTrust trust = TlsTrust::Verify);
+    /// Opens `url` of the configured `server`: the credentials in `headers` go along only when the
+    /// URL has the server's scheme and host, and the certificate rule is trustFor()'s.
+    void open(const QString &url, const QMap<QString, QString> &headers, const FrigateServerConfig &server);
+    /// The HTTP client's certificate rule for a media URL: a self-signed certificate is accepted only
+    /// when the user allowed it and `url` is on the configured server's host over https.
+    static TlsTrust trustFor(const FrigateServerConfig &config, const QString &url);
+    /// Applies to the next open().
+    void setStreamKind(StreamKind kind) { m_kind = kind; }
+    StreamKind streamKind() const { return m_kind; }
     /// The item that shows this player created its render context.
     void setVideoOutputReady();
     void stop();
@@ -66,6 +96,9 @@ Q_SIGNALS:
 
 private:
     void drainEvents();
+    void resolveRedirects(QUrl url, QMap<QString, QString> headers, TlsTrust trust, int hopsLeft);
+    void startLoad(const QString &url, const QMap<QString, QString> &headers, TlsTrust trust);
+    void applyStreamKind(const QString &url);
     void handlePropertyChange(const struct mpv_event_property *property);
     void setLoaded(bool loaded);
 
@@ -77,5 +110,13 @@ private:
     int m_height = 0;
     quint64 m_loadSerial = 0; // reply id of the newest loadfile
     bool m_outputReady = false;
-    std::optional<std::pair<QString, QMap<QString, QString>>> m_pendingOpen;
+    struct PendingOpen {
+        QString url;
+        QMap<QString, QString> headers;
+        TlsTrust trust;
+    };
+    std::optional<PendingOpen> m_pendingOpen;
+    StreamKind m_kind = Recording;
+    QNetworkAccessManager *m_network = nullptr; // made for the first redirect check
+    QPointer<QNetworkReply> m_probe;
 };

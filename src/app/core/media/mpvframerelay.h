@@ -4,6 +4,7 @@
 #include <QPointer>
 #include <QQuickItem>
 
+#include <atomic>
 #include <mutex>
 
 /// Carries mpv's render-thread and core-thread notices to the item on the UI thread. Shared by the
@@ -12,15 +13,25 @@
 struct MpvFrameRelay {
     std::mutex mutex;
     QQuickItem *item = nullptr;
+    void (*onUpdate)(QQuickItem *) = nullptr;
     void (*onFrame)(QQuickItem *) = nullptr;
+    std::atomic<bool> updateQueued { false }; // one queued repaint at a time, however often mpv asks
     void (*onContext)(QQuickItem *, const void *core) = nullptr;
 
     /// Any thread: ask for a repaint.
     void requestUpdate()
     {
         std::lock_guard lock(mutex);
-        if (item)
-            QMetaObject::invokeMethod(item, &QQuickItem::update, Qt::QueuedConnection);
+        if (!item || !onUpdate || updateQueued.exchange(true))
+            return;
+        QQuickItem *target = item;
+        QMetaObject::invokeMethod(
+            target,
+            [this, target, fn = onUpdate] {
+                updateQueued = false;
+                fn(target);
+            },
+            Qt::QueuedConnection);
     }
     /// Render thread: a new video frame reached the screen.
     void frameRendered()

@@ -33,7 +33,7 @@ MpvGlRenderer::~MpvGlRenderer()
 void MpvGlRenderer::freeContext()
 {
     if (m_context) {
-        mpv_render_context_free(m_context);
+        MpvApi::get()->renderContextFree(m_context);
         MpvRenderContext::freed();
         m_context = nullptr;
     }
@@ -52,9 +52,8 @@ void MpvGlRenderer::synchronize(QQuickFramebufferObject *item)
 
 QOpenGLFramebufferObject *MpvGlRenderer::createFramebufferObject(const QSize &size)
 {
-    QOpenGLFramebufferObjectFormat format;
-    format.setAttachment(QOpenGLFramebufferObject::CombinedDepthStencil);
-    return new QOpenGLFramebufferObject(size, format);
+    // mpv draws flat quads: a depth-stencil buffer would only cost memory and a clear per frame.
+    return new QOpenGLFramebufferObject(size);
 }
 
 void MpvGlRenderer::render()
@@ -72,7 +71,7 @@ void MpvGlRenderer::render()
             { MPV_RENDER_PARAM_OPENGL_INIT_PARAMS, &init },
             { MPV_RENDER_PARAM_ADVANCED_CONTROL, &advanced },
             { MPV_RENDER_PARAM_INVALID, nullptr } };
-        if (mpv_render_context_create(&m_context, m_handle->get(), params) < 0) {
+        if (MpvApi::get()->renderContextCreate(&m_context, m_handle->get(), params) < 0) {
             m_context = nullptr;
             m_handle.reset();
             return;
@@ -81,7 +80,7 @@ void MpvGlRenderer::render()
         MpvRenderContext::installUpdateCallback(m_context, m_relay.get());
         m_relay->contextCreated(m_handle.get());
     }
-    const bool newFrame = (mpv_render_context_update(m_context) & MPV_RENDER_UPDATE_FRAME) != 0;
+    const bool newFrame = (MpvApi::get()->renderContextUpdate(m_context) & MPV_RENDER_UPDATE_FRAME) != 0;
     mpv_opengl_fbo target { static_cast<int>(fbo->handle()), fbo->width(), fbo->height(), 0 };
     int flipY = 0; // the item's texture is drawn upright as it is
     int block = 0; // never wait for the frame's display time on the render thread
@@ -89,7 +88,7 @@ void MpvGlRenderer::render()
         { MPV_RENDER_PARAM_FLIP_Y, &flipY },
         { MPV_RENDER_PARAM_BLOCK_FOR_TARGET_TIME, &block },
         { MPV_RENDER_PARAM_INVALID, nullptr } };
-    mpv_render_context_render(m_context, params);
+    MpvApi::get()->renderContextRender(m_context, params);
     QQuickOpenGLUtils::resetOpenGLState();
     if (newFrame)
         m_relay->frameRendered();

@@ -1,5 +1,7 @@
 #include "mpvhandle.h"
 
+#include "mpvapi.h"
+
 #include <atomic>
 #include <clocale>
 
@@ -12,7 +14,10 @@ std::shared_ptr<MpvHandle> MpvHandle::create()
 {
     // mpv refuses to start under a locale whose decimal separator is not '.'; idempotent.
     std::setlocale(LC_NUMERIC, "C");
-    mpv_handle *mpv = mpv_create();
+    const MpvApi *api = MpvApi::get();
+    if (!api)
+        return nullptr;
+    mpv_handle *mpv = api->create();
     if (!mpv)
         return nullptr;
     return std::shared_ptr<MpvHandle>(new MpvHandle(mpv));
@@ -26,7 +31,7 @@ MpvHandle::MpvHandle(mpv_handle *mpv)
 
 MpvHandle::~MpvHandle()
 {
-    mpv_terminate_destroy(m_mpv);
+    MpvApi::get()->terminateDestroy(m_mpv);
     --g_live;
 }
 

@@ -8,7 +8,7 @@
 class MpvHandle
 {
 public:
-    /// A configured, uninitialised core with the options every player shares; null when mpv fails.
+    /// A new, uninitialised core; null when libmpv is missing or fails. Loads libmpv on first use.
     static std::shared_ptr<MpvHandle> create();
     ~MpvHandle();
     MpvHandle(const MpvHandle &) = delete;

@@ -21,7 +21,7 @@ MpvSwNode::~MpvSwNode()
 void MpvSwNode::freeContext()
 {
     if (m_context) {
-        mpv_render_context_free(m_context);
+        MpvApi::get()->renderContextFree(m_context);
         MpvRenderContext::freed();
         m_context = nullptr;
     }
@@ -42,7 +42,7 @@ void MpvSwNode::update(const std::shared_ptr<MpvHandle> &handle, const QSize &pi
     if (m_handle && !m_context) {
         mpv_render_param params[] = { { MPV_RENDER_PARAM_API_TYPE, const_cast<char *>(MPV_RENDER_API_TYPE_SW) },
             { MPV_RENDER_PARAM_INVALID, nullptr } };
-        if (mpv_render_context_create(&m_context, m_handle->get(), params) < 0) {
+        if (MpvApi::get()->renderContextCreate(&m_context, m_handle->get(), params) < 0) {
             m_context = nullptr;
             m_handle.reset();
         } else {
@@ -52,7 +52,7 @@ void MpvSwNode::update(const std::shared_ptr<MpvHandle> &handle, const QSize &pi
         }
     }
     if (m_context) {
-        const bool newFrame = (mpv_render_context_update(m_context) & MPV_RENDER_UPDATE_FRAME) != 0;
+        const bool newFrame = (MpvApi::get()->renderContextUpdate(m_context) & MPV_RENDER_UPDATE_FRAME) != 0;
         int sizeParam[2] = { size.width(), size.height() };
         size_t stride = static_cast<size_t>(m_image.bytesPerLine());
         char format[] = "rgb0";
@@ -63,7 +63,7 @@ void MpvSwNode::update(const std::shared_ptr<MpvHandle> &handle, const QSize &pi
             { MPV_RENDER_PARAM_SW_STRIDE, &stride },
             { MPV_RENDER_PARAM_SW_POINTER, m_image.bits() },
             { MPV_RENDER_PARAM_INVALID, nullptr } };
-        mpv_render_context_render(m_context, params);
+        MpvApi::get()->renderContextRender(m_context, params);
         if (newFrame)
             m_relay->frameRendered();
     } else {

@@ -1,5 +1,6 @@
 #include "mpvvideoitem.h"
 
+#include "mpvframebatch.h"
 #include "mpvglrenderer.h"
 #include "mpvrendercontext.h"
 #include "mpvswnode.h"
@@ -35,6 +36,12 @@ MpvVideoItem::MpvVideoItem(QQuickItem *parent)
     , m_relay(std::make_shared<MpvFrameRelay>())
 {
     m_relay->item = this;
+    m_relay->onUpdate = [](QQuickItem *item) {
+        if (QQuickWindow *window = item->window())
+            MpvFrameBatch::of(window)->request(item);
+        else
+            item->update();
+    };
     m_relay->onFrame = [](QQuickItem *item) {
         auto *self = static_cast<MpvVideoItem *>(item);
         ++self->m_renderedFrames;
@@ -46,6 +53,7 @@ MpvVideoItem::MpvVideoItem(QQuickItem *parent)
             self->m_controller->setVideoOutputReady();
     };
     setFlag(ItemHasContents, true);
+    setSmooth(false); // the texture follows the item size: pixels map 1:1, nearest sampling is exact and cheaper
 }
 
 MpvVideoItem::~MpvVideoItem()
@@ -67,6 +75,7 @@ void MpvVideoItem::setController(MpvController *controller)
     m_controller = controller;
     m_handle = controller ? controller->handle() : nullptr;
     if (controller) {
+        controller->setStreamKind(m_kind);
         // The renderer lets go of the core at its next sync once the player is gone.
         connect(controller, &QObject::destroyed, this, [this] {
             m_handle.reset();
@@ -77,6 +86,16 @@ void MpvVideoItem::setController(MpvController *controller)
     Q_EMIT renderedFramesChanged();
     Q_EMIT controllerChanged();
     update();
+}
+
+void MpvVideoItem::setStreamKind(MpvController::StreamKind kind)
+{
+    if (m_kind == kind)
+        return;
+    m_kind = kind;
+    if (m_controller)
+        m_controller->setStreamKind(kind);
+    Q_EMIT streamKindChanged();
 }
 
 void MpvVideoItem::itemChange(ItemChange change, const ItemChangeData &value)

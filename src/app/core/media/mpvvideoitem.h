@@ -17,6 +17,9 @@ class MpvVideoItem : public QQuickFramebufferObject
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(MpvController *controller READ controller WRITE setController NOTIFY controllerChanged FINAL)
+    /// How the controller's next open tunes mpv: MpvController.Recording (the default),
+    /// MpvController.Live for a full live view, MpvController.LiveTile for grid tiles and thumbnails.
+    Q_PROPERTY(MpvController::StreamKind streamKind READ streamKind WRITE setStreamKind NOTIFY streamKindChanged FINAL)
     Q_PROPERTY(int renderedFrames READ renderedFrames NOTIFY renderedFramesChanged FINAL)
 
 public:
@@ -25,6 +28,8 @@ public:
 
     MpvController *controller() const { return m_controller; }
     void setController(MpvController *controller);
+    MpvController::StreamKind streamKind() const { return m_kind; }
+    void setStreamKind(MpvController::StreamKind kind);
     /// Video frames that reached the screen since the controller was set.
     int renderedFrames() const { return m_renderedFrames; }
 
@@ -37,6 +42,7 @@ public:
 Q_SIGNALS:
     void controllerChanged();
     void renderedFramesChanged();
+    void streamKindChanged();
 
 protected:
     QSGNode *updatePaintNode(QSGNode *node, UpdatePaintNodeData *data) override;
@@ -47,4 +53,5 @@ private:
     std::shared_ptr<MpvHandle> m_handle;
     std::shared_ptr<MpvFrameRelay> m_relay;
     int m_renderedFrames = 0;
+    MpvController::StreamKind m_kind = MpvController::Recording;
 };

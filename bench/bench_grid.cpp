@@ -1,0 +1,389 @@
+// The live grid: N = 1, 4, 9, 16 MpvVideoItem tiles (stream kind LiveTile) in one 1920x1080 Qt Quick
+// window against N bare libmpv players, each in its own process drawing its own window of the same
+// tile size with mpv's own OpenGL output (what `mpv --vo=gpu --profile=low-latency` does). Every
+// player plays the same 1280x720 H.264 RTSP stream. For each N the two sides alternate for the given
+// number of samples, and the medians are printed side by side with their ratios: CPU per shown
+// frame, shown fps per tile, window fps, PSS and threads.
+// Run: xvfb-run -a -s "-screen 0 1920x1080x24" bench_grid [seconds=8] [samples=2] [N...]
+// (bench_grid --bare URL W H is the bare player that the benchmark starts itself)
+#include "benchsupport.h"
+#include "mpvcontroller.h"
+#include "mpvvideoitem.h"
+
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QQuickView>
+#include <QSocketNotifier>
+#include <QTextStream>
+
+#include <atomic>
+#include <clocale>
+#include <cmath>
+#include <memory>
+#include <mpv/client.h>
+
+namespace
+{
+
+constexpr QSize kWindow(1920, 1080);
+
+struct Layout {
+    int columns, rows;
+    QSize tile;
+};
+
+Layout layoutFor(int n)
+{
+    const int columns = int(std::ceil(std::sqrt(double(n))));
+    const int rows = (n + columns - 1) / columns;
+    return { columns, rows, QSize(kWindow.width() / columns, kWindow.height() / rows) };
+}
+
+struct Sample {
+    double cpuPerFrameMs = 0;
+    double tileFps = 0; // median over tiles
+    double slowestTileFps = 0;
+    double windowFps = 0;
+    double pssMb = 0;
+    int threads = 0;
+    bool ok = false;
+};
+
+// ---- the bare player (child process) ----
+
+int runBare(const QString &url, int width, int height)
+{
+    QCoreApplication app(*new int(0), nullptr);
+    std::setlocale(LC_NUMERIC, "C");
+    mpv_handle *mpv = mpv_create();
+    const QByteArray geometry = QStringLiteral("%1x%2").arg(width).arg(height).toUtf8();
+    for (auto [k, v] : { std::pair { "vo", "gpu" },
+             { "hwdec", "no" },
+             { "ytdl", "no" },
+             { "ao", "null" },
+             { "load-scripts", "no" },
+             { "rtsp-transport", "tcp" },
+             { "profile", "low-latency" },
+             { "force-window", "yes" },
+             { "gpu-sw", "yes" },
+             { "osc", "no" },
+             { "border", "no" } })
+        mpv_set_option_string(mpv, k, v);
+    mpv_set_option_string(mpv, "geometry", geometry.constData());
+    if (mpv_initialize(mpv) < 0)
+        return 1;
+    QTextStream out(stdout);
+    // The live stream carries no frame rate mpv can read, so its frame number stays 0; frames shown
+    // are the playback position at the source's 25 fps less what mpv dropped.
+    const auto frames = [mpv] {
+        double position = 0;
+        int64_t dropped = 0, decoderDropped = 0;
+        mpv_get_property(mpv, "time-pos", MPV_FORMAT_DOUBLE, &position);
+        mpv_get_property(mpv, "frame-drop-count", MPV_FORMAT_INT64, &dropped);
+        mpv_get_property(mpv, "decoder-frame-drop-count", MPV_FORMAT_INT64, &decoderDropped);
+        return qint64(std::llround(position * 25)) - dropped - decoderDropped;
+    };
+    struct Drainer : QObject {
+        std::function<void()> drain;
+    } drainer;
+    bool ready = false;
+    drainer.drain = [&] {
+        for (;;) {
+            mpv_event *event = mpv_wait_event(mpv, 0);
+            if (event->event_id == MPV_EVENT_NONE)
+                return;
+            if (event->event_id == MPV_EVENT_PLAYBACK_RESTART && !ready) {
+                ready = true;
+                out << "ready\n";
+                out.flush();
+            }
+        }
+    };
+    // Called on an mpv thread: only post; the drain runs on this loop.
+    mpv_set_wakeup_callback(
+        mpv,
+        [](void *d) {
+            auto *self = static_cast<Drainer *>(d);
+            QMetaObject::invokeMethod(
+                self,
+                [self] {
+                    self->drain();
+                },
+                Qt::QueuedConnection);
+        },
+        &drainer);
+    QSocketNotifier input(0, QSocketNotifier::Read);
+    QObject::connect(&input, &QSocketNotifier::activated, &drainer, [&] {
+        char line[64] = {};
+        const ssize_t n = read(0, line, sizeof line - 1);
+        if (n <= 0 || QByteArray(line).startsWith("quit")) {
+            QCoreApplication::quit();
+            return;
+        }
+        out << "frames " << frames() << "\n";
+        out.flush();
+    });
+    const QByteArray target = url.toUtf8();
+    const char *cmd[] = { "loadfile", target.constData(), nullptr };
+    mpv_command_async(mpv, 0, cmd);
+    const int rc = QCoreApplication::exec();
+    mpv_terminate_destroy(mpv);
+    return rc;
+}
+
+struct BareChild {
+    std::unique_ptr<QProcess> process;
+    qint64 mark()
+    {
+        process->readAll();
+        process->write("mark\n");
+        process->waitForBytesWritten(1000);
+        if (!Bench::waitFor(
+                [this] {
+                    return process->canReadLine();
+                },
+                5000))
+            return -1;
+        return QString::fromLatin1(process->readLine()).section(QLatin1Char(' '), 1).trimmed().toLongLong();
+    }
+};
+
+Sample bareSide(const QString &self, const QString &url, int n, int seconds)
+{
+    const Layout layout = layoutFor(n);
+    std::vector<BareChild> children(static_cast<size_t>(n));
+    for (auto &c : children) {
+        c.process = std::make_unique<QProcess>();
+        c.process->setProcessChannelMode(QProcess::SeparateChannels);
+        c.process->setStandardErrorFile(QProcess::nullDevice());
+        c.process->start(self,
+            { QStringLiteral("--bare"),
+                url,
+                QString::number(layout.tile.width()),
+                QString::number(layout.tile.height()) });
+    }
+    Sample s;
+    const bool allReady = Bench::waitFor(
+        [&] {
+            for (auto &c : children) {
+                if (!c.process->property("ready").toBool() && c.process->canReadLine()
+                    && c.process->readLine().startsWith("ready"))
+                    c.process->setProperty("ready", true);
+                if (!c.process->property("ready").toBool())
+                    return false;
+            }
+            return true;
+        },
+        30000);
+    if (allReady) {
+        Bench::idle(1000); // let every window settle after the first frames
+        std::vector<double> cpu0, cpu1;
+        std::vector<qint64> f0, f1;
+        for (auto &c : children) {
+            cpu0.push_back(Bench::cpuSeconds(c.process->processId()));
+            f0.push_back(c.mark());
+        }
+        QElapsedTimer wall;
+        wall.start();
+        Bench::idle(seconds * 1000);
+        const double elapsed = double(wall.elapsed()) / 1000.0;
+        double cpu = 0;
+        qint64 shown = 0;
+        std::vector<double> fps;
+        for (size_t i = 0; i < children.size(); ++i) {
+            auto &c = children[i];
+            cpu += Bench::cpuSeconds(c.process->processId()) - cpu0[i];
+            const qint64 f = c.mark() - f0[i];
+            shown += f;
+            fps.push_back(double(f) / elapsed);
+            s.pssMb += Bench::pssMb(c.process->processId());
+            s.threads += Bench::threads(c.process->processId());
+        }
+        const auto spread = Bench::spread(fps);
+        s.cpuPerFrameMs = shown > 0 ? cpu / double(shown) * 1000 : 0;
+        s.tileFps = spread.median;
+        s.slowestTileFps = spread.min;
+        s.windowFps = spread.median; // each window presents once per frame
+        s.ok = true;
+    }
+    for (auto &c : children) {
+        c.process->write("quit\n");
+        if (!c.process->waitForFinished(5000))
+            c.process->kill();
+    }
+    return s;
+}
+
+// ---- our side ----
+
+Sample ourSide(const QString &url, int n, int seconds)
+{
+    const Layout layout = layoutFor(n);
+    QQuickView view;
+    view.resize(kWindow);
+    std::vector<MpvVideoItem *> items;
+    std::vector<std::unique_ptr<MpvController>> players;
+    for (int i = 0; i < n; ++i) {
+        auto *item = new MpvVideoItem(view.contentItem());
+        item->setStreamKind(MpvController::LiveTile);
+        item->setPosition(
+            QPointF((i % layout.columns) * layout.tile.width(), (i / layout.columns) * layout.tile.height()));
+        item->setSize(layout.tile);
+        items.push_back(item);
+    }
+    view.show();
+    std::atomic<int> swaps { 0 };
+    QObject::connect(
+        &view,
+        &QQuickWindow::frameSwapped,
+        &view,
+        [&swaps] {
+            ++swaps;
+        },
+        Qt::DirectConnection);
+    Bench::waitFor(
+        [&] {
+            return view.isExposed();
+        },
+        5000);
+    for (auto *item : items) {
+        players.push_back(std::make_unique<MpvController>(MpvController::Options { 25165824, false }));
+        item->setController(players.back().get());
+        players.back()->open(url);
+    }
+    Sample s;
+    const bool allShown = Bench::waitFor(
+        [&] {
+            return std::all_of(items.begin(), items.end(), [](MpvVideoItem *i) {
+                return i->renderedFrames() > 0;
+            });
+        },
+        30000);
+    if (allShown) {
+        Bench::idle(1000);
+        const qint64 pid = QCoreApplication::applicationPid();
+        const double cpu0 = Bench::cpuSeconds(pid);
+        const int swaps0 = swaps.load();
+        std::vector<int> f0;
+        for (auto *i : items)
+            f0.push_back(i->renderedFrames());
+        QElapsedTimer wall;
+        wall.start();
+        Bench::idle(seconds * 1000);
+        const double elapsed = double(wall.elapsed()) / 1000.0;
+        const double cpu = Bench::cpuSeconds(pid) - cpu0;
+        qint64 shown = 0;
+        std::vector<double> fps;
+        for (size_t k = 0; k < items.size(); ++k) {
+            const int f = items[k]->renderedFrames() - f0[k];
+            shown += f;
+            fps.push_back(double(f) / elapsed);
+        }
+        const auto spread = Bench::spread(fps);
+        s.cpuPerFrameMs = shown > 0 ? cpu / double(shown) * 1000 : 0;
+        s.tileFps = spread.median;
+        s.slowestTileFps = spread.min;
+        s.windowFps = (swaps.load() - swaps0) / elapsed;
+        s.pssMb = Bench::pssMb(pid);
+        s.threads = Bench::threads(pid);
+        s.ok = true;
+    }
+    for (auto *item : items)
+        item->setController(nullptr);
+    players.clear();
+    return s;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    if (argc >= 5 && !qstrcmp(argv[1], "--bare"))
+        return runBare(QString::fromUtf8(argv[2]), atoi(argv[3]), atoi(argv[4]));
+
+    QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
+    QGuiApplication app(argc, argv);
+    std::setlocale(LC_NUMERIC, "C");
+    const int seconds = argc > 1 ? std::max(1, atoi(argv[1])) : 8;
+    const int samples = argc > 2 ? std::max(1, atoi(argv[2])) : 2;
+    std::vector<int> counts;
+    for (int i = 3; i < argc; ++i)
+        counts.push_back(std::max(1, atoi(argv[i])));
+    if (counts.empty())
+        counts = { 1, 4, 9, 16 };
+    QTextStream out(stdout);
+    Bench::Source source;
+    QString error;
+    if (!source.start(600, &error)) {
+        out << error << "\n";
+        return 1;
+    }
+    const QString self = QCoreApplication::applicationFilePath();
+    out << "stream: 1280x720 H.264 25 fps 2 Mbit/s over RTSP; window 1920x1080; " << seconds << " s per sample, "
+        << samples << " samples per side; medians\n";
+    out.flush();
+    ourSide(source.url(), 1, 2); // warm-up
+    bareSide(self, source.url(), 1, 2);
+
+    out << "\n  N  tile      side  CPU ms/frame  tile fps (slowest)  window fps  PSS MB  threads\n";
+    for (const int n : counts) {
+        std::vector<Sample> ours, bare;
+        for (int i = 0; i < samples; ++i) {
+            for (int pass = 0; pass < 2; ++pass) {
+                const bool oursTurn = (pass == 0) == (i % 2 == 0);
+                const Sample s =
+                    oursTurn ? ourSide(source.url(), n, seconds) : bareSide(self, source.url(), n, seconds);
+                if (s.ok)
+                    (oursTurn ? ours : bare).push_back(s);
+            }
+        }
+        const auto median = [](const std::vector<Sample> &v, auto field) {
+            std::vector<double> values;
+            for (const Sample &s : v)
+                values.push_back(double(s.*field));
+            return Bench::spread(values).median;
+        };
+        const Layout layout = layoutFor(n);
+        const QString tile = QStringLiteral("%1x%2").arg(layout.tile.width()).arg(layout.tile.height());
+        const auto line = [&](const QString &side,
+                              double cpu,
+                              double fps,
+                              double slowest,
+                              double window,
+                              double pss,
+                              double threads) {
+            out << QStringLiteral("%1  %2 %3 %4 %5 %6 %7 %8\n")
+                       .arg(n, 3)
+                       .arg(tile, -9)
+                       .arg(side, -5)
+                       .arg(cpu, 13, 'f', 2)
+                       .arg(QStringLiteral("%1 (%2)").arg(fps, 0, 'f', 1).arg(slowest, 0, 'f', 1), 19)
+                       .arg(window, 11, 'f', 1)
+                       .arg(pss, 7, 'f', 0)
+                       .arg(threads, 8, 'f', 0);
+        };
+        if (ours.empty() || bare.empty()) {
+            out << QStringLiteral("%1  a side did not show every tile within 30 s\n").arg(n, 3);
+            continue;
+        }
+        const double c[2] = { median(ours, &Sample::cpuPerFrameMs), median(bare, &Sample::cpuPerFrameMs) };
+        const double f[2] = { median(ours, &Sample::tileFps), median(bare, &Sample::tileFps) };
+        const double sl[2] = { median(ours, &Sample::slowestTileFps), median(bare, &Sample::slowestTileFps) };
+        const double w[2] = { median(ours, &Sample::windowFps), median(bare, &Sample::windowFps) };
+        const double p[2] = { median(ours, &Sample::pssMb), median(bare, &Sample::pssMb) };
+        const double t[2] = { median(ours, &Sample::threads), median(bare, &Sample::threads) };
+        line(QStringLiteral("ours"), c[0], f[0], sl[0], w[0], p[0], t[0]);
+        line(QStringLiteral("bare"), c[1], f[1], sl[1], w[1], p[1], t[1]);
+        out << QStringLiteral("%1  %2 %3 %4 %5 %6 %7 %8\n")
+                   .arg(QString(), 3)
+                   .arg(QString(), -9)
+                   .arg(QStringLiteral("ratio"), -5)
+                   .arg(c[0] / c[1], 13, 'f', 2)
+                   .arg(QStringLiteral("%1").arg(f[0] / f[1], 0, 'f', 2), 19)
+                   .arg(w[0] / w[1], 11, 'f', 2)
+                   .arg(p[0] / p[1], 7, 'f', 2)
+                   .arg(t[0] / t[1], 8, 'f', 2);
+        out.flush();
+    }
+    return 0;
+}

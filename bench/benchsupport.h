@@ -1,0 +1,183 @@
+#pragma once
+// Shared by the benchmarks: the RTSP source on a free port, the 1280x720 clip it serves, process
+// figures read from /proc, and min/median/max of samples.
+#include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <algorithm>
+#include <functional>
+#include <unistd.h>
+#include <vector>
+
+namespace Bench
+{
+
+/// Runs the event loop until `done` holds (checked on each `signalled` wake-up and every 50 ms) or
+/// `limitMs` passes. The loop sleeps between events: no spinning.
+inline bool waitFor(const std::function<bool()> &done, int limitMs)
+{
+    if (done())
+        return true;
+    QEventLoop loop;
+    QTimer poll;
+    poll.setInterval(50);
+    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+        if (done())
+            loop.quit();
+    });
+    QTimer limit;
+    limit.setSingleShot(true);
+    QObject::connect(&limit, &QTimer::timeout, &loop, &QEventLoop::quit);
+    poll.start();
+    limit.start(limitMs);
+    loop.exec();
+    return done();
+}
+
+/// Lets the event loop run for `ms` without waking except for real events.
+inline void idle(int ms)
+{
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+/// CPU seconds (user + system) of a process, all its threads.
+inline double cpuSeconds(qint64 pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return 0;
+    const QByteArray text = stat.readAll();
+    const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
+    const double ticks = double(sysconf(_SC_CLK_TCK));
+    return (fields.value(11).toDouble() + fields.value(12).toDouble()) / ticks;
+}
+
+inline double pssMb(qint64 pid)
+{
+    QFile file(QStringLiteral("/proc/%1/smaps_rollup").arg(pid));
+    if (!file.open(QIODevice::ReadOnly))
+        return 0;
+    const auto m = QRegularExpression(QStringLiteral("Pss:\\s+(\\d+) kB")).match(QString::fromLatin1(file.readAll()));
+    return m.hasMatch() ? m.captured(1).toDouble() / 1024.0 : 0;
+}
+
+inline int threads(qint64 pid)
+{
+    QFile file(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!file.open(QIODevice::ReadOnly))
+        return 0;
+    const auto m = QRegularExpression(QStringLiteral("Threads:\\s+(\\d+)")).match(QString::fromLatin1(file.readAll()));
+    return m.hasMatch() ? m.captured(1).toInt() : 0;
+}
+
+struct Spread {
+    double min = 0, median = 0, max = 0;
+};
+
+inline Spread spread(std::vector<double> v)
+{
+    if (v.empty())
+        return {};
+    std::sort(v.begin(), v.end());
+    const size_t n = v.size();
+    const double median = n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+    return { v.front(), median, v.back() };
+}
+
+inline QString show(const Spread &s, int decimals = 3)
+{
+    return QStringLiteral("%1 / %2 / %3")
+        .arg(s.min, 0, 'f', decimals)
+        .arg(s.median, 0, 'f', decimals)
+        .arg(s.max, 0, 'f', decimals);
+}
+
+/// A 1280x720 H.264 clip (moving test pattern, 25 fps, 2 Mbit/s, key frame every second) made once
+/// in the cache folder, and an RTSP server that plays it in real time to each client.
+class Source
+{
+public:
+    bool start(int seconds, QString *error)
+    {
+        const QString cache = QStandardPaths::writableLocation(QStandardPaths::TempLocation);
+        m_clip = QDir(cache).filePath(QStringLiteral("bench-720p-%1s.mp4").arg(seconds));
+        if (!QFile::exists(m_clip)) {
+            QProcess ffmpeg;
+            ffmpeg.start(QStringLiteral("ffmpeg"),
+                { QStringLiteral("-loglevel"),
+                    QStringLiteral("error"),
+                    QStringLiteral("-y"),
+                    QStringLiteral("-f"),
+                    QStringLiteral("lavfi"),
+                    QStringLiteral("-i"),
+                    QStringLiteral("testsrc2=size=1280x720:rate=25:duration=%1").arg(seconds),
+                    QStringLiteral("-c:v"),
+                    QStringLiteral("libx264"),
+                    QStringLiteral("-preset"),
+                    QStringLiteral("veryfast"),
+                    QStringLiteral("-b:v"),
+                    QStringLiteral("2M"),
+                    QStringLiteral("-maxrate"),
+                    QStringLiteral("2M"),
+                    QStringLiteral("-bufsize"),
+                    QStringLiteral("2M"),
+                    QStringLiteral("-g"),
+                    QStringLiteral("25"),
+                    QStringLiteral("-bf"),
+                    QStringLiteral("0"),
+                    QStringLiteral("-pix_fmt"),
+                    QStringLiteral("yuv420p"),
+                    QStringLiteral("-movflags"),
+                    QStringLiteral("+faststart"),
+                    m_clip + QStringLiteral(".part.mp4") });
+            if (!ffmpeg.waitForFinished(300000) || ffmpeg.exitCode() != 0) {
+                *error = QStringLiteral("ffmpeg could not make the clip");
+                return false;
+            }
+            QFile::rename(m_clip + QStringLiteral(".part.mp4"), m_clip);
+        }
+        m_server.setProcessChannelMode(QProcess::MergedChannels);
+        m_server.start(QStringLiteral(RTSPSOURCE_BIN),
+            { QStringLiteral("--address"),
+                QStringLiteral("127.0.0.1"),
+                QStringLiteral("--port"),
+                QStringLiteral("0"),
+                QStringLiteral("--clip"),
+                m_clip,
+                QStringLiteral("/bench") });
+        if (!m_server.waitForReadyRead(10000)) {
+            *error = QStringLiteral("the RTSP source did not start");
+            return false;
+        }
+        const auto m =
+            QRegularExpression(QStringLiteral("rtsp://[0-9.]+:(\\d+)")).match(QString::fromUtf8(m_server.readAll()));
+        if (!m.hasMatch()) {
+            *error = QStringLiteral("the RTSP source named no port");
+            return false;
+        }
+        m_url = QStringLiteral("rtsp://127.0.0.1:%1/bench").arg(m.captured(1));
+        return true;
+    }
+    ~Source()
+    {
+        m_server.terminate();
+        m_server.waitForFinished(3000);
+    }
+    QString url() const { return m_url; }
+
+private:
+    QString m_clip;
+    QString m_url;
+    QProcess m_server;
+};
+
+} // namespace Bench
