@@ -318,17 +318,21 @@ void AutoStreamPlayerState::ensureVideoOpen(const QString &url)
     // Credentials and cookies go only to the server's own host, and never over RTSP.
     QMap<QString, QString> headers;
     const QString scheme = QUrl(url).scheme();
-    if (scheme == QLatin1String("http") || scheme == QLatin1String("https")) {
-        if (const auto client = m_services ? m_services->apiClient() : nullptr)
-            headers = client->getAuthHeadersFor(url);
-    }
+    const auto client = m_services ? m_services->apiClient() : nullptr;
+    if (client && (scheme == QLatin1String("http") || scheme == QLatin1String("https")))
+        headers = client->getAuthHeadersFor(url);
     // The 10 s limit counts from the moment mpv gets the URL, once the picture has somewhere to go.
     connect(player, &MpvController::openStarted, this, [this, token] {
         if (token == m_openToken)
             m_openTimer.start(g_openLimitMs);
     });
     m_openPending = true;
-    player->open(url, headers);
+    // Live views want the first frame early; tiles also decode on one thread.
+    player->setStreamKind(m_thumbnail ? MpvController::LiveTile : MpvController::Live);
+    if (client)
+        player->open(url, headers, client->config());
+    else
+        player->open(url, headers);
 }
 
 void AutoStreamPlayerState::openSucceeded(quint64 token)
