@@ -2,7 +2,6 @@
 
 #include "appservices.h"
 
-
 CameraState::CameraState(AppServices *services)
     : QObject(services)
     , m_cameras(services->adopt(new CamerasProvider(services->frigateApiProvider())))

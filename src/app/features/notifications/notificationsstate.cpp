@@ -2,7 +2,6 @@
 
 #include "appservices.h"
 
-
 NotificationsState::NotificationsState(AppServices *services)
     : QObject(services)
     , m_poller(services->adopt(FrigateNotifyPoller::makeProvider()))

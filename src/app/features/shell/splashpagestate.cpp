@@ -63,7 +63,8 @@ QCoro::Task<> SplashPageState::decide()
     if (!*alive)
         co_return;
     if (!login || !*login) {
-        Log::w(lcShell, QStringLiteral("[Splash] login: ") + (login ? login->error().toString() : QStringLiteral("time limit")));
+        Log::w(lcShell,
+            QStringLiteral("[Splash] login: ") + (login ? login->error().toString() : QStringLiteral("time limit")));
         Q_EMIT showSetup();
         co_return;
     }
@@ -71,8 +72,9 @@ QCoro::Task<> SplashPageState::decide()
     if (!*alive)
         co_return;
     if (!stats || !*stats) {
-        Log::w(lcShell, QStringLiteral("[Splash] statistics: ")
-            + (stats ? stats->error().toString() : QStringLiteral("time limit")));
+        Log::w(lcShell,
+            QStringLiteral("[Splash] statistics: ")
+                + (stats ? stats->error().toString() : QStringLiteral("time limit")));
         Q_EMIT showSetup();
         co_return;
     }

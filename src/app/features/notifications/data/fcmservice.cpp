@@ -39,9 +39,10 @@ QCoro::Task<bool> FcmService::startIfPossible(bool forceRestart)
     const auto backend = state().backend; // kept alive across the wait
     const auto initialized = co_await backend->initialize();
     if (!initialized) {
-        Log::d(lcNotify, QStringLiteral("FCM initialize failed. Make sure google-services.json / GoogleService-Info.plist is "
-                              "bundled: ")
-            + initialized.error().message);
+        Log::d(lcNotify,
+            QStringLiteral("FCM initialize failed. Make sure google-services.json / GoogleService-Info.plist is "
+                           "bundled: ")
+                + initialized.error().message);
         co_return false;
     }
     // The message listeners and the inbox arrive with the notification runtime.
@@ -67,7 +68,7 @@ QCoro::Task<> FcmService::ensureTopicSubscriptions(QStringList names)
     for (const QString &topic : topics) {
         const auto subscribed = co_await backend->subscribeToTopic(topic);
         if (!subscribed)
-            Log::w(lcNotify, 
+            Log::w(lcNotify,
                 QStringLiteral("FCM subscribe failed: ") + topic + QStringLiteral(": ") + subscribed.error().message);
     }
 }
