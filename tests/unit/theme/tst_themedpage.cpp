@@ -1,4 +1,5 @@
 #include "applocalizations.h"
+#include "apptexts.h"
 #include "apptheme.h"
 #include "localecontroller.h"
 #include "themecolors.h"
@@ -146,6 +147,25 @@ private Q_SLOTS:
             }
         }
         QCOMPARE(glyphs, text.size());
+    }
+
+    // The setup page's results begin with emoji; a machine set up by scripts/setup draws them.
+    void emojiInTextsHaveGlyphs()
+    {
+        const QFont font = item("hint")->property("font").value<QFont>();
+        for (const char *key : { "setup.testOk", "setup.testFailed" }) {
+            const QString text = AppTexts::text(LocaleRules::TextClass::En, QString::fromLatin1(key)).left(1);
+            QTextLayout layout(text, font);
+            layout.beginLayout();
+            layout.createLine();
+            layout.endLayout();
+            const auto runs = layout.glyphRuns();
+            QVERIFY(!runs.isEmpty());
+            for (const QGlyphRun &run : runs) {
+                for (quint32 index : run.glyphIndexes())
+                    QVERIFY2(index != 0, qPrintable(QStringLiteral("%1 has no glyph").arg(text)));
+            }
+        }
     }
 
     // The body's width follows the window's class, never the parent's width.
