@@ -379,6 +379,22 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(world.server.count(QStringLiteral("/api/front")), connects + 1, 3000);
     }
 
+    void closingThePlayerEndsItsStreamAtOnce()
+    {
+        TestWorld world;
+        QVERIFY(startPlayerWorld(world));
+        auto player = makePlayer(world, QStringLiteral("front"));
+        QTRY_VERIFY_WITH_TIMEOUT(player->receivedFrames() > 0, 10000);
+        QNetworkAccessManager *manager = player->networkAccessManager();
+        QVERIFY(manager);
+        QSignalSpy ended(manager, &QNetworkAccessManager::finished);
+        player.reset();
+        // Cancelled before the close returns, not on a later turn of the event loop.
+        QCOMPARE(ended.size(), 1);
+        QCOMPARE(ended.first().at(0).value<QNetworkReply *>()->error(), QNetworkReply::OperationCanceledError);
+        QTRY_COMPARE_WITH_TIMEOUT(world.server.media()->liveMjpegStreams(), 0, 5000);
+    }
+
     void serverGoneMidStreamAndManyPlayersLeakNothing()
     {
         auto world = std::make_unique<TestWorld>();
