@@ -1,6 +1,5 @@
 app_add_test(tst_cameraorder SOURCES unit/camera/tst_cameraorder.cpp LIBS App)
 app_add_test(tst_cameraproviders SOURCES integration/tst_cameraproviders.cpp LIBS App FakeFrigate)
-target_include_directories(tst_cameraproviders PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/unit/state)
 # The picture players under the software scene graph as well as the OpenGL one of tst_playerscreens.
 add_test(NAME tst_playerscreens_software
     COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/run-test.sh xvfb ${CMAKE_BINARY_DIR}/test-home/tst_playerscreens_software

@@ -1,8 +1,9 @@
 #include "autostreamplayerstate.h"
 #include "birdseyelocalgridplayerstate.h"
 #include "mpvhandle.h"
-#include "playertestsupport.h"
 #include "streamurls.h"
+#include "testworld.h"
+#include "waits.h"
 
 #include <QJsonDocument>
 #include <QtTest>
@@ -163,13 +164,14 @@ private Q_SLOTS:
 
     void compositeFollowsTheCameraListAndTheServer()
     {
-        PlayerWorld world;
-        world.fake.script("GET",
+        TestWorld world;
+        QVERIFY(startPlayerWorld(world));
+        world.server.script("GET",
             QStringLiteral("/api/config"),
-            FakeResponse::json(world.fake.config()).withDelay(600),
+            FakeResponse::json(world.server.config()).withDelay(600),
             1); // the list arrives late
         BirdseyeLocalGridPlayerState grid;
-        grid.setServices(&world.services);
+        grid.setServices(&world.services());
         grid.setThumbnail(true);
         grid.componentComplete();
         QCOMPARE(grid.view(), BirdseyeLocalGridPlayerState::Loading);
@@ -182,11 +184,11 @@ private Q_SLOTS:
         // Another server with other cameras: the composite shows those.
         FakeFrigateServer second;
         second.setCameras({ QStringLiteral("porch"), QStringLiteral("drive") });
-        QVERIFY(second.listen(world.address));
+        QVERIFY(second.listen(world.server.address()));
         FrigateServerConfig config = world.config();
         config.httpBase = second.baseUrl().toString();
         QVERIFY(world.useConfig(config));
-        world.services.invalidateAfterServerEdit();
+        world.services().invalidateAfterServerEdit();
         QTRY_VERIFY_WITH_TIMEOUT(grid.view() == BirdseyeLocalGridPlayerState::Grid
                 && grid.cells()
                        .value(0)
@@ -203,9 +205,10 @@ private Q_SLOTS:
 
     void birdseyeEntryAlwaysShowsTheComposite()
     {
-        PlayerWorld world;
+        TestWorld world;
+        QVERIFY(startPlayerWorld(world));
         AutoStreamPlayerState state;
-        state.setServices(&world.services);
+        state.setServices(&world.services());
         CameraDeviceEntity entry = camera(QStringLiteral("x"));
         entry.id = QStringLiteral("BirdsEye ");
         state.setCamera(entry);
@@ -217,9 +220,10 @@ private Q_SLOTS:
 
     void thumbnailWithoutModeShowsMjpegAndKeepsItsKind()
     {
-        PlayerWorld world;
+        TestWorld world;
+        QVERIFY(startPlayerWorld(world));
         AutoStreamPlayerState state;
-        state.setServices(&world.services);
+        state.setServices(&world.services());
         state.setCamera(camera(QStringLiteral("front")));
         state.setThumbnail(true);
         state.setRequestedMode(StreamMode::Snapshot);
@@ -233,15 +237,18 @@ private Q_SLOTS:
 
     void openingAndClosingManyVideoPlayersLeaksNoMpv()
     {
-        PlayerWorld world;
+        TestWorld world;
+        QVERIFY(startPlayerWorld(world));
         for (int round = 0; round < 12; ++round) {
             auto state = std::make_unique<AutoStreamPlayerState>();
-            state->setServices(&world.services);
+            state->setServices(&world.services());
             state->setCamera(camera(round % 2 ? QStringLiteral("front") : QStringLiteral("garage")));
             state->setRequestedMode(round % 3 == 0 ? StreamMode::Hls : StreamMode::Main);
             state->componentComplete();
             QTRY_VERIFY(state->videoController() != nullptr);
-            QTest::qWait(30 * (round % 4));
+            // Closed at once, or after a few turns of mpv's queued events.
+            for (int turn = 0; turn < round % 4; ++turn)
+                QVERIFY(runQueuedWork());
         }
         QTRY_COMPARE_WITH_TIMEOUT(MpvHandle::liveCount(), 0, 10000);
     }

@@ -54,6 +54,25 @@ private Q_SLOTS:
         QCOMPARE(w.server.count("/api/config"), 2);
     }
 
+    void groupsOfEqualOrderKeepTheConfigurationOrder()
+    {
+        World w;
+        // Served as written: the keys of equal-order groups are not in alphabetical order.
+        w.server.script("GET",
+            "/api/config",
+            FakeResponse::bytes(R"({"camera_groups": {
+                "yard": {"order": 1, "cameras": ["shed"]},
+                "drive": {"order": 1, "cameras": ["gate"]},
+                "attic": {"order": 2, "cameras": ["loft"]},
+                "porch": {"order": 1, "cameras": ["door"]}},
+                "cameras": {"door": {}, "gate": {}, "loft": {}, "shed": {}}})",
+                "application/json"));
+        auto *cameras = CameraState::of(&w.services())->camerasProvider();
+        QTRY_VERIFY(!cameras->loading());
+        QVERIFY(!cameras->hasError());
+        QCOMPARE(cameras->loadedNames(), (QStringList { "shed", "gate", "door", "loft" }));
+    }
+
     void failuresBecomeTheErrorState()
     {
         World w;

@@ -1,9 +1,7 @@
-#include "appservices.h"
 #include "fakefrigateserver.h"
 #include "frigateauthimage.h"
 #include "medianetwork.h"
-#include "serverconfignotifier.h"
-#include "statefixture.h"
+#include "testworld.h"
 
 #include <QBuffer>
 #include <QQmlComponent>
@@ -19,24 +17,17 @@ class TestFrigateAuthImage : public QObject
 
 private:
     struct World {
-        StateFixture state;
-        FakeFrigateServer server;
-        AppServices services { state.repositoryFactory() };
+        TestWorld world;
+        FakeFrigateServer &server = world.server;
         QQuickWindow window;
         QQmlEngine engine;
+        bool ready = false;
 
         World()
         {
-            server.setAuthEnabled(true);
-            server.setCredentials("admin", "secret");
-            server.listen();
-            FrigateServerConfig config;
-            config.httpBase = server.baseUrl().toString();
-            config.username = "admin";
-            config.password = "secret";
-            QCoro::waitFor(services.serverConfigNotifier()->save(config));
+            world.withLogin();
             // Logged in as the application would be by the time images show.
-            QCoro::waitFor(services.apiClient()->loginIfPossible());
+            ready = world.start() && QCoro::waitFor(world.client()->loginIfPossible());
             window.resize(200, 120);
             window.show();
         }
@@ -45,7 +36,7 @@ private:
             QQmlComponent component(&engine);
             component.setData("import App\nFrigateAuthImage { width: 160; height: 90 }", QUrl());
             auto *item = qobject_cast<FrigateAuthImage *>(component.beginCreate(engine.rootContext()));
-            item->setServices(&services);
+            item->setServices(&world.services());
             item->setUrl(url(path));
             component.completeCreate();
             item->setParentItem(window.contentItem());
@@ -70,6 +61,7 @@ private Q_SLOTS:
     void loadsWithTheSessionCookieOnly()
     {
         World w;
+        QVERIFY(w.ready);
         w.server.script("GET", "/api/events/e1/snapshot.jpg", FakeResponse::bytes(jpeg(64, 48), "image/jpeg"));
         auto *img = w.image("/api/events/e1/snapshot.jpg");
         QCOMPARE(img->status(), FrigateAuthImage::Loading);
@@ -95,6 +87,7 @@ private Q_SLOTS:
         QFETCH(QByteArray, body);
         QFETCH(QString, error);
         World w;
+        QVERIFY(w.ready);
         auto answer = FakeResponse::bytes(body, "image/jpeg", status);
         if (status == 302)
             answer.withHeader("Location", "/elsewhere.jpg");
@@ -114,6 +107,7 @@ private Q_SLOTS:
     void aNewUrlLoadsAnewAndDropsTheOldAnswer()
     {
         World w;
+        QVERIFY(w.ready);
         w.server.script("GET", "/api/slow.jpg", FakeResponse::bytes(jpeg(10, 10), "image/jpeg").withDelay(600));
         w.server.script("GET", "/api/fast.jpg", FakeResponse::bytes(jpeg(30, 20), "image/jpeg"));
         auto *img = w.image("/api/slow.jpg");
@@ -133,6 +127,7 @@ private Q_SLOTS:
     void goingAwayMidRequestIsQuiet()
     {
         World w;
+        QVERIFY(w.ready);
         w.server.script("GET", "/api/slow.jpg", FakeResponse::bytes(jpeg(10, 10), "image/jpeg").withDelay(500));
         QTest::failOnWarning(QRegularExpression(QStringLiteral(".*")));
         auto *img = w.image("/api/slow.jpg");

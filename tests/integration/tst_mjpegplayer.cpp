@@ -1,7 +1,9 @@
+#include "fakemedia.h"
 #include "medianetwork.h"
 #include "mjpegstreamplayerstate.h"
-#include "playertestsupport.h"
 #include "snapshotmemorycache.h"
+#include "testworld.h"
+#include "waits.h"
 
 #include <QBuffer>
 #include <QElapsedTimer>
@@ -41,10 +43,10 @@ private:
     }
 
     static std::unique_ptr<MjpegStreamPlayerState>
-    makePlayer(PlayerWorld &world, const QString &camera, bool silent = false)
+    makePlayer(TestWorld &world, const QString &camera, bool silent = false)
     {
         auto player = std::make_unique<MjpegStreamPlayerState>();
-        player->setServices(&world.services);
+        player->setServices(&world.services());
         player->setUrl(world.url(QStringLiteral("/api/") + camera));
         player->setCacheKey(camera + QStringLiteral("::key"));
         player->setSilent(silent);
@@ -126,9 +128,10 @@ private Q_SLOTS:
 
     void streamOfExifFramesShowsThePictures()
     {
-        PlayerWorld world;
+        TestWorld world;
+        QVERIFY(startPlayerWorld(world));
         const QByteArray frame = jpegWithExifThumbnail(QSize(80, 60), Qt::red);
-        world.fake.streamRoute("GET", QStringLiteral("/api/exif"), [frame](const FakeRequest &, QTcpSocket *socket) {
+        world.server.streamRoute("GET", QStringLiteral("/api/exif"), [frame](const FakeRequest &, QTcpSocket *socket) {
             socket->write("HTTP/1.1 200 OK\r\nContent-Type: multipart/x-mixed-replace;boundary=frame\r\n\r\n");
             for (int i = 0; i < 3; ++i)
                 socket->write("--frame\r\nContent-Type: image/jpeg\r\n\r\n" + frame + "\r\n");
@@ -141,9 +144,10 @@ private Q_SLOTS:
 
     void silentServerFailsAfterTheResponseLimit()
     {
-        PlayerWorld world;
+        TestWorld world;
+        QVERIFY(startPlayerWorld(world));
         // The request goes out and nothing ever comes back.
-        world.fake.streamRoute("GET", QStringLiteral("/api/mute"), [](const FakeRequest &, QTcpSocket *) {});
+        world.server.streamRoute("GET", QStringLiteral("/api/mute"), [](const FakeRequest &, QTcpSocket *) {});
         auto player = makePlayer(world, QStringLiteral("mute"));
         QSignalSpy retries(player.get(), &MjpegStreamPlayerState::retryScheduled);
         // The open limit passes (the request was sent), then the 8 s of the response limit end it.
@@ -154,23 +158,25 @@ private Q_SLOTS:
 
     void oneServiceUnavailableIsRetriedWithoutAnError()
     {
-        PlayerWorld world;
-        world.fake.script("GET", QStringLiteral("/api/front"), FakeResponse::bytes("busy", "text/plain", 503), 1);
+        TestWorld world;
+        QVERIFY(startPlayerWorld(world));
+        world.server.script("GET", QStringLiteral("/api/front"), FakeResponse::bytes("busy", "text/plain", 503), 1);
         auto player = makePlayer(world, QStringLiteral("front"), true);
         QSignalSpy retries(player.get(), &MjpegStreamPlayerState::retryScheduled);
         QTRY_VERIFY_WITH_TIMEOUT(player->receivedFrames() >= 2, 10000);
         QCOMPARE(retries.value(0).value(0).toInt(), 900); // the reconnect delay, then the stream
-        QCOMPARE(world.fake.count(QStringLiteral("/api/front")), 2);
+        QCOMPARE(world.server.count(QStringLiteral("/api/front")), 2);
         QVERIFY(player->streaming());
     }
 
     void sixteenStreamsShareManagersAndStillFramesReuseConnections()
     {
-        PlayerWorld world;
+        TestWorld world;
+        QVERIFY(startPlayerWorld(world));
         QStringList names;
         for (int i = 0; i < 16; ++i)
             names << QStringLiteral("cam%1").arg(i);
-        world.fake.setCameras(names);
+        world.server.setCameras(names);
         const int managersBefore = MediaNetwork::streamManagers();
         std::vector<std::unique_ptr<MjpegStreamPlayerState>> players;
         for (const QString &name : names)
@@ -182,7 +188,7 @@ private Q_SLOTS:
                                          return p->receivedFrames() > 0;
                                      }),
             15000);
-        QCOMPARE(world.fake.media()->liveMjpegStreams(), 16);
+        QCOMPARE(world.server.media()->liveMjpegStreams(), 16);
         // Three managers carry the sixteen streams, not one each.
         QVERIFY(MediaNetwork::streamManagers() - managersBefore <= 3);
         QSet<QNetworkAccessManager *> managers;
@@ -190,10 +196,10 @@ private Q_SLOTS:
             managers << p->networkAccessManager();
         QCOMPARE(managers.size(), 3);
         // Still frames all go through the one shared manager and reuse its connections.
-        const int before = world.fake.openConnections();
+        const int before = world.server.openConnections();
         for (int round = 0; round < 5; ++round) {
-            QNetworkReply *reply = MediaNetwork::get(world.services.apiClient().get(),
-                MediaNetwork::request(world.services.apiClient().get(),
+            QNetworkReply *reply = MediaNetwork::get(world.services().apiClient().get(),
+                MediaNetwork::request(world.services().apiClient().get(),
                     world.url(QStringLiteral("/api/cam0/latest.jpg"))));
             QCOMPARE(reply->manager(), MediaNetwork::shared());
             QSignalSpy done(reply, &QNetworkReply::finished);
@@ -201,17 +207,17 @@ private Q_SLOTS:
             QCOMPARE(MediaNetwork::status(reply), 200);
             delete reply;
         }
-        QVERIFY(world.fake.openConnections() <= before + 1);
-        QCOMPARE(world.fake.media()->liveMjpegStreams(), 16);
+        QVERIFY(world.server.openConnections() <= before + 1);
+        QCOMPARE(world.server.media()->liveMjpegStreams(), 16);
         players.clear();
-        QTRY_COMPARE_WITH_TIMEOUT(world.fake.media()->liveMjpegStreams(), 0, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(world.server.media()->liveMjpegStreams(), 0, 5000);
     }
 
     void framesArriveDecodedAndCached()
     {
-        PlayerWorld world(true);
-        QVERIFY(world.listening);
-        QCoro::waitFor(world.services.apiClient()->ensureLoggedIn());
+        TestWorld world;
+        QVERIFY(startPlayerWorld(world, true));
+        QCoro::waitFor(world.services().apiClient()->ensureLoggedIn());
         auto player = makePlayer(world, QStringLiteral("front"));
         QTRY_VERIFY_WITH_TIMEOUT(player->receivedFrames() >= 5, 10000);
         QVERIFY(player->streaming());
@@ -219,7 +225,7 @@ private Q_SLOTS:
         QCOMPARE(player->publishedFrames(), player->receivedFrames());
         QVERIFY(SnapshotMemoryCache::get(QStringLiteral("front::key")).has_value());
         // The stream went out with the session cookie the client logged in for, and the credentials.
-        const FakeRequest request = world.fake.requestsTo(QStringLiteral("/api/front")).constLast();
+        const FakeRequest request = world.server.requestsTo(QStringLiteral("/api/front")).constLast();
         QVERIFY(request.header("Authorization").startsWith("Basic "));
         QVERIFY(!request.cookie(QStringLiteral("frigate_token")).isEmpty());
         QCOMPARE(request.header("cache-control"), QByteArray("no-cache"));
@@ -227,8 +233,9 @@ private Q_SLOTS:
 
     void thumbnailRepaintsAtMostEvery100ms()
     {
-        PlayerWorld world;
-        world.fake.media()->setFrameIntervalMs(20);
+        TestWorld world;
+        QVERIFY(startPlayerWorld(world));
+        world.server.media()->setFrameIntervalMs(20);
         auto player = makePlayer(world, QStringLiteral("front"), true);
         player->setMinPublishInterval(100);
         QTRY_VERIFY_WITH_TIMEOUT(player->receivedFrames() >= 30, 10000);
@@ -247,8 +254,9 @@ private Q_SLOTS:
     void brokenBoundaryAndTruncatedImagesStillShowFrames()
     {
         QFETCH(FakeMedia::MjpegFault, fault);
-        PlayerWorld world;
-        world.fake.media()->setMjpegFault(fault);
+        TestWorld world;
+        QVERIFY(startPlayerWorld(world));
+        world.server.media()->setMjpegFault(fault);
         auto player = makePlayer(world, QStringLiteral("front"));
         bool sawPicture = false;
         connect(player.get(), &FrameSource::imageChanged, this, [&] {
@@ -275,8 +283,9 @@ private Q_SLOTS:
         QFETCH(FakeMedia::MjpegFault, fault);
         QFETCH(bool, silent);
         QFETCH(QString, error);
-        PlayerWorld world;
-        world.fake.media()->setMjpegFault(fault);
+        TestWorld world;
+        QVERIFY(startPlayerWorld(world));
+        world.server.media()->setMjpegFault(fault);
         auto player = makePlayer(world, QStringLiteral("front"), silent);
         QSignalSpy retries(player.get(), &MjpegStreamPlayerState::retryScheduled);
         QVERIFY(retries.wait(5000));
@@ -286,16 +295,18 @@ private Q_SLOTS:
 
     void unauthorisedStreamFailsWithHttp401()
     {
-        PlayerWorld world(true);
-        QVERIFY(world.useConfig(FrigateServerConfig { .httpBase = world.fake.baseUrl().toString() }));
+        TestWorld world;
+        QVERIFY(startPlayerWorld(world, true));
+        QVERIFY(world.useConfig(world.config(false)));
         auto player = makePlayer(world, QStringLiteral("front"));
         QTRY_COMPARE_WITH_TIMEOUT(player->error(), QStringLiteral("HTTP 401"), 5000);
     }
 
     void htmlInsteadOfFramesRetriesWithBackoff()
     {
-        PlayerWorld world;
-        world.fake.media()->setMjpegFault(FakeMedia::MjpegFault::HtmlBody);
+        TestWorld world;
+        QVERIFY(startPlayerWorld(world));
+        world.server.media()->setMjpegFault(FakeMedia::MjpegFault::HtmlBody);
         auto player = makePlayer(world, QStringLiteral("front"));
         QSignalSpy retries(player.get(), &MjpegStreamPlayerState::retryScheduled);
         // The watchdog (every 5 s) shortens a pending delay to 250 ms once it finds the player idle.
@@ -310,15 +321,16 @@ private Q_SLOTS:
 
     void killedStreamReconnectsAfter900ms()
     {
-        PlayerWorld world;
+        TestWorld world;
+        QVERIFY(startPlayerWorld(world));
         auto player = makePlayer(world, QStringLiteral("front"));
         QTRY_VERIFY_WITH_TIMEOUT(player->receivedFrames() >= 3, 10000);
         QSignalSpy retries(player.get(), &MjpegStreamPlayerState::retryScheduled);
-        const int connects = world.fake.count(QStringLiteral("/api/front"));
+        const int connects = world.server.count(QStringLiteral("/api/front"));
         QElapsedTimer sinceKill;
         sinceKill.start();
-        world.fake.media()->killMjpegStreams();
-        QTRY_COMPARE_WITH_TIMEOUT(world.fake.count(QStringLiteral("/api/front")), connects + 1, 6000);
+        world.server.media()->killMjpegStreams();
+        QTRY_COMPARE_WITH_TIMEOUT(world.server.count(QStringLiteral("/api/front")), connects + 1, 6000);
         const qint64 waited = sinceKill.elapsed();
         QCOMPARE(retries.size(), 1);
         QCOMPARE(retries.first().at(0).toInt(), 900);
@@ -329,15 +341,16 @@ private Q_SLOTS:
 
     void stalledStreamTripsTheWatchdog()
     {
-        PlayerWorld world;
-        world.fake.media()->setMjpegFault(FakeMedia::MjpegFault::Stall, 2);
+        TestWorld world;
+        QVERIFY(startPlayerWorld(world));
+        world.server.media()->setMjpegFault(FakeMedia::MjpegFault::Stall, 2);
         auto player = makePlayer(world, QStringLiteral("front"));
         QTRY_COMPARE_WITH_TIMEOUT(player->receivedFrames(), 2, 5000);
         QSignalSpy retries(player.get(), &MjpegStreamPlayerState::retryScheduled);
         QElapsedTimer clock;
         clock.start();
         // Silence of more than 16 s is noticed on a 5 s watchdog tick, then reconnects after 250 ms.
-        QTRY_COMPARE_WITH_TIMEOUT(world.fake.count(QStringLiteral("/api/front")), 2, 25000);
+        QTRY_COMPARE_WITH_TIMEOUT(world.server.count(QStringLiteral("/api/front")), 2, 25000);
         QVERIFY2(clock.elapsed() >= 15000, qPrintable(QString::number(clock.elapsed())));
         QCOMPARE(retries.first().at(0).toInt(), 250);
         QTRY_COMPARE_WITH_TIMEOUT(player->receivedFrames(), 4, 5000);
@@ -345,41 +358,65 @@ private Q_SLOTS:
 
     void backgroundClosesTheStreamAndForegroundReconnects()
     {
-        PlayerWorld world;
+        TestWorld world;
+        QVERIFY(startPlayerWorld(world));
         auto player = makePlayer(world, QStringLiteral("front"));
         QTRY_VERIFY_WITH_TIMEOUT(player->receivedFrames() >= 2, 10000);
         player->handleApplicationState(Qt::ApplicationHidden);
         QVERIFY(!player->connecting());
-        QTRY_COMPARE_WITH_TIMEOUT(world.fake.media()->liveMjpegStreams(), 0, 3000);
+        QTRY_COMPARE_WITH_TIMEOUT(world.server.media()->liveMjpegStreams(), 0, 3000);
         QVERIFY(player->hasPicture());
-        const int connects = world.fake.count(QStringLiteral("/api/front"));
-        QTest::qWait(1200); // no reconnect while away
-        QCOMPARE(world.fake.count(QStringLiteral("/api/front")), connects);
+        const int connects = world.server.count(QStringLiteral("/api/front"));
+        QVERIFY(staysFalse( // no reconnect while away
+            [&] {
+                return world.server.count(QStringLiteral("/api/front")) != connects;
+            },
+            1200));
         QSignalSpy retries(player.get(), &MjpegStreamPlayerState::retryScheduled);
         player->handleApplicationState(Qt::ApplicationActive);
         QCOMPARE(retries.size(), 1);
         QCOMPARE(retries.first().at(0).toInt(), 250);
-        QTRY_COMPARE_WITH_TIMEOUT(world.fake.count(QStringLiteral("/api/front")), connects + 1, 3000);
+        QTRY_COMPARE_WITH_TIMEOUT(world.server.count(QStringLiteral("/api/front")), connects + 1, 3000);
+    }
+
+    void closingThePlayerEndsItsStreamAtOnce()
+    {
+        TestWorld world;
+        QVERIFY(startPlayerWorld(world));
+        auto player = makePlayer(world, QStringLiteral("front"));
+        QTRY_VERIFY_WITH_TIMEOUT(player->receivedFrames() > 0, 10000);
+        QNetworkAccessManager *manager = player->networkAccessManager();
+        QVERIFY(manager);
+        QSignalSpy ended(manager, &QNetworkAccessManager::finished);
+        player.reset();
+        // Cancelled before the close returns, not on a later turn of the event loop.
+        QCOMPARE(ended.size(), 1);
+        QCOMPARE(ended.first().at(0).value<QNetworkReply *>()->error(), QNetworkReply::OperationCanceledError);
+        QTRY_COMPARE_WITH_TIMEOUT(world.server.media()->liveMjpegStreams(), 0, 5000);
     }
 
     void serverGoneMidStreamAndManyPlayersLeakNothing()
     {
-        auto world = std::make_unique<PlayerWorld>();
+        auto world = std::make_unique<TestWorld>();
+        QVERIFY(startPlayerWorld(*world));
         for (int round = 0; round < 20; ++round) {
-            auto player = makePlayer(*world, round % 2 ? QStringLiteral("front") : QStringLiteral("garage"));
+            const QString camera = round % 2 ? QStringLiteral("front") : QStringLiteral("garage");
+            const int asked = world->server.count(QStringLiteral("/api/") + camera);
+            auto player = makePlayer(*world, camera);
+            // Closed mid-stream, at once, or once its request reached the server.
             if (round % 5 == 0)
                 QTRY_VERIFY_WITH_TIMEOUT(player->receivedFrames() > 0, 10000);
-            else
-                QTest::qWait(20);
+            else if (round % 5 != 1)
+                QTRY_VERIFY_WITH_TIMEOUT(world->server.count(QStringLiteral("/api/") + camera) > asked, 5000);
         }
         QTRY_COMPARE_WITH_TIMEOUT(MediaNetwork::openReplies(), 0, 3000);
-        QTRY_COMPARE_WITH_TIMEOUT(world->fake.media()->liveMjpegStreams(), 0, 3000);
+        QTRY_COMPARE_WITH_TIMEOUT(world->server.media()->liveMjpegStreams(), 0, 3000);
         MediaNetwork::closeAllConnections(); // kept for reuse otherwise
-        QTRY_COMPARE_WITH_TIMEOUT(world->fake.openConnections(), 0, 3000);
+        QTRY_COMPARE_WITH_TIMEOUT(world->server.openConnections(), 0, 3000);
 
         auto player = makePlayer(*world, QStringLiteral("front"));
         QTRY_VERIFY_WITH_TIMEOUT(player->receivedFrames() > 0, 10000);
-        world->fake.close(); // the server disappears mid-stream
+        world->server.close(); // the server disappears mid-stream
         QTRY_VERIFY_WITH_TIMEOUT(!player->streaming(), 5000);
         QVERIFY(player->hasPicture());
         player.reset();

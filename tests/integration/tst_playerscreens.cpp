@@ -1,12 +1,13 @@
 #include "applocalizations.h"
 #include "autostreamplayerstate.h"
+#include "fakemedia.h"
 #include "httpsnapshotplayerstate.h"
 #include "localecontroller.h"
 #include "mjpegstreamplayerstate.h"
 #include "mpvhandle.h"
 #include "mpvvideoitem.h"
-#include "playertestsupport.h"
 #include "rtsptestsource.h"
+#include "testworld.h"
 
 #include <QDir>
 #include <QJsonDocument>
@@ -135,11 +136,18 @@ QList<QQuickItem *> itemsUnder(QQuickItem *item)
     return out;
 }
 
+/// Makes the fake server's media now, so that no player's time limit runs while ffmpeg works.
+bool makeMedia(const TestWorld &world)
+{
+    FakeMedia *media = world.server.media();
+    return !media->hlsDir().isEmpty() && !media->mjpegFrame(0).isEmpty() && !media->latestFrame(0, 0).isEmpty();
+}
+
 /// One window built from `qml` with the world's services, a camera and a requested mode.
 struct Scene {
-    Scene(PlayerWorld &world, const char *qml, int mode, const QString &camera = QStringLiteral("front"))
+    Scene(TestWorld &world, const char *qml, int mode, const QString &camera = QStringLiteral("front"))
     {
-        if (!world.makeMedia()) {
+        if (!makeMedia(world)) {
             error = QStringLiteral("ffmpeg could not make the media");
             return;
         }
@@ -147,7 +155,7 @@ struct Scene {
         QQmlComponent component(&engine);
         component.setData(qml, QUrl(QStringLiteral("scene.qml")));
         root.reset(component.createWithInitialProperties(
-            { { QStringLiteral("services"), QVariant::fromValue(&world.services) },
+            { { QStringLiteral("services"), QVariant::fromValue(&world.services()) },
                 { QStringLiteral("cam"), QVariant::fromValue(CameraDeviceEntity::fromServerName(camera)) },
                 { QStringLiteral("mode"), mode } }));
         error = component.errorString();
@@ -192,10 +200,11 @@ private Q_SLOTS:
     void fourPlayersAndTheComposite()
     {
         std::setlocale(LC_NUMERIC, "C");
-        PlayerWorld world;
-        world.fake.setCameras(
+        TestWorld world;
+        QVERIFY(startPlayerWorld(world));
+        world.server.setCameras(
             { QStringLiteral("front"), QStringLiteral("garage"), QStringLiteral("yard"), QStringLiteral("porch") });
-        QJsonObject config = world.fake.config();
+        QJsonObject config = world.server.config();
         QJsonObject cams = config.value(QStringLiteral("cameras")).toObject();
         const auto patch = [&](const QString &name, const char *birdseye) {
             QJsonObject c = cams.value(name).toObject();
@@ -207,22 +216,24 @@ private Q_SLOTS:
         patch(QStringLiteral("garage"), R"({"enabled": false})");
         patch(QStringLiteral("yard"), R"({"order": 1})");
         config.insert(QStringLiteral("cameras"), cams);
-        world.fake.setConfig(config);
+        world.server.setConfig(config);
 
-        QVERIFY(world.makeMedia());
+        QVERIFY(makeMedia(world));
         QTemporaryDir dir;
         const QString clip = dir.filePath(QStringLiteral("clip.mp4"));
         QVERIFY(makeClip(clip));
         RtspTestSource rtsp;
-        QVERIFY(
-            rtsp.start(world.address.toString().toStdString(), 8554, { "/front", "/front_sub" }, clip.toStdString()));
+        QVERIFY(rtsp.start(world.server.address().toString().toStdString(),
+            8554,
+            { "/front", "/front_sub" },
+            clip.toStdString()));
 
         QQmlEngine engine;
         engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
         QQmlComponent component(&engine);
         component.setData(kScene, QUrl(QStringLiteral("scene.qml")));
         QVariantMap props;
-        props.insert(QStringLiteral("services"), QVariant::fromValue(&world.services));
+        props.insert(QStringLiteral("services"), QVariant::fromValue(&world.services()));
         props.insert(QStringLiteral("rtspCamera"),
             QVariant::fromValue(CameraDeviceEntity::fromServerName(QStringLiteral("front"))));
         props.insert(QStringLiteral("hlsCamera"),
@@ -260,7 +271,7 @@ private Q_SLOTS:
         QCOMPARE(stateOf("mjpeg")->view(), AutoStreamPlayerState::Mjpeg);
         QCOMPARE(stateOf("snapshot")->view(), AutoStreamPlayerState::Snapshot);
         QCOMPARE(stateOf("birdseye")->view(), AutoStreamPlayerState::Birdseye);
-        QTRY_VERIFY_WITH_TIMEOUT(world.fake.count(QStringLiteral("/api/porch/latest.jpg")) > 1, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(world.server.count(QStringLiteral("/api/porch/latest.jpg")) > 1, 10000);
         // Every cell of the composite has its picture.
         const auto birdseyeCells = [&] {
             int shown = 0;
@@ -306,9 +317,10 @@ private Q_SLOTS:
 
     void fullViewFallsBackToMjpegAndStaysThere()
     {
-        PlayerWorld world;
-        world.fake.media()->setHlsMissing({ QStringLiteral("front_sub") });
-        world.fake.media()->setMjpegFault(FakeMedia::MjpegFault::NotFoundHtml);
+        TestWorld world;
+        QVERIFY(startPlayerWorld(world));
+        world.server.media()->setHlsMissing({ QStringLiteral("front_sub") });
+        world.server.media()->setMjpegFault(FakeMedia::MjpegFault::NotFoundHtml);
         Scene scene(world, kOnePlayer, StreamMode::Main);
         QVERIFY2(scene.root, qPrintable(scene.error));
         AutoStreamPlayerState *state = scene.state();
@@ -320,8 +332,8 @@ private Q_SLOTS:
         // No RTSP source listens and the relay has no HLS: main, sub, hls, then MJPEG, whose
         // failures stay inside the MJPEG player: it reconnects and the view never moves on.
         QTRY_COMPARE_WITH_TIMEOUT(state->kind(), StreamMode::Mjpeg, 60000);
-        const int attempts = world.fake.count(QStringLiteral("/api/front"));
-        QTRY_VERIFY_WITH_TIMEOUT(world.fake.count(QStringLiteral("/api/front")) >= attempts + 2, 15000);
+        const int attempts = world.server.count(QStringLiteral("/api/front"));
+        QTRY_VERIFY_WITH_TIMEOUT(world.server.count(QStringLiteral("/api/front")) >= attempts + 2, 15000);
         QCOMPARE(kinds,
             (QList<StreamMode::Kind> { StreamMode::Main, StreamMode::Sub, StreamMode::Hls, StreamMode::Mjpeg }));
         QCOMPARE(state->view(), AutoStreamPlayerState::Mjpeg);
@@ -331,16 +343,17 @@ private Q_SLOTS:
 
     void oneServiceUnavailableKeepsTheLiveView()
     {
-        PlayerWorld world;
-        world.fake.script("GET", QStringLiteral("/api/front"), FakeResponse::bytes("busy", "text/plain", 503), 1);
+        TestWorld world;
+        QVERIFY(startPlayerWorld(world));
+        world.server.script("GET", QStringLiteral("/api/front"), FakeResponse::bytes("busy", "text/plain", 503), 1);
         Scene scene(world, kOnePlayer, -1);
         QVERIFY2(scene.root, qPrintable(scene.error));
         AutoStreamPlayerState *state = scene.state();
         auto *mjpeg = scene.inner<MjpegStreamPlayerState>();
         QTRY_VERIFY_WITH_TIMEOUT((mjpeg = scene.inner<MjpegStreamPlayerState>()) && mjpeg->receivedFrames() > 0, 15000);
-        QCOMPARE(world.fake.count(QStringLiteral("/api/front")), 2); // the 503, then the stream
+        QCOMPARE(world.server.count(QStringLiteral("/api/front")), 2); // the 503, then the stream
         QCOMPARE(state->view(), AutoStreamPlayerState::Mjpeg);
-        QCOMPARE(world.fake.count(QStringLiteral("/api/front/latest.jpg")), 0);
+        QCOMPARE(world.server.count(QStringLiteral("/api/front/latest.jpg")), 0);
     }
 
     void fallenBackViewTriesItsOwnKindAgain()
@@ -349,8 +362,9 @@ private Q_SLOTS:
         const auto restore = qScopeGuard([] {
             AutoStreamPlayerState::setBetterSourceRetryMs(AutoStreamPlayerState::kBetterSourceRetryMs);
         });
-        PlayerWorld world;
-        world.fake.media()->setHlsMissing({ QStringLiteral("front_sub") });
+        TestWorld world;
+        QVERIFY(startPlayerWorld(world));
+        world.server.media()->setHlsMissing({ QStringLiteral("front_sub") });
         Scene scene(world, kOnePlayer, StreamMode::Hls);
         QVERIFY2(scene.root, qPrintable(scene.error));
         AutoStreamPlayerState *state = scene.state();
@@ -359,14 +373,15 @@ private Q_SLOTS:
                 && scene.inner<MjpegStreamPlayerState>()->receivedFrames() > 0,
             10000);
         // The relay has its stream again: the next picture after the interval brings HLS back.
-        world.fake.media()->setHlsMissing({});
+        world.server.media()->setHlsMissing({});
         QTRY_COMPARE_WITH_TIMEOUT(state->kind(), StreamMode::Hls, 20000);
         QTRY_VERIFY_WITH_TIMEOUT(state->videoVisible(), 30000);
     }
 
     void hiddenCoverSendsNoRequest()
     {
-        PlayerWorld world;
+        TestWorld world;
+        QVERIFY(startPlayerWorld(world));
         Scene scene(world, kOnePlayer, StreamMode::Hls, QStringLiteral("garage"));
         QVERIFY2(scene.root, qPrintable(scene.error));
         AutoStreamPlayerState *state = scene.state();
@@ -376,16 +391,17 @@ private Q_SLOTS:
         QTRY_VERIFY(!cover->property("playerState").value<HttpSnapshotPlayerState *>()->active());
         auto *video = scene.root->findChild<MpvVideoItem *>();
         QVERIFY(video);
-        const int stills = world.fake.count(QStringLiteral("/api/garage/latest.jpg"));
+        const int stills = world.server.count(QStringLiteral("/api/garage/latest.jpg"));
         // Three cover intervals of playing video, counted in frames drawn rather than in sleep.
         const int frames = video->renderedFrames();
         QTRY_VERIFY_WITH_TIMEOUT(video->renderedFrames() >= frames + 150, 30000);
-        QCOMPARE(world.fake.count(QStringLiteral("/api/garage/latest.jpg")), stills);
+        QCOMPARE(world.server.count(QStringLiteral("/api/garage/latest.jpg")), stills);
     }
 
     void offScreenTileHoldsNoMpvHandle()
     {
-        PlayerWorld world;
+        TestWorld world;
+        QVERIFY(startPlayerWorld(world));
         Scene scene(world, kScrolledTiles, StreamMode::Hls, QStringLiteral("garage"));
         QVERIFY2(scene.root, qPrintable(scene.error));
         auto stateOf = [&](const char *name) {
@@ -407,7 +423,8 @@ private Q_SLOTS:
     void picturesUnderTheSceneGraph()
     {
         // Run under OpenGL here and under the software renderer by the second registration.
-        PlayerWorld world;
+        TestWorld world;
+        QVERIFY(startPlayerWorld(world));
         Scene scene(world, kOnePlayer, StreamMode::Snapshot);
         QVERIFY2(scene.root, qPrintable(scene.error));
         QTRY_VERIFY_WITH_TIMEOUT(scene.inner<HttpSnapshotPlayerState>()
@@ -418,7 +435,8 @@ private Q_SLOTS:
 
     void serverTextIsShownAsPlainText()
     {
-        PlayerWorld world;
+        TestWorld world;
+        QVERIFY(startPlayerWorld(world));
         const QString markup =
             QStringLiteral("<img src=\"%1\"><b>front</b>").arg(world.url(QStringLiteral("/api/pwned.png")));
         QQmlEngine engine;
@@ -448,18 +466,19 @@ Window {
         QCOMPARE(shown, 2);
         const QImage shot = window->grabWindow(); // a frame drawn, so rich text would have fetched
         QVERIFY(!shot.isNull());
-        QCOMPARE(world.fake.count(QStringLiteral("/api/pwned.png")), 0);
+        QCOMPARE(world.server.count(QStringLiteral("/api/pwned.png")), 0);
     }
 
     void languageSwitchReRendersThePlayers()
     {
-        PlayerWorld world;
+        TestWorld world;
+        QVERIFY(startPlayerWorld(world));
         QSettings settings(world.dir.filePath(QStringLiteral("locale.ini")), QSettings::IniFormat);
         LocaleController controller(&settings);
         AppLocalizations localizations(nullptr);
         localizations.setSystemLanguages({ QStringLiteral("en-GB") });
         localizations.setController(&controller);
-        world.fake.script("GET",
+        world.server.script("GET",
             QStringLiteral("/api/front/latest.jpg"),
             FakeResponse::bytes("gone", "text/plain", 404));
         Scene scene(world, kTextsScene, StreamMode::Snapshot);

@@ -1,7 +1,9 @@
+#include "fakemedia.h"
 #include "httpsnapshotplayerstate.h"
 #include "medianetwork.h"
-#include "playertestsupport.h"
 #include "snapshotmemorycache.h"
+#include "testworld.h"
+#include "waits.h"
 
 #include <QtTest>
 
@@ -12,10 +14,10 @@ class TestSnapshotPlayer : public QObject
 
 private:
     static std::unique_ptr<HttpSnapshotPlayerState>
-    makePlayer(PlayerWorld &world, const QString &url, int interval = 30000, bool silent = false)
+    makePlayer(TestWorld &world, const QString &url, int interval = 30000, bool silent = false)
     {
         auto player = std::make_unique<HttpSnapshotPlayerState>();
-        player->setServices(&world.services);
+        player->setServices(&world.services());
         player->setUrl(url);
         player->setInterval(interval);
         player->setCacheKey(QStringLiteral("k::") + url);
@@ -44,13 +46,14 @@ private Q_SLOTS:
 
     void fetchesWithTimestampKeepingItsQuery()
     {
-        PlayerWorld world(true);
-        QCoro::waitFor(world.services.apiClient()->ensureLoggedIn());
+        TestWorld world;
+        QVERIFY(startPlayerWorld(world, true));
+        QCoro::waitFor(world.services().apiClient()->ensureLoggedIn());
         auto player = makePlayer(world, world.url(QStringLiteral("/api/front/latest.jpg?h=360")));
         QTRY_VERIFY_WITH_TIMEOUT(player->hasPicture(), 10000);
         QCOMPARE(player->pictureSize(), QSize(640, 360));
         QVERIFY(!player->loading());
-        const FakeRequest request = world.fake.requestsTo(QStringLiteral("/api/front/latest.jpg")).constLast();
+        const FakeRequest request = world.server.requestsTo(QStringLiteral("/api/front/latest.jpg")).constLast();
         QCOMPARE(request.queryValue(QStringLiteral("h")), QStringLiteral("360"));
         QVERIFY(request.queryValue(QStringLiteral("_t")).toLongLong() > 1700000000000LL);
         QVERIFY(!request.cookie(QStringLiteral("frigate_token")).isEmpty());
@@ -63,12 +66,13 @@ private Q_SLOTS:
 
     void credentialsStayOffOtherHosts()
     {
-        PlayerWorld world;
+        TestWorld world;
+        QVERIFY(startPlayerWorld(world));
         FakeFrigateServer other;
         QVERIFY(other.listen(QHostAddress(QStringLiteral("127.0.0.1"))));
         other.setCameras({ QStringLiteral("front") });
         const QString url = QStringLiteral("http://127.0.0.1:%1/api/front/latest.jpg").arg(other.port());
-        QVERIFY(world.address != QHostAddress(QStringLiteral("127.0.0.1")));
+        QVERIFY(world.server.address() != QHostAddress(QStringLiteral("127.0.0.1")));
         auto player = makePlayer(world, url);
         QTRY_VERIFY_WITH_TIMEOUT(player->hasPicture(), 10000);
         const FakeRequest request = other.requestsTo(QStringLiteral("/api/front/latest.jpg")).constLast();
@@ -86,18 +90,19 @@ private Q_SLOTS:
     void credentialsFollowNoRedirectToAnotherHost()
     {
         QFETCH(bool, sameHost);
-        PlayerWorld world;
+        TestWorld world;
+        QVERIFY(startPlayerWorld(world));
         FakeFrigateServer other;
         QVERIFY(other.listen(QHostAddress(QStringLiteral("127.0.0.1"))));
         other.setCameras({ QStringLiteral("front") });
         const QString target = sameHost ? world.url(QStringLiteral("/api/garage/latest.jpg"))
                                         : QStringLiteral("http://127.0.0.1:%1/api/front/latest.jpg").arg(other.port());
-        world.fake.script("GET",
+        world.server.script("GET",
             QStringLiteral("/api/front/latest.jpg"),
             FakeResponse::bytes(QByteArray(), "text/plain", 302).withHeader("Location", target.toUtf8()));
         auto player = makePlayer(world, world.url(QStringLiteral("/api/front/latest.jpg")));
         QTRY_VERIFY_WITH_TIMEOUT(player->hasPicture() || !player->error().isEmpty(), 10000);
-        QVERIFY(world.fake.requestsTo(QStringLiteral("/api/front/latest.jpg"))
+        QVERIFY(world.server.requestsTo(QStringLiteral("/api/front/latest.jpg"))
                     .constLast()
                     .header("Authorization")
                     .startsWith("Basic "));
@@ -122,17 +127,18 @@ private Q_SLOTS:
         QFETCH(bool, silent);
         QFETCH(QString, error);
         QFETCH(bool, loading);
-        PlayerWorld world;
+        TestWorld world;
+        QVERIFY(startPlayerWorld(world));
         const QString path = QStringLiteral("/api/yard/latest.jpg");
         if (!pictureFirst)
-            world.fake.script("GET", path, FakeResponse::html("<html>Not Found</html>", 404));
+            world.server.script("GET", path, FakeResponse::html("<html>Not Found</html>", 404));
         auto player = makePlayer(world, world.url(path), 300, silent);
         if (pictureFirst) {
             QTRY_VERIFY_WITH_TIMEOUT(player->hasPicture(), 10000);
-            world.fake.script("GET", path, FakeResponse::html("<html>Not Found</html>", 404));
+            world.server.script("GET", path, FakeResponse::html("<html>Not Found</html>", 404));
         }
-        const int before = world.fake.count(path);
-        QTRY_VERIFY_WITH_TIMEOUT(world.fake.count(path) >= before + 2, 5000);
+        const int before = world.server.count(path);
+        QTRY_VERIFY_WITH_TIMEOUT(world.server.count(path) >= before + 2, 5000);
         QCOMPARE(player->error(), error);
         if (loading)
             QVERIFY(player->loading()); // a silent player keeps its connecting look
@@ -141,8 +147,9 @@ private Q_SLOTS:
 
     void undecodableAnswerIsARenderFailure()
     {
-        PlayerWorld world;
-        world.fake.script("GET",
+        TestWorld world;
+        QVERIFY(startPlayerWorld(world));
+        world.server.script("GET",
             QStringLiteral("/api/front/latest.jpg"),
             FakeResponse::bytes("not a jpeg", "image/jpeg"));
         auto player = makePlayer(world, world.url(QStringLiteral("/api/front/latest.jpg")));
@@ -153,21 +160,27 @@ private Q_SLOTS:
 
     void slowServerSkipsTicksAndClosingLeaksNothing()
     {
-        PlayerWorld world;
-        world.fake.script("GET",
+        TestWorld world;
+        QVERIFY(startPlayerWorld(world));
+        world.server.script("GET",
             QStringLiteral("/api/front/latest.jpg"),
-            FakeResponse::bytes(world.fake.media()->latestFrame(0, 0), "image/jpeg").withDelay(1200));
+            FakeResponse::bytes(world.server.media()->latestFrame(0, 0), "image/jpeg").withDelay(1200));
         {
             auto player = makePlayer(world, world.url(QStringLiteral("/api/front/latest.jpg")), 200);
-            QTest::qWait(1000); // five ticks while the first fetch is still on its way
-            QCOMPARE(player->fetches(), 1);
+            QTRY_COMPARE(player->fetches(), 1);
+            // Five ticks while the first fetch is still on its way, and none starts another.
+            QVERIFY(staysFalse(
+                [&] {
+                    return player->fetches() > 1;
+                },
+                1000));
             QTRY_VERIFY_WITH_TIMEOUT(player->hasPicture(), 5000);
             for (int i = 0; i < 10; ++i)
                 makePlayer(world, world.url(QStringLiteral("/api/garage/latest.jpg")), 100);
         }
         QTRY_COMPARE_WITH_TIMEOUT(MediaNetwork::openReplies(), 0, 3000);
         MediaNetwork::closeAllConnections(); // kept for reuse otherwise
-        QTRY_COMPARE_WITH_TIMEOUT(world.fake.openConnections(), 0, 3000);
+        QTRY_COMPARE_WITH_TIMEOUT(world.server.openConnections(), 0, 3000);
     }
 };
 

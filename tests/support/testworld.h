@@ -105,7 +105,20 @@ public:
         return bool(QCoro::waitFor(services().serverConfigNotifier()->save(c))) && services().apiClient() != nullptr;
     }
     std::shared_ptr<FrigateApiClient> client() { return services().apiClient(); }
+    /// Listens on `address` and runs the services on the server's record.
+    bool start(const QHostAddress &address = QHostAddress::LocalHost) { return listen(address) && useConfig(config()); }
 
 private:
     std::unique_ptr<AppServices> m_services;
 };
+
+/// The players' world: the cameras "front", "garage" and "yard" on a loopback address of the test's
+/// own (RTSP's fixed port is free there), the services on it; with `login` the server asks for the
+/// login the record carries.
+inline bool startPlayerWorld(TestWorld &w, bool login = false)
+{
+    w.server.setCameras({ QStringLiteral("front"), QStringLiteral("garage"), QStringLiteral("yard") });
+    if (login)
+        w.withLogin();
+    return w.start(privateLoopback());
+}

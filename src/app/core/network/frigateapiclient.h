@@ -21,6 +21,13 @@
 /// recovery chain, the alternative-port login), offers the server operations, and builds media URLs
 /// and media headers. Held by shared_ptr; every operation keeps its client alive until it ends, so
 /// a replaced client finishes its pending logins on its own. UI thread only.
+/// A JSON object answer and the body it came from: QJsonObject sorts its keys, the body keeps the
+/// order the server wrote them in.
+struct JsonObjectAnswer {
+    QJsonObject object;
+    QByteArray raw;
+};
+
 class FrigateApiClient : public std::enable_shared_from_this<FrigateApiClient>
 {
 public:
@@ -79,6 +86,8 @@ public:
 
     // Configuration, status and system (frigateapioperations.cpp).
     QCoro::Task<ApiResult<QJsonObject>> getConfig(RequestScope::Handle scope = {});
+    /// The same with the bytes it was read from, for readers that need the server's key order.
+    QCoro::Task<ApiResult<JsonObjectAnswer>> getConfigWithRaw(RequestScope::Handle scope = {});
     QCoro::Task<ApiResult<QJsonObject>> getStats(RequestScope::Handle scope = {});
     /// Camera name to statistics; empty whatever the status when the answer has none.
     QCoro::Task<ApiResult<QJsonObject>> getStatsCameras(RequestScope::Handle scope = {});

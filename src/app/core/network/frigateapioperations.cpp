@@ -174,13 +174,24 @@ QCoro::Task<ApiStatus> FrigateApiClient::endManualEvent(QString eventId, Request
 
 QCoro::Task<ApiResult<QJsonObject>> FrigateApiClient::getConfig(RequestScope::Handle scope)
 {
+    auto answer = co_await getConfigWithRaw(std::move(scope));
+    if (!answer)
+        co_return answer.error();
+    co_return std::move(answer->object);
+}
+
+QCoro::Task<ApiResult<JsonObjectAnswer>> FrigateApiClient::getConfigWithRaw(RequestScope::Handle scope)
+{
     auto result = co_await expect(shared_from_this(),
         request(kGet, QStringLiteral("/api/config"), scope),
         kOk,
         QStringLiteral("Config failed: "));
     if (!result)
         co_return result.error();
-    co_return ApiBodyReaders::asJsonMap(result->data);
+    auto object = ApiBodyReaders::asJsonMap(result->data);
+    if (!object)
+        co_return object.error();
+    co_return JsonObjectAnswer { std::move(*object), std::move(result->raw) };
 }
 
 QCoro::Task<ApiResult<QJsonObject>> FrigateApiClient::getStats(RequestScope::Handle scope)

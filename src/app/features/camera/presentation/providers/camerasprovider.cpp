@@ -9,9 +9,9 @@ CamerasProvider::CamerasProvider(ClientProvider *api, QObject *parent)
 {
 }
 
-ApiResult<QList<CameraDeviceEntity>> CamerasProvider::fromConfig(const QJsonObject &config)
+ApiResult<QList<CameraDeviceEntity>> CamerasProvider::fromConfig(const QByteArray &rawConfig)
 {
-    const auto names = CameraOrder::orderedNames(config);
+    const auto names = CameraOrder::orderedNames(rawConfig);
     if (!names)
         return names.error();
     QList<CameraDeviceEntity> cameras;
@@ -43,8 +43,8 @@ QVariant CamerasProvider::variantValue()
 QCoro::Task<ApiResult<QList<CameraDeviceEntity>>> CamerasProvider::fetch(std::shared_ptr<FrigateApiClient> client,
     RequestScope::Handle scope)
 {
-    auto config = co_await client->getConfig(scope);
+    auto config = co_await client->getConfigWithRaw(scope);
     if (!config)
         co_return config.error();
-    co_return fromConfig(*config);
+    co_return fromConfig(config->raw);
 }

@@ -12,8 +12,8 @@ class CamerasProvider : public ApiValueProvider<QList<CameraDeviceEntity>>
 public:
     explicit CamerasProvider(ClientProvider *api, QObject *parent = nullptr);
 
-    /// The cameras of a configuration in list order.
-    static ApiResult<QList<CameraDeviceEntity>> fromConfig(const QJsonObject &config);
+    /// The cameras of a configuration's JSON in list order; its key order ranks groups of equal order.
+    static ApiResult<QList<CameraDeviceEntity>> fromConfig(const QByteArray &rawConfig);
     /// The camera names of the loaded list; empty while loading or failed. Never builds.
     QStringList loadedNames();
 

@@ -56,7 +56,12 @@ MjpegStreamPlayerState::~MjpegStreamPlayerState()
     stopSlowTimer();
     m_watchdog.stop();
     m_responseTimer.stop();
-    closeClient();
+    // Closing the player ends its stream at once.
+    if (m_client) {
+        m_client->disconnect(this);
+        m_client->deleteLater();
+    }
+    m_scope->cancel();
 }
 
 void MjpegStreamPlayerState::setMinPublishInterval(int ms)
@@ -119,6 +124,7 @@ void MjpegStreamPlayerState::startAttempt()
 
     const auto apiClient = client();
     QNetworkReply *reply = MediaNetwork::getStream(apiClient.get(), MediaNetwork::request(apiClient.get(), url()));
+    m_scope->handle().track(reply);
     m_client = reply;
     m_buffer.clear();
     m_requestSent = false;
@@ -380,9 +386,12 @@ void MjpegStreamPlayerState::closeClient()
 {
     if (m_client) {
         m_client->disconnect(this);
-        // Queued: this may run inside one of the reply's own signals.
-        QMetaObject::invokeMethod(m_client, &QNetworkReply::abort, Qt::QueuedConnection);
         m_client->deleteLater();
+        // The attempt's scope ends on the next turn, as this may run inside one of the reply's own
+        // signals; a new attempt meanwhile gets a scope of its own.
+        QTimer::singleShot(0, this, [ending = std::exchange(m_scope, std::make_shared<RequestScope>())] {
+            ending->cancel();
+        });
     }
     m_client = nullptr;
     m_buffer.clear();

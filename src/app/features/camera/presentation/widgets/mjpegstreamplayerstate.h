@@ -1,6 +1,7 @@
 #pragma once
 
 #include "liveplayerstate.h"
+#include "requestscope.h"
 
 #include <QElapsedTimer>
 #include <QPointer>
@@ -112,5 +113,6 @@ private:
     QTimer m_responseTimer;
     bool m_requestSent = false;
     QPointer<QNetworkReply> m_client;
+    std::shared_ptr<RequestScope> m_scope = std::make_shared<RequestScope>(); // the current attempt's
     QByteArray m_buffer; // belongs to the current attempt
 };
