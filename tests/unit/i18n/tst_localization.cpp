@@ -226,8 +226,8 @@ private Q_SLOTS:
     void everyTextAnswersFromItsTable()
     {
         int checked = 0;
-        for (const auto &table :
-            { TextTables::common(), TextTables::setup(), TextTables::shell(), TextTables::players() }) {
+        const auto tables = TextTables::all();
+        for (const auto &table : tables) {
             for (const TextEntry &e : table) {
                 const QString key = QString::fromUtf16(e.key);
                 QCOMPARE(AppTexts::text(TextClass::En, key), QString::fromUtf16(e.english));
@@ -238,11 +238,17 @@ private Q_SLOTS:
             }
         }
         QCOMPARE(checked, AppTexts::keys().size());
-        // The setup and shell areas carry their prefixes, so their keys never meet another area's.
-        for (const TextEntry &e : TextTables::setup())
-            QVERIFY(QString::fromUtf16(e.key).startsWith(u"setup."));
-        for (const TextEntry &e : TextTables::shell())
-            QVERIFY(QString::fromUtf16(e.key).startsWith(u"shell."));
+        // Each area's table carries one prefix of its own, so its keys never meet another area's.
+        QSet<QString> prefixes;
+        for (qsizetype i = 1; i < tables.size(); ++i) {
+            const QString prefix = QString::fromUtf16(tables[i].front().key).section(QLatin1Char('.'), 0, 0) + u'.';
+            for (const TextEntry &e : tables[i])
+                QVERIFY2(QString::fromUtf16(e.key).startsWith(prefix), qPrintable(QString::fromUtf16(e.key)));
+            QVERIFY2(!prefixes.contains(prefix), qPrintable(prefix));
+            prefixes.insert(prefix);
+        }
+        QVERIFY(prefixes.contains(QStringLiteral("setup.")) && prefixes.contains(QStringLiteral("shell."))
+            && prefixes.contains(QStringLiteral("player.")));
     }
 
     void catalogueIsComplete()

@@ -4,8 +4,6 @@
 
 #include <QHash>
 
-#include <array>
-
 namespace
 {
 // clang-format off
@@ -49,20 +47,17 @@ const TextEntry kEntries[] = {
 };
 // clang-format on
 
-const std::array<std::span<const TextEntry>, 4> &tables()
+QList<std::span<const TextEntry>> &registered()
 {
-    static const std::array<std::span<const TextEntry>, 4> all = { TextTables::common(),
-        TextTables::setup(),
-        TextTables::shell(),
-        TextTables::players() };
-    return all;
+    static QList<std::span<const TextEntry>> tables;
+    return tables;
 }
 
 const QHash<QStringView, const TextEntry *> &index()
 {
     static const auto byKey = [] {
         QHash<QStringView, const TextEntry *> map;
-        for (const auto &table : tables()) {
+        for (const auto &table : TextTables::all()) {
             for (const TextEntry &e : table)
                 map.insert(QStringView(e.key), &e);
         }
@@ -75,6 +70,16 @@ const QHash<QStringView, const TextEntry *> &index()
 std::span<const TextEntry> TextTables::common()
 {
     return kEntries;
+}
+
+QList<std::span<const TextEntry>> TextTables::all()
+{
+    return QList<std::span<const TextEntry>> { common() } + registered();
+}
+
+TextTables::Registration::Registration(std::span<const TextEntry> table)
+{
+    registered().append(table);
 }
 
 namespace AppTexts
@@ -93,7 +98,7 @@ QString text(LocaleRules::TextClass textClass, QStringView key)
 QStringList keys()
 {
     QStringList out;
-    for (const auto &table : tables()) {
+    for (const auto &table : TextTables::all()) {
         for (const TextEntry &e : table)
             out << QString::fromUtf16(e.key);
     }

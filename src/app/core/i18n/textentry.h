@@ -10,12 +10,19 @@ struct TextEntry {
     const char16_t *traditional;
 };
 
-// The catalogue is one table split by area, so each area's texts sit in one file; keys are unique
-// across all of them.
+#include <QList>
+
+// The catalogue is one table split by area: the common texts here, and each feature's texts in a
+// table of its own file that registers itself, so adding a screen's texts touches only its feature.
+// Keys are unique across all tables; an area's keys carry its prefix ("setup.", "shell.").
 namespace TextTables
 {
 std::span<const TextEntry> common();
-std::span<const TextEntry> setup();
-std::span<const TextEntry> shell();
-std::span<const TextEntry> players();
+/// The common table first, then each area's in the order they registered.
+QList<std::span<const TextEntry>> all();
+
+/// A static object in an area's file: its table joins the catalogue when the library loads.
+struct Registration {
+    explicit Registration(std::span<const TextEntry> table);
+};
 } // namespace TextTables

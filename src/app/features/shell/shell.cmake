@@ -1,4 +1,5 @@
 target_sources(App PRIVATE
+    features/shell/shelltexttable.cpp
     features/shell/splashpagestate.h features/shell/splashpagestate.cpp
     features/shell/homeshellstate.h features/shell/homeshellstate.cpp
     features/shell/shellsectionsmodel.h features/shell/shellsectionsmodel.cpp

@@ -1,6 +1,7 @@
 # Live stream players: snapshots with the shared frame cache, MJPEG, video through libmpv, and the
 # Birdseye composite.
 target_sources(App PRIVATE
+    features/camera/presentation/widgets/playertexttable.cpp
     features/camera/presentation/widgets/snapshotmemorycache.h features/camera/presentation/widgets/snapshotmemorycache.cpp
     features/camera/presentation/widgets/framesource.h features/camera/presentation/widgets/framesource.cpp
     features/camera/presentation/widgets/frameview.h features/camera/presentation/widgets/frameview.cpp

@@ -20,9 +20,7 @@ const TextEntry kShell[] = {
     {u"shell.collapseSidebar", u"Collapse sidebar", u"收起侧栏", u"收起側欄"},
 };
 // clang-format on
-} // namespace
 
-std::span<const TextEntry> TextTables::shell()
-{
-    return kShell;
-}
+// Joins the catalogue when the library loads, before any text is looked up.
+const TextTables::Registration kRegistration(kShell);
+} // namespace

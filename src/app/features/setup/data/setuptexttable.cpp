@@ -49,9 +49,7 @@ const TextEntry kSetup[] = {
         u"没有可用的密钥环：密码仅在本次运行中保留，下次需要重新输入。", u"沒有可用的金鑰圈：密碼僅在本次執行中保留，下次需要重新輸入。"},
 };
 // clang-format on
-} // namespace
 
-std::span<const TextEntry> TextTables::setup()
-{
-    return kSetup;
-}
+// Joins the catalogue when the library loads, before any text is looked up.
+const TextTables::Registration kRegistration(kSetup);
+} // namespace

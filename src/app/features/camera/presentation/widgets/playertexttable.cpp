@@ -15,9 +15,7 @@ const TextEntry kEntries[] = {
     {u"player.openFailed", u"Open failed", u"打开失败", u"開啟失敗"},
 };
 // clang-format on
-} // namespace
 
-std::span<const TextEntry> TextTables::players()
-{
-    return kEntries;
-}
+// Joins the catalogue when the library loads, before any text is looked up.
+const TextTables::Registration kRegistration(kEntries);
+} // namespace
