@@ -1,3 +1,5 @@
+#include "apptexts.h"
+#include "keychaincredentialstore.h"
 #include "serverconfignotifier.h"
 #include "serversetuppagestate.h"
 #include "testworld.h"
@@ -188,6 +190,28 @@ private Q_SLOTS:
         QCOMPARE(saved->password, QStringLiteral("secret"));
         QCOMPARE(shell.count(), 0); // the import does not navigate
         QVERIFY(m_world->services().frigateCookieJarProvider()->value().value_or(nullptr)->allCookies().isEmpty());
+    }
+
+    // This suite runs without a D-Bus session: the system keyring's store finds no secret service.
+    void loginWithoutKeyringSaysThePasswordIsForThisRunOnly()
+    {
+        QVERIFY(qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS"));
+        qunsetenv("DISPLAY"); // no D-Bus autolaunch either
+        m_world = std::make_unique<TestWorld>();
+        m_world->otherStore = std::make_shared<KeychainCredentialStore>(QStringLiteral("quorvel-nvr-test"));
+        m_world->withLogin();
+        QVERIFY(m_world->listen());
+        QTRY_VERIFY(!m_world->services().serverConfigNotifier()->loading());
+        auto page = openPage();
+        fillForm(*page, QStringLiteral("admin"), QStringLiteral("secret"));
+        QSignalSpy shell(page.get(), &ServerSetupPageState::enterShell);
+        QSignalSpy messages(page.get(), &ServerSetupPageState::message);
+        page->login();
+        QVERIFY(shell.wait(5000));
+        QCOMPARE(nextMessage(messages), AppTexts::text(LocaleRules::TextClass::En, u"setup.noKeyring"));
+        QVERIFY(m_world->services().apiClient());
+        QCOMPARE(m_world->services().apiClient()->config().password, QStringLiteral("secret"));
+        QVERIFY(!m_world->storedText().contains(QStringLiteral("secret")));
     }
 
     void loginSavesAndEntersTheShell()

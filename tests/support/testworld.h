@@ -53,13 +53,17 @@ public:
 
     QTemporaryDir dir;
     std::shared_ptr<MemoryCredentialStore> store = std::make_shared<MemoryCredentialStore>();
+    /// Set before the services are first used to run them on another store (the system keyring).
+    std::shared_ptr<CredentialStore> otherStore;
     FakeFrigateServer server;
 
     // The preferences.
     QString settingsFile() const { return dir.filePath(QStringLiteral("settings.ini")); }
     std::shared_ptr<SettingsRepository> repository() const
     {
-        return std::make_shared<SettingsRepository>(store, settingsFile());
+        return std::make_shared<SettingsRepository>(otherStore ? otherStore
+                                                               : std::static_pointer_cast<CredentialStore>(store),
+            settingsFile());
     }
     AppServices::RepositoryFactory repositoryFactory() const
     {
