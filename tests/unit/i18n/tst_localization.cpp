@@ -226,8 +226,11 @@ private Q_SLOTS:
     void everyTextAnswersFromItsTable()
     {
         int checked = 0;
-        for (const auto &table :
-            { TextTables::common(), TextTables::setup(), TextTables::shell(), TextTables::players() }) {
+        for (const auto &table : { TextTables::common(),
+                 TextTables::setup(),
+                 TextTables::shell(),
+                 TextTables::players(),
+                 TextTables::camera() }) {
             for (const TextEntry &e : table) {
                 const QString key = QString::fromUtf16(e.key);
                 QCOMPARE(AppTexts::text(TextClass::En, key), QString::fromUtf16(e.english));
@@ -243,6 +246,8 @@ private Q_SLOTS:
             QVERIFY(QString::fromUtf16(e.key).startsWith(u"setup."));
         for (const TextEntry &e : TextTables::shell())
             QVERIFY(QString::fromUtf16(e.key).startsWith(u"shell."));
+        for (const TextEntry &e : TextTables::camera())
+            QVERIFY(QString::fromUtf16(e.key).startsWith(u"camera."));
     }
 
     void catalogueIsComplete()

@@ -49,12 +49,13 @@ const TextEntry kEntries[] = {
 };
 // clang-format on
 
-const std::array<std::span<const TextEntry>, 4> &tables()
+const std::array<std::span<const TextEntry>, 5> &tables()
 {
-    static const std::array<std::span<const TextEntry>, 4> all = { TextTables::common(),
+    static const std::array<std::span<const TextEntry>, 5> all = { TextTables::common(),
         TextTables::setup(),
         TextTables::shell(),
-        TextTables::players() };
+        TextTables::players(),
+        TextTables::camera() };
     return all;
 }
 

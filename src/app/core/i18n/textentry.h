@@ -18,4 +18,5 @@ std::span<const TextEntry> common();
 std::span<const TextEntry> setup();
 std::span<const TextEntry> shell();
 std::span<const TextEntry> players();
+std::span<const TextEntry> camera();
 } // namespace TextTables
