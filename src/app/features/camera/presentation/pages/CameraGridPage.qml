@@ -127,6 +127,8 @@ Page {
         anchors.fill: parent
         orientation: ListView.Horizontal
         snapMode: ListView.SnapOneItem
+        // Only the page shown plays.
+        cacheBuffer: 0
         highlightRangeMode: ListView.StrictlyEnforceRange
         highlightMoveDuration: 220
         boundsBehavior: Flickable.StopAtBounds

@@ -29,7 +29,8 @@ Rectangle {
 
     // One player per key: a new key replaces the model, and with it the player.
     Repeater {
-        model: root.filled ? [root.key] : []
+        // Not before the cell has its size: a pager without width holds every page in view.
+        model: root.filled && root.width > 0 && root.height > 0 ? [root.key] : []
 
         delegate: AutoStreamPlayer {
             required property string modelData

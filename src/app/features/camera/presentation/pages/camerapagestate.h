@@ -1,5 +1,7 @@
 #pragma once
 
+#include "applocalizations.h"
+#include "appservices.h"
 #include "cameraitemsmodel.h"
 #include "cameraviewmodenotifier.h"
 #include "providersubscription.h"
@@ -9,9 +11,6 @@
 #include <QPointer>
 #include <QTimer>
 #include <QtQml/qqmlregistration.h>
-
-class AppLocalizations;
-class AppServices;
 class Provider;
 
 /// Backs CameraPage: the cameras in their order with their statuses, the body form for the view
