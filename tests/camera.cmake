@@ -5,3 +5,5 @@ add_test(NAME tst_playerscreens_software
     COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/run-test.sh xvfb ${CMAKE_BINARY_DIR}/test-home/tst_playerscreens_software
         $<TARGET_FILE:tst_playerscreens> picturesUnderTheSceneGraph)
 set_tests_properties(tst_playerscreens_software PROPERTIES TIMEOUT 120 ENVIRONMENT QT_QUICK_BACKEND=software)
+app_add_test(tst_camerapages SOURCES integration/tst_camerapages.cpp support/shellharness.h
+    LIBS App FakeFrigate Qt6::Quick Qt6::QuickControls2 XVFB TIMEOUT 120)

@@ -1,0 +1,332 @@
+#include "camerapagestate.h"
+
+#include "applocalizations.h"
+#include "appservices.h"
+#include "camerastate.h"
+#include "responsivelayout.h"
+
+CameraPageState::CameraPageState(QObject *parent)
+    : QObject(parent)
+    , m_all(new CameraItemsModel(this))
+    , m_dashboard(new CameraItemsModel(this))
+    , m_plain(new CameraItemsModel(this))
+{
+    m_liveTimer.setSingleShot(true);
+    m_liveTimer.setInterval(kLiveAgainMs);
+    connect(&m_liveTimer, &QTimer::timeout, this, [this] {
+        setLive(true);
+    });
+    m_refreshTimer.setSingleShot(true);
+    m_refreshTimer.setInterval(kRefreshSettleMs);
+    connect(&m_refreshTimer, &QTimer::timeout, this, [this] {
+        m_refreshing = false;
+        Q_EMIT refreshingChanged();
+    });
+}
+
+CameraPageState::~CameraPageState() = default;
+
+void CameraPageState::setServices(AppServices *services)
+{
+    if (m_services == services)
+        return;
+    m_services = services;
+    attach();
+    Q_EMIT servicesChanged();
+}
+
+void CameraPageState::setLocalizations(AppLocalizations *localizations)
+{
+    if (m_localizations == localizations)
+        return;
+    if (m_localizations)
+        disconnect(m_localizations, nullptr, this, nullptr);
+    m_localizations = localizations;
+    if (m_localizations)
+        connect(m_localizations, &AppLocalizations::textsChanged, this, &CameraPageState::update);
+    update();
+    Q_EMIT localizationsChanged();
+}
+
+void CameraPageState::setWindowWidth(qreal width)
+{
+    if (qFuzzyCompare(m_windowWidth, width))
+        return;
+    const Form before = form();
+    m_windowWidth = width;
+    Q_EMIT geometryChanged();
+    if (form() != before)
+        Q_EMIT formChanged();
+}
+
+void CameraPageState::setOfferedWidth(qreal width)
+{
+    if (qFuzzyCompare(m_offeredWidth, width))
+        return;
+    m_offeredWidth = width;
+    Q_EMIT geometryChanged();
+}
+
+bool CameraPageState::tablet() const
+{
+    return ResponsiveLayout::isTablet(m_windowWidth);
+}
+
+qreal CameraPageState::padding() const
+{
+    if (!tablet())
+        return 10;
+    return m_windowWidth >= 1200 ? 24 : 18;
+}
+
+CameraPageState::DashboardGeometry CameraPageState::dashboardGeometry(qreal offeredWidth, qreal padding)
+{
+    const qreal content = std::max<qreal>(0, offeredWidth - 2 * padding);
+    const int columns = content >= 1500 ? 5 : content >= 1180 ? 4 : content >= 840 ? 3 : 2;
+    const qreal aspect = content >= 1180 ? 16.0 / 9.2 : 16.0 / 9.4;
+    const qreal gap = offeredWidth >= 1200 ? 16 : 14;
+    return { columns, aspect, gap };
+}
+
+int CameraPageState::dashboardColumns() const
+{
+    return dashboardGeometry(m_offeredWidth > 0 ? m_offeredWidth : m_windowWidth, padding()).columns;
+}
+
+qreal CameraPageState::dashboardAspect() const
+{
+    return dashboardGeometry(m_offeredWidth > 0 ? m_offeredWidth : m_windowWidth, padding()).aspect;
+}
+
+qreal CameraPageState::dashboardGap() const
+{
+    return dashboardGeometry(m_offeredWidth > 0 ? m_offeredWidth : m_windowWidth, padding()).gap;
+}
+
+CameraViewModeNotifier::Mode CameraPageState::viewMode() const
+{
+    return m_viewMode ? m_viewMode->mode() : CameraViewModeNotifier::Grid;
+}
+
+CameraPageState::Form CameraPageState::form() const
+{
+    switch (viewMode()) {
+    case CameraViewModeNotifier::Grid:
+        return tablet() ? Dashboard : PhoneGrid;
+    case CameraViewModeNotifier::LargeList:
+        return LargeList;
+    case CameraViewModeNotifier::List:
+        return List;
+    }
+    return List;
+}
+
+void CameraPageState::setViewMode(int mode)
+{
+    if (m_viewMode && mode >= CameraViewModeNotifier::List && mode <= CameraViewModeNotifier::LargeList)
+        m_viewMode->setMode(static_cast<CameraViewModeNotifier::Mode>(mode));
+}
+
+void CameraPageState::attach()
+{
+    if (m_cameras)
+        disconnect(m_cameras, nullptr, this, nullptr);
+    if (m_stats)
+        disconnect(m_stats, nullptr, this, nullptr);
+    if (m_viewMode)
+        disconnect(m_viewMode, nullptr, this, nullptr);
+    m_camerasHold.release();
+    m_statsHold.release();
+    m_cameras = nullptr;
+    m_stats = nullptr;
+    m_viewMode = nullptr;
+    if (m_services) {
+        auto *state = CameraState::of(m_services);
+        m_cameras = state->camerasProvider();
+        m_stats = state->cameraStatsProvider();
+        m_camerasHold = m_cameras->listen();
+        m_statsHold = m_stats->listen();
+        connect(m_cameras, &Provider::changed, this, &CameraPageState::update);
+        connect(m_stats, &Provider::changed, this, &CameraPageState::update);
+        if (const auto notifier = state->cameraViewModeProvider()->value(); notifier && *notifier) {
+            m_viewMode = notifier->get();
+            connect(m_viewMode, &CameraViewModeNotifier::modeChanged, this, &CameraPageState::formChanged);
+        }
+    }
+    update();
+    Q_EMIT formChanged();
+}
+
+bool CameraPageState::isBirdseye(const CameraDeviceEntity &camera)
+{
+    const auto is = [](const QString &text) {
+        return text.trimmed().toLower() == QLatin1String("birdseye");
+    };
+    return is(camera.id) || is(camera.name) || is(camera.frigateCamera);
+}
+
+QList<CameraDeviceEntity> CameraPageState::ordered(const QList<CameraDeviceEntity> &cameras)
+{
+    QList<CameraDeviceEntity> birdseye;
+    QList<CameraDeviceEntity> others;
+    for (const auto &camera : cameras)
+        (isBirdseye(camera) ? birdseye : others).append(camera);
+    return birdseye + others;
+}
+
+QString CameraPageState::badgeText(int unread)
+{
+    if (unread <= 0)
+        return {};
+    return unread >= 100 ? QStringLiteral("99+") : QString::number(unread);
+}
+
+QString CameraPageState::statusFromStats(const AppLocalizations *l10n,
+    const CameraDeviceEntity &camera,
+    const QJsonObject &stats)
+{
+    if (isBirdseye(camera))
+        return QStringLiteral("Birdseye");
+    return AppLocalizations::text(l10n,
+        CameraStatsProvider::isOnline(stats, camera.frigateCamera) ? QStringLiteral("camera.statusOnline")
+                                                                   : QStringLiteral("camera.statusOffline"));
+}
+
+CameraStatus::Class CameraPageState::classify(const AppLocalizations *l10n, const QString &statusText)
+{
+    const QString text = statusText.trimmed();
+    const QString lower = text.toLower();
+    const auto containsAny = [&](std::initializer_list<const char16_t *> words) {
+        for (const char16_t *w : words) {
+            if (text.contains(QStringView(w)))
+                return true;
+        }
+        return false;
+    };
+    if (text == AppLocalizations::text(l10n, QStringLiteral("camera.statusOnline"))
+        || lower.contains(QLatin1String("online")) || containsAny({ u"在线", u"在線", u"線上", u"线上" }))
+        return CameraStatus::Online;
+    if (text == AppLocalizations::text(l10n, QStringLiteral("camera.statusOffline"))
+        || lower.contains(QLatin1String("offline")) || containsAny({ u"离线", u"離線", u"離綫", u"离綫" }))
+        return CameraStatus::Offline;
+    return CameraStatus::Other;
+}
+
+QString CameraPageState::text(const char *key) const
+{
+    return AppLocalizations::text(m_localizations, QString::fromLatin1(key));
+}
+
+void CameraPageState::update()
+{
+    if (!m_cameras) {
+        m_body = Loading;
+        Q_EMIT bodyChanged();
+        return;
+    }
+    auto *cameras = CameraState::of(m_services)->camerasProvider();
+    auto *stats = CameraState::of(m_services)->cameraStatsProvider();
+    const auto camerasStatus = cameras->status();
+    const auto statsStatus = stats->status();
+    // A refresh keeps what is shown until both answers are in.
+    if (m_keepPrevious && m_body != Loading
+        && (camerasStatus == Provider::Status::Loading || statsStatus == Provider::Status::Loading))
+        return;
+    m_keepPrevious = false;
+
+    const Body before = m_body;
+    if (camerasStatus == Provider::Status::Loading) {
+        m_body = Loading;
+        m_errorText.clear();
+    } else if (camerasStatus == Provider::Status::Error) {
+        m_body = Failed;
+        m_errorText = text("camera.loadFailed") + cameras->errorText();
+    } else {
+        const QList<CameraDeviceEntity> list = ordered(cameras->value().value_or(QList<CameraDeviceEntity> {}));
+        m_body = list.isEmpty() ? Empty : Ready;
+        m_errorText.clear();
+        const std::optional<QJsonObject> statsValue =
+            statsStatus == Provider::Status::Data ? stats->value() : std::nullopt;
+        QList<CameraItem> all, dashboard, plain;
+        m_hero.reset();
+        for (const CameraDeviceEntity &camera : list) {
+            CameraItem item { camera, isBirdseye(camera), {}, CameraStatus::Other };
+            if (statsStatus == Provider::Status::Loading)
+                item.statusText = text("camera.statusChecking");
+            else if (!statsValue)
+                item.statusText = text("camera.statusError");
+            else
+                item.statusText = statusFromStats(m_localizations, camera, *statsValue);
+            item.status = classify(m_localizations, item.statusText);
+            all.append(item);
+            if (item.birdseye) {
+                if (!m_hero) {
+                    m_hero = camera;
+                    dashboard.append(item);
+                }
+            } else {
+                dashboard.append(item);
+                plain.append(item);
+            }
+        }
+        m_all->setItems(all);
+        m_dashboard->setItems(dashboard);
+        m_plain->setItems(plain);
+    }
+    Q_UNUSED(before);
+    Q_EMIT bodyChanged();
+}
+
+void CameraPageState::refreshAll()
+{
+    m_keepPrevious = m_body != Loading;
+    m_refreshing = true;
+    Q_EMIT refreshingChanged();
+    m_refreshTimer.start();
+    if (m_cameras)
+        m_cameras->invalidate();
+    if (m_stats)
+        m_stats->invalidate();
+    // The providers build on their next read; this reads them, so the requests leave now.
+    update();
+}
+
+int CameraPageState::openByLayout()
+{
+    m_liveTimer.stop();
+    setLive(false);
+    if (!m_services)
+        return 1;
+    const auto notifier = CameraState::of(m_services)->cameraLayoutCountProvider()->value();
+    return notifier && *notifier ? (*notifier)->count() : 1;
+}
+
+void CameraPageState::setCovered(bool covered)
+{
+    if (m_covered == covered)
+        return;
+    m_covered = covered;
+    if (covered) {
+        m_liveTimer.stop();
+        setLive(false);
+    } else {
+        m_liveTimer.start();
+    }
+    Q_EMIT coveredChanged();
+}
+
+void CameraPageState::setLive(bool live)
+{
+    if (m_live == live)
+        return;
+    m_live = live;
+    Q_EMIT liveEnabledChanged();
+}
+
+void CameraPageState::setUnreadCount(int count)
+{
+    if (m_unread == count)
+        return;
+    m_unread = count;
+    Q_EMIT unreadCountChanged();
+}

@@ -1,0 +1,249 @@
+#include "autostreamplayerstate.h"
+#include "cameragridpagestate.h"
+#include "camerapagestate.h"
+#include "camerastate.h"
+#include "quickwaits.h"
+#include "shellharness.h"
+
+#include <QJsonArray>
+#include <QtTest>
+
+namespace
+{
+CameraDeviceEntity cam(const QString &name)
+{
+    return CameraDeviceEntity::fromServerName(name);
+}
+QStringList ids(const QList<CameraDeviceEntity> &cameras)
+{
+    QStringList out;
+    for (const auto &c : cameras)
+        out << c.id;
+    return out;
+}
+} // namespace
+
+/// The Cameras section as a user reaches it: the camera page in the shell against the fake
+/// server, and the grid it opens.
+class TestCameraPages : public QObject
+{
+    Q_OBJECT
+
+    ShellHarness *m_h = nullptr;
+
+    QQuickItem *cameraPage() const
+    {
+        for (auto *item : m_h->window()->findChildren<QQuickItem *>()) {
+            if (QString::fromLatin1(item->metaObject()->className()).startsWith("CameraPage_"))
+                return item;
+        }
+        return nullptr;
+    }
+    CameraPageState *pageState() const
+    {
+        auto *page = cameraPage();
+        return page ? page->property("pageState").value<CameraPageState *>() : nullptr;
+    }
+    QList<AutoStreamPlayerState *> playersUnder(QQuickItem *root) const
+    {
+        QList<AutoStreamPlayerState *> out;
+        if (auto *s = root->property("playerState").value<AutoStreamPlayerState *>())
+            out << s;
+        for (auto *child : root->childItems())
+            out += playersUnder(child);
+        return out;
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        AutoStreamPlayerState::setOpenLimitMs(60000);
+        m_h = new ShellHarness;
+        m_h->server.setCameras({ "front", "garage", "yard", "porch", "side" });
+        QJsonObject stats;
+        stats.insert("front", QJsonObject { { "camera_fps", 0 } });
+        stats.insert("garage", QJsonObject { { "camera_fps", 0.5 } });
+        stats.insert("yard", QJsonObject { { "camera_fps", "1" } });
+        stats.insert("porch", QJsonObject {});
+        m_h->server.script("GET", "/api/stats", FakeResponse::json(QJsonObject { { "cameras", stats } }));
+        m_h->storeServer();
+        m_h->start();
+        QTRY_COMPARE_WITH_TIMEOUT(m_h->screen(), QStringLiteral("HomeShell"), 5000);
+        QTRY_VERIFY(pageState());
+        QTRY_COMPARE(pageState()->body(), CameraPageState::Ready);
+    }
+    void cleanupTestCase() { delete m_h; }
+
+    void statusesComeFromTheStatistics()
+    {
+        auto *state = pageState();
+        const auto statusOf = [&](const QString &id) {
+            for (const CameraItem &item : state->allCameras()->items()) {
+                if (item.camera.id == id)
+                    return item.status;
+            }
+            return CameraStatus::Class(-1);
+        };
+        // fps 0, 0.5, "1" (a string), an entry without fps, no entry at all.
+        QTRY_COMPARE(statusOf("garage"), CameraStatus::Online);
+        QCOMPARE(statusOf("front"), CameraStatus::Offline);
+        QCOMPARE(statusOf("yard"), CameraStatus::Offline);
+        QCOMPARE(statusOf("porch"), CameraStatus::Offline);
+        QCOMPARE(statusOf("side"), CameraStatus::Offline);
+    }
+
+    void statusClassification_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("expected");
+        QTest::newRow("online") << "Status: Online" << int(CameraStatus::Online);
+        QTest::newRow("offline") << "Status: Offline" << int(CameraStatus::Offline);
+        // Only the Traditional language's own offline text holds the compatibility ideograph; in
+        // English it is recognised by nothing.
+        QTest::newRow("traditional offline, English")
+            << QString::fromUtf16(u"狀態：\uF9EA線") << int(CameraStatus::Other);
+        QTest::newRow("traditional short offline") << QString::fromUtf16(u"離線") << int(CameraStatus::Offline);
+        QTest::newRow("simplified online") << QString::fromUtf16(u"状态：在线") << int(CameraStatus::Online);
+        QTest::newRow("checking") << QString::fromUtf16(u"Status: Checking…") << int(CameraStatus::Other);
+        QTest::newRow("error") << "Status: Error" << int(CameraStatus::Other);
+        QTest::newRow("birdseye") << "Birdseye" << int(CameraStatus::Other);
+    }
+    void statusClassification()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, expected);
+        QCOMPARE(int(CameraPageState::classify(nullptr, text)), expected);
+    }
+
+    void dashboardGeometry_data()
+    {
+        QTest::addColumn<qreal>("width");
+        QTest::addColumn<qreal>("padding");
+        QTest::addColumn<int>("columns");
+        QTest::addColumn<qreal>("aspect");
+        QTest::addColumn<qreal>("gap");
+        QTest::newRow("1000/18") << 1000.0 << 18.0 << 3 << 16.0 / 9.4 << 14.0;
+        QTest::newRow("1548/24") << 1548.0 << 24.0 << 5 << 16.0 / 9.2 << 16.0;
+        QTest::newRow("narrow") << 500.0 << 10.0 << 2 << 16.0 / 9.4 << 14.0;
+        QTest::newRow("1180 content") << 1216.0 << 18.0 << 4 << 16.0 / 9.2 << 16.0;
+    }
+    void dashboardGeometry()
+    {
+        QFETCH(qreal, width);
+        QFETCH(qreal, padding);
+        QFETCH(int, columns);
+        QFETCH(qreal, aspect);
+        QFETCH(qreal, gap);
+        const auto g = CameraPageState::dashboardGeometry(width, padding);
+        QCOMPARE(g.columns, columns);
+        QCOMPARE(g.aspect, aspect);
+        QCOMPARE(g.gap, gap);
+    }
+
+    void unreadBadge_data()
+    {
+        QTest::addColumn<int>("unread");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("none") << 0 << QString();
+        QTest::newRow("99") << 99 << "99";
+        QTest::newRow("100") << 100 << "99+";
+        QTest::newRow("250") << 250 << "99+";
+    }
+    void unreadBadge()
+    {
+        QFETCH(int, unread);
+        QFETCH(QString, shown);
+        pageState()->setUnreadCount(unread);
+        auto *badge = cameraPage()->findChild<QQuickItem *>("unreadBadge");
+        auto *text = cameraPage()->findChild<QQuickItem *>("unreadBadgeText");
+        QVERIFY(badge && text);
+        QCOMPARE(badge->isVisible(), unread > 0);
+        QCOMPARE(text->property("text").toString(), shown);
+    }
+
+    void birdseyeTestAndOrder()
+    {
+        CameraDeviceEntity spaced = cam("x");
+        spaced.id = "  BIRDSEYE ";
+        QVERIFY(CameraPageState::isBirdseye(spaced));
+        QVERIFY(!CameraPageState::isBirdseye(cam("birdseye_2")));
+        QCOMPARE(ids(CameraPageState::ordered({ cam("a"), cam("birdseye"), cam("b") })),
+            (QStringList { "birdseye", "a", "b" }));
+        // The grid's test is containment, and the pinned camera follows Birdseye.
+        QCOMPARE(ids(CameraGridPageState::order({ cam("a"), cam("b"), cam("birdseye_2"), cam("c") }, "c")),
+            (QStringList { "birdseye_2", "c", "a", "b" }));
+        QCOMPARE(ids(CameraGridPageState::order({ cam("a"), cam("b") }, "gone")), (QStringList { "a", "b" }));
+    }
+
+    void gridShapesAndPages()
+    {
+        QCOMPARE(CameraGridPageState::pageCountFor(5, 4), 2);
+        QCOMPARE(CameraGridPageState::pageCountFor(9, 9), 1);
+        QCOMPARE(CameraGridPageState::pageCountFor(0, 4), 1);
+        const QList<std::tuple<int, int, int>> landscape { { 1, 1, 1 },
+            { 2, 1, 2 },
+            { 4, 2, 2 },
+            { 8, 2, 4 },
+            { 9, 3, 3 },
+            { 12, 3, 4 },
+            { 14, 2, 7 },
+            { 5, 2, 2 } };
+        for (const auto &[count, rows, columns] : landscape) {
+            QCOMPARE(CameraGridPageState::gridShape(count, true).rows, rows);
+            QCOMPARE(CameraGridPageState::gridShape(count, true).columns, columns);
+            QCOMPARE(CameraGridPageState::gridShape(count, false).rows, columns);
+            QCOMPARE(CameraGridPageState::gridShape(count, false).columns, rows);
+        }
+    }
+
+    // The grid opened from the page: its tiles play, the list's thumbnails stop meanwhile, the
+    // fullscreen controls hide and come back, and a reload that leaves fewer pages goes to page 0.
+    void gridOpenedFromThePage()
+    {
+        QQuickItem *page = cameraPage();
+        QTRY_VERIFY(!playersUnder(page).isEmpty());
+        const auto anyRunning = [&] {
+            const auto players = playersUnder(page);
+            return std::any_of(players.cbegin(), players.cend(), [](auto *s) {
+                return s->property("active").toBool();
+            });
+        };
+        QTRY_VERIFY(anyRunning());
+        CameraState::of(AppServices::installed())->cameraLayoutCountProvider()->value().value()->setCount(2);
+        QVERIFY(QMetaObject::invokeMethod(page, "openCamera", Q_ARG(CameraDeviceEntity, cam("yard"))));
+        QTRY_COMPARE(m_h->screen(), QStringLiteral("CameraGridPage"));
+        auto *grid = m_h->currentScreen();
+        auto *gridState = grid->property("gridState").value<CameraGridPageState *>();
+        QVERIFY(gridState);
+        QCOMPARE(ids(gridState->orderedCameras()).first(), QStringLiteral("yard"));
+        QCOMPARE(gridState->pageCount(), 3);
+        QTRY_VERIFY(!anyRunning());
+        m_h->server.clearRequests();
+        QTRY_VERIFY_WITH_TIMEOUT(m_h->server.count("/api/yard") > 0, 10000);
+        // The last page's camera has no tile near the one shown.
+        QCOMPARE(m_h->server.count("/api/side"), 0);
+
+        gridState->toggleFullscreen();
+        QVERIFY(gridState->hudVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(!gridState->hudVisible(), 6000);
+        gridState->toggleHud();
+        QVERIFY(gridState->hudVisible());
+        gridState->exitFullscreen();
+
+        gridState->setPageIndex(2);
+        m_h->server.setCameras({ "front", "garage", "yard" });
+        CameraState::of(AppServices::installed())->camerasProvider()->invalidate();
+        QTRY_COMPARE(gridState->pageCount(), 2);
+        QCOMPARE(gridState->pageIndex(), 0);
+
+        // Back on the camera page the thumbnails play again.
+        auto *back = grid->findChild<QObject *>("gridBackButton");
+        QVERIFY(back && QMetaObject::invokeMethod(back, "clicked"));
+        QTRY_COMPARE(m_h->screen(), QStringLiteral("HomeShell"));
+        QTRY_VERIFY(anyRunning());
+        QTRY_VERIFY(pageState()->liveEnabled());
+    }
+};
+
+QTEST_MAIN(TestCameraPages)
+#include "tst_camerapages.moc"
