@@ -2,6 +2,7 @@
 #include "cameragridpagestate.h"
 #include "camerapagestate.h"
 #include "camerastate.h"
+#include "fakemedia.h"
 #include "quickwaits.h"
 #include "shellharness.h"
 
@@ -210,6 +211,8 @@ private Q_SLOTS:
         };
         QTRY_VERIFY(anyRunning());
         CameraState::of(AppServices::installed())->cameraLayoutCountProvider()->value().value()->setCount(2);
+        // From here on the log holds only what was asked while the grid opens and is shown.
+        m_h->server.clearRequests();
         QVERIFY(QMetaObject::invokeMethod(page, "openCamera", Q_ARG(CameraDeviceEntity, cam("yard"))));
         QTRY_COMPARE(m_h->screen(), QStringLiteral("CameraGridPage"));
         auto *grid = m_h->currentScreen();
@@ -218,10 +221,21 @@ private Q_SLOTS:
         QCOMPARE(ids(gridState->orderedCameras()).first(), QStringLiteral("yard"));
         QCOMPARE(gridState->pageCount(), 3);
         QTRY_VERIFY(!anyRunning());
-        m_h->server.clearRequests();
-        QTRY_VERIFY_WITH_TIMEOUT(m_h->server.count("/api/yard") > 0, 10000);
-        // The last page's camera has no tile near the one shown.
-        QCOMPARE(m_h->server.count("/api/side"), 0);
+        // The list and the grid ask for the same MJPEG paths: while the grid is open, the only
+        // streams asked for and held are those of the tiles on the page shown.
+        const QStringList shown { gridState->tileAt(0, 0).id, gridState->tileAt(0, 1).id };
+        QCOMPARE(shown, (QStringList { "yard", "front" }));
+        const auto streamsAskedFor = [&] {
+            QSet<QString> out;
+            for (const FakeRequest &r : m_h->server.requests()) {
+                const QString camera = r.path.section(QLatin1Char('/'), 2);
+                if (r.path.count(QLatin1Char('/')) == 2 && m_h->server.cameras().contains(camera))
+                    out.insert(camera);
+            }
+            return out;
+        };
+        QTRY_COMPARE_WITH_TIMEOUT(streamsAskedFor(), (QSet<QString> { "yard", "front" }), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(m_h->server.media()->liveMjpegStreams(), 2, 10000);
 
         gridState->toggleFullscreen();
         QVERIFY(gridState->hudVisible());
@@ -235,6 +249,8 @@ private Q_SLOTS:
         CameraState::of(AppServices::installed())->camerasProvider()->invalidate();
         QTRY_COMPARE(gridState->pageCount(), 2);
         QCOMPARE(gridState->pageIndex(), 0);
+
+        QCOMPARE(streamsAskedFor(), (QSet<QString> { "yard", "front" }));
 
         // Back on the camera page the thumbnails play again.
         auto *back = grid->findChild<QObject *>("gridBackButton");
