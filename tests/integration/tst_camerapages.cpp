@@ -337,6 +337,8 @@ private Q_SLOTS:
             });
         };
         QTRY_VERIFY(anyRunning());
+        // The list has settled: each of its five cameras holds its stream.
+        QTRY_COMPARE_WITH_TIMEOUT(m_h->server.media()->liveMjpegStreams(), 5, 10000);
         CameraState::of(AppServices::installed())->cameraLayoutCountProvider()->value().value()->setCount(2);
         // From here on the log holds only what was asked while the grid opens and is shown.
         m_h->server.clearRequests();
