@@ -6,13 +6,23 @@
 // frame, shown fps per tile, window fps, PSS and threads.
 // Run: xvfb-run -a -s "-screen 0 1920x1080x24" bench_grid [seconds=8] [samples=2] [N...]
 // (bench_grid --bare URL W H is the bare player that the benchmark starts itself)
+// With --page first, a third side joins the two: the real CameraGridPage with N cells (a layout
+// the page offers: 4, 9, 12, 14) against the fake server, every tile switched to the camera's
+// RTSP sub stream, which the same RTSP source serves on a loopback address at port 8554.
+#include "appservices.h"
 #include "benchsupport.h"
+#include "cameragridpagestate.h"
 #include "mpvcontroller.h"
 #include "mpvvideoitem.h"
+#include "testworld.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
+#include <QQmlComponent>
+#include <QQmlEngine>
 #include <QQuickView>
+#include <QQuickWindow>
+#include <QRandomGenerator>
 #include <QSocketNotifier>
 #include <QTextStream>
 
@@ -294,6 +304,156 @@ Sample ourSide(const QString &url, int n, int seconds)
     return s;
 }
 
+// ---- the real grid page ----
+
+/// The RTSP source again, at port 8554 of its own loopback address (where the page's stream URLs
+/// point), with a sub stream per camera.
+struct PageSource {
+    QString address;
+    QProcess server;
+    bool start(const QString &clip, int cameras)
+    {
+        address = QStringLiteral("127.0.%1.%2")
+                      .arg(QRandomGenerator::global()->bounded(1, 250))
+                      .arg(QRandomGenerator::global()->bounded(2, 250));
+        QStringList args { QStringLiteral("--address"),
+            address,
+            QStringLiteral("--port"),
+            QStringLiteral("8554"),
+            QStringLiteral("--clip"),
+            clip };
+        for (int i = 0; i < cameras; ++i)
+            args << QStringLiteral("/cam%1_sub").arg(i);
+        server.setProcessChannelMode(QProcess::MergedChannels);
+        server.start(QStringLiteral(RTSPSOURCE_BIN), args);
+        return server.waitForReadyRead(10000) && server.readAll().contains("rtsp://");
+    }
+    ~PageSource()
+    {
+        server.terminate();
+        server.waitForFinished(3000);
+    }
+};
+
+const char *kPageScene = R"(
+import QtQuick
+import QtQuick.Controls
+import App
+
+ApplicationWindow {
+    required property int cells
+    width: 1920
+    height: 1080
+    visible: true
+
+    CameraGridPage {
+        objectName: "page"
+        anchors.fill: parent
+        cellCount: cells
+    }
+}
+)";
+
+void collectVideoItems(QQuickItem *root, std::vector<MpvVideoItem *> &out)
+{
+    if (auto *v = qobject_cast<MpvVideoItem *>(root); v && v->isVisible())
+        out.push_back(v);
+    for (auto *child : root->childItems())
+        collectVideoItems(child, out);
+}
+
+Sample pageSide(const PageSource &source, int n, int seconds, QSize *tile)
+{
+    Sample s;
+    TestWorld world;
+    QStringList cameras;
+    for (int i = 0; i < n; ++i)
+        cameras << QStringLiteral("cam%1").arg(i);
+    world.server.setCameras(cameras);
+    if (!world.start(QHostAddress(source.address)))
+        return s;
+    AppServices::install(&world.services());
+    {
+        QQmlEngine engine;
+        engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+        QQmlComponent component(&engine);
+        component.setData(kPageScene, QUrl(QStringLiteral("page.qml")));
+        std::unique_ptr<QObject> root(component.createWithInitialProperties({ { QStringLiteral("cells"), n } }));
+        auto *window = qobject_cast<QQuickWindow *>(root.get());
+        if (!window) {
+            QTextStream(stderr) << component.errorString();
+            return s;
+        }
+        std::atomic<int> swaps { 0 };
+        QObject::connect(
+            window,
+            &QQuickWindow::frameSwapped,
+            window,
+            [&swaps] {
+                ++swaps;
+            },
+            Qt::DirectConnection);
+        auto *state = window->findChild<QQuickItem *>(QStringLiteral("page"))
+                          ->property("gridState")
+                          .value<CameraGridPageState *>();
+        // The tile menu's switch: each tile to the camera's RTSP sub stream.
+        Bench::waitFor(
+            [&] {
+                return state->body() == CameraGridPageState::Ready;
+            },
+            10000);
+        for (const QString &camera : cameras)
+            state->toggleStreamKind(camera);
+        std::vector<MpvVideoItem *> items;
+        const bool allShown = Bench::waitFor(
+            [&] {
+                items.clear();
+                collectVideoItems(window->contentItem(), items);
+                return int(items.size()) == n && std::all_of(items.begin(), items.end(), [](MpvVideoItem *i) {
+                    return i->renderedFrames() > 0;
+                });
+            },
+            30000);
+        if (allShown) {
+            *tile = items.front()->size().toSize();
+            Bench::idle(1000);
+            const qint64 pid = QCoreApplication::applicationPid();
+            const double cpu0 = Bench::cpuSeconds(pid);
+            const int swaps0 = swaps.load();
+            std::vector<int> f0;
+            for (auto *i : items)
+                f0.push_back(i->renderedFrames());
+            QElapsedTimer wall;
+            wall.start();
+            Bench::idle(seconds * 1000);
+            const double elapsed = double(wall.elapsed()) / 1000.0;
+            const double cpu = Bench::cpuSeconds(pid) - cpu0;
+            qint64 shown = 0;
+            std::vector<double> fps;
+            for (size_t k = 0; k < items.size(); ++k) {
+                const int f = items[k]->renderedFrames() - f0[k];
+                shown += f;
+                fps.push_back(double(f) / elapsed);
+            }
+            const auto spread = Bench::spread(fps);
+            s.cpuPerFrameMs = shown > 0 ? cpu / double(shown) * 1000 : 0;
+            s.tileFps = spread.median;
+            s.slowestTileFps = spread.min;
+            s.windowFps = (swaps.load() - swaps0) / elapsed;
+            s.pssMb = Bench::pssMb(pid);
+            s.threads = Bench::threads(pid);
+            s.ok = true;
+        }
+        root.reset();
+        // What the page left to deleteLater goes with its engine.
+        for (int round = 0; round < 4; ++round) {
+            QCoreApplication::processEvents();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+    }
+    return s;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -301,6 +461,12 @@ int main(int argc, char *argv[])
     if (argc >= 5 && !qstrcmp(argv[1], "--bare"))
         return runBare(QString::fromUtf8(argv[2]), atoi(argv[3]), atoi(argv[4]));
 
+    const bool withPage = argc >= 2 && !qstrcmp(argv[1], "--page");
+    if (withPage) {
+        for (int i = 1; i + 1 < argc; ++i)
+            argv[i] = argv[i + 1];
+        --argc;
+    }
     QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
     QGuiApplication app(argc, argv);
     std::setlocale(LC_NUMERIC, "C");
@@ -310,7 +476,7 @@ int main(int argc, char *argv[])
     for (int i = 3; i < argc; ++i)
         counts.push_back(std::max(1, atoi(argv[i])));
     if (counts.empty())
-        counts = { 1, 4, 9, 16 };
+        counts = withPage ? std::vector<int> { 4, 9, 14 } : std::vector<int> { 1, 4, 9, 16 };
     QTextStream out(stdout);
     Bench::Source source;
     QString error;
@@ -322,19 +488,34 @@ int main(int argc, char *argv[])
     out << "stream: 1280x720 H.264 25 fps 2 Mbit/s over RTSP; window 1920x1080; " << seconds << " s per sample, "
         << samples << " samples per side; medians\n";
     out.flush();
+    PageSource pageSource;
+    if (withPage && !pageSource.start(source.clip(), *std::max_element(counts.begin(), counts.end()))) {
+        out << "the RTSP source for the page did not start\n";
+        return 1;
+    }
     ourSide(source.url(), 1, 2); // warm-up
     bareSide(self, source.url(), 1, 2);
+    QSize pageTile;
+    if (withPage)
+        pageSide(pageSource, 4, 2, &pageTile);
 
     out << "\n  N  tile      side  CPU ms/frame  tile fps (slowest)  window fps  PSS MB  threads\n";
     for (const int n : counts) {
-        std::vector<Sample> ours, bare;
+        std::vector<Sample> ours, bare, page;
+        const int sides = withPage ? 3 : 2;
         for (int i = 0; i < samples; ++i) {
-            for (int pass = 0; pass < 2; ++pass) {
-                const bool oursTurn = (pass == 0) == (i % 2 == 0);
-                const Sample s =
-                    oursTurn ? ourSide(source.url(), n, seconds) : bareSide(self, source.url(), n, seconds);
-                if (s.ok)
-                    (oursTurn ? ours : bare).push_back(s);
+            // Each sample takes the sides in another order, so a change of load hits each in turn.
+            for (int pass = 0; pass < sides; ++pass) {
+                const int side = (pass + i) % sides;
+                if (side == 0) {
+                    if (const Sample s = ourSide(source.url(), n, seconds); s.ok)
+                        ours.push_back(s);
+                } else if (side == 1) {
+                    if (const Sample s = bareSide(self, source.url(), n, seconds); s.ok)
+                        bare.push_back(s);
+                } else if (const Sample s = pageSide(pageSource, n, seconds, &pageTile); s.ok) {
+                    page.push_back(s);
+                }
             }
         }
         const auto median = [](const std::vector<Sample> &v, auto field) {
@@ -372,6 +553,27 @@ int main(int argc, char *argv[])
         const double w[2] = { median(ours, &Sample::windowFps), median(bare, &Sample::windowFps) };
         const double p[2] = { median(ours, &Sample::pssMb), median(bare, &Sample::pssMb) };
         const double t[2] = { median(ours, &Sample::threads), median(bare, &Sample::threads) };
+        if (withPage && page.empty())
+            out << QStringLiteral("%1  the page did not show every tile within 30 s\n").arg(n, 3);
+        if (!page.empty()) {
+            const double pc = median(page, &Sample::cpuPerFrameMs);
+            const double pw = median(page, &Sample::windowFps);
+            out << QStringLiteral("%1  %2 %3 %4 %5 %6 %7 %8\n")
+                       .arg(n, 3)
+                       .arg(QStringLiteral("%1x%2").arg(pageTile.width()).arg(pageTile.height()), -9)
+                       .arg(QStringLiteral("page"), -5)
+                       .arg(pc, 13, 'f', 2)
+                       .arg(QStringLiteral("%1 (%2)")
+                                .arg(median(page, &Sample::tileFps), 0, 'f', 1)
+                                .arg(median(page, &Sample::slowestTileFps), 0, 'f', 1),
+                           19)
+                       .arg(pw, 11, 'f', 1)
+                       .arg(median(page, &Sample::pssMb), 7, 'f', 0)
+                       .arg(median(page, &Sample::threads), 8, 'f', 0);
+            out << QStringLiteral("     page / bare CPU per frame %1, page / tiles %2\n")
+                       .arg(pc / median(bare, &Sample::cpuPerFrameMs), 0, 'f', 2)
+                       .arg(pc / median(ours, &Sample::cpuPerFrameMs), 0, 'f', 2);
+        }
         line(QStringLiteral("ours"), c[0], f[0], sl[0], w[0], p[0], t[0]);
         line(QStringLiteral("bare"), c[1], f[1], sl[1], w[1], p[1], t[1]);
         out << QStringLiteral("%1  %2 %3 %4 %5 %6 %7 %8\n")

@@ -173,6 +173,7 @@ public:
         m_server.waitForFinished(3000);
     }
     QString url() const { return m_url; }
+    QString clip() const { return m_clip; }
 
 private:
     QString m_clip;

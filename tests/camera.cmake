@@ -7,3 +7,5 @@ add_test(NAME tst_playerscreens_software
 set_tests_properties(tst_playerscreens_software PROPERTIES TIMEOUT 120 ENVIRONMENT QT_QUICK_BACKEND=software)
 app_add_test(tst_camerapages SOURCES integration/tst_camerapages.cpp support/shellharness.h
     LIBS App FakeFrigate Qt6::Quick Qt6::QuickControls2 XVFB TIMEOUT 120)
+app_add_test(tst_camerabadinput SOURCES integration/tst_camerabadinput.cpp support/shellharness.h
+    LIBS App FakeFrigate Qt6::Quick Qt6::QuickControls2 XVFB TIMEOUT 120)

@@ -2,6 +2,8 @@
 #include "cameragridpagestate.h"
 #include "camerapagestate.h"
 #include "camerastate.h"
+#include "cameraviewmodenotifier.h"
+#include "fakemedia.h"
 #include "quickwaits.h"
 #include "shellharness.h"
 
@@ -20,6 +22,30 @@ QStringList ids(const QList<CameraDeviceEntity> &cameras)
     for (const auto &c : cameras)
         out << c.id;
     return out;
+}
+
+/// Why the picture in `area` of `shot` is not the fake's test pattern, or "" when it is: sampled
+/// over the upper part (names and shades sit at the bottom), most points must be coloured, lit,
+/// and unlike the page behind.
+QString notThePattern(const QImage &shot, const QRectF &area, const QColor &background)
+{
+    int colourful = 0, samples = 0;
+    for (int row = 0; row < 5; ++row) {
+        for (int column = 0; column < 7; ++column) {
+            const QPointF at(area.left() + area.width() * (0.1 + 0.8 * column / 6.0),
+                area.top() + area.height() * (0.1 + 0.45 * row / 4.0));
+            const QColor c = shot.pixelColor(at.toPoint());
+            const int high = std::max({ c.red(), c.green(), c.blue() });
+            const int low = std::min({ c.red(), c.green(), c.blue() });
+            const int fromBackground = std::abs(c.red() - background.red()) + std::abs(c.green() - background.green())
+                + std::abs(c.blue() - background.blue());
+            colourful += high >= 60 && high - low >= 50 && fromBackground >= 40;
+            ++samples;
+        }
+    }
+    if (colourful * 2 >= samples)
+        return {};
+    return QStringLiteral("%1 of %2 points coloured").arg(colourful).arg(samples);
 }
 } // namespace
 
@@ -43,6 +69,65 @@ class TestCameraPages : public QObject
     {
         auto *page = cameraPage();
         return page ? page->property("pageState").value<CameraPageState *>() : nullptr;
+    }
+    /// The live players under `root` that are on screen and playing.
+    static QList<QQuickItem *> runningPlayers(QQuickItem *root)
+    {
+        QList<QQuickItem *> out;
+        if (root->property("playerState").value<AutoStreamPlayerState *>() && root->property("running").toBool())
+            out << root;
+        for (auto *child : root->childItems())
+            out += runningPlayers(child);
+        return out;
+    }
+    void tap(QQuickItem *item)
+    {
+        QVERIFY(item && item->isVisible());
+        const QPoint at = item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
+        QTest::mouseClick(m_h->window(), Qt::LeftButton, {}, at);
+    }
+    /// Shoots the window once every running player under `root` shows the test pattern; fails
+    /// naming the first that does not.
+    void shootPattern(QQuickItem *root, const QString &name, int atLeast)
+    {
+        const QColor background = m_h->window()->color();
+        QString problem;
+        const auto allShowIt = [&] {
+            if (!waitForFrames(m_h->window()))
+                return false;
+            const QImage shot = m_h->window()->grabWindow();
+            const QRectF window(0, 0, shot.width(), shot.height());
+            const auto players = runningPlayers(root);
+            int checked = 0;
+            for (auto *player : players) {
+                const QRectF area = player->mapRectToScene(QRectF(0, 0, player->width(), player->height()));
+                if (!window.contains(area))
+                    continue;
+                ++checked;
+                problem = notThePattern(shot, area, background);
+                if (!problem.isEmpty()) {
+                    problem =
+                        player->property("playerState").value<AutoStreamPlayerState *>()->camera().id + ": " + problem;
+                    return false;
+                }
+            }
+            if (checked < atLeast) {
+                problem = QStringLiteral("%1 players fully in view").arg(checked);
+                return false;
+            }
+            const QString dir = QStringLiteral(TEST_BUILD_DIR "/camera-shots");
+            QDir().mkpath(dir);
+            return shot.save(dir + "/" + name + ".png");
+        };
+        QTRY_VERIFY2_WITH_TIMEOUT(allShowIt(), qPrintable(name + ": " + problem), 15000);
+    }
+    void chooseViewMode(const char *key)
+    {
+        tap(cameraPage()->findChild<QQuickItem *>("viewModeButton"));
+        auto *choice = cameraPage()->findChild<QQuickItem *>(QByteArray("viewMode_") + key);
+        QTRY_VERIFY(choice && choice->isVisible() && popupsSettled(m_h->window()));
+        tap(choice);
+        QTRY_VERIFY(popupsSettled(m_h->window()));
     }
     QList<AutoStreamPlayerState *> playersUnder(QQuickItem *root) const
     {
@@ -196,6 +281,49 @@ private Q_SLOTS:
         }
     }
 
+    // The Cameras section as a user sees it in each view mode, and the 4-cell grid a tap on a
+    // card opens: every picture on screen is the fake server's test pattern.
+    void everyTileShowsThePattern()
+    {
+        QQuickItem *page = cameraPage();
+        QCOMPARE(pageState()->viewMode(), CameraViewModeNotifier::Grid);
+        QCOMPARE(pageState()->form(), CameraPageState::Dashboard);
+        shootPattern(page, "grid-mode", 5);
+
+        chooseViewMode("camera.modeList");
+        QCOMPARE(pageState()->form(), CameraPageState::List);
+        shootPattern(page, "list-mode", 5);
+
+        chooseViewMode("camera.modeLargeList");
+        QCOMPARE(pageState()->form(), CameraPageState::LargeList);
+        shootPattern(page, "large-list-mode", 1);
+
+        chooseViewMode("camera.modeGrid");
+        QCOMPARE(pageState()->form(), CameraPageState::Dashboard);
+        CameraState::of(AppServices::installed())->cameraLayoutCountProvider()->value().value()->setCount(4);
+        // Repeaters' delegates hang in the item tree, not always under the page as objects.
+        const std::function<QQuickItem *(QQuickItem *)> visibleCard = [&](QQuickItem *under) -> QQuickItem * {
+            for (auto *child : under->childItems()) {
+                if (child->objectName() == QLatin1String("cameraCard") && child->isVisible() && child->width() > 0)
+                    return child;
+                if (auto *found = visibleCard(child))
+                    return found;
+            }
+            return nullptr;
+        };
+        QTRY_VERIFY(visibleCard(page));
+        tap(visibleCard(page));
+        QTRY_COMPARE(m_h->screen(), QStringLiteral("CameraGridPage"));
+        auto *grid = m_h->currentScreen();
+        QTRY_COMPARE(grid->property("gridState").value<CameraGridPageState *>()->body(), CameraGridPageState::Ready);
+        shootPattern(grid, "grid-4", 4);
+        QCOMPARE(runningPlayers(grid).size(), 4);
+
+        tap(grid->findChild<QQuickItem *>("gridBackButton"));
+        QTRY_COMPARE(m_h->screen(), QStringLiteral("HomeShell"));
+        QTRY_VERIFY(pageState()->liveEnabled());
+    }
+
     // The grid opened from the page: its tiles play, the list's thumbnails stop meanwhile, the
     // fullscreen controls hide and come back, and a reload that leaves fewer pages goes to page 0.
     void gridOpenedFromThePage()
@@ -209,7 +337,11 @@ private Q_SLOTS:
             });
         };
         QTRY_VERIFY(anyRunning());
+        // The list has settled: each of its five cameras holds its stream.
+        QTRY_COMPARE_WITH_TIMEOUT(m_h->server.media()->liveMjpegStreams(), 5, 10000);
         CameraState::of(AppServices::installed())->cameraLayoutCountProvider()->value().value()->setCount(2);
+        // From here on the log holds only what was asked while the grid opens and is shown.
+        m_h->server.clearRequests();
         QVERIFY(QMetaObject::invokeMethod(page, "openCamera", Q_ARG(CameraDeviceEntity, cam("yard"))));
         QTRY_COMPARE(m_h->screen(), QStringLiteral("CameraGridPage"));
         auto *grid = m_h->currentScreen();
@@ -218,10 +350,21 @@ private Q_SLOTS:
         QCOMPARE(ids(gridState->orderedCameras()).first(), QStringLiteral("yard"));
         QCOMPARE(gridState->pageCount(), 3);
         QTRY_VERIFY(!anyRunning());
-        m_h->server.clearRequests();
-        QTRY_VERIFY_WITH_TIMEOUT(m_h->server.count("/api/yard") > 0, 10000);
-        // The last page's camera has no tile near the one shown.
-        QCOMPARE(m_h->server.count("/api/side"), 0);
+        // The list and the grid ask for the same MJPEG paths: while the grid is open, the only
+        // streams asked for and held are those of the tiles on the page shown.
+        const QStringList shown { gridState->tileAt(0, 0).id, gridState->tileAt(0, 1).id };
+        QCOMPARE(shown, (QStringList { "yard", "front" }));
+        const auto streamsAskedFor = [&] {
+            QSet<QString> out;
+            for (const FakeRequest &r : m_h->server.requests()) {
+                const QString camera = r.path.section(QLatin1Char('/'), 2);
+                if (r.path.count(QLatin1Char('/')) == 2 && m_h->server.cameras().contains(camera))
+                    out.insert(camera);
+            }
+            return out;
+        };
+        QTRY_COMPARE_WITH_TIMEOUT(streamsAskedFor(), (QSet<QString> { "yard", "front" }), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(m_h->server.media()->liveMjpegStreams(), 2, 10000);
 
         gridState->toggleFullscreen();
         QVERIFY(gridState->hudVisible());
@@ -235,6 +378,8 @@ private Q_SLOTS:
         CameraState::of(AppServices::installed())->camerasProvider()->invalidate();
         QTRY_COMPARE(gridState->pageCount(), 2);
         QCOMPARE(gridState->pageIndex(), 0);
+
+        QCOMPARE(streamsAskedFor(), (QSet<QString> { "yard", "front" }));
 
         // Back on the camera page the thumbnails play again.
         auto *back = grid->findChild<QObject *>("gridBackButton");

@@ -174,6 +174,7 @@ Page {
                         height: (page.height - 2 * root.margin - (page.rows - 1) * root.gap) / page.rows
                         gridState: root.gridState
                         fullscreen: root.fullscreen
+                        current: page.index === root.gridState.pageIndex
                         filled: tile.revision >= 0 && root.gridState.hasTile(page.index, tile.index)
                         camera: root.gridState.tileAt(page.index, tile.index + 0 * tile.revision)
                         key: root.gridState.tileKey(tile.camera.id, page.index, tile.index) + "_" + tile.revision

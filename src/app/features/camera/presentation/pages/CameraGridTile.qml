@@ -14,6 +14,9 @@ Rectangle {
     required property cameraDeviceEntity camera
     required property string key
     required property bool fullscreen
+    // Only the tiles of the page shown play. The pager also builds the page next to it, and a
+    // tile is briefly in view before the pager and the grid have placed it.
+    required property bool current
 
     signal opened
     signal menuRequested
@@ -42,6 +45,7 @@ Rectangle {
             height: root.height - 2 * root.rim
             services: AppServices
             camera: root.camera
+            active: root.current
             thumbnail: false
             mode: root.gridState.usesSubStream(root.camera.id) ? StreamMode.Sub : StreamMode.Mjpeg
         }
