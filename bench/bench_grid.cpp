@@ -226,6 +226,41 @@ Sample bareSide(const QString &self, const QString &url, int n, int seconds)
 
 // ---- our side ----
 
+/// One measurement window over items already showing frames, after a second's settling: CPU per
+/// shown frame of this process, tile and window frame rates, memory and threads.
+Sample measureItems(const std::vector<MpvVideoItem *> &items, const std::atomic<int> &swaps, int seconds)
+{
+    Sample s;
+    Bench::idle(1000);
+    const qint64 pid = QCoreApplication::applicationPid();
+    const double cpu0 = Bench::cpuSeconds(pid);
+    const int swaps0 = swaps.load();
+    std::vector<int> f0;
+    for (auto *i : items)
+        f0.push_back(i->renderedFrames());
+    QElapsedTimer wall;
+    wall.start();
+    Bench::idle(seconds * 1000);
+    const double elapsed = double(wall.elapsed()) / 1000.0;
+    const double cpu = Bench::cpuSeconds(pid) - cpu0;
+    qint64 shown = 0;
+    std::vector<double> fps;
+    for (size_t k = 0; k < items.size(); ++k) {
+        const int f = items[k]->renderedFrames() - f0[k];
+        shown += f;
+        fps.push_back(double(f) / elapsed);
+    }
+    const auto spread = Bench::spread(fps);
+    s.cpuPerFrameMs = shown > 0 ? cpu / double(shown) * 1000 : 0;
+    s.tileFps = spread.median;
+    s.slowestTileFps = spread.min;
+    s.windowFps = (swaps.load() - swaps0) / elapsed;
+    s.pssMb = Bench::pssMb(pid);
+    s.threads = Bench::threads(pid);
+    s.ok = true;
+    return s;
+}
+
 Sample ourSide(const QString &url, int n, int seconds)
 {
     const Layout layout = layoutFor(n);
@@ -269,35 +304,8 @@ Sample ourSide(const QString &url, int n, int seconds)
             });
         },
         30000);
-    if (allShown) {
-        Bench::idle(1000);
-        const qint64 pid = QCoreApplication::applicationPid();
-        const double cpu0 = Bench::cpuSeconds(pid);
-        const int swaps0 = swaps.load();
-        std::vector<int> f0;
-        for (auto *i : items)
-            f0.push_back(i->renderedFrames());
-        QElapsedTimer wall;
-        wall.start();
-        Bench::idle(seconds * 1000);
-        const double elapsed = double(wall.elapsed()) / 1000.0;
-        const double cpu = Bench::cpuSeconds(pid) - cpu0;
-        qint64 shown = 0;
-        std::vector<double> fps;
-        for (size_t k = 0; k < items.size(); ++k) {
-            const int f = items[k]->renderedFrames() - f0[k];
-            shown += f;
-            fps.push_back(double(f) / elapsed);
-        }
-        const auto spread = Bench::spread(fps);
-        s.cpuPerFrameMs = shown > 0 ? cpu / double(shown) * 1000 : 0;
-        s.tileFps = spread.median;
-        s.slowestTileFps = spread.min;
-        s.windowFps = (swaps.load() - swaps0) / elapsed;
-        s.pssMb = Bench::pssMb(pid);
-        s.threads = Bench::threads(pid);
-        s.ok = true;
-    }
+    if (allShown)
+        s = measureItems(items, swaps, seconds);
     for (auto *item : items)
         item->setController(nullptr);
     players.clear();
@@ -416,33 +424,7 @@ Sample pageSide(const PageSource &source, int n, int seconds, QSize *tile)
             30000);
         if (allShown) {
             *tile = items.front()->size().toSize();
-            Bench::idle(1000);
-            const qint64 pid = QCoreApplication::applicationPid();
-            const double cpu0 = Bench::cpuSeconds(pid);
-            const int swaps0 = swaps.load();
-            std::vector<int> f0;
-            for (auto *i : items)
-                f0.push_back(i->renderedFrames());
-            QElapsedTimer wall;
-            wall.start();
-            Bench::idle(seconds * 1000);
-            const double elapsed = double(wall.elapsed()) / 1000.0;
-            const double cpu = Bench::cpuSeconds(pid) - cpu0;
-            qint64 shown = 0;
-            std::vector<double> fps;
-            for (size_t k = 0; k < items.size(); ++k) {
-                const int f = items[k]->renderedFrames() - f0[k];
-                shown += f;
-                fps.push_back(double(f) / elapsed);
-            }
-            const auto spread = Bench::spread(fps);
-            s.cpuPerFrameMs = shown > 0 ? cpu / double(shown) * 1000 : 0;
-            s.tileFps = spread.median;
-            s.slowestTileFps = spread.min;
-            s.windowFps = (swaps.load() - swaps0) / elapsed;
-            s.pssMb = Bench::pssMb(pid);
-            s.threads = Bench::threads(pid);
-            s.ok = true;
+            s = measureItems(items, swaps, seconds);
         }
         root.reset();
         // What the page left to deleteLater goes with its engine.
