@@ -13,6 +13,7 @@
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -76,7 +77,9 @@ struct HangingListener {
             ::fcntl(f, F_SETFL, O_NONBLOCK);
             ::connect(f, reinterpret_cast<sockaddr *>(&addr), sizeof addr);
         }
-        QThread::msleep(50);
+        // The queue is full once the first filler's handshake has completed.
+        pollfd first { fillers[0], POLLOUT, 0 };
+        ::poll(&first, 1, 5000);
     }
     ~HangingListener()
     {
