@@ -278,14 +278,7 @@ Sample ourSide(const QString &url, int n, int seconds)
     }
     view.show();
     std::atomic<int> swaps { 0 };
-    QObject::connect(
-        &view,
-        &QQuickWindow::frameSwapped,
-        &view,
-        [&swaps] {
-            ++swaps;
-        },
-        Qt::DirectConnection);
+    Bench::countSwaps(&view, swaps);
     Bench::waitFor(
         [&] {
             return view.isExposed();
@@ -393,14 +386,7 @@ Sample pageSide(const PageSource &source, int n, int seconds, QSize *tile)
             return s;
         }
         std::atomic<int> swaps { 0 };
-        QObject::connect(
-            window,
-            &QQuickWindow::frameSwapped,
-            window,
-            [&swaps] {
-                ++swaps;
-            },
-            Qt::DirectConnection);
+        Bench::countSwaps(window, swaps);
         auto *state = window->findChild<QQuickItem *>(QStringLiteral("page"))
                           ->property("gridState")
                           .value<CameraGridPageState *>();

@@ -68,14 +68,7 @@ Sample throughItem(const QString &url, int seconds, MpvController::StreamKind ki
     MpvController controller(MpvController::Options { 25165824, false });
     item->setController(&controller);
     std::atomic<int> swaps { 0 };
-    QObject::connect(
-        &view,
-        &QQuickWindow::frameSwapped,
-        &view,
-        [&swaps] {
-            ++swaps;
-        },
-        Qt::DirectConnection);
+    Bench::countSwaps(&view, swaps);
     QElapsedTimer clock;
     clock.start();
     controller.open(url);

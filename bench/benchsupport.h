@@ -6,18 +6,33 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QProcess>
+#include <QQuickWindow>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTimer>
 
 #include <algorithm>
+#include <atomic>
 #include <functional>
 #include <unistd.h>
 #include <vector>
 
 namespace Bench
 {
+
+/// Counts the frames `window` swaps; the render thread counts, so `count` is atomic.
+inline void countSwaps(QQuickWindow *window, std::atomic<int> &count)
+{
+    QObject::connect(
+        window,
+        &QQuickWindow::frameSwapped,
+        window,
+        [&count] {
+            ++count;
+        },
+        Qt::DirectConnection);
+}
 
 /// Runs the event loop until `done` holds (checked on each `signalled` wake-up and every 50 ms) or
 /// `limitMs` passes. The loop sleeps between events: no spinning.
