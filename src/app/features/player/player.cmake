@@ -1,3 +1,10 @@
+app_qml_files(player_qml
+    features/player/presentation/CameraPlayerPage.qml
+    features/player/presentation/TodayPanel.qml
+    features/player/presentation/PtzTab.qml
+    features/player/presentation/TwoWayTalkPanel.qml)
+qt_target_qml_sources(App QML_FILES ${player_qml})
+
 # The camera player: the single-camera page with its zoomable pager, fullscreen and action bar.
 target_sources(App PRIVATE
     features/player/cplayertexttable.cpp
@@ -6,12 +13,11 @@ target_sources(App PRIVATE
     features/player/presentation/camerafullscreenstate.h features/player/presentation/camerafullscreenstate.cpp
     features/player/presentation/cameraplayerpagestate.h features/player/presentation/cameraplayerpagestate.cpp)
 target_include_directories(App PUBLIC ${CMAKE_CURRENT_LIST_DIR}/presentation)
-app_qml_files(player_qml
-    features/player/presentation/CameraPlayerPage.qml
+app_qml_files(cplayer_qml
     features/player/presentation/CameraViewport.qml
     features/player/presentation/CameraActionBar.qml
     features/player/presentation/CameraPlayerTabs.qml
     features/player/presentation/CameraFullscreenPage.qml)
-file(GLOB player_icons RELATIVE ${CMAKE_CURRENT_SOURCE_DIR} ${CMAKE_CURRENT_LIST_DIR}/presentation/icons/*.svg)
-app_qml_files(player_icon_files ${player_icons})
-qt_target_qml_sources(App QML_FILES ${player_qml} RESOURCES ${player_icon_files})
+file(GLOB cplayer_icons RELATIVE ${CMAKE_CURRENT_SOURCE_DIR} ${CMAKE_CURRENT_LIST_DIR}/presentation/icons/*.svg)
+app_qml_files(cplayer_icon_files ${cplayer_icons})
+qt_target_qml_sources(App QML_FILES ${cplayer_qml} RESOURCES ${cplayer_icon_files})
