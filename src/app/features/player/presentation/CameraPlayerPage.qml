@@ -22,8 +22,8 @@ Page {
     }
     property int startDepth: 0
     readonly property bool covered: AppNavigator.depth > root.startDepth
-    readonly property bool wide: CameraPlayerPageState.isWide(root.Window.width, root.Window.height)
-    readonly property real videoHeight: CameraPlayerPageState.calcVideoHeight(root.Window.width, root.Window.height, root.wide)
+    readonly property bool wide: root.pageState.isWide(root.Window.width, root.Window.height)
+    readonly property real videoHeight: root.pageState.calcVideoHeight(root.Window.width, root.Window.height, root.wide)
     readonly property bool tablet: root.Window.width >= 700
 
     objectName: "cameraPlayerPage"
@@ -121,7 +121,7 @@ Page {
 
                 objectName: "streamModeButton"
                 visible: root.pageState.body === CameraPlayerPageState.Ready
-                Layout.maximumWidth: CameraPlayerPageState.modeButtonMaxWidth(root.tablet)
+                Layout.maximumWidth: root.pageState.modeButtonMaxWidth(root.tablet)
                 Layout.rightMargin: Units.spacingSmall
                 text: root.modeLabel(root.pageState.currentMode)
                 font.bold: true
@@ -223,7 +223,7 @@ Page {
             width: body.leftWidth
             pageState: root.pageState
             tablet: root.tablet
-            compact: CameraPlayerPageState.isCompactBar(root.Window.width)
+            compact: root.pageState.isCompactBar(root.Window.width)
             onPlaybackRequested: root.openPlayback()
             onLayoutRequested: layoutSheet.open()
             onFullscreenRequested: root.openFullscreen()

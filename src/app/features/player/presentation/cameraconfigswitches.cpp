@@ -72,6 +72,8 @@ QString hostRoot(const FrigateApiClient &client)
 QCoro::Task<std::optional<QJsonValue>> send(
     std::shared_ptr<FrigateApiClient> client, QByteArray method, QUrl url, std::optional<QByteArray> jsonBody)
 {
+    // The session cookie rides along; these requests do not log in again on a refusal.
+    co_await client->ensureLoggedIn();
     const QString label = QString::fromLatin1(method) + QLatin1Char(' ') + url.toString(QUrl::RemoveUserInfo);
     auto manager = std::make_unique<QNetworkAccessManager>();
     QNetworkRequest request(url);

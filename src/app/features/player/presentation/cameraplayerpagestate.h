@@ -1,5 +1,6 @@
 #pragma once
 
+#include "applocalizations.h"
 #include "cameradeviceentity.h"
 #include "providersubscription.h"
 
@@ -14,7 +15,6 @@
 
 #include <functional>
 
-class AppLocalizations;
 class AppServices;
 class CameraFullscreenState;
 class Provider;
