@@ -131,13 +131,15 @@ private Q_SLOTS:
     {
         QFETCH(QVariant, stored);
         QFETCH(int, mode);
-        QCOMPARE(CameraPlayerPageState::modePrefKeyFor(cam("garage")), QStringLiteral("camera_player.stream_mode.garage"));
+        QCOMPARE(CameraPlayerPageState::modePrefKeyFor(cam("garage")),
+            QStringLiteral("camera_player.stream_mode.garage"));
         if (stored.isValid())
             QSettings().setValue(QStringLiteral("camera_player.stream_mode.garage"), stored);
         auto page = openPage(QStringLiteral("front"));
         QTRY_COMPARE(page->body(), CameraPlayerPageState::Ready);
         page->chooseMode(QStringLiteral("garage"), StreamMode::Hls);
-        QCOMPARE(QSettings().value(QStringLiteral("camera_player.stream_mode.garage")).toString(), QStringLiteral("hls"));
+        QCOMPARE(QSettings().value(QStringLiteral("camera_player.stream_mode.garage")).toString(),
+            QStringLiteral("hls"));
         // A fresh page restores what was stored, not what was held.
         QSettings().setValue(QStringLiteral("camera_player.stream_mode.garage"), stored);
         if (!stored.isValid())
@@ -190,8 +192,7 @@ private Q_SLOTS:
         QTest::addColumn<qreal>("scale");
         QTest::addColumn<QPointF>("offset");
         // A 1000 x 500 viewport.
-        QTest::newRow("normal size, near the top-left corner")
-            << 1.0 << QPointF(20, 10) << 2.2 << QPointF(-24, -12);
+        QTest::newRow("normal size, near the top-left corner") << 1.0 << QPointF(20, 10) << 2.2 << QPointF(-24, -12);
         QTest::newRow("normal size, the centre") << 1.0 << QPointF(500, 250) << 2.2 << QPointF(-600, -300);
         QTest::newRow("outside: the centre") << 1.0 << QPointF(-1, -1) << 2.2 << QPointF(-600, -300);
         QTest::newRow("1.03 is not above 1.05: zooms in") << 1.03 << QPointF(100, 100) << 2.2 << QPointF(-120, -120);
@@ -284,7 +285,8 @@ private Q_SLOTS:
         fs->chooseMode(StreamMode::Mjpeg);
         QCOMPARE(page->modeOf(QStringLiteral("yard")), int(StreamMode::Mjpeg));
         QCOMPARE(page->modeOf(QStringLiteral("front")), int(StreamMode::Auto));
-        QCOMPARE(QSettings().value(QStringLiteral("camera_player.stream_mode.yard")).toString(), QStringLiteral("mjpeg"));
+        QCOMPARE(QSettings().value(QStringLiteral("camera_player.stream_mode.yard")).toString(),
+            QStringLiteral("mjpeg"));
     }
 
     void readBool_data()
@@ -320,7 +322,8 @@ private Q_SLOTS:
         QJsonObject config = m_world->server.config();
         QJsonObject cameras = config.value("cameras").toObject();
         cameras.insert("front",
-            QJsonObject { { "detect", QJsonObject { { "enabled", "no" } } }, { "record", QJsonObject { { "enabled", 0 } } } });
+            QJsonObject { { "detect", QJsonObject { { "enabled", "no" } } },
+                { "record", QJsonObject { { "enabled", 0 } } } });
         config.insert("cameras", cameras);
         m_world->server.setConfig(config);
         auto page = openPage(QStringLiteral("front"));
@@ -366,7 +369,8 @@ private Q_SLOTS:
         const auto puts = m_world->server.requestsTo("/api/config/set", "PUT");
         QCOMPARE(puts.size(), 1);
         QCOMPARE(puts.first().body,
-            QByteArray(R"({"requires_restart":0,"update_topic":null,"config_data":{"cameras":{"garage":{"snapshots":{"enabled":false}}}}})"));
+            QByteArray(
+                R"({"requires_restart":0,"update_topic":null,"config_data":{"cameras":{"garage":{"snapshots":{"enabled":false}}}}})"));
         QCOMPARE(puts.first().header("Authorization"), basicFor("admin", "secret"));
         QCOMPARE(puts.first().header("Content-Type"), QByteArray("application/json"));
         QVERIFY(!page->snapshotsEnabled());
@@ -388,7 +392,8 @@ private Q_SLOTS:
         QTest::newRow("401") << FakeResponse::html("<html>login</html>", 401) << false;
         QTest::newRow("403") << FakeResponse::json(QJsonObject { { "message", "no" } }, 403) << false;
         QTest::newRow("500") << FakeResponse::text("boom", 500) << false;
-        QTest::newRow("redirect") << FakeResponse::text("", 302).withHeader("Location", "http://127.0.0.1:9/api/config/set")
+        QTest::newRow("redirect") << FakeResponse::text("", 302).withHeader("Location",
+            "http://127.0.0.1:9/api/config/set")
                                   << false;
         QTest::newRow("empty 200") << FakeResponse::text("", 200) << true;
         QTest::newRow("empty 204") << FakeResponse::text("", 204) << true;
@@ -476,13 +481,15 @@ private Q_SLOTS:
         page->setClock([] {
             return QDateTime(QDate(2026, 3, 5), QTime(14, 3, 27, 500));
         });
-        QCOMPARE(CameraPlayerPageState::snapshotFileName("front_door", QDateTime(QDate(2026, 3, 5), QTime(14, 3, 27, 500))),
+        QCOMPARE(
+            CameraPlayerPageState::snapshotFileName("front_door", QDateTime(QDate(2026, 3, 5), QTime(14, 3, 27, 500))),
             QStringLiteral("front_door_2026-03-05T14-03-27.500.jpg"));
         QSignalSpy messages(page.get(), &CameraPlayerPageState::message);
         page->takeSnapshot();
         QTRY_VERIFY(!messages.isEmpty());
         QTRY_VERIFY(!page->snapshotBusy());
-        QCOMPARE(messages.last().at(0).toString(), QStringLiteral("Saved snapshot: garage_2026-03-05T14-03-27.500.jpg"));
+        QCOMPARE(messages.last().at(0).toString(),
+            QStringLiteral("Saved snapshot: garage_2026-03-05T14-03-27.500.jpg"));
         const QString dir = *DownloadService::defaultDir();
         QFile saved(dir + "/garage_2026-03-05T14-03-27.500.jpg");
         QVERIFY(saved.open(QIODevice::ReadOnly));

@@ -27,7 +27,7 @@ void installConfigSetRoute(FakeFrigateServer &server)
                 QJsonObject { { QStringLiteral("success"), false }, { QStringLiteral("message"), "No config_data" } },
                 400);
         server.setConfig(merged(server.config(), data.toObject()));
-        return FakeResponse::json(QJsonObject {
-            { QStringLiteral("success"), true }, { QStringLiteral("message"), "Config successfully updated" } });
+        return FakeResponse::json(QJsonObject { { QStringLiteral("success"), true },
+            { QStringLiteral("message"), "Config successfully updated" } });
     });
 }

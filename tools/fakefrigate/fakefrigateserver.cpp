@@ -1,4 +1,5 @@
 #include "fakefrigateserver.h"
+
 #include "configroutes.h"
 
 #include <QJsonArray>

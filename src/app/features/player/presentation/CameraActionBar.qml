@@ -30,7 +30,7 @@ Item {
         implicitWidth: root.buttonWidth
         implicitHeight: root.compact ? Units.iconXLarge + Units.spacingMedium : root.buttonWidth
         icon.width: root.compact ? Units.iconMedium : Units.iconMedium + Units.spacingHairline
-        icon.height: button.icon.width
+        icon.height: root.compact ? Units.iconMedium : Units.iconMedium + Units.spacingHairline
         icon.color: button.active ? AppTheme.colors.onErrorContainer : AppTheme.colors.onSurface
         opacity: button.enabled ? 1 : 0.38
         ToolTip.visible: button.hovered || button.pressed

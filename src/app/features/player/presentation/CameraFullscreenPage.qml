@@ -17,7 +17,10 @@ Page {
         color: AppTheme.colors.shadow
     }
 
-    Component.onCompleted: pager.positionViewAtIndex(root.fullscreenState.index, ListView.Beginning)
+    Component.onCompleted: {
+        pager.positionViewAtIndex(root.fullscreenState.index, ListView.Beginning);
+        pager.currentIndex = root.fullscreenState.index;
+    }
 
     ListView {
         id: pager

@@ -20,14 +20,13 @@ Page {
         localizations: AppLocalizations
         camera: root.camera
     }
-    property int startDepth: 0
-    readonly property bool covered: AppNavigator.depth > root.startDepth
+    // Another screen on top (fullscreen, recordings): the players here stop.
+    readonly property bool covered: root.StackView.view !== null && root.StackView.view.currentItem !== root
     readonly property bool wide: root.pageState.isWide(root.Window.width, root.Window.height)
     readonly property real videoHeight: root.pageState.calcVideoHeight(root.Window.width, root.Window.height, root.wide)
     readonly property bool tablet: root.Window.width >= 700
 
     objectName: "cameraPlayerPage"
-    Component.onCompleted: root.startDepth = AppNavigator.depth
 
     function modeLabel(mode: int): string {
         const keys = ["cplayer.modeAuto", "cplayer.modeMain", "cplayer.modeSub", "cplayer.modeHls", "cplayer.modeRtsp", "cplayer.modeMjpeg", "cplayer.modeSnap"];
@@ -192,6 +191,11 @@ Page {
                 interactive: !(pager.currentItem && (pager.currentItem as CameraViewport).zoomed)
                 model: root.pageState.cameraCount
                 onMovementEnded: root.pageState.showIndex(pager.indexAt(pager.contentX + pager.width / 2, 0))
+                // A new list starts the view over: back to the page's camera, without animation.
+                onCountChanged: {
+                    pager.positionViewAtIndex(root.pageState.currentIndex, ListView.Beginning);
+                    pager.currentIndex = root.pageState.currentIndex;
+                }
                 delegate: CameraViewport {
                     required property int index
 

@@ -11,13 +11,11 @@
 #include <QNetworkRequest>
 #include <QSslError>
 
-#include <memory>
-
 namespace CameraConfigSwitches
 {
 namespace
 {
-constexpr int kTransferLimitMs = 12000;
+    constexpr int kTransferLimitMs = 12000;
 }
 
 bool readBool(const QJsonValue &value, bool fallback)
@@ -58,7 +56,8 @@ std::optional<Switches> parse(const QJsonValue &config, const QString &camera)
 QJsonObject changeBody(const QString &camera, const QString &section, bool enabled)
 {
     return QJsonObject { { QStringLiteral("cameras"),
-        QJsonObject { { camera, QJsonObject { { section, QJsonObject { { QStringLiteral("enabled"), enabled } } } } } } } };
+        QJsonObject {
+            { camera, QJsonObject { { section, QJsonObject { { QStringLiteral("enabled"), enabled } } } } } } } };
 }
 
 QString hostRoot(const FrigateApiClient &client)
@@ -69,13 +68,14 @@ QString hostRoot(const FrigateApiClient &client)
     return root;
 }
 
-QCoro::Task<std::optional<QJsonValue>> send(
-    std::shared_ptr<FrigateApiClient> client, QByteArray method, QUrl url, std::optional<QByteArray> jsonBody)
+QCoro::Task<std::optional<QJsonValue>>
+send(std::shared_ptr<FrigateApiClient> client, QByteArray method, QUrl url, std::optional<QByteArray> jsonBody)
 {
     // The session cookie rides along; these requests do not log in again on a refusal.
     co_await client->ensureLoggedIn();
     const QString label = QString::fromLatin1(method) + QLatin1Char(' ') + url.toString(QUrl::RemoveUserInfo);
-    auto manager = std::make_unique<QNetworkAccessManager>();
+    // Deleted later, never here: the coroutine resumes inside the reply's own `finished`.
+    auto *manager = new QNetworkAccessManager();
     QNetworkRequest request(url);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
@@ -90,8 +90,7 @@ QCoro::Task<std::optional<QJsonValue>> send(
         payload = *jsonBody;
     }
     QNetworkReply *reply = method == "PUT" ? manager->put(request, payload) : manager->get(request);
-    const bool anyCertificate =
-        url.scheme() == QLatin1String("https") && client->config().allowBadCert;
+    const bool anyCertificate = url.scheme() == QLatin1String("https") && client->config().allowBadCert;
     QObject::connect(reply, &QNetworkReply::sslErrors, reply, [reply, anyCertificate](const QList<QSslError> &) {
         if (anyCertificate)
             reply->ignoreSslErrors();
@@ -101,13 +100,14 @@ QCoro::Task<std::optional<QJsonValue>> send(
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     const QByteArray raw = reply->readAll();
     const auto error = reply->error();
-    // The connection ends with the request.
-    manager->clearConnectionCache();
+    const QString errorText = reply->errorString();
+    // The connection ends with the request, once the reply has finished emitting.
+    manager->deleteLater();
     if (status == 0) {
         if (error == QNetworkReply::OperationCanceledError || error == QNetworkReply::TimeoutError)
             Log::w(lcCamera, label + QStringLiteral(" timeout"));
         else
-            Log::w(lcCamera, label + QStringLiteral(" exception: ") + reply->errorString());
+            Log::w(lcCamera, label + QStringLiteral(" exception: ") + errorText);
         co_return std::nullopt;
     }
     if (status < 200 || status > 299) {
@@ -136,7 +136,8 @@ QCoro::Task<std::optional<Switches>> read(std::shared_ptr<FrigateApiClient> clie
         co_return std::nullopt;
     const auto switches = parse(*answer, camera);
     if (!switches)
-        Log::w(lcCamera, QStringLiteral("refreshRuntimeSwitches failed: no camera %1 in the configuration").arg(camera));
+        Log::w(lcCamera,
+            QStringLiteral("refreshRuntimeSwitches failed: no camera %1 in the configuration").arg(camera));
     co_return switches;
 }
 

@@ -35,10 +35,10 @@ QJsonObject changeBody(const QString &camera, const QString &section, bool enabl
 /// The host root of the client's server (its base path kept), empty when there is none.
 QString hostRoot(const FrigateApiClient &client);
 
-/// GET or PUT (with the JSON text `jsonBody`) `url` with the client's media headers; the decoded JSON of a 2xx answer (an empty
-/// object for an empty body), none otherwise. Failures are logged.
-QCoro::Task<std::optional<QJsonValue>> send(
-    std::shared_ptr<FrigateApiClient> client, QByteArray method, QUrl url, std::optional<QByteArray> jsonBody);
+/// GET or PUT (with the JSON text `jsonBody`) `url` with the client's media headers; the decoded JSON of a 2xx answer
+/// (an empty object for an empty body), none otherwise. Failures are logged.
+QCoro::Task<std::optional<QJsonValue>>
+send(std::shared_ptr<FrigateApiClient> client, QByteArray method, QUrl url, std::optional<QByteArray> jsonBody);
 
 /// Reads the camera's switches; none when the read failed or the camera is not in the answer.
 QCoro::Task<std::optional<Switches>> read(std::shared_ptr<FrigateApiClient> client, QString camera);

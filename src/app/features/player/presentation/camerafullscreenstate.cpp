@@ -4,8 +4,10 @@
 
 #include <algorithm>
 
-CameraFullscreenState::CameraFullscreenState(
-    QList<CameraDeviceEntity> cameras, int initialIndex, QHash<QString, int> modes, QObject *parent)
+CameraFullscreenState::CameraFullscreenState(QList<CameraDeviceEntity> cameras,
+    int initialIndex,
+    QHash<QString, int> modes,
+    QObject *parent)
     : QObject(parent)
     , m_cameras(std::move(cameras))
     , m_modes(std::move(modes))

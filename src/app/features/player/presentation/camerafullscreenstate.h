@@ -20,7 +20,9 @@ class CameraFullscreenState : public QObject
     Q_PROPERTY(int modesRevision READ modesRevision NOTIFY modesChanged FINAL)
 
 public:
-    CameraFullscreenState(QList<CameraDeviceEntity> cameras, int initialIndex, QHash<QString, int> modes,
+    CameraFullscreenState(QList<CameraDeviceEntity> cameras,
+        int initialIndex,
+        QHash<QString, int> modes,
         QObject *parent = nullptr);
 
     int cameraCount() const { return static_cast<int>(m_cameras.size()); }

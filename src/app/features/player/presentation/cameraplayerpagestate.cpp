@@ -1,7 +1,7 @@
 #include "cameraplayerpagestate.h"
 
-#include "appservices.h"
 #include "applocalizations.h"
+#include "appservices.h"
 #include "cameraconfigswitches.h"
 #include "camerafullscreenstate.h"
 #include "cameralayoutcountnotifier.h"
@@ -44,13 +44,22 @@ SwitchTexts textsOf(int which)
 {
     switch (which) {
     case CameraPlayerPageState::Snapshots:
-        return { "cplayer.confirmSnapshotsTitle", "cplayer.confirmSnapshots", "cplayer.snapshotsOn",
-            "cplayer.snapshotsOff", "cplayer.snapshotsFailed" };
+        return { "cplayer.confirmSnapshotsTitle",
+            "cplayer.confirmSnapshots",
+            "cplayer.snapshotsOn",
+            "cplayer.snapshotsOff",
+            "cplayer.snapshotsFailed" };
     case CameraPlayerPageState::Record:
-        return { "cplayer.confirmRecordTitle", "cplayer.confirmRecord", "cplayer.recordOn", "cplayer.recordOff",
+        return { "cplayer.confirmRecordTitle",
+            "cplayer.confirmRecord",
+            "cplayer.recordOn",
+            "cplayer.recordOff",
             "cplayer.recordFailed" };
     default:
-        return { "cplayer.confirmDetectTitle", "cplayer.confirmDetect", "cplayer.detectOn", "cplayer.detectOff",
+        return { "cplayer.confirmDetectTitle",
+            "cplayer.confirmDetect",
+            "cplayer.detectOn",
+            "cplayer.detectOff",
             "cplayer.detectFailed" };
     }
 }
@@ -208,8 +217,13 @@ int CameraPlayerPageState::modeOf(const QString &cameraId) const
 
 QString CameraPlayerPageState::modeLabel(int mode) const
 {
-    static const char *const keys[] = { "cplayer.modeAuto", "cplayer.modeMain", "cplayer.modeSub", "cplayer.modeHls",
-        "cplayer.modeRtsp", "cplayer.modeMjpeg", "cplayer.modeSnap" };
+    static const char *const keys[] = { "cplayer.modeAuto",
+        "cplayer.modeMain",
+        "cplayer.modeSub",
+        "cplayer.modeHls",
+        "cplayer.modeRtsp",
+        "cplayer.modeMjpeg",
+        "cplayer.modeSnap" };
     return mode >= 0 && mode < int(std::size(keys)) ? text(QLatin1String(keys[mode])) : QString();
 }
 
@@ -385,8 +399,9 @@ void CameraPlayerPageState::requestSwitch(int which)
     const auto &map = which == Detect ? m_detect : which == Snapshots ? m_snapshots : m_record;
     if (map.value(camera.id, true)) {
         const SwitchTexts texts = textsOf(which);
-        Q_EMIT confirmRequested(
-            which, text(QLatin1String(texts.title)), text(QLatin1String(texts.message)).arg(camera.name));
+        Q_EMIT confirmRequested(which,
+            text(QLatin1String(texts.title)),
+            text(QLatin1String(texts.message)).arg(camera.name));
         return;
     }
     changeSwitch(which, camera);
@@ -411,8 +426,8 @@ QCoro::Task<> CameraPlayerPageState::changeSwitch(int which, CameraDeviceEntity 
     const SwitchTexts texts = textsOf(which);
     setBusy(m_switchBusy, true);
     QPointer<CameraPlayerPageState> self(this);
-    const bool ok = co_await CameraConfigSwitches::putConfigSet(
-        client, CameraConfigSwitches::changeBody(camera.frigateCamera, QLatin1String(sectionOf(which)), target));
+    const bool ok = co_await CameraConfigSwitches::putConfigSet(client,
+        CameraConfigSwitches::changeBody(camera.frigateCamera, QLatin1String(sectionOf(which)), target));
     if (!self)
         co_return;
     if (ok) {
@@ -459,7 +474,8 @@ QCoro::Task<> CameraPlayerPageState::runManualRecording(CameraDeviceEntity camer
         }
     } else {
         const auto created = co_await client->createManualEvent(camera.frigateCamera,
-            text(QStringLiteral("cplayer.manualLabel")), text(QStringLiteral("cplayer.manualSubLabel")));
+            text(QStringLiteral("cplayer.manualLabel")),
+            text(QStringLiteral("cplayer.manualSubLabel")));
         if (!self)
             co_return;
         if (created) {

@@ -30,8 +30,8 @@ class CameraPlayerPageState : public QObject, public QQmlParserStatus
     QML_ELEMENT
     Q_INTERFACES(QQmlParserStatus)
     Q_PROPERTY(AppServices *services READ services WRITE setServices NOTIFY servicesChanged REQUIRED)
-    Q_PROPERTY(AppLocalizations *localizations READ localizations WRITE setLocalizations NOTIFY
-            localizationsChanged FINAL)
+    Q_PROPERTY(
+        AppLocalizations *localizations READ localizations WRITE setLocalizations NOTIFY localizationsChanged FINAL)
     /// The camera the page was opened with.
     Q_PROPERTY(CameraDeviceEntity camera READ camera WRITE setCamera NOTIFY cameraChanged FINAL)
     Q_PROPERTY(Body body READ body NOTIFY camerasChanged FINAL)
