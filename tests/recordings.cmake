@@ -1,0 +1,2 @@
+# The recordings playback screen: its rules, the page against the fake server, and the per-request limit.
+app_add_test(tst_requestlimits SOURCES integration/tst_requestlimits.cpp LIBS App FakeFrigate)
