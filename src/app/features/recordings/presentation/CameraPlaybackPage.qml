@@ -31,8 +31,8 @@ Page {
         }
         const dialog = component.createObject(root, {
             "camera": root.camera,
-            "startTime": root.pageState.rangeStart,
-            "endTime": root.pageState.rangeEnd
+            "startTime": root.pageState.rangeStartEpoch,
+            "endTime": root.pageState.rangeEndEpoch
         }) as Popup;
         if (dialog)
             dialog.open();
@@ -51,7 +51,7 @@ Page {
             ToolButton {
                 objectName: "backButton"
                 icon.source: "qrc:/qt/qml/App/camera_back.svg"
-                onClicked: root.StackView.view ? root.StackView.view.pop() : undefined
+                onClicked: AppNavigator.back()
             }
             Label {
                 objectName: "playbackTitle"

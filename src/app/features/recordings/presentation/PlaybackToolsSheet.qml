@@ -8,28 +8,19 @@ import App
 
 // Playback tools: quick ranges (the sheet stays open) and the quality source (closes the sheet
 // and plays the range again).
-Drawer {
+BottomSheet {
     id: root
 
     required property CameraPlaybackPageState pageState
 
-    edge: Qt.BottomEdge
-    width: parent ? parent.width : 0
-    height: content.implicitHeight + 2 * Units.spacingLarge
-    Material.background: AppTheme.colors.surface
+    title: qsTrId("recordings.tools")
 
     ColumnLayout {
-        id: content
-
-        anchors.fill: parent
-        anchors.margins: Units.spacingLarge
+        Layout.fillWidth: true
+        Layout.leftMargin: Units.spacingLarge
+        Layout.rightMargin: Units.spacingLarge
         spacing: Units.spacingSmall
 
-        Label {
-            text: qsTrId("recordings.tools")
-            font.pixelSize: Units.fontTitle
-            font.bold: true
-        }
         Label {
             text: qsTrId("recordings.toolsSubtitle")
             color: AppTheme.colors.onSurfaceVariant

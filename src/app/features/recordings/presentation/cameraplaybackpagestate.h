@@ -40,6 +40,8 @@ class CameraPlaybackPageState : public QObject
     // Range and playback.
     Q_PROPERTY(QDateTime rangeStart READ rangeStart NOTIFY rangeChanged FINAL)
     Q_PROPERTY(QDateTime rangeEnd READ rangeEnd NOTIFY rangeChanged FINAL)
+    Q_PROPERTY(qreal rangeStartEpoch READ rangeStartEpoch NOTIFY rangeChanged FINAL)
+    Q_PROPERTY(qreal rangeEndEpoch READ rangeEndEpoch NOTIFY rangeChanged FINAL)
     /// The start of the range that is playing (or being opened), "MM-dd HH:mm:ss".
     Q_PROPERTY(QString playingLabel READ playingLabel NOTIFY playbackChanged FINAL)
     Q_PROPERTY(bool playing READ playing NOTIFY playbackChanged FINAL)
@@ -102,6 +104,8 @@ public:
 
     QDateTime rangeStart() const { return m_rangeStart; }
     QDateTime rangeEnd() const { return m_rangeEnd; }
+    qreal rangeStartEpoch() const { return static_cast<qreal>(PlaybackRules::epochSec(m_rangeStart)); }
+    qreal rangeEndEpoch() const { return static_cast<qreal>(PlaybackRules::epochSec(m_rangeEnd)); }
     QString playingLabel() const;
     bool playing() const;
     bool opening() const { return m_opening; }
