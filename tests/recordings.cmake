@@ -1,2 +1,3 @@
 # The recordings playback screen: its rules, the page against the fake server, and the per-request limit.
 app_add_test(tst_requestlimits SOURCES integration/tst_requestlimits.cpp LIBS App FakeFrigate)
+app_add_test(tst_playbackrules SOURCES unit/recordings/tst_playbackrules.cpp LIBS App)
