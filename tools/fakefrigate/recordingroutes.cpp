@@ -70,7 +70,8 @@ FakeResponse ranged(const QByteArray &all, const QByteArray &rangeHeader)
         to = size - 1;
     }
     if (from >= size || from > to)
-        return FakeResponse::bytes({}, "video/mp4", 416).withHeader("Content-Range", "bytes */" + QByteArray::number(size));
+        return FakeResponse::bytes({}, "video/mp4", 416)
+            .withHeader("Content-Range", "bytes */" + QByteArray::number(size));
     return FakeResponse::bytes(all.mid(from, to - from + 1), "video/mp4", 206)
         .withHeader("Accept-Ranges", "bytes")
         .withHeader("Content-Range",

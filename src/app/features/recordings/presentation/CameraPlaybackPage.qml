@@ -19,8 +19,8 @@ Page {
         camera: root.camera
         onMessage: text => snack.show(text)
     }
-    readonly property real contentWidth: container.width - container.leftInset - container.rightInset
-    readonly property bool wide: root.pageState.isWide(root.contentWidth)
+    readonly property real bodyWidth: container.width - container.leftInset - container.rightInset
+    readonly property bool wide: root.pageState.isWide(root.bodyWidth)
 
     function openExportDialog() {
         // The export dialog is its own feature's; it is reached by name.
@@ -94,7 +94,7 @@ Page {
             page: ResponsiveLayout.CameraPlaybackPage
 
             GridLayout {
-                width: root.contentWidth
+                width: root.bodyWidth
                 columns: root.wide ? 2 : 1
                 columnSpacing: Units.spacingLarge
                 rowSpacing: Units.spacingMedium
@@ -106,7 +106,7 @@ Page {
 
                     PlaybackVideoCard {
                         Layout.fillWidth: true
-                        Layout.maximumHeight: root.pageState.videoMaxHeight(root.contentWidth)
+                        Layout.maximumHeight: root.pageState.videoMaxHeight(root.bodyWidth)
                         pageState: root.pageState
                     }
                     PlaybackTimelineCard {
@@ -117,7 +117,7 @@ Page {
                 PlaybackActivityCard {
                     Layout.alignment: Qt.AlignTop
                     Layout.fillWidth: !root.wide
-                    Layout.preferredWidth: root.pageState.activityWidth(root.contentWidth)
+                    Layout.preferredWidth: root.pageState.activityWidth(root.bodyWidth)
                     pageState: root.pageState
                     panelHeight: root.pageState.panelHeight(root.Window.height)
                 }

@@ -15,6 +15,25 @@ BottomSheet {
 
     title: qsTrId("recordings.tools")
 
+    component SourceChip: Button {
+        id: chip
+
+        required property int mode
+        required property string labelId
+        required property string hintId
+
+        objectName: "source_" + chip.mode
+        checkable: true
+        checked: root.pageState.sourceMode === chip.mode
+        text: qsTrId(chip.labelId)
+        ToolTip.visible: chip.hovered
+        ToolTip.text: qsTrId(chip.hintId)
+        onClicked: {
+            root.close();
+            root.pageState.chooseSourceIndex(chip.mode);
+        }
+    }
+
     ColumnLayout {
         Layout.fillWidth: true
         Layout.leftMargin: Units.spacingLarge
@@ -64,25 +83,20 @@ BottomSheet {
         Row {
             spacing: Units.spacingSmall
 
-            Repeater {
-                model: [["recordings.sourceAuto", "recordings.hintAuto"], ["recordings.sourceHd", "recordings.hintHd"], ["recordings.sourceFast", "recordings.hintFast"]]
-                delegate: Button {
-                    id: source
-
-                    required property list<string> modelData
-                    required property int index
-
-                    objectName: "source_" + source.index
-                    checkable: true
-                    checked: root.pageState.sourceMode === source.index
-                    text: qsTrId(source.modelData[0])
-                    ToolTip.visible: source.hovered
-                    ToolTip.text: qsTrId(source.modelData[1])
-                    onClicked: {
-                        root.close();
-                        root.pageState.chooseSourceIndex(source.index);
-                    }
-                }
+            SourceChip {
+                mode: CameraPlaybackPageState.Auto
+                labelId: "recordings.sourceAuto"
+                hintId: "recordings.hintAuto"
+            }
+            SourceChip {
+                mode: CameraPlaybackPageState.Recordings
+                labelId: "recordings.sourceHd"
+                hintId: "recordings.hintHd"
+            }
+            SourceChip {
+                mode: CameraPlaybackPageState.Preview
+                labelId: "recordings.sourceFast"
+                hintId: "recordings.hintFast"
             }
         }
     }

@@ -13,7 +13,7 @@ DayTimelineItem::DayTimelineItem(QQuickItem *parent)
 {
     setAcceptedMouseButtons(Qt::LeftButton);
     setAntialiasing(true);
-    setImplicitHeight(76);
+    setImplicitHeight(kHeight);
     connect(this, &DayTimelineItem::valueChanged, this, [this] {
         update();
     });
@@ -67,7 +67,7 @@ void DayTimelineItem::setCompact(bool compact)
     if (m_compact == compact)
         return;
     m_compact = compact;
-    setImplicitHeight(compact ? 68 : 76);
+    setImplicitHeight(compact ? kCompactHeight : kHeight);
     Q_EMIT appearanceChanged();
 }
 

@@ -30,6 +30,9 @@ class DayTimelineItem : public QQuickPaintedItem
 
 public:
     static constexpr double kMinBarWidth = 2;
+    // Tall enough for the cursor's pill under the track.
+    static constexpr int kHeight = 90;
+    static constexpr int kCompactHeight = 74;
 
     explicit DayTimelineItem(QQuickItem *parent = nullptr);
 
