@@ -234,6 +234,14 @@ private Q_SLOTS:
         QCOMPARE(rects.first().width(), 2.0);
         QCOMPARE(rects.first().left(), 500.0);
         QCOMPARE(DayTimelineItem::barRects({ 0.0, 1.5 }, 300, true).first().width(), 300.0);
+        // Bars and marks that cover each other are drawn as one shape; apart, they stay apart.
+        const auto joined = DayTimelineItem::barRects({ 0.1, 0.2, 0.15, 0.3, 0.5, 0.6 }, 1000, false);
+        QCOMPARE(joined.size(), 2);
+        QCOMPARE(joined.first().left(), 100.0);
+        QCOMPARE(joined.first().right(), 300.0);
+        const auto marks = DayTimelineItem::markRects({ 0.5, 0.501, 0.9 }, 1000, false);
+        QCOMPARE(marks.size(), 2);
+        QCOMPARE(marks.first().width(), 6.0);
     }
 };
 

@@ -71,19 +71,56 @@ void DayTimelineItem::setCompact(bool compact)
     Q_EMIT appearanceChanged();
 }
 
+namespace
+{
+/// Spans sorted by start; those that overlap or touch become one, so a busy day draws a few
+/// shapes instead of a thousand that cover each other.
+QList<QPair<qreal, qreal>> merged(QList<QPair<qreal, qreal>> spans)
+{
+    std::sort(spans.begin(), spans.end());
+    QList<QPair<qreal, qreal>> out;
+    for (const auto &span : std::as_const(spans)) {
+        if (!out.isEmpty() && span.first <= out.last().second)
+            out.last().second = std::max(out.last().second, span.second);
+        else
+            out.append(span);
+    }
+    return out;
+}
+} // namespace
+
 QList<QRectF> DayTimelineItem::barRects(const QList<qreal> &segments, qreal width, bool compact)
 {
-    QList<QRectF> out;
-    const qreal top = trackTop(compact) + 3;
-    const qreal height = trackHeight(compact) - 6;
+    QList<QPair<qreal, qreal>> spans;
     for (qsizetype i = 0; i + 1 < segments.size(); i += 2) {
         const qreal x = segments.at(i) * width;
         qreal w = (segments.at(i + 1) - segments.at(i)) * width;
         if (w <= 0)
             continue;
         w = std::min(std::max(w, kMinBarWidth), width);
-        out.append(QRectF(x, top, w, height));
+        spans.append({ x, x + w });
     }
+    QList<QRectF> out;
+    const qreal top = trackTop(compact) + 3;
+    const qreal height = trackHeight(compact) - 6;
+    for (const auto &[left, right] : merged(spans))
+        out.append(QRectF(left, top, right - left, height));
+    return out;
+}
+
+QList<QRectF> DayTimelineItem::markRects(const QList<qreal> &markers, qreal width, bool compact)
+{
+    const qreal markW = compact ? 4 : 5;
+    const qreal markH = compact ? 10 : 12;
+    const qreal centreY = trackTop(compact) - (compact ? 10 : 12);
+    QList<QPair<qreal, qreal>> spans;
+    for (const qreal m : markers) {
+        const qreal x = std::clamp(m, 0.0, 1.0) * width;
+        spans.append({ x - markW / 2, x + markW / 2 });
+    }
+    QList<QRectF> out;
+    for (const auto &[left, right] : merged(spans))
+        out.append(QRectF(left, centreY - markH / 2, right - left, markH));
     return out;
 }
 
@@ -148,13 +185,9 @@ void DayTimelineItem::paint(QPainter *p)
 
     // Events.
     p->setBrush(eventColor());
-    const qreal markW = m_compact ? 4 : 5;
-    const qreal markH = m_compact ? 10 : 12;
-    const qreal markY = t - (m_compact ? 10 : 12);
-    for (const qreal m : std::as_const(m_markers)) {
-        const qreal x = std::clamp(m, 0.0, 1.0) * w;
-        p->drawRoundedRect(QRectF(x - markW / 2, markY - markH / 2, markW, markH), markW / 2, markW / 2);
-    }
+    const qreal markRadius = m_compact ? 2 : 2.5;
+    for (const QRectF &mark : markRects(m_markers, w, m_compact))
+        p->drawRoundedRect(mark, markRadius, markRadius);
 
     // Cursor.
     p->setPen(QPen(m_primary, 2.5));

@@ -54,8 +54,11 @@ public:
 
     void paint(QPainter *painter) override;
 
-    /// The bars as drawn on a canvas `width` wide: none for an empty span, at least 2 pixels wide.
+    /// The bars as drawn on a canvas `width` wide: none for an empty span, at least 2 pixels wide,
+    /// bars that overlap or touch drawn as one.
     static QList<QRectF> barRects(const QList<qreal> &segments, qreal width, bool compact);
+    /// The event marks as drawn; overlapping marks are one shape.
+    static QList<QRectF> markRects(const QList<qreal> &markers, qreal width, bool compact);
     static qreal trackTop(bool compact) { return compact ? 20 : 28; }
     static qreal trackHeight(bool compact) { return compact ? 14 : 18; }
 
