@@ -305,6 +305,60 @@ private Q_SLOTS:
             2000));
     }
 
+    void dayNavigationAndTheTimeline()
+    {
+        auto *state = openPage();
+        QVERIFY(state);
+        QTRY_VERIFY_WITH_TIMEOUT(settled(state), 20000);
+        QQuickItem *page = m_h->currentScreen();
+        auto *next = page->findChild<QQuickItem *>("nextDay");
+        QVERIFY(!next->isEnabled());
+
+        // Previous day: yesterday from midnight to midnight, the cursor at its start.
+        m_h->server.clearRequests();
+        QMetaObject::invokeMethod(page->findChild<QQuickItem *>("previousDay"), "clicked");
+        QTRY_VERIFY_WITH_TIMEOUT(settled(state) && !m_h->server.requestsTo("/api/front/recordings").isEmpty(), 20000);
+        const QDate yesterday = QDate::currentDate().addDays(-1);
+        const QDateTime midnight(yesterday, QTime(0, 0));
+        QCOMPARE(state->rangeStart(), midnight);
+        QCOMPARE(state->rangeEnd(), QDateTime(yesterday.addDays(1), QTime(0, 0)));
+        QCOMPARE(state->cursor(), midnight);
+        QTRY_VERIFY(next->isEnabled());
+        QCOMPARE(page->findChild<QQuickItem *>("dayLabel")->property("text").toString(),
+            yesterday.toString("yyyy-MM-dd"));
+
+        // A drag moves only the cursor; the release plays ten minutes around it, once.
+        auto *timeline = page->findChild<QQuickItem *>("dayTimeline");
+        QVERIFY(timeline);
+        QVERIFY(waitForFrames(m_h->window()));
+        const auto point = [&](qreal f) {
+            return timeline->mapToScene(QPointF(timeline->width() * f, timeline->height() / 2)).toPoint();
+        };
+        m_h->server.clearRequests();
+        QTest::mousePress(m_h->window(), Qt::LeftButton, {}, point(0.5));
+        QTest::mouseMove(m_h->window(), point(0.4));
+        QTest::mouseMove(m_h->window(), point(0.25));
+        QVERIFY(state->dragging());
+        QCOMPARE(state->cursor().date(), yesterday);
+        QVERIFY(std::abs(state->cursor().secsTo(QDateTime(yesterday, QTime(6, 0)))) < 300);
+        QCOMPARE(state->rangeStart(), midnight);
+        QTest::mouseRelease(m_h->window(), Qt::LeftButton, {}, point(0.25));
+        QVERIFY(!state->dragging());
+        const QDateTime cursor = state->cursor();
+        QCOMPARE(state->rangeStart(), cursor.addSecs(-300));
+        QCOMPARE(state->rangeEnd(), cursor.addSecs(300));
+        QTRY_VERIFY_WITH_TIMEOUT(settled(state), 20000);
+        QCOMPARE(m_h->server.requestsTo("/api/front/recordings").size(), 1);
+        QCOMPARE(page->findChild<QQuickItem *>("rangePill")->property("text").toString(),
+            cursor.addSecs(-300).toString("MM-dd HH:mm:ss"));
+
+        // Next day comes back to today, where it is disabled again.
+        QMetaObject::invokeMethod(next, "clicked");
+        QTRY_VERIFY(!next->isEnabled());
+        QCOMPARE(state->cursor(), QDateTime(QDate::currentDate(), QTime(0, 0)));
+        QTRY_VERIFY_WITH_TIMEOUT(settled(state), 20000);
+    }
+
     void badAnswersAndRanges()
     {
         auto *state = openPage();
@@ -354,6 +408,23 @@ private Q_SLOTS:
             qPrintable(messages.last().first().toString()));
         QCOMPARE(state->hoursPanel(), CameraPlaybackPageState::Empty);
         QCOMPARE(state->eventsPanel(), CameraPlaybackPageState::Empty);
+    }
+
+    // Last: the server goes away for good.
+    void theServerDisappearsMidPlay()
+    {
+        auto *state = openPage();
+        QVERIFY(state);
+        QTRY_VERIFY_WITH_TIMEOUT(state->player()->isFileLoaded() && settled(state), 20000);
+        QSignalSpy messages(state, &CameraPlaybackPageState::message);
+        m_h->server.close();
+        state->applyQuickRange(1800);
+        QTRY_VERIFY_WITH_TIMEOUT(settled(state) && !messages.isEmpty(), 30000);
+        QVERIFY2(messages.last().first().toString().startsWith("Play failed: "),
+            qPrintable(messages.last().first().toString()));
+        QCOMPARE(state->eventsPanel(), CameraPlaybackPageState::Error);
+        QCOMPARE(state->hoursPanel(), CameraPlaybackPageState::Error);
+        QVERIFY(m_h->currentScreen()->findChild<QQuickItem *>("eventsRetry")->isVisible());
     }
 };
 
