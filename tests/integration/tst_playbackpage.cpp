@@ -20,6 +20,19 @@ qint64 query(const FakeRequest &r, const char *key)
 {
     return r.queryValue(QString::fromLatin1(key)).toLongLong();
 }
+/// An item by name under `root` in the visual tree (Repeater's items are not QObject children).
+QQuickItem *findItem(QQuickItem *root, const QString &name)
+{
+    if (!root)
+        return nullptr;
+    if (root->objectName() == name)
+        return root;
+    for (auto *child : root->childItems()) {
+        if (auto *found = findItem(child, name))
+            return found;
+    }
+    return nullptr;
+}
 bool near(const QColor &a, const QColor &b, int tolerance = 40)
 {
     return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue()) <= tolerance;
@@ -303,6 +316,44 @@ private Q_SLOTS:
                     || !state->eventItems().first().value("id").toString().startsWith("new");
             },
             2000));
+    }
+
+    void theToolsSheetAndTheExportDialog()
+    {
+        auto *state = openPage();
+        QVERIFY(state);
+        QTRY_VERIFY_WITH_TIMEOUT(settled(state), 20000);
+        QQuickItem *page = m_h->currentScreen();
+
+        QMetaObject::invokeMethod(page->findChild<QQuickItem *>("toolsButton"), "clicked");
+        QQuickItem *overlay = m_h->window()->contentItem(); // the popups' layer is under it
+        QQuickItem *hour = nullptr;
+        QTRY_VERIFY((hour = findItem(overlay, "quick_3600")) && hour->isVisible() && popupsSettled(m_h->window()));
+        QMetaObject::invokeMethod(hour, "clicked");
+        QTRY_VERIFY_WITH_TIMEOUT(settled(state) && state->player()->isFileLoaded(), 20000);
+        QCOMPARE(state->rangeStart().secsTo(state->rangeEnd()), 3600);
+        QVERIFY(state->openedUrl().endsWith("/clip.mp4"));
+        // A quick range keeps the sheet open; the quality source closes it and plays again.
+        auto *fast = findItem(overlay, QStringLiteral("source_%1").arg(CameraPlaybackPageState::Preview));
+        QVERIFY(fast && fast->isVisible());
+        QMetaObject::invokeMethod(fast, "clicked");
+        QTRY_VERIFY(popupsSettled(m_h->window()) && !fast->isVisible());
+        QCOMPARE(state->sourceMode(), CameraPlaybackPageState::Preview);
+        QTRY_VERIFY_WITH_TIMEOUT(settled(state) && state->openedUrl().endsWith("/preview.mp4"), 20000);
+
+        // Export hands the range to the export dialog in epoch seconds.
+        QMetaObject::invokeMethod(page->findChild<QQuickItem *>("exportButton"), "clicked");
+        QObject *dialog = nullptr;
+        QTRY_VERIFY([&] {
+            for (QObject *o : m_h->window()->findChildren<QObject *>()) {
+                if (QString::fromLatin1(o->metaObject()->className()).startsWith("ExportCreateDialog"))
+                    dialog = o;
+            }
+            return dialog != nullptr;
+        }());
+        QCOMPARE(dialog->property("startTime").toLongLong(), state->rangeStart().toSecsSinceEpoch());
+        QCOMPARE(dialog->property("endTime").toLongLong(), state->rangeEnd().toSecsSinceEpoch());
+        QMetaObject::invokeMethod(dialog, "close");
     }
 
     void dayNavigationAndTheTimeline()
