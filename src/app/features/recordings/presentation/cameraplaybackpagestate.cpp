@@ -68,6 +68,10 @@ CameraPlaybackPageState::~CameraPlaybackPageState()
 {
     // Requests still running see the cancelled scope first and touch nothing of this object.
     m_scope.reset();
+    // The player reports nothing more here; it goes once the video item has let it go.
+    m_player->disconnect(this);
+    m_player->setParent(nullptr);
+    m_player->deleteLater();
 }
 
 void CameraPlaybackPageState::setServices(AppServices *services)
