@@ -1,17 +1,12 @@
 #pragma once
 
-#include <QJsonObject>
-#include <QString>
+#include <QObject>
 
-/// Where a review list item came from; the list marks each item with it under "_source".
-enum class ReviewSource { Events, Review, Motion };
-
-inline ReviewSource reviewSourceOf(const QJsonObject &item)
+namespace ReviewSourceNs
 {
-    const QString source = item.value(QStringLiteral("_source")).toString();
-    if (source == QLatin1String("events"))
-        return ReviewSource::Events;
-    if (source == QLatin1String("motion"))
-        return ReviewSource::Motion;
-    return ReviewSource::Review;
-}
+Q_NAMESPACE
+/// Where a review-list item came from: the events list, the review list or the motion history.
+enum class ReviewSource { Events, Review, Motion };
+Q_ENUM_NS(ReviewSource)
+} // namespace ReviewSourceNs
+using ReviewSource = ReviewSourceNs::ReviewSource;

@@ -14,7 +14,7 @@ import App
 //   signal finished(var cameras, var labels, int type, bool reset): "Done" and
 //            "Apply" send the choices (an empty list = no filter on that side); "Reset" sends
 //            empty lists, events and reset = true.
-Drawer {
+BottomSheet {
     id: root
 
     readonly property ReviewFilterState filterState: ReviewFilterState {
@@ -31,168 +31,125 @@ Drawer {
         root.open();
     }
 
-    edge: Qt.BottomEdge
-    modal: true
-    width: parent ? parent.width : 0
-    height: parent ? Math.min(parent.height, flick.contentHeight + Units.spacingCozy + Units.spacingCompact) : 0
-    background: Rectangle {
-        color: AppTheme.colors.surface
-        radius: Units.radiusLarge + Units.spacingHairline
-        // Only the top corners are round: the lower half is covered square.
-        Rectangle {
-            anchors.left: parent.left
-            anchors.right: parent.right
-            anchors.bottom: parent.bottom
-            height: parent.height / 2
-            color: AppTheme.colors.surface
+    objectName: "reviewFilterSheet"
+    topPadding: Units.spacingCompact
+    bottomPadding: Units.spacingCozy
+
+    ColumnLayout {
+        id: content
+
+        Layout.fillWidth: true
+        Layout.leftMargin: Units.spacingCozy
+        Layout.rightMargin: Units.spacingCozy
+        spacing: Units.spacingSmall
+
+        Item {
+            Layout.fillWidth: true
+            Layout.preferredHeight: doneButton.implicitHeight
+
+            Label {
+                anchors.centerIn: parent
+                text: qsTrId("reviewthumb.filters")
+                font.bold: true
+                font.pixelSize: Units.fontTitle
+            }
+            Button {
+                id: doneButton
+
+                objectName: "reviewFilterDone"
+                anchors.right: parent.right
+                flat: true
+                text: qsTrId("reviewthumb.done")
+                onClicked: root.filterState.finish(false)
+            }
         }
-    }
 
-    Flickable {
-        id: flick
+        Label {
+            text: qsTrId("reviewthumb.cameras")
+            color: AppTheme.colors.onSurfaceVariant
+            font.pixelSize: Units.fontCaption
+        }
+        SectionCard {
+            Layout.fillWidth: true
 
-        anchors.fill: parent
-        anchors.leftMargin: Units.spacingCozy
-        anchors.rightMargin: Units.spacingCozy
-        anchors.topMargin: Units.spacingCompact
-        anchors.bottomMargin: Units.spacingCozy
-        contentHeight: content.implicitHeight
-        clip: true
-
-        ColumnLayout {
-            id: content
-
-            width: flick.width
-            spacing: Units.spacingSmall
-
-            Item {
+            Switch {
+                objectName: "reviewFilterAllCameras"
                 Layout.fillWidth: true
-                Layout.preferredHeight: doneButton.implicitHeight
-
-                Label {
-                    anchors.centerIn: parent
-                    text: qsTrId("reviewthumb.filters")
-                    font.bold: true
-                    font.pixelSize: Units.fontTitle
-                }
-                Button {
-                    id: doneButton
-
-                    objectName: "reviewFilterDone"
-                    anchors.right: parent.right
-                    flat: true
-                    text: qsTrId("reviewthumb.done")
-                    onClicked: root.filterState.finish(false)
-                }
+                text: qsTrId("reviewthumb.allCameras")
+                // A user's toggle replaces the binding; the state stays the one truth.
+                readonly property bool wanted: root.filterState.allCamerasOn
+                checked: wanted
+                onWantedChanged: checked = wanted
+                onToggled: root.filterState.allCamerasOn = checked
             }
-
-            Label {
-                text: qsTrId("reviewthumb.cameras")
-                color: AppTheme.colors.onSurfaceVariant
-                font.pixelSize: Units.fontCaption
-            }
-            SectionCard {
+            MenuSeparator {
                 Layout.fillWidth: true
+            }
+            Repeater {
+                model: root.filterState.allCameras
 
                 Switch {
-                    objectName: "reviewFilterAllCameras"
+                    required property string modelData
+
+                    objectName: "reviewFilterCamera_" + modelData
                     Layout.fillWidth: true
-                    text: qsTrId("reviewthumb.allCameras")
-                    // A user's toggle replaces the binding; the state stays the one truth.
-                    readonly property bool wanted: root.filterState.allCamerasOn
+                    text: modelData
+                    readonly property bool wanted: root.filterState.revision >= 0 && root.filterState.cameraOn(modelData)
                     checked: wanted
                     onWantedChanged: checked = wanted
-                    onToggled: root.filterState.allCamerasOn = checked
-                }
-                MenuSeparator {
-                    Layout.fillWidth: true
-                }
-                Repeater {
-                    model: root.filterState.allCameras
-
-                    Switch {
-                        required property string modelData
-
-                        objectName: "reviewFilterCamera_" + modelData
-                        Layout.fillWidth: true
-                        text: modelData
-                        readonly property bool wanted: root.filterState.revision >= 0 && root.filterState.cameraOn(modelData)
-                        checked: wanted
-                        onWantedChanged: checked = wanted
-                        enabled: !root.filterState.allCamerasOn
-                        onToggled: root.filterState.setCamera(modelData, checked)
-                    }
-                }
-                ReviewFilterEmptyLine {
-                    visible: root.filterState.allCameras.length === 0
-                    title: qsTrId("reviewthumb.noCameras")
-                    subtitle: qsTrId("reviewthumb.noCamerasHint")
+                    enabled: !root.filterState.allCamerasOn
+                    onToggled: root.filterState.setCamera(modelData, checked)
                 }
             }
-
-            Label {
-                text: qsTrId("reviewthumb.labels")
-                color: AppTheme.colors.onSurfaceVariant
-                font.pixelSize: Units.fontCaption
+            ReviewFilterEmptyLine {
+                visible: root.filterState.allCameras.length === 0
+                title: qsTrId("reviewthumb.noCameras")
+                subtitle: qsTrId("reviewthumb.noCamerasHint")
             }
-            SectionCard {
+        }
+
+        Label {
+            text: qsTrId("reviewthumb.labels")
+            color: AppTheme.colors.onSurfaceVariant
+            font.pixelSize: Units.fontCaption
+        }
+        SectionCard {
+            Layout.fillWidth: true
+
+            Switch {
+                objectName: "reviewFilterAllLabels"
                 Layout.fillWidth: true
+                text: qsTrId("reviewthumb.allLabels")
+                readonly property bool wanted: root.filterState.allLabelsOn
+                checked: wanted
+                onWantedChanged: checked = wanted
+                onToggled: root.filterState.allLabelsOn = checked
+            }
+            MenuSeparator {
+                Layout.fillWidth: true
+            }
+            Label {
+                objectName: "reviewFilterQuick"
+                visible: root.filterState.quickLabels.length > 0
+                text: qsTrId("reviewthumb.quick")
+                font.pixelSize: Units.fontCaption
+                font.bold: true
+            }
+            Flow {
+                Layout.fillWidth: true
+                visible: root.filterState.quickLabels.length > 0
+                spacing: Units.spacingSmall
 
-                Switch {
-                    objectName: "reviewFilterAllLabels"
-                    Layout.fillWidth: true
-                    text: qsTrId("reviewthumb.allLabels")
-                    readonly property bool wanted: root.filterState.allLabelsOn
-                    checked: wanted
-                    onWantedChanged: checked = wanted
-                    onToggled: root.filterState.allLabelsOn = checked
-                }
-                MenuSeparator {
-                    Layout.fillWidth: true
-                }
-                Label {
-                    objectName: "reviewFilterQuick"
-                    visible: root.filterState.quickLabels.length > 0
-                    text: qsTrId("reviewthumb.quick")
-                    font.pixelSize: Units.fontCaption
-                    font.bold: true
-                }
-                Flow {
-                    Layout.fillWidth: true
-                    visible: root.filterState.quickLabels.length > 0
-                    spacing: Units.spacingSmall
-
-                    Repeater {
-                        model: root.filterState.quickLabels
-
-                        Button {
-                            required property string modelData
-
-                            objectName: "reviewFilterChip_" + modelData
-                            checkable: true
-                            flat: !checked
-                            highlighted: checked
-                            text: modelData
-                            readonly property bool wanted: root.filterState.revision >= 0 && root.filterState.labelOn(modelData)
-                            checked: wanted
-                            onWantedChanged: checked = wanted
-                            enabled: !root.filterState.allLabelsOn
-                            onToggled: root.filterState.setLabel(modelData, checked)
-                        }
-                    }
-                }
-                MenuSeparator {
-                    Layout.fillWidth: true
-                    visible: root.filterState.quickLabels.length > 0
-                }
                 Repeater {
-                    model: root.filterState.allLabels
+                    model: root.filterState.quickLabels
 
-                    Switch {
+                    Button {
                         required property string modelData
 
-                        objectName: "reviewFilterLabel_" + modelData
-                        Layout.fillWidth: true
+                        objectName: "reviewFilterChip_" + modelData
+                        checkable: true
+                        flat: !checked
+                        highlighted: checked
                         text: modelData
                         readonly property bool wanted: root.filterState.revision >= 0 && root.filterState.labelOn(modelData)
                         checked: wanted
@@ -201,72 +158,92 @@ Drawer {
                         onToggled: root.filterState.setLabel(modelData, checked)
                     }
                 }
-                ReviewFilterEmptyLine {
-                    visible: root.filterState.allLabels.length === 0
-                    title: qsTrId("reviewthumb.noLabels")
-                    subtitle: qsTrId("reviewthumb.noLabelsHint")
+            }
+            MenuSeparator {
+                Layout.fillWidth: true
+                visible: root.filterState.quickLabels.length > 0
+            }
+            Repeater {
+                model: root.filterState.allLabels
+
+                Switch {
+                    required property string modelData
+
+                    objectName: "reviewFilterLabel_" + modelData
+                    Layout.fillWidth: true
+                    text: modelData
+                    readonly property bool wanted: root.filterState.revision >= 0 && root.filterState.labelOn(modelData)
+                    checked: wanted
+                    onWantedChanged: checked = wanted
+                    enabled: !root.filterState.allLabelsOn
+                    onToggled: root.filterState.setLabel(modelData, checked)
                 }
             }
-
-            Label {
-                text: qsTrId("reviewthumb.tab")
-                color: AppTheme.colors.onSurfaceVariant
-                font.pixelSize: Units.fontCaption
+            ReviewFilterEmptyLine {
+                visible: root.filterState.allLabels.length === 0
+                title: qsTrId("reviewthumb.noLabels")
+                subtitle: qsTrId("reviewthumb.noLabelsHint")
             }
-            SectionCard {
-                Layout.fillWidth: true
+        }
 
-                Repeater {
-                    model: 4
+        Label {
+            text: qsTrId("reviewthumb.tab")
+            color: AppTheme.colors.onSurfaceVariant
+            font.pixelSize: Units.fontCaption
+        }
+        SectionCard {
+            Layout.fillWidth: true
 
-                    RowLayout {
-                        id: typeRow
+            Repeater {
+                model: 4
 
-                        required property int index
+                RowLayout {
+                    id: typeRow
 
+                    required property int index
+
+                    Layout.fillWidth: true
+                    spacing: Units.spacingMedium
+
+                    IconImage {
+                        sourceSize.width: Units.iconMedium
+                        sourceSize.height: Units.iconMedium
+                        color: AppTheme.colors.onSurfaceVariant
+                        source: ReviewThumbTabs.icon(typeRow.index)
+                    }
+                    RadioButton {
+                        objectName: "reviewFilterType_" + typeRow.index
                         Layout.fillWidth: true
-                        spacing: Units.spacingMedium
-
-                        IconImage {
-                            sourceSize.width: Units.iconMedium
-                            sourceSize.height: Units.iconMedium
-                            color: AppTheme.colors.onSurfaceVariant
-                            source: ReviewThumbTabs.icon(typeRow.index)
-                        }
-                        RadioButton {
-                            objectName: "reviewFilterType_" + typeRow.index
-                            Layout.fillWidth: true
-                            text: qsTrId(ReviewThumbTabs.labelKey(typeRow.index))
-                            readonly property bool wanted: root.filterState.type === typeRow.index
-                            checked: wanted
-                            onWantedChanged: checked = wanted
-                            onClicked: root.filterState.type = typeRow.index
-                        }
+                        text: qsTrId(ReviewThumbTabs.labelKey(typeRow.index))
+                        readonly property bool wanted: root.filterState.type === typeRow.index
+                        checked: wanted
+                        onWantedChanged: checked = wanted
+                        onClicked: root.filterState.type = typeRow.index
                     }
                 }
             }
+        }
 
-            RowLayout {
+        RowLayout {
+            Layout.fillWidth: true
+            Layout.topMargin: Units.spacingSmall
+            spacing: Units.spacingMedium
+
+            Button {
+                objectName: "reviewFilterApply"
                 Layout.fillWidth: true
-                Layout.topMargin: Units.spacingSmall
-                spacing: Units.spacingMedium
-
-                Button {
-                    objectName: "reviewFilterApply"
-                    Layout.fillWidth: true
-                    Layout.preferredWidth: 1
-                    highlighted: true
-                    text: qsTrId("reviewthumb.apply")
-                    onClicked: root.filterState.finish(false)
-                }
-                Button {
-                    objectName: "reviewFilterReset"
-                    Layout.fillWidth: true
-                    Layout.preferredWidth: 1
-                    flat: true
-                    text: qsTrId("reviewthumb.reset")
-                    onClicked: root.filterState.finish(true)
-                }
+                Layout.preferredWidth: 1
+                highlighted: true
+                text: qsTrId("reviewthumb.apply")
+                onClicked: root.filterState.finish(false)
+            }
+            Button {
+                objectName: "reviewFilterReset"
+                Layout.fillWidth: true
+                Layout.preferredWidth: 1
+                flat: true
+                text: qsTrId("reviewthumb.reset")
+                onClicked: root.filterState.finish(true)
             }
         }
     }

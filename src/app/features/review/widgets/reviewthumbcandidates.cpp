@@ -128,8 +128,18 @@ QStringList build(const QJsonObject &item, ReviewSource source, const QString &b
     return out;
 }
 
+ReviewSource sourceOf(const QJsonObject &item)
+{
+    const QString source = item.value(QStringLiteral("_source")).toString();
+    if (source == QLatin1String("events"))
+        return ReviewSource::Events;
+    if (source == QLatin1String("motion"))
+        return ReviewSource::Motion;
+    return ReviewSource::Review;
+}
+
 QStringList forItem(const QJsonObject &item, const QString &base)
 {
-    return build(item, reviewSourceOf(item), base);
+    return build(item, sourceOf(item), base);
 }
 } // namespace ReviewThumbCandidates

@@ -27,6 +27,8 @@ std::optional<double> startOf(const QJsonObject &item);
 /// Every candidate for `item` from `source`, duplicates removed; ids and camera names are
 /// percent-encoded into the paths.
 QStringList build(const QJsonObject &item, ReviewSource source, const QString &base);
+/// The source an item carries under "_source" ("events", "motion"; anything else is a review item).
+ReviewSource sourceOf(const QJsonObject &item);
 /// build() with the source the item carries under "_source".
 QStringList forItem(const QJsonObject &item, const QString &base);
 } // namespace ReviewThumbCandidates

@@ -1,7 +1,6 @@
 # The review list's building blocks: cover pictures, the filter sheet, the hour rail, the motion
 # chart, hour sections, tiles and empty states.
 target_sources(App PRIVATE
-    features/review/data/reviewsource.h
     features/review/widgets/reviewthumbtexttable.cpp
     features/review/widgets/reviewthumbcandidates.h features/review/widgets/reviewthumbcandidates.cpp
     features/review/widgets/reviewthumbwalker.h features/review/widgets/reviewthumbwalker.cpp
@@ -12,7 +11,6 @@ target_sources(App PRIVATE
     features/review/widgets/reviewmotionchart.h features/review/widgets/reviewmotionchart.cpp)
 target_include_directories(App PUBLIC ${CMAKE_CURRENT_LIST_DIR} ${CMAKE_CURRENT_LIST_DIR}/../data)
 app_qml_files(review_widgets_qml
-    features/review/widgets/ReviewCoverThumb.qml
     features/review/widgets/ReviewThumbTile.qml
     features/review/widgets/ReviewHourSection.qml
     features/review/widgets/ReviewEmptyState.qml
