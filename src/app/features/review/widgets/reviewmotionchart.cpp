@@ -48,7 +48,9 @@ ReviewMotionChart::ReviewMotionChart(QQuickItem *parent)
     m_grow.setDuration(kGrowMs);
     m_grow.setStartValue(0.0);
     m_grow.setEndValue(1.0);
-    connect(&m_grow, &QVariantAnimation::valueChanged, this, [this] { update(); });
+    connect(&m_grow, &QVariantAnimation::valueChanged, this, [this] {
+        update();
+    });
 }
 
 double ReviewMotionChart::barHeight(const QList<int> &counts, int hour)
@@ -136,7 +138,9 @@ void ReviewMotionChart::paint(QPainter *painter)
                 const double spread = 1 + step * 2;
                 painter->setPen(Qt::NoPen);
                 painter->setBrush(glow);
-                painter->drawRoundedRect(bar.adjusted(-spread, -spread, spread, spread), kBarRadius + spread, kBarRadius + spread);
+                painter->drawRoundedRect(bar.adjusted(-spread, -spread, spread, spread),
+                    kBarRadius + spread,
+                    kBarRadius + spread);
             }
         }
         painter->setBrush(fill);

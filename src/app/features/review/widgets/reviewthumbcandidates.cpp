@@ -14,28 +14,28 @@ namespace ReviewThumbCandidates
 {
 namespace
 {
-QString trimmedText(const QJsonValue &value)
-{
-    return JsonValues::textForm(value).trimmed();
-}
+    QString trimmedText(const QJsonValue &value)
+    {
+        return JsonValues::textForm(value).trimmed();
+    }
 
-// Names from the server may hold spaces, slashes or '#': each becomes one path segment.
-QString segment(const QString &text)
-{
-    return QString::fromLatin1(QUrl::toPercentEncoding(text));
-}
+    // Names from the server may hold spaces, slashes or '#': each becomes one path segment.
+    QString segment(const QString &text)
+    {
+        return QString::fromLatin1(QUrl::toPercentEncoding(text));
+    }
 
-const char *const kPathKeys[] = { "thumbnail",
-    "thumb",
-    "thumb_path",
-    "snapshot",
-    "snapshot_path",
-    "image",
-    "img",
-    "path",
-    "clip_path",
-    "thumb_url",
-    "thumbnail_url" };
+    const char *const kPathKeys[] = { "thumbnail",
+        "thumb",
+        "thumb_path",
+        "snapshot",
+        "snapshot_path",
+        "image",
+        "img",
+        "path",
+        "clip_path",
+        "thumb_url",
+        "thumbnail_url" };
 } // namespace
 
 QString baseOf(const AppServices *services)
@@ -79,8 +79,8 @@ QString secondsText(double seconds)
 
 std::optional<double> startOf(const QJsonObject &item)
 {
-    const QJsonValue value =
-        item.contains(QStringLiteral("start_time")) ? item.value(QStringLiteral("start_time")) : item.value(QStringLiteral("start"));
+    const QJsonValue value = item.contains(QStringLiteral("start_time")) ? item.value(QStringLiteral("start_time"))
+                                                                         : item.value(QStringLiteral("start"));
     if (!value.isDouble() || !std::isfinite(value.toDouble()))
         return std::nullopt;
     return value.toDouble();
@@ -93,7 +93,9 @@ QStringList build(const QJsonObject &item, ReviewSource source, const QString &b
     const QString idPart = segment(id);
     const QString cameraPart = segment(camera);
     QStringList out;
-    const auto add = [&](const QString &path) { out << absUrl(base, path); };
+    const auto add = [&](const QString &path) {
+        out << absUrl(base, path);
+    };
 
     if (source == ReviewSource::Events && !id.isEmpty()) {
         for (const char *ending : { "/thumbnail.jpg", "/thumbnail.jpeg", "/thumbnail.webp", "/snapshot.jpg" })
@@ -101,8 +103,10 @@ QStringList build(const QJsonObject &item, ReviewSource source, const QString &b
     }
     if (source == ReviewSource::Review && !camera.isEmpty() && !id.isEmpty()) {
         for (const char *extension : { ".webp", ".jpg", ".png" })
-            add(QStringLiteral("/clips/review/thumb-") + cameraPart + QLatin1Char('-') + idPart + QLatin1String(extension));
-        for (const char *ending : { "/thumbnail", "/thumb", "/thumbnail.jpg", "/thumb.jpg", "/thumbnail.webp", "/thumb.webp" })
+            add(QStringLiteral("/clips/review/thumb-") + cameraPart + QLatin1Char('-') + idPart
+                + QLatin1String(extension));
+        for (const char *ending :
+            { "/thumbnail", "/thumb", "/thumbnail.jpg", "/thumb.jpg", "/thumbnail.webp", "/thumb.webp" })
             add(QStringLiteral("/api/review/") + idPart + QLatin1String(ending));
     }
     if (source == ReviewSource::Review) {

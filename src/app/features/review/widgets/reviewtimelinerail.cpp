@@ -146,8 +146,9 @@ void ReviewTimelineRail::paint(QPainter *painter)
     painter->setBrush(m_markColor);
     for (const int s : m_points) {
         const double y = double(s) / kDaySeconds * h;
-        painter->drawRoundedRect(
-            QRectF(0.70 * w, y - kMarkHeight / 2, 0.22 * w, kMarkHeight), kMarkRadius, kMarkRadius);
+        painter->drawRoundedRect(QRectF(0.70 * w, y - kMarkHeight / 2, 0.22 * w, kMarkHeight),
+            kMarkRadius,
+            kMarkRadius);
     }
     ++m_repaints;
     Q_EMIT repainted();
