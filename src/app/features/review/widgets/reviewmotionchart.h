@@ -21,6 +21,8 @@ class ReviewMotionChart : public QQuickPaintedItem
     Q_PROPERTY(QColor outlineColor MEMBER m_outlineColor WRITE setOutlineColor NOTIFY colorsChanged FINAL)
     Q_PROPERTY(QColor labelColor MEMBER m_labelColor WRITE setLabelColor NOTIFY colorsChanged FINAL)
     Q_PROPERTY(QColor backgroundColor MEMBER m_backgroundColor WRITE setBackgroundColor NOTIFY colorsChanged FINAL)
+    /// True while the bars grow or shrink to new counts.
+    Q_PROPERTY(bool growing READ growing NOTIFY growingChanged FINAL)
 
 public:
     static constexpr double kFullBar = 60;
@@ -42,6 +44,7 @@ public:
     void setOutlineColor(const QColor &c) { setColor(m_outlineColor, c); }
     void setLabelColor(const QColor &c) { setColor(m_labelColor, c); }
     void setBackgroundColor(const QColor &c) { setColor(m_backgroundColor, c); }
+    bool growing() const { return m_grow.state() == QAbstractAnimation::Running; }
 
     void paint(QPainter *painter) override;
 
@@ -49,6 +52,7 @@ Q_SIGNALS:
     void countsChanged();
     void selectedHourChanged();
     void colorsChanged();
+    void growingChanged();
     void hourPicked(int hour);
 
 protected:

@@ -136,8 +136,9 @@ void ReviewTimelineRail::paint(QPainter *painter)
     const double labelWidth = 0.44 * w;
     const double lineHeight = kLabelPixelSize * 1.6;
     for (int i = 0; i < 24; i += 2) {
-        const double y = i / 24.0 * h;
-        painter->drawText(QRectF(kLabelInset, y - lineHeight / 2, labelWidth, lineHeight),
+        // Centred on its tick, but the first label is kept inside the rail.
+        const double top = std::max(0.0, i / 24.0 * h - lineHeight / 2);
+        painter->drawText(QRectF(kLabelInset, top, labelWidth, lineHeight),
             Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
             hourLabel(i));
     }
