@@ -116,6 +116,14 @@ private Q_SLOTS:
                        "/api/front%20door%232/recordings/5/snapshot.jpg",
                        "/api/front%20door%232/latest.jpg",
                        "/api/front%20door%232/latest.webp" });
+        // The three sums are one number there: one snapshot time, then the integer one.
+        QTest::newRow("a start far beyond any date")
+            << item("motion", { { "camera", "gate" }, { "start_time", 1e20 } }) << kBase
+            << behind(kBase,
+                   { "/api/gate/recordings/100000000000000000000.0/snapshot.jpg",
+                       "/api/gate/recordings/100000000000000000000/snapshot.jpg",
+                       "/api/gate/latest.jpg",
+                       "/api/gate/latest.webp" });
         QTest::newRow("no id, no camera, no paths: nothing")
             << item("review", { { "start_time", 5 } }) << kBase << QStringList();
         QTest::newRow("an events item ignores path keys")
@@ -251,6 +259,7 @@ private Q_SLOTS:
         const QList<QJsonObject> items { { { "start_time", localAt(13, 0, 5) } },
             { { "start", localAt(1, 30, 0) } },
             { { "start_time", "07:00" } },
+            { { "start_time", 1e300 } },
             {} };
         const auto starts = ReviewTimelineRail::startTimesOf(items);
         QCOMPARE(ReviewTimelineRail::pointsFrom(starts), (QList<int> { 5400, 13 * 3600 + 5 }));

@@ -124,7 +124,8 @@ QStringList build(const QJsonObject &item, ReviewSource source, const QString &b
         const QString prefix = QStringLiteral("/api/") + cameraPart + QStringLiteral("/recordings/");
         for (const double offset : { 0.0, 0.2, 0.5 })
             add(prefix + secondsText(*start + offset) + QStringLiteral("/snapshot.jpg"));
-        add(prefix + QString::number(static_cast<qint64>(std::floor(*start))) + QStringLiteral("/snapshot.jpg"));
+        // Printed from the double: a start beyond the integer range must not overflow a cast.
+        add(prefix + QString::number(std::floor(*start), 'f', 0) + QStringLiteral("/snapshot.jpg"));
         add(QStringLiteral("/api/") + cameraPart + QStringLiteral("/latest.jpg"));
         add(QStringLiteral("/api/") + cameraPart + QStringLiteral("/latest.webp"));
     }

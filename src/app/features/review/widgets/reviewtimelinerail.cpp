@@ -15,6 +15,8 @@
 namespace
 {
 constexpr int kDaySeconds = 86400;
+// Year 200000 or so: far inside what milliseconds since the epoch hold in 64 bits.
+constexpr double kLatestSeconds = 6e12;
 constexpr double kMarkHeight = 7.2;
 constexpr double kMarkRadius = 3;
 constexpr double kLabelPixelSize = 10.5;
@@ -40,7 +42,8 @@ QList<int> ReviewTimelineRail::pointsFrom(const QList<qreal> &startTimes)
 {
     QList<int> out;
     for (const qreal t : startTimes) {
-        if (!std::isfinite(t))
+        // Beyond the calendar's range (or not a number) there is no time of day to mark.
+        if (!std::isfinite(t) || std::abs(t) > kLatestSeconds)
             continue;
         const QDateTime local = QDateTime::fromMSecsSinceEpoch(std::llround(t * 1000.0));
         const QTime time = local.time();
