@@ -7,7 +7,8 @@ import App
 // lines of text.
 //   candidates: list<string>, the cover's picture addresses (see ReviewCoverThumb)
 //   title: string (the camera), subtitle: string (the item's time), caption: string (the label
-//   line; hidden when blank), compact: bool (smaller type and badge)
+//   line; hidden when blank), compact: bool (smaller type and badge), backdrop: color (what lies
+//   behind the tile, painted into its rounded corners; the theme's surface by default)
 //   signals tapped(), longPressed()
 Rectangle {
     id: root
@@ -17,6 +18,7 @@ Rectangle {
     property string subtitle
     property string caption
     property bool compact
+    property color backdrop: AppTheme.colors.surface
 
     signal tapped
     signal longPressed
@@ -104,6 +106,12 @@ Rectangle {
             font.pixelSize: root.compact ? Units.fontCaption - 1 : Units.fontCaption
             color: ReviewThumbPalette.overPicture
         }
+    }
+
+    ReviewCornerMask {
+        anchors.fill: parent
+        radius: root.radius
+        color: root.backdrop
     }
 
     MouseArea {

@@ -6,6 +6,7 @@ target_sources(App PRIVATE
     features/review/widgets/reviewthumbwalker.h features/review/widgets/reviewthumbwalker.cpp
     features/review/widgets/reviewthumbpalette.h
     features/review/widgets/reviewthumbtabs.h
+    features/review/widgets/reviewcornermask.h features/review/widgets/reviewcornermask.cpp
     features/review/widgets/reviewfilterstate.h features/review/widgets/reviewfilterstate.cpp
     features/review/widgets/reviewtimelinerail.h features/review/widgets/reviewtimelinerail.cpp
     features/review/widgets/reviewmotionchart.h features/review/widgets/reviewmotionchart.cpp)
