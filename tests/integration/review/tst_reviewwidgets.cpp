@@ -121,6 +121,11 @@ private Q_SLOTS:
             { "camera", "door" },
             { "start_time", 123.456 } };
         const QStringList candidates = ReviewThumbCandidates::forItem(event, m_base);
+        // Bad answers count as failures too: a page of HTML and bytes that are no picture.
+        m_h->server.script("GET", "/api/events/abc/thumbnail.jpg", FakeResponse::html("<html>login</html>"));
+        m_h->server.script("GET",
+            "/api/events/abc/thumbnail.jpeg",
+            FakeResponse::bytes("\xff\xd8garbage", "image/jpeg"));
         m_h->server.clearRequests();
         m_page->setProperty("sections",
             QVariantList { QVariantMap { { "title", "1 AM" },
@@ -128,7 +133,8 @@ private Q_SLOTS:
                 { "tiles", QVariantList { tile(candidates, "door", "01:02", "person") } } } });
         QTRY_COMPARE(covers().size(), 1);
         auto *cover = covers().first();
-        // Events pictures and recording frames answer 404; the latest frame is a JPEG.
+        // The rest of the events pictures and the recording frames answer 404; the latest frame is
+        // a JPEG.
         QTRY_COMPARE_WITH_TIMEOUT(cover->status(), FrigateAuthImage::Ready, 15000);
         QCOMPARE(cover->url(), m_base + "/api/door/latest.jpg");
         QVERIFY(!cover->image().isNull());
