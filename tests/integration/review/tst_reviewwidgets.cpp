@@ -1,4 +1,5 @@
 #include "frigateauthimage.h"
+#include "localecontroller.h"
 #include "quickwaits.h"
 #include "reviewthumbcandidates.h"
 #include "reviewtimelinerail.h"
@@ -334,6 +335,17 @@ private Q_SLOTS:
         m_page->setProperty("emptyType", 0);
         QTRY_COMPARE(message->property("text").toString(), QStringLiteral("No events for this range"));
         shoot("empty-events");
+
+        // The texts follow the language, and a Chinese locale without a script reads Simplified.
+        auto *controller = m_h->window()->property("localeController").value<LocaleController *>();
+        QVERIFY(controller);
+        QVERIFY(controller->setLocale(QStringLiteral("zh-Hant")));
+        QTRY_COMPARE(message->property("text").toString(), QString::fromUtf8("該時間範圍內沒有事件"));
+        QVERIFY(controller->setLocale(QStringLiteral("zh")));
+        m_page->setProperty("emptyType", 1);
+        QTRY_COMPARE(message->property("text").toString(), QString::fromUtf8("暂无通知"));
+        QVERIFY(controller->setLocale(QStringLiteral("en")));
+        QTRY_COMPARE(message->property("text").toString(), QStringLiteral("No notifications"));
     }
 };
 
