@@ -156,6 +156,7 @@ private Q_SLOTS:
 
     void hourGridWithTheRail()
     {
+        m_h->server.clearRequests();
         const auto latest = [&](const QString &camera) {
             return QStringList { m_base + "/api/" + camera + "/latest.jpg" };
         };
@@ -186,6 +187,8 @@ private Q_SLOTS:
             });
         };
         QTRY_VERIFY_WITH_TIMEOUT(settled(), 15000);
+        // The tile without addresses shows its placeholder without asking the server for anything.
+        QCOMPARE(m_h->server.count("/"), 0);
         auto *rail = named<ReviewTimelineRail>("hourRail");
         QVERIFY(rail);
         QCOMPARE(rail->points().size(), 5);

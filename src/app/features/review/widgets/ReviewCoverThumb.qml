@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.impl
@@ -16,7 +18,9 @@ Rectangle {
     property list<string> candidates
 
     readonly property string currentUrl: walker.currentUrl
-    readonly property bool shown: picture.status === FrigateAuthImage.Ready
+    // FrigateAuthImage.Status of the picture being shown.
+    property int imageStatus: FrigateAuthImage.Loading
+    readonly property bool shown: root.candidates.length > 0 && root.imageStatus === FrigateAuthImage.Ready
 
     color: ReviewThumbPalette.placeholder
 
@@ -26,28 +30,35 @@ Rectangle {
         candidates: root.candidates
     }
 
-    FrigateAuthImage {
-        id: picture
+    // The picture exists only with an address to fetch: an empty one would ask for the server's root.
+    Repeater {
+        model: root.candidates.length > 0 ? 1 : 0
 
-        objectName: "reviewCoverImage"
-        anchors.fill: parent
-        visible: root.candidates.length > 0
-        services: AppServices
-        url: walker.currentUrl
-        onErrorShown: walker.advance()
+        FrigateAuthImage {
+            id: picture
+
+            objectName: "reviewCoverImage"
+            width: root.width
+            height: root.height
+            services: AppServices
+            url: walker.currentUrl
+            onErrorShown: walker.advance()
+            onStatusChanged: root.imageStatus = picture.status
+            Component.onCompleted: root.imageStatus = picture.status
+        }
     }
 
     BusyIndicator {
         anchors.centerIn: parent
         width: Units.iconXLarge
         height: Units.iconXLarge
-        visible: root.candidates.length > 0 && picture.status === FrigateAuthImage.Loading
+        visible: root.candidates.length > 0 && root.imageStatus === FrigateAuthImage.Loading
         running: visible
     }
 
     IconImage {
         anchors.centerIn: parent
-        visible: root.candidates.length === 0 || picture.status === FrigateAuthImage.Error
+        visible: root.candidates.length === 0 || root.imageStatus === FrigateAuthImage.Error
         sourceSize.width: Units.iconXLarge
         sourceSize.height: Units.iconXLarge
         color: AppTheme.colors.onSurfaceVariant
