@@ -327,6 +327,13 @@ private Q_SLOTS:
         QCOMPARE(finished.at(1).at(2).toInt(), 0);
         QCOMPARE(finished.at(1).at(3).toBool(), true);
         QTRY_VERIFY(popupsSettled(m_h->window()));
+
+        // Dismissed without a button: nothing comes back.
+        open({});
+        click(named("reviewFilterAllCameras"));
+        QTest::keyClick(m_h->window(), Qt::Key_Escape);
+        QTRY_VERIFY(!sheet->property("visible").toBool());
+        QCOMPARE(finished.count(), 2);
     }
 
     void emptyStateNamesTheTab()

@@ -5,7 +5,6 @@ import App
 //   startTimes: list<real>, epoch seconds of the shown items
 //   signal hourTapped(int hour), 0..23
 ReviewTimelineRail {
-    implicitWidth: 56
     tickColor: AppTheme.colors.outlineVariant
     markColor: Qt.rgba(AppTheme.colors.primary.r, AppTheme.colors.primary.g, AppTheme.colors.primary.b, 0.95)
     labelColor: Qt.rgba(AppTheme.colors.primary.r, AppTheme.colors.primary.g, AppTheme.colors.primary.b, 0.95)
