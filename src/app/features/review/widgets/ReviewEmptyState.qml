@@ -17,7 +17,6 @@ Item {
         id: column
 
         anchors.centerIn: parent
-        width: Math.min(implicitWidth, root.width - 2 * Units.spacingXLarge)
         spacing: 0
 
         IconImage {
@@ -42,7 +41,8 @@ Item {
         }
         Label {
             objectName: "reviewEmptyMessage"
-            width: column.width
+            anchors.horizontalCenter: parent.horizontalCenter
+            width: Math.min(implicitWidth, root.width - 2 * Units.spacingXLarge)
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.Wrap
             text: root.type === 0 ? qsTrId("reviewthumb.emptyEvents") : qsTrId("reviewthumb.emptyOther")
