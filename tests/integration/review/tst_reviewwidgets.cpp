@@ -152,6 +152,26 @@ private Q_SLOTS:
             if (r.rawQuery.isEmpty())
                 QVERIFY(!r.cookie("frigate_token").isEmpty());
         }
+
+        // The same list again keeps the cover where it is; another list starts from its first.
+        auto *thumb = cover->parentItem();
+        QVERIFY(thumb && thumb->property("candidates").isValid());
+        const auto ownRequests = [&] {
+            int n = 0;
+            for (const auto &r : m_h->server.requests())
+                n += r.rawQuery.isEmpty() && (r.path.startsWith("/api/events/abc") || r.path.startsWith("/api/door/"));
+            return n;
+        };
+        const int before = ownRequests();
+        thumb->setProperty("candidates", candidates);
+        QVERIFY(waitForFrames(m_h->window()));
+        QCOMPARE(cover->url(), m_base + "/api/door/latest.jpg");
+        QCOMPARE(cover->status(), FrigateAuthImage::Ready);
+        QCOMPARE(ownRequests(), before);
+        const QStringList other { m_base + "/api/yard/latest.jpg", m_base + "/api/door/latest.jpg" };
+        thumb->setProperty("candidates", other);
+        QTRY_COMPARE(cover->status(), FrigateAuthImage::Ready);
+        QCOMPARE(cover->url(), other.first());
     }
 
     void hourGridWithTheRail()
