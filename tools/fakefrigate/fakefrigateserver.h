@@ -142,6 +142,7 @@ private:
     void installBuiltInRoutes();
     void installApiRoutes(); // apiroutes.cpp: events, review, recordings, exports, faces, ...
     void installMediaRoutes(); // mediaroutes.cpp: MJPEG, latest frames, HLS, clips
+    void installEventDetailRoutes(); // eventdetailroutes.cpp: event edits and pictures
 
     QTcpServer *m_server = nullptr;
     QHash<QTcpSocket *, QByteArray> m_buffers;
