@@ -1,33 +1,50 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls
 import App
 
 // An image of the server with the session's media headers: a ring while it loads, the picture,
-// or the failure face. A new address loads again; the same one keeps its picture.
+// or the failure face. It loads once it is first shown, and again for a new address; the same
+// address keeps its picture.
 Item {
     id: root
 
     required property string url
-    readonly property int status: image.status
+    property bool shownOnce: false
+    property FrigateAuthImage image: null
+    readonly property int status: root.image ? root.image.status : FrigateAuthImage.Loading
 
-    FrigateAuthImage {
-        id: image
+    onVisibleChanged: {
+        if (root.visible)
+            root.shownOnce = true;
+    }
+    Component.onCompleted: root.shownOnce = root.visible
 
-        objectName: "eventAuthImage"
-        anchors.fill: parent
-        services: AppServices
-        url: root.url
+    // A Repeater, not a Loader: Qt 6.4's Loader cannot make components bound to this file.
+    Repeater {
+        model: root.shownOnce && root.url !== "" ? 1 : 0
+        onItemAdded: (index, item) => root.image = item as FrigateAuthImage
+        onItemRemoved: root.image = null
+
+        FrigateAuthImage {
+            objectName: "eventAuthImage"
+            width: root.width
+            height: root.height
+            services: AppServices
+            url: root.url
+        }
     }
     BusyIndicator {
         anchors.centerIn: parent
-        running: image.status === FrigateAuthImage.Loading
+        running: root.status === FrigateAuthImage.Loading
         visible: running
     }
     Column {
         objectName: "imageFailure"
         anchors.centerIn: parent
         spacing: Units.spacingTiny
-        visible: image.status === FrigateAuthImage.Error
+        visible: root.status === FrigateAuthImage.Error
 
         Image {
             anchors.horizontalCenter: parent.horizontalCenter

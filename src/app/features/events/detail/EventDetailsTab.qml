@@ -164,7 +164,7 @@ EventTabColumns {
         }
     }
 
-    right: [
+    rightItems: [
         EventImagePanel {
             objectName: "detailsSnapshotPanel"
             Layout.fillWidth: true

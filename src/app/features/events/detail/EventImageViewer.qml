@@ -8,7 +8,8 @@ Popup {
     id: root
 
     property string url
-    readonly property real zoom: flick.contentWidth / Math.max(1, flick.width)
+    /// Times the fitted size, 1 to maxZoom.
+    property real zoom: 1
     readonly property real maxZoom: 8
 
     function show(address: string) {
@@ -20,6 +21,7 @@ Popup {
     function zoomTo(factor: real, centerX: real, centerY: real) {
         const target = Math.max(1, Math.min(root.maxZoom, factor));
         flick.resizeContent(flick.width * target, flick.height * target, Qt.point(centerX, centerY));
+        root.zoom = target;
         flick.returnToBounds();
     }
 
@@ -27,6 +29,7 @@ Popup {
     parent: Overlay.overlay
     modal: true
     dim: true
+    focus: true
     // Qt 6.4's compiler has no "|" of two enums.
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside // qmllint disable compiler
     padding: 0
@@ -37,12 +40,7 @@ Popup {
         color: AppTheme.colors.shadow
         radius: Units.radiusMedium
     }
-    onAboutToShow: {
-        flick.contentWidth = flick.width;
-        flick.contentHeight = flick.height;
-        flick.contentX = 0;
-        flick.contentY = 0;
-    }
+    onAboutToShow: root.zoom = 1
 
     PinchArea {
         id: pinch
@@ -61,8 +59,8 @@ Popup {
             anchors.fill: parent
             clip: true
             boundsBehavior: Flickable.StopAtBounds
-            contentWidth: width
-            contentHeight: height
+            contentWidth: flick.width * root.zoom
+            contentHeight: flick.height * root.zoom
 
             EventAuthedImage {
                 objectName: "viewerImage"
@@ -70,9 +68,9 @@ Popup {
                 height: flick.contentHeight
                 url: root.url
             }
+            // On the content: its points are content points already.
             WheelHandler {
-                onWheel: event => root.zoomTo(root.zoom * (event.angleDelta.y > 0 ? 1.25 : 0.8),
-                                              event.x + flick.contentX, event.y + flick.contentY)
+                onWheel: event => root.zoomTo(root.zoom * (event.angleDelta.y > 0 ? 1.25 : 0.8), event.x, event.y)
             }
         }
     }

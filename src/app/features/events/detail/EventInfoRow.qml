@@ -27,6 +27,7 @@ RowLayout {
     Label {
         objectName: "value"
         Layout.fillWidth: true
+        Layout.alignment: Qt.AlignTop
         text: root.value
         textFormat: Text.PlainText
         wrapMode: Text.WrapAnywhere
@@ -38,6 +39,9 @@ RowLayout {
         icon.width: Units.iconSmall
         icon.height: Units.iconSmall
         padding: 0
+        Layout.preferredHeight: Units.iconXLarge
+        Layout.preferredWidth: Units.iconXLarge
+        Layout.alignment: Qt.AlignTop
         ToolTip.text: qsTrId("event.edit")
         ToolTip.visible: hovered
         onClicked: root.edit()

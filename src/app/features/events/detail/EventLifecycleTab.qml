@@ -35,7 +35,7 @@ Item {
             onTapped: address => root.openImage(address)
         }
 
-        right: [
+        rightItems: [
             SectionCard {
                 Layout.fillWidth: true
 

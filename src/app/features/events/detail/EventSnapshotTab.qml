@@ -22,7 +22,7 @@ EventTabColumns {
         onTapped: address => root.openImage(address)
     }
 
-    right: [
+    rightItems: [
         SectionCard {
             objectName: "plusCard"
             Layout.fillWidth: true

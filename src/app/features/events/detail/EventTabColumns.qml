@@ -9,8 +9,8 @@ ScrollView {
     id: root
 
     required property bool tablet
-    default property alias left: leftColumn.data
-    property alias right: rightColumn.data
+    default property alias leftItems: leftColumn.data
+    property alias rightItems: rightColumn.data
 
     contentWidth: availableWidth
     clip: true
