@@ -58,7 +58,7 @@ class TestEventDetail : public QObject
     EventDetailPageState *open(const QString &id)
     {
         auto *stack = m_h->window()->findChild<QQuickItem *>(QStringLiteral("rootStack"));
-        const QString call = QStringLiteral("push(\"qrc:/qt/qml/App/EventDetailPage.qml\", { eventId: %1 })")
+        const QString call = QStringLiteral("AppNavigator.open(\"EventDetailPage\", { eventId: %1 })")
                                  .arg(QString::fromUtf8(QJsonDocument(QJsonArray { id }).toJson(QJsonDocument::Compact))
                                           .mid(1)
                                           .chopped(1));

@@ -1,16 +1,17 @@
 import QtQuick
 import QtQuick.Controls
+import App
 
-// Stand-in for the event's clip player until it arrives.
+// Stand-in for the event's clip player.
 Item {
     id: root
 
     required property string eventId
-    property bool clipAvailable
+    property bool clipAvailable: false
 
     Label {
         anchors.centerIn: parent
-        text: root.clipAvailable ? "Clip" : "-"
+        text: "…"
         opacity: 0.6
     }
 }

@@ -61,7 +61,7 @@ Page {
                 ToolButton {
                     objectName: "backButton"
                     icon.source: "qrc:/qt/qml/App/event_back.svg"
-                    onClicked: root.StackView.view.pop()
+                    onClicked: AppNavigator.back()
                 }
                 Label {
                     Layout.fillWidth: true
