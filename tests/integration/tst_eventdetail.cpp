@@ -378,6 +378,8 @@ private Q_SLOTS:
         QCOMPARE(posts[1].body, QByteArray());
         QCOMPARE(posts[1].header("Content-Type"), QByteArray("text/plain; charset=utf-8"));
         QVERIFY(ready(s));
+        // The reloaded event has no description: the field keeps what the user typed.
+        QCOMPARE(s->descriptionText(), QStringLiteral("  "));
 
         // Saved for real, then a refusal whose body the message quotes.
         s->setDescriptionText(QStringLiteral("Delivery van"));

@@ -151,11 +151,6 @@ void EventDetailPageState::nextFrame()
     Q_EMIT changed();
 }
 
-QString EventDetailPageState::question() const
-{
-    return text("event.questionBefore") + label() + text("event.questionAfter");
-}
-
 std::shared_ptr<FrigateApiClient> EventDetailPageState::client() const
 {
     return m_services ? m_services->apiClient() : nullptr;

@@ -150,13 +150,11 @@ public:
     Q_INVOKABLE void prevFrame();
     Q_INVOKABLE void nextFrame();
     Q_INVOKABLE void saveDescription() { runSaveDescription(); }
-    /// Puts `current` into the sub-label editor before the dialog opens.
+    /// Puts the event's sub label into the editor before the dialog opens; a cancelled edit is dropped.
     Q_INVOKABLE void beginSubLabelEdit() { setSubLabelText(subLabel()); }
     Q_INVOKABLE void saveSubLabel() { runSaveSubLabel(); }
     Q_INVOKABLE void submitToPlus() { runSubmitToPlus(); }
     Q_INVOKABLE void markFalsePositive() { runMarkFalsePositive(); }
-    /// The Frigate+ question for the label.
-    Q_INVOKABLE QString question() const;
 
     static bool isTabletLayout(qreal windowWidth, qreal windowHeight);
     /// Every image URL carries "_=<ms>" from this clock; tests fix it.
