@@ -567,6 +567,10 @@ private Q_SLOTS:
         QTRY_VERIFY(!s->tablet());
         QTRY_VERIFY(!visibleNamed("summaryCard"));
         shoot(QStringLiteral("detail-narrow-zh-hant"));
+        // A card too narrow for both: the image stands under the rows.
+        m_h->window()->resize(400, 900);
+        QTRY_VERIFY(visibleNamed("headerImage")->mapToScene({ 0, 0 }).y()
+            > visibleNamed("subLabelRow")->mapToScene({ 0, 0 }).y() + 100);
         QVERIFY(controller->setLocale(QStringLiteral("en")));
         QTRY_COMPARE(textOf("tabLifecycle"), QStringLiteral("Lifecycle"));
 

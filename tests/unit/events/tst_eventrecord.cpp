@@ -140,6 +140,11 @@ private Q_SLOTS:
         QFETCH(bool, tablet);
         QCOMPARE(EventDetailPageState::isTabletLayout(width, height), tablet);
     }
+    void headerCardThreshold()
+    {
+        QVERIFY(!EventDetailPageState::headerImageBeside(419));
+        QVERIFY(EventDetailPageState::headerImageBeside(420));
+    }
 };
 
 QTEST_GUILESS_MAIN(TestEventRecord)

@@ -20,7 +20,7 @@ EventTabColumns {
     Rectangle {
         id: headerCard
 
-        readonly property bool wide: headerCard.width - 2 * Units.spacingLarge >= 420
+        readonly property bool wide: root.pageState.headerImageBeside(headerCard.width - 2 * Units.spacingLarge)
 
         objectName: "headerCard"
         Layout.fillWidth: true

@@ -85,6 +85,7 @@ public:
 
     static constexpr qreal kTabletMinWidth = 980;
     static constexpr int kProbeLimitMs = 8000;
+    static constexpr qreal kHeaderImageBesideWidth = 420;
 
     explicit EventDetailPageState(QObject *parent = nullptr);
     ~EventDetailPageState() override;
@@ -157,6 +158,8 @@ public:
     Q_INVOKABLE void markFalsePositive() { runMarkFalsePositive(); }
 
     static bool isTabletLayout(qreal windowWidth, qreal windowHeight);
+    /// The Details header card puts its image beside the rows from this inner width on, else below.
+    Q_INVOKABLE static bool headerImageBeside(qreal innerWidth) { return innerWidth >= kHeaderImageBesideWidth; }
     /// Every image URL carries "_=<ms>" from this clock; tests fix it.
     void setClock(std::function<qint64()> nowMs) { m_nowMs = std::move(nowMs); }
 
