@@ -42,6 +42,8 @@ class TestEventDetail : public QObject
     {
         QQuickItem *item = nullptr;
         QTRY_VERIFY2((item = visibleNamed(name)) && popupsSettled(m_h->window()), qPrintable(name));
+        // Layouts settle before a frame is drawn: the tap goes where the item is shown.
+        QVERIFY(waitForFrames(m_h->window()));
         tap(item);
     }
     QString textOf(const QString &name) const
@@ -551,7 +553,7 @@ private Q_SLOTS:
         auto *header = visibleNamed("headerCard");
         auto *rows = visibleNamed("subLabelRow");
         // Wide card: the image stands to the right of the rows.
-        QVERIFY(
+        QTRY_VERIFY(
             visibleNamed("headerImage")->mapToScene({ 0, 0 }).x() > rows->mapToScene({ 0, 0 }).x() + rows->width() - 1);
         QVERIFY(header);
         QTRY_COMPARE_WITH_TIMEOUT(imageIn(QStringLiteral("detailsSnapshotPanel"))->status(),
