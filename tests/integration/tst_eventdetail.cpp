@@ -291,6 +291,9 @@ private Q_SLOTS:
         QVERIFY(ready(probe));
         QVERIFY(!probe->hasSnapshot());
         QVERIFY(probe->plusDisabled());
+        // The header's thumbnail answered 404: it shows its failure face.
+        QTRY_COMPARE_WITH_TIMEOUT(imageIn(QStringLiteral("headerImage"))->status(), FrigateAuthImage::Error, 10000);
+        QTRY_VERIFY(visibleNamed("headerImage")->findChild<QQuickItem *>(QStringLiteral("imageFailure"))->isVisible());
         showTab(1);
         QTRY_VERIFY(visibleNamed("noSnapshotWarning"));
         QVERIFY(!visibleNamed("plusYesButton")->isEnabled());
