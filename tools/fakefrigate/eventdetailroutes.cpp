@@ -4,6 +4,7 @@
 #include "fakefrigateserver.h"
 #include "fakemedia.h"
 
+#include <QDateTime>
 #include <QHash>
 #include <QJsonDocument>
 
@@ -140,7 +141,10 @@ void FakeFrigateServer::installEventDetailRoutes()
     });
     route("GET", QStringLiteral("/api/([^/]+)/recordings/([0-9.]+)/snapshot\\.jpg"), [this](const FakeRequest &r) {
         const int index = static_cast<int>(m_cameras.indexOf(r.path.section(QLatin1Char('/'), 2, 2)));
-        if (index < 0)
+        // Recordings are kept for a day: older moments have no frame.
+        const double at = r.path.section(QLatin1Char('/'), 4, 4).toDouble();
+        const double now = static_cast<double>(QDateTime::currentMSecsSinceEpoch()) / 1000.0;
+        if (index < 0 || at < now - 86400 || at > now)
             return notFound();
         const QByteArray jpeg = m_media->latestFrame(index, 360);
         return jpeg.isEmpty() ? FakeResponse::text("ffmpeg failed", 500) : FakeResponse::bytes(jpeg, "image/jpeg");
