@@ -3,6 +3,7 @@
 #include "localecontroller.h"
 #include "quickwaits.h"
 #include "shellharness.h"
+#include "units.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -624,7 +625,9 @@ private Q_SLOTS:
             QTest::mouseMove(m_h->window(), centre + QPoint(step * 30, 0));
         QTest::mouseRelease(m_h->window(), Qt::LeftButton, {}, centre + QPoint(180, 0));
         QTRY_VERIFY(flick->property("contentX").toReal() < x0);
-        QTest::keyClick(m_h->window(), Qt::Key_Escape);
+        // A tap outside the picture closes it.
+        const QPoint outside(Units {}.spacingSmall, m_h->window()->height() - Units {}.spacingSmall);
+        QTest::mouseClick(m_h->window(), Qt::LeftButton, {}, outside);
         QTRY_VERIFY(!viewer->property("visible").toBool());
     }
 };
