@@ -150,6 +150,7 @@ FakeFrigateServer::FakeFrigateServer(QObject *parent)
     installApiRoutes();
     installMediaRoutes();
     installRecordingRoutes();
+    installEventDetailRoutes();
 }
 
 FakeFrigateServer::~FakeFrigateServer()

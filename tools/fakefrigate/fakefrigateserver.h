@@ -145,6 +145,7 @@ private:
     void installApiRoutes(); // apiroutes.cpp: events, review, recordings, exports, faces, ...
     void installMediaRoutes(); // mediaroutes.cpp: MJPEG, latest frames, HLS, clips
     void installRecordingRoutes(); // recordingroutes.cpp: recording clips and previews
+    void installEventDetailRoutes(); // eventdetailroutes.cpp: event edits and pictures
 
     QTcpServer *m_server = nullptr;
     QHash<QTcpSocket *, QByteArray> m_buffers;
