@@ -1,6 +1,7 @@
 // Events, review, recordings, exports, logs, system, faces, classification and stream-relay routes,
 // answering in the shapes the real server uses. State that clients change lives in ApiData.
 #include "fakefrigateserver.h"
+#include "talkrelay.h"
 
 #include <QDateTime>
 #include <QJsonArray>
@@ -230,6 +231,7 @@ QMap<QString, QByteArray> formParts(const FakeRequest &r)
 
 void FakeFrigateServer::installApiRoutes()
 {
+    FakeTalkRelay::install(this);
     auto data = std::make_shared<ApiData>();
     // Seeds on first use, so setCameras() before the first request decides the data.
     auto state = [this, data]() -> ApiData & {
