@@ -8,5 +8,4 @@ target_sources(App PRIVATE
     features/player/presentation/talk/twowaytalkpanelstate.h features/player/presentation/talk/twowaytalkpanelstate.cpp)
 target_include_directories(App PUBLIC ${CMAKE_CURRENT_LIST_DIR})
 target_link_libraries(App PRIVATE PkgConfig::TALKGST)
-app_qml_files(talk_qml features/player/presentation/TwoWayTalkPanel.qml)
-qt_target_qml_sources(App QML_FILES ${talk_qml})
+# TwoWayTalkPanel.qml itself is listed with the player's pages (player.cmake).

@@ -195,7 +195,8 @@ void TwoWayTalkPanelState::resolveDefaultStreamName()
     const int generation = ++m_resolveGeneration;
     QPointer<TwoWayTalkPanelState> self(this);
     resolveStream(self, api, [self, base, generation](const QStringList &names) {
-        if (!self || self->m_resolveGeneration != generation || self->m_camera.frigateCamera.trimmed() != base)
+        if (!self || self->m_resolveGeneration != generation || !self->editable()
+            || self->m_camera.frigateCamera.trimmed() != base)
             return;
         const auto pick = TalkSignalling::pickStreamName(names, base);
         if (!pick)
@@ -225,6 +226,8 @@ void TwoWayTalkPanelState::start()
         return;
     }
     const auto api = client();
+    // A proposal still on its way must not replace the name or the status of this start.
+    ++m_resolveGeneration;
     release();
     m_connecting = true;
     m_connected = m_muted = false;
