@@ -2,6 +2,7 @@
 #include "talkrelay.h"
 #include "testworld.h"
 #include "twowaytalkpanelstate.h"
+#include "waits.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -166,6 +167,25 @@ private Q_SLOTS:
         TwoWayTalkPanelState::setPipelineOptions(testAudio());
         QVERIFY(!state->error().isEmpty());
         QTRY_VERIFY(released(*state));
+    }
+
+    void lateProposalLeavesTheStartAlone()
+    {
+        m_world->server.script("GET",
+            QStringLiteral("/api/go2rtc/streams"),
+            FakeResponse::json(QJsonObject { { QStringLiteral("front_twoway"), QJsonObject {} } }).withDelay(400));
+        TalkPipeline::Options o = testAudio();
+        o.source = QStringLiteral("pulsesrc server=/nonexistent/pulse-socket");
+        TwoWayTalkPanelState::setPipelineOptions(o);
+        auto state = panel();
+        state->start();
+        QTRY_COMPARE_WITH_TIMEOUT(state->status(), kFailed, 20000);
+        TwoWayTalkPanelState::setPipelineOptions(testAudio());
+        QVERIFY(staysFalse(
+            [&] {
+                return state->status() != kFailed || state->streamName() != QLatin1String("front");
+            },
+            1500));
     }
 
     void answerBeforeThePeerIsIgnored()
