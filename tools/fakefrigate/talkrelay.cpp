@@ -173,6 +173,11 @@ public:
     {
         if (m_pipeline)
             return;
+        // GStreamer starts with the first offer, so suites that never talk never load it.
+        static std::once_flag once;
+        std::call_once(once, [] {
+            gst_init_check(nullptr, nullptr, nullptr);
+        });
         GError *error = nullptr;
         m_pipeline =
             gst_parse_launch("audiotestsrc is-live=true wave=sine freq=660 volume=0.3 ! audioconvert ! audioresample "
@@ -374,10 +379,6 @@ FakeTalkRelay::FakeTalkRelay(FakeFrigateServer *server)
     : QObject(server)
     , m_server(server)
 {
-    static std::once_flag once;
-    std::call_once(once, [] {
-        gst_init_check(nullptr, nullptr, nullptr);
-    });
     setObjectName(QStringLiteral("fakeTalkRelay"));
     for (const QString &path : { QStringLiteral("/api/go2rtc/ws"), QStringLiteral("/api/ws") }) {
         server->streamRoute("GET", path, [this](const FakeRequest &request, QTcpSocket *socket) {
