@@ -115,6 +115,28 @@ private Q_SLOTS:
         QTRY_VERIFY(released(*state));
     }
 
+    void stunServerOnlyWhenConfigured()
+    {
+        QSettings prefs;
+        prefs.remove(QLatin1String(TwoWayTalkPanelState::kStunKey));
+        auto state = panel();
+        state->start();
+        QTRY_VERIFY_WITH_TIMEOUT(state->pipeline(), 20000);
+        QCOMPARE(state->pipeline()->stunServer(), QString());
+        state->stop();
+
+        // A configured server on loopback, with nothing listening there: host candidates still meet.
+        prefs.setValue(QLatin1String(TwoWayTalkPanelState::kStunKey), QStringLiteral("127.0.0.1:3478"));
+        prefs.sync();
+        state->start();
+        QTRY_VERIFY_WITH_TIMEOUT(state->pipeline(), 20000);
+        QCOMPARE(state->pipeline()->stunServer(), QStringLiteral("stun://127.0.0.1:3478"));
+        QTRY_VERIFY_WITH_TIMEOUT(state->connected(), 20000);
+        state->stop();
+        prefs.remove(QLatin1String(TwoWayTalkPanelState::kStunKey));
+        QTRY_VERIFY(released(*state));
+    }
+
     void relayClosingReleasesTheMicrophone()
     {
         auto state = panel();

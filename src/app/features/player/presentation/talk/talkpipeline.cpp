@@ -292,6 +292,17 @@ int TalkPipeline::livePipelines()
     return g_livePipelines.load();
 }
 
+QString TalkPipeline::stunServer() const
+{
+    if (!m_webrtc)
+        return {};
+    gchar *server = nullptr;
+    g_object_get(m_webrtc, "stun-server", &server, nullptr);
+    const QString out = QString::fromUtf8(server);
+    g_free(server);
+    return out;
+}
+
 int TalkPipeline::receivedBuffers() const
 {
     return m_bridge ? m_bridge->received.load() : 0;

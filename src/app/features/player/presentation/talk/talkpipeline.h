@@ -41,6 +41,8 @@ public:
     void stop();
     bool running() const { return m_pipeline != nullptr; }
     bool processingAudio() const { return m_processing; }
+    /// The STUN server webrtcbin was given; empty for none.
+    QString stunServer() const;
     /// Decoded buffers of the camera's audio that reached the sink.
     int receivedBuffers() const;
 
