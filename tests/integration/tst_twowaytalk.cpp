@@ -137,6 +137,21 @@ private Q_SLOTS:
         QTRY_VERIFY(released(*state));
     }
 
+    void stalledAddressGivesWayToTheNext()
+    {
+        FakeResponse stall;
+        stall.neverAnswer = true;
+        m_world->server.script("GET", QStringLiteral("/api/go2rtc/ws"), stall);
+        auto state = panel();
+        state->setConnectTimeoutMs(500);
+        state->start();
+        QTRY_VERIFY_WITH_TIMEOUT(state->connected(), 20000);
+        QVERIFY2(state->endpoint().contains(QLatin1String("/api/ws?src=front")), qPrintable(state->endpoint()));
+        QCOMPARE(m_world->server.count(QStringLiteral("/api/go2rtc/ws")), 1);
+        state->stop();
+        QTRY_VERIFY(released(*state));
+    }
+
     void relayClosingReleasesTheMicrophone()
     {
         auto state = panel();

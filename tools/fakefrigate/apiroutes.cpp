@@ -1,7 +1,6 @@
 // Events, review, recordings, exports, logs, system, faces, classification and stream-relay routes,
 // answering in the shapes the real server uses. State that clients change lives in ApiData.
 #include "fakefrigateserver.h"
-#include "talkrelay.h"
 
 #include <QDateTime>
 #include <QJsonArray>
@@ -231,7 +230,6 @@ QMap<QString, QByteArray> formParts(const FakeRequest &r)
 
 void FakeFrigateServer::installApiRoutes()
 {
-    FakeTalkRelay::install(this);
     auto data = std::make_shared<ApiData>();
     // Seeds on first use, so setCameras() before the first request decides the data.
     auto state = [this, data]() -> ApiData & {

@@ -1,5 +1,7 @@
 #include "fakefrigateserver.h"
 
+#include "talkrelay.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QNetworkCookie>
@@ -149,6 +151,7 @@ FakeFrigateServer::FakeFrigateServer(QObject *parent)
     installBuiltInRoutes();
     installApiRoutes();
     installMediaRoutes();
+    FakeTalkRelay::install(this); // last: later routes win over the one-segment MJPEG path
 }
 
 FakeFrigateServer::~FakeFrigateServer()

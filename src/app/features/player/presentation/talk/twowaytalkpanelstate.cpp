@@ -309,7 +309,7 @@ void TwoWayTalkPanelState::tryAddress(int index, QString lastFailure)
     connect(&m_connectTimer, &QTimer::timeout, this, [failed] {
         failed(QStringLiteral("Connecting timed out"));
     });
-    m_connectTimer.start(kConnectTimeoutMs);
+    m_connectTimer.start(m_connectTimeoutMs);
     socket->open(request);
 }
 

@@ -75,6 +75,7 @@ public:
     bool holdsSession() const { return m_socket || m_pipeline; }
     TalkPipeline *pipeline() const { return m_pipeline; }
     void setAnswerTimeoutMs(int ms) { m_answerTimeoutMs = ms; }
+    void setConnectTimeoutMs(int ms) { m_connectTimeoutMs = ms; }
 
     Q_INVOKABLE void start();
     Q_INVOKABLE void stop();
@@ -131,5 +132,6 @@ private:
     QTimer m_connectTimer;
     QTimer m_answerTimer;
     int m_answerTimeoutMs = kAnswerTimeoutMs;
+    int m_connectTimeoutMs = kConnectTimeoutMs;
     int m_resolveGeneration = 0;
 };
