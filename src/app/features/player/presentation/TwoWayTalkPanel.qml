@@ -86,6 +86,8 @@ Item {
                     objectName: "talkMainButton"
                     highlighted: true
                     enabled: !root.panelState.connecting
+                    icon.source: root.panelState.connected ? "qrc:/qt/qml/App/talk_stop.svg"
+                                                           : "qrc:/qt/qml/App/talk_mic.svg"
                     text: root.panelState.connecting ? qsTrId("talk.connectingButton")
                                                      : root.panelState.connected ? qsTrId("talk.stop")
                                                                                  : qsTrId("talk.start")
@@ -99,6 +101,9 @@ Item {
                 Button {
                     objectName: "talkMuteButton"
                     enabled: root.panelState.connected
+                    display: AbstractButton.IconOnly
+                    icon.source: root.panelState.muted ? "qrc:/qt/qml/App/talk_mic_off.svg"
+                                                       : "qrc:/qt/qml/App/talk_mic.svg"
                     text: root.panelState.muted ? qsTrId("talk.unmute") : qsTrId("talk.mute")
                     ToolTip.visible: hovered
                     ToolTip.text: root.panelState.muted ? qsTrId("talk.unmute") : qsTrId("talk.mute")
