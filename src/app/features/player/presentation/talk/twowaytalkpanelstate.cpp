@@ -241,8 +241,10 @@ void TwoWayTalkPanelState::start()
     }
     m_addresses = TalkSignalling::webSocketUris(api->config(), stream);
     QPointer<TwoWayTalkPanelState> self(this);
-    afterLogin(api, [self] {
-        if (self && self->m_connecting && !self->m_socket)
+    const int session = ++m_session;
+    afterLogin(api, [self, session] {
+        // Only for this start: a stop and a new start may have come while the login ran.
+        if (self && self->m_session == session && self->m_connecting && !self->m_socket)
             self->tryAddress(0, {});
     });
 }

@@ -134,4 +134,5 @@ private:
     int m_answerTimeoutMs = kAnswerTimeoutMs;
     int m_connectTimeoutMs = kConnectTimeoutMs;
     int m_resolveGeneration = 0;
+    int m_session = 0;
 };
