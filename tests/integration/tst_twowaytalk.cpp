@@ -152,6 +152,23 @@ private Q_SLOTS:
         QTRY_VERIFY(released(*state));
     }
 
+    void restartDuringTheLoginOpensOneSocket()
+    {
+        auto state = panel(); // its stream proposal starts the login
+        state->start();
+        state->stop();
+        state->start();
+        QTRY_VERIFY_WITH_TIMEOUT(state->connected(), 20000);
+        QVERIFY(staysFalse(
+            [&] {
+                return m_world->server.count(QStringLiteral("/api/go2rtc/ws")) > 1;
+            },
+            500));
+        QCOMPARE(m_relay->offersReceived(), 1);
+        state->stop();
+        QTRY_VERIFY(released(*state));
+    }
+
     void relayClosingReleasesTheMicrophone()
     {
         auto state = panel();
