@@ -1,6 +1,7 @@
 #include "fakefrigateserver.h"
 
 #include "configroutes.h"
+#include "talkrelay.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -151,7 +152,10 @@ FakeFrigateServer::FakeFrigateServer(QObject *parent)
     installBuiltInRoutes();
     installApiRoutes();
     installMediaRoutes();
+    installRecordingRoutes();
+    installEventDetailRoutes();
     installConfigSetRoute(*this);
+    FakeTalkRelay::install(this); // last: later routes win over the one-segment MJPEG path
 }
 
 FakeFrigateServer::~FakeFrigateServer()

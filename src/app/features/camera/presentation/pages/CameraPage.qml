@@ -79,10 +79,9 @@ Page {
             });
     }
     function openPlayback(camera: cameraDeviceEntity) {
-        if (root.navigator)
-            AppNavigator.open("CameraPlaybackPage", {
-                "camera": camera
-            });
+        AppNavigator.open("CameraPlaybackPage", {
+            "camera": camera
+        });
     }
     function modeIcon(mode: int): string {
         switch (mode) {
