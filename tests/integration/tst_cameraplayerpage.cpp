@@ -239,7 +239,7 @@ private Q_SLOTS:
         QTRY_COMPARE(m_h->server.count("/api/config/set", "PUT"), 1);
         QTRY_VERIFY(!state()->detectEnabled());
         QTRY_VERIFY(detect->property("active").toBool());
-        auto *snack = find(player(), "snackText");
+        auto *snack = find(find(player(), "playerSnack"), "snackText");
         QTRY_COMPARE(snack->property("text").toString(), QStringLiteral("Detection disabled"));
         // Back on for the next test, without a question.
         QTRY_VERIFY(detect->isEnabled() && !confirm->property("visible").toBool());
