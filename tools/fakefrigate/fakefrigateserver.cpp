@@ -1,5 +1,7 @@
 #include "fakefrigateserver.h"
 
+#include "exploreroutes.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QNetworkCookie>
@@ -149,6 +151,7 @@ FakeFrigateServer::FakeFrigateServer(QObject *parent)
     installBuiltInRoutes();
     installApiRoutes();
     installMediaRoutes();
+    installExploreRoutes(*this);
 }
 
 FakeFrigateServer::~FakeFrigateServer()
