@@ -52,7 +52,8 @@ BottomSheet {
             width: options.width
             leftPadding: Units.spacingLarge
             text: option.modelData
-            checked: sheet.pageState.sheetChosen.indexOf(option.modelData) >= 0
+            // Reading the list makes the binding follow it.
+            checked: sheet.pageState.sheetChosen.length >= 0 && sheet.pageState.sheetHas(option.modelData)
             onToggled: sheet.pageState.setSheetCamera(option.modelData, option.checked)
             contentItem: Label {
                 leftPadding: option.indicator.width + option.spacing

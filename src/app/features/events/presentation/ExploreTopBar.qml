@@ -24,38 +24,34 @@ Item {
         property string trailingIcon: ""
 
         implicitHeight: Units.spacingXWide + Units.spacingSmall
-        implicitWidth: pillRow.implicitWidth + 2 * Units.spacingMedium
-        contentItem: Item {}
+        leftPadding: Units.spacingMedium
+        rightPadding: Units.spacingMedium
         background: Rectangle {
             radius: height / 2
             color: AppTheme.colors.surfaceContainerHigh
             border.color: AppTheme.colors.outlineVariant
+        }
+        contentItem: RowLayout {
+            spacing: Units.spacingTiny
 
-            RowLayout {
-                id: pillRow
-
-                anchors.centerIn: parent
-                spacing: Units.spacingTiny
-
-                Image {
-                    visible: pill.iconSource.length > 0
-                    source: pill.iconSource
-                    sourceSize.width: Units.iconSmall
-                    sourceSize.height: Units.iconSmall
-                }
-                Label {
-                    Layout.maximumWidth: bar.width / 3
-                    text: pill.text
-                    textFormat: Text.PlainText
-                    elide: Text.ElideRight
-                    font.bold: true
-                }
-                Image {
-                    visible: pill.trailingIcon.length > 0
-                    source: pill.trailingIcon
-                    sourceSize.width: Units.iconSmall
-                    sourceSize.height: Units.iconSmall
-                }
+            Image {
+                visible: pill.iconSource.length > 0
+                source: pill.iconSource
+                sourceSize.width: Units.iconSmall
+                sourceSize.height: Units.iconSmall
+            }
+            Label {
+                Layout.maximumWidth: bar.width / 3
+                text: pill.text
+                textFormat: Text.PlainText
+                elide: Text.ElideRight
+                font.bold: true
+            }
+            Image {
+                visible: pill.trailingIcon.length > 0
+                source: pill.trailingIcon
+                sourceSize.width: Units.iconSmall
+                sourceSize.height: Units.iconSmall
             }
         }
     }
@@ -72,11 +68,11 @@ Item {
         ToolTip.text: toggle.label
         ToolTip.visible: toggle.hovered
         onClicked: bar.pageState.setQuickLabel(toggle.label)
-        contentItem: Item {}
         background: Rectangle {
             radius: Units.radiusSmall
-            color: toggle.chosen ? AppTheme.colors.primaryContainer : AppTheme.colors.transparent
-
+            color: toggle.chosen ? AppTheme.colors.primaryContainer : AppTheme.transparent
+        }
+        contentItem: Item {
             Image {
                 anchors.centerIn: parent
                 source: toggle.iconSource

@@ -106,10 +106,7 @@ EventsPageState::EventsPageState(QObject *parent)
     , m_events(new EventTilesModel(this))
 {
     m_timer.setInterval(g_refreshMs);
-    connect(&m_timer, &QTimer::timeout, this, [this] {
-        if (!m_covered)
-            run(false, true);
-    });
+    connect(&m_timer, &QTimer::timeout, this, &EventsPageState::tick);
     connect(qGuiApp, &QGuiApplication::applicationStateChanged, this, &EventsPageState::onApplicationState);
 }
 
@@ -306,6 +303,12 @@ QCoro::Task<> EventsPageState::load(bool forceInitial, bool silent)
     m_refreshing = false;
     m_errorText.clear();
     Q_EMIT loadStateChanged();
+}
+
+void EventsPageState::tick()
+{
+    if (!m_covered)
+        run(false, true);
 }
 
 void EventsPageState::scheduleRefresh()

@@ -144,6 +144,8 @@ public:
     QUrl facePreview() const { return m_facePreview; }
     int facePreviewHeight() const { return 160; }
 
+    /// One tick of the reload timer: a silent reload unless something covers the page.
+    Q_INVOKABLE void tick();
     /// A visible reload (pull, refresh button, Retry).
     Q_INVOKABLE void refresh() { run(false, false); }
     Q_INVOKABLE void setQuickLabel(const QString &label);
@@ -157,6 +159,7 @@ public:
     Q_INVOKABLE void setSheetAll(bool on);
     Q_INVOKABLE void setSheetCamera(const QString &camera, bool on);
     Q_INVOKABLE void applyCameraSheet();
+    Q_INVOKABLE bool sheetHas(const QString &camera) const { return m_sheetChosen.contains(camera); }
     /// Fills the delete sheet's lines; false for an event that cannot be deleted now.
     Q_INVOKABLE bool prepareDelete(const QString &id);
     Q_INVOKABLE void deleteEvent(const QString &id);

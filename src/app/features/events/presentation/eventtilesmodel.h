@@ -6,11 +6,14 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <QtQml/qqmlregistration.h>
 
 /// The explorer's tiles: one event each, in the order shown, with the texts a tile draws.
 class EventTilesModel : public QAbstractListModel
 {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Read it from the page state.")
     Q_PROPERTY(int count READ count NOTIFY countChanged FINAL)
 
 public:

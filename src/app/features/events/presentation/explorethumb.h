@@ -16,7 +16,7 @@ class ExploreThumb : public QQuickPaintedItem
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(AppServices *services READ services WRITE setServices NOTIFY servicesChanged REQUIRED)
-    Q_PROPERTY(QStringList candidates READ candidates WRITE setCandidates NOTIFY candidatesChanged FINAL)
+    Q_PROPERTY(QList<QString> candidates READ candidates WRITE setCandidates NOTIFY candidatesChanged FINAL)
     Q_PROPERTY(int index READ index NOTIFY statusChanged FINAL)
     Q_PROPERTY(Status status READ status NOTIFY statusChanged FINAL)
 
