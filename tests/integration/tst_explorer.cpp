@@ -126,6 +126,8 @@ class TestExplorer : public QObject
         QTRY_VERIFY(!page());
         shell()->select(2);
         QTRY_VERIFY(state() && state()->loadedOnce());
+        // The section host takes no input while it cross-fades.
+        QTRY_VERIFY(!findItem(m_h->window()->contentItem(), "sectionHost")->property("busy").toBool());
     }
 
 private Q_SLOTS:
@@ -264,7 +266,8 @@ private Q_SLOTS:
 
     void labelCaseCounts()
     {
-        serve({ ev("a", "front", secondsAgo(60), "dog"), ev("b", "front", secondsAgo(120), "Dog"),
+        serve({ ev("a", "front", secondsAgo(60), "dog"),
+            ev("b", "front", secondsAgo(120), "Dog"),
             ev("c", "yard", secondsAgo(180), "person") });
         QCOMPARE(shownIds(), (QStringList { "a", "b", "c" }));
         tap(named("labelToggle_dog"));
@@ -379,13 +382,15 @@ private Q_SLOTS:
         const QString id = "1718.5-a b";
         serve({ ev(id, "front", secondsAgo(5)), ev("stays", "yard", secondsAgo(50)) });
         QTRY_VERIFY(tile(id));
-        m_h->server.script("DELETE", "/api/events/" + id,
+        m_h->server.script("DELETE",
+            "/api/events/" + id,
             FakeResponse::json(QJsonObject { { "detail", "Forbidden" } }, status));
         // After the deletion the server no longer lists it, unless it refused.
-        m_h->server.script("GET", "/api/events",
-            FakeResponse::json(removed ? QJsonArray { ev("stays", "yard", secondsAgo(50)) }
-                                       : QJsonArray { ev(id, "front", secondsAgo(5)),
-                                             ev("stays", "yard", secondsAgo(50)) }));
+        m_h->server.script("GET",
+            "/api/events",
+            FakeResponse::json(removed
+                    ? QJsonArray { ev("stays", "yard", secondsAgo(50)) }
+                    : QJsonArray { ev(id, "front", secondsAgo(5)), ev("stays", "yard", secondsAgo(50)) }));
         m_h->server.clearRequests();
 
         QQuickItem *t = tile(id);
@@ -395,12 +400,12 @@ private Q_SLOTS:
         QTRY_VERIFY(sheet->property("opened").toBool());
         QTest::mouseRelease(m_h->window(), Qt::LeftButton, {}, at);
         QCOMPARE(state()->deleteCamera(), "front");
-        tap(findItem(page()->window()->contentItem(), "deleteConfirm"));
         auto *snack = named("snackText");
+        snack->setProperty("text", QString());
+        tap(findItem(page()->window()->contentItem(), "deleteConfirm"));
         QTRY_COMPARE(snack->property("text").toString(), message);
         QCOMPARE(m_h->server.requestsTo("/api/events/" + id, "DELETE").size(), 1);
-        QCOMPARE(m_h->server.requestsTo("/api/events/" + id, "DELETE").first().rawPath,
-            "/api/events/1718.5-a%20b");
+        QCOMPARE(m_h->server.requestsTo("/api/events/" + id, "DELETE").first().rawPath, "/api/events/1718.5-a%20b");
         QTRY_VERIFY(!state()->refreshing());
         QTRY_COMPARE(shownIds().contains(id), !removed);
         if (!removed)
@@ -415,7 +420,8 @@ private Q_SLOTS:
         state()->refresh();
         QTRY_VERIFY(!state()->errorText().isEmpty());
         QVERIFY2(state()->errorText().contains("403"), qPrintable(state()->errorText()));
-        QTRY_VERIFY(named("errorCard") && named("errorCard")->isVisible());
+        QTRY_VERIFY2(named("errorCard") && named("errorCard")->isVisible(),
+            qPrintable(QStringLiteral("%1 %2").arg(bool(named("errorCard"))).arg(state()->errorText())));
         QCOMPARE(shownIds(), (QStringList { "kept" }));
 
         // An HTML page with status 200 is no list: the empty placeholder, no error.
@@ -438,11 +444,15 @@ private Q_SLOTS:
         QFETCH(int, slowStatus);
         serve({ ev("start", "front", secondsAgo(5)) });
         m_h->server.clearRequests();
-        m_h->server.script("GET", "/api/events",
-            FakeResponse::json(QJsonArray { ev("older", "front", secondsAgo(5)) }, slowStatus).withDelay(1200), 1);
+        m_h->server.script("GET",
+            "/api/events",
+            FakeResponse::json(QJsonArray { ev("older", "front", secondsAgo(5)) }, slowStatus).withDelay(1200),
+            1);
         state()->refresh();
         QTRY_COMPARE(listRequests().size(), 1);
-        m_h->server.script("GET", "/api/events", FakeResponse::json(QJsonArray { ev("newer", "yard", secondsAgo(9)) }),
+        m_h->server.script("GET",
+            "/api/events",
+            FakeResponse::json(QJsonArray { ev("newer", "yard", secondsAgo(9)) }),
             1);
         state()->refresh();
         QTRY_COMPARE(shownIds(), (QStringList { "newer" }));
@@ -529,13 +539,18 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("body");
         QTest::addColumn<QString>("title");
         QTest::addColumn<QString>("score");
-        QTest::newRow("422 then image") << 422 << QByteArray() << "Result: bob" << "Confidence: 92.3%";
+        QTest::newRow("422 then image") << 422 << QByteArray() << "Result: bob"
+                                        << "Confidence: 92.3%";
         QTest::newRow("null name") << 200 << QByteArray(R"({"name": null, "match": "guest", "confidence": "0.5"})")
-                                   << "Result: guest" << "Confidence: 50.0%";
+                                   << "Result: guest"
+                                   << "Confidence: 50.0%";
         QTest::newRow("empty name") << 200 << QByteArray(R"({"name": "", "face": "guest"})")
-                                    << "No registered face recognized" << "";
-        QTest::newRow("list") << 200 << QByteArray(R"([{"name": "bob"}])") << "No registered face recognized" << "";
-        QTest::newRow("plain text") << 200 << QByteArray("bob") << "No registered face recognized" << "";
+                                    << "No registered face recognized"
+                                    << "";
+        QTest::newRow("list") << 200 << QByteArray(R"([{"name": "bob"}])") << "No registered face recognized"
+                              << "";
+        QTest::newRow("plain text") << 200 << QByteArray("bob") << "No registered face recognized"
+                                    << "";
     }
     void faceSearch()
     {
@@ -548,7 +563,8 @@ private Q_SLOTS:
         if (status == 422)
             m_h->server.script("POST", "/api/faces/recognize", FakeResponse::json(QJsonObject {}, 422), 1);
         else
-            m_h->server.script("POST", "/api/faces/recognize",
+            m_h->server.script("POST",
+                "/api/faces/recognize",
                 body.startsWith('{') || body.startsWith('[') ? FakeResponse::bytes(body, "application/json")
                                                              : FakeResponse::text(body));
         m_h->server.clearRequests();
@@ -590,7 +606,8 @@ private Q_SLOTS:
 
         // An error status is a failure, not "no face".
         auto *snack = named("snackText");
-        m_h->server.script("POST", "/api/faces/recognize",
+        m_h->server.script("POST",
+            "/api/faces/recognize",
             FakeResponse::json(QJsonObject { { "detail", "Unauthorized" } }, 401));
         QVERIFY(state()->beginSearch());
         state()->searchByImage(QUrl::fromLocalFile(pictureFile()));

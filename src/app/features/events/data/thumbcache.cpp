@@ -128,7 +128,9 @@ ThumbCache::getOrDownload(std::shared_ptr<HttpConnection> connection, QMap<QStri
     if (const auto it = m_inFlight.constFind(url); it != m_inFlight.cend()) {
         const std::shared_ptr<Pending> shared = *it;
         co_await shared->future;
-        co_return shared->result;
+        // A copy: every waiter reads the same result.
+        ApiResult<Picture> result = shared->result;
+        co_return result;
     }
     auto pending = std::make_shared<Pending>();
     QPromise<void> promise;
@@ -138,7 +140,8 @@ ThumbCache::getOrDownload(std::shared_ptr<HttpConnection> connection, QMap<QStri
     pending->result = co_await download(std::move(connection), std::move(headers), url);
     m_inFlight.remove(url);
     promise.finish();
-    co_return pending->result;
+    ApiResult<Picture> result = pending->result;
+    co_return result;
 }
 
 QCoro::Task<ApiResult<ThumbCache::Picture>>

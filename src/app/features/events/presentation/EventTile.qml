@@ -170,9 +170,10 @@ Item {
         maximumLineCount: 1
         opacity: 0.75
     }
-    TapHandler {
+    MouseArea {
+        anchors.fill: parent
         enabled: tile.actionable
-        onTapped: tile.opened(tile.eventId)
-        onLongPressed: tile.deleteAsked(tile.eventId)
+        onClicked: tile.opened(tile.eventId)
+        onPressAndHold: tile.deleteAsked(tile.eventId)
     }
 }

@@ -147,6 +147,58 @@ Page {
             }
         }
 
+        Rectangle {
+            id: errorCard
+
+            objectName: "errorCard"
+            anchors.top: topBar.bottom
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.topMargin: root.pageState.spacing
+            visible: root.pageState.errorText.length > 0
+            height: errorCard.visible ? errorColumn.implicitHeight + 2 * Units.spacingLarge : 0
+            radius: Units.radiusMedium
+            color: AppTheme.colors.errorContainer
+
+            ColumnLayout {
+                id: errorColumn
+
+                anchors.fill: parent
+                anchors.margins: Units.spacingLarge
+                spacing: Units.spacingSmall
+
+                Image {
+                    Layout.alignment: Qt.AlignHCenter
+                    source: "qrc:/qt/qml/App/explore_error.svg"
+                    sourceSize.width: Units.iconXLarge
+                    sourceSize.height: Units.iconXLarge
+                }
+                Label {
+                    Layout.alignment: Qt.AlignHCenter
+                    text: qsTrId("loadFailed")
+                    font.bold: true
+                    color: AppTheme.colors.onErrorContainer
+                }
+                Label {
+                    objectName: "errorText"
+                    Layout.fillWidth: true
+                    horizontalAlignment: Text.AlignHCenter
+                    text: root.pageState.errorText
+                    textFormat: Text.PlainText
+                    wrapMode: Text.Wrap
+                    color: AppTheme.colors.onErrorContainer
+                }
+                Button {
+                    objectName: "retryButton"
+                    Layout.alignment: Qt.AlignHCenter
+                    highlighted: true
+                    icon.source: "qrc:/qt/qml/App/explore_refresh.svg"
+                    text: qsTrId("retry")
+                    onClicked: root.pageState.refresh()
+                }
+            }
+        }
+
         GridView {
             id: grid
 
@@ -154,7 +206,7 @@ Page {
             readonly property real tileWidth: Math.max(1, (grid.width - grid.gap) / root.pageState.columns - grid.gap)
 
             objectName: "eventGrid"
-            anchors.top: topBar.bottom
+            anchors.top: errorCard.bottom
             anchors.left: parent.left
             anchors.right: parent.right
             anchors.bottom: parent.bottom
@@ -173,92 +225,6 @@ Page {
                     root.pageState.refresh();
             }
 
-            header: Item {
-                width: grid.width - grid.gap
-                height: errorCard.visible ? errorCard.implicitHeight + grid.gap : 0
-
-                Rectangle {
-                    id: errorCard
-
-                    objectName: "errorCard"
-                    visible: root.pageState.errorText.length > 0
-                    width: parent.width - grid.gap
-                    implicitHeight: errorColumn.implicitHeight + 2 * Units.spacingLarge
-                    radius: Units.radiusMedium
-                    color: AppTheme.colors.errorContainer
-
-                    ColumnLayout {
-                        id: errorColumn
-
-                        anchors.fill: parent
-                        anchors.margins: Units.spacingLarge
-                        spacing: Units.spacingSmall
-
-                        Image {
-                            Layout.alignment: Qt.AlignHCenter
-                            source: "qrc:/qt/qml/App/explore_error.svg"
-                            sourceSize.width: Units.iconXLarge
-                            sourceSize.height: Units.iconXLarge
-                        }
-                        Label {
-                            Layout.alignment: Qt.AlignHCenter
-                            text: qsTrId("loadFailed")
-                            font.bold: true
-                            color: AppTheme.colors.onErrorContainer
-                        }
-                        Label {
-                            objectName: "errorText"
-                            Layout.fillWidth: true
-                            horizontalAlignment: Text.AlignHCenter
-                            text: root.pageState.errorText
-                            textFormat: Text.PlainText
-                            wrapMode: Text.Wrap
-                            color: AppTheme.colors.onErrorContainer
-                        }
-                        Button {
-                            objectName: "retryButton"
-                            Layout.alignment: Qt.AlignHCenter
-                            highlighted: true
-                            icon.source: "qrc:/qt/qml/App/explore_refresh.svg"
-                            text: qsTrId("retry")
-                            onClicked: root.pageState.refresh()
-                        }
-                    }
-                }
-            }
-            footer: Item {
-                width: grid.width - grid.gap
-                height: reloading.visible ? reloading.height + grid.gap : 0
-
-                Rectangle {
-                    id: reloading
-
-                    objectName: "reloadingLabel"
-                    visible: root.pageState.refreshing && root.pageState.loadedOnce
-                    anchors.right: parent.right
-                    anchors.rightMargin: grid.gap
-                    width: reloadingRow.implicitWidth + 2 * Units.spacingMedium
-                    height: reloadingRow.implicitHeight + Units.spacingSmall
-                    radius: height / 2
-                    color: AppTheme.colors.surfaceContainerHigh
-
-                    Row {
-                        id: reloadingRow
-
-                        anchors.centerIn: parent
-                        spacing: Units.spacingSmall
-
-                        BusyIndicator {
-                            width: Units.iconSmall
-                            height: Units.iconSmall
-                            running: reloading.visible
-                        }
-                        Label {
-                            text: qsTrId("explore.refresh")
-                        }
-                    }
-                }
-            }
             delegate: Item {
                 id: cell
 
@@ -301,6 +267,35 @@ Page {
             }
         }
 
+        Rectangle {
+            id: reloading
+
+            objectName: "reloadingLabel"
+            visible: root.pageState.refreshing && root.pageState.loadedOnce
+            anchors.right: grid.right
+            anchors.bottom: grid.bottom
+            anchors.margins: root.pageState.spacing
+            width: reloadingRow.implicitWidth + 2 * Units.spacingMedium
+            height: reloadingRow.implicitHeight + Units.spacingSmall
+            radius: height / 2
+            color: AppTheme.colors.surfaceContainerHigh
+
+            Row {
+                id: reloadingRow
+
+                anchors.centerIn: parent
+                spacing: Units.spacingSmall
+
+                BusyIndicator {
+                    width: Units.iconSmall
+                    height: Units.iconSmall
+                    running: reloading.visible
+                }
+                Label {
+                    text: qsTrId("explore.refresh")
+                }
+            }
+        }
         BusyIndicator {
             objectName: "firstLoadSpinner"
             anchors.centerIn: grid
