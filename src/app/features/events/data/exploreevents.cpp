@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace ExploreEvents
 {
@@ -166,22 +167,34 @@ bool passes(const Filters &filters, const QJsonObject &event)
 
 QList<QJsonObject> shownEvents(const Filters &filters, const QJsonValue &body)
 {
-    QList<QJsonObject> out;
+    struct Keyed {
+        qint64 start;
+        QJsonObject event;
+    };
+    std::vector<Keyed> kept;
     QSet<QString> seen;
-    for (const QJsonValue &value : body.toArray()) {
+    const QJsonArray list = body.toArray();
+    kept.reserve(static_cast<size_t>(list.size()));
+    for (const QJsonValue &value : list) {
         if (!value.isObject())
             continue;
-        const QJsonObject event = value.toObject();
+        QJsonObject event = value.toObject();
         const QString key = id(event);
         if (key.isEmpty() || seen.contains(key))
             continue;
         seen.insert(key);
-        if (passes(filters, event))
-            out.append(event);
+        if (passes(filters, event)) {
+            const qint64 start = startMs(event);
+            kept.push_back({ start, std::move(event) });
+        }
     }
-    std::stable_sort(out.begin(), out.end(), [](const QJsonObject &a, const QJsonObject &b) {
-        return startMs(a) > startMs(b);
+    std::stable_sort(kept.begin(), kept.end(), [](const Keyed &a, const Keyed &b) {
+        return a.start > b.start;
     });
+    QList<QJsonObject> out;
+    out.reserve(static_cast<qsizetype>(kept.size()));
+    for (Keyed &k : kept)
+        out.append(std::move(k.event));
     return out;
 }
 

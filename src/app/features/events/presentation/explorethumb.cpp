@@ -3,9 +3,11 @@
 #include "frigateapiclient.h"
 #include "thumbcache.h"
 
+#include <QCoroFuture>
 #include <QFile>
 #include <QPainter>
 #include <QTimer>
+#include <QtConcurrent/QtConcurrentRun>
 
 namespace
 {
@@ -92,12 +94,23 @@ QCoro::Task<> ExploreThumb::fetch(quint64 generation, QString url)
         failed(generation, false);
         co_return;
     }
-    QImage image;
-    const QByteArray bytes = picture->read();
-    if (!complete(bytes) || !image.loadFromData(bytes)) {
+    // Read and decoded off the UI thread: a page of cached covers must not hold up a frame.
+    const ThumbCache::Picture found = *picture;
+    // Held in a named future: the awaiter keeps a reference to it.
+    QFuture<QImage> decoding = QtConcurrent::run([found] {
+        const QByteArray bytes = found.read();
+        QImage decoded;
+        if (complete(bytes))
+            decoded.loadFromData(bytes);
+        return decoded;
+    });
+    QImage image = co_await decoding;
+    if (!*alive || generation != m_generation)
+        co_return;
+    if (image.isNull()) {
         // A broken file is fetched anew next time.
-        if (!picture->file.isEmpty())
-            QFile::remove(picture->file);
+        if (!found.file.isEmpty())
+            QFile::remove(found.file);
         failed(generation, true);
         co_return;
     }
