@@ -476,7 +476,7 @@ private Q_SLOTS:
     void coverFallsThrough()
     {
         QFETCH(QString, fault);
-        const QString id = "cover-" + fault + QString::number(QDateTime::currentMSecsSinceEpoch());
+        const QString id = "1718.5-cover" + fault + QString::number(QDateTime::currentMSecsSinceEpoch());
         const QString path = "/api/events/" + id + "/thumbnail.jpg";
         const QByteArray jpeg = m_h->server.media()->latestFrame(0, 180);
         QVERIFY(jpeg.size() > 1000);

@@ -37,9 +37,12 @@ QPair<QByteArray, bool> firstPart(const FakeRequest &r)
 void installExploreRoutes(FakeFrigateServer &server)
 {
     FakeFrigateServer *s = &server;
-    server.route("GET", QStringLiteral("/api/events/([^/]+)/thumbnail\\.(jpg|png|webp)"), [s](const FakeRequest &) {
-        return picture(*s, {});
-    });
+    // Only ids of the server's own form ("<start>-<suffix>") have pictures; others answer 404.
+    server.route("GET",
+        QStringLiteral("/api/events/[0-9]+\\.[0-9]+-[a-z0-9]+/thumbnail\\.(jpg|png|webp)"),
+        [s](const FakeRequest &) {
+            return picture(*s, {});
+        });
     server.route("GET", QStringLiteral("/api/([^/]+)/snapshot(\\.jpg)?"), [s](const FakeRequest &r) {
         const QString camera = r.path.section(QLatin1Char('/'), 2, 2);
         if (!s->cameras().contains(camera))
