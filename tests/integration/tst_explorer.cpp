@@ -7,6 +7,7 @@
 #include "thumbcache.h"
 
 #include <QDateTime>
+#include <QGuiApplication>
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -362,6 +363,24 @@ private Q_SLOTS:
         QVERIFY(listRequests().isEmpty());
         state()->tick();
         QTRY_COMPARE(listRequests().size(), 1);
+    }
+
+    // Hidden or suspended stops the timer; coming back reloads and starts it again.
+    void pauseAndResume()
+    {
+        EventsPageState::setRefreshIntervalForTests(150);
+        reopenSection();
+        Q_EMIT qGuiApp->applicationStateChanged(Qt::ApplicationHidden);
+        m_h->server.clearRequests();
+        QVERIFY(staysFalse(
+            [&] {
+                return !listRequests().isEmpty();
+            },
+            600));
+        Q_EMIT qGuiApp->applicationStateChanged(Qt::ApplicationActive);
+        QTRY_VERIFY(listRequests().size() >= 2);
+        EventsPageState::setRefreshIntervalForTests(60000);
+        reopenSection();
     }
 
     void deleting_data()
