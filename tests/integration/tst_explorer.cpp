@@ -37,6 +37,7 @@ class TestExplorer : public QObject
 
     ShellHarness *m_h = nullptr;
     QTemporaryDir m_files;
+    bool m_fastTimer = false;
 
     QQuickItem *page() const
     {
@@ -152,6 +153,11 @@ private Q_SLOTS:
     }
     void cleanup()
     {
+        if (m_fastTimer) {
+            m_fastTimer = false;
+            EventsPageState::setRefreshIntervalForTests(60000);
+            reopenSection();
+        }
         m_h->server.clearScripts();
         QTRY_VERIFY(popupsSettled(m_h->window()));
     }
@@ -324,6 +330,8 @@ private Q_SLOTS:
         QTRY_VERIFY(listRequests().size() >= before + 2);
         EventsPageState::setRefreshIntervalForTests(60000);
         reopenSection();
+        // A reload of the fast timer may still be under way.
+        QTRY_VERIFY(!state()->loading() && !state()->refreshing());
 
         serve({ ev("open-me", "front", secondsAgo(5)) });
         QTRY_VERIFY(tile("open-me"));
@@ -369,18 +377,17 @@ private Q_SLOTS:
     void pauseAndResume()
     {
         EventsPageState::setRefreshIntervalForTests(150);
+        m_fastTimer = true;
         reopenSection();
+        QVERIFY(state()->timerRunning());
+        // The window system may report real state changes meanwhile, so the timer itself is read.
         Q_EMIT qGuiApp->applicationStateChanged(Qt::ApplicationHidden);
-        m_h->server.clearRequests();
-        QVERIFY(staysFalse(
-            [&] {
-                return !listRequests().isEmpty();
-            },
-            600));
+        QVERIFY(!state()->timerRunning());
+        QSignalSpy sent(state(), &EventsPageState::requestSent);
         Q_EMIT qGuiApp->applicationStateChanged(Qt::ApplicationActive);
-        QTRY_VERIFY(listRequests().size() >= 2);
-        EventsPageState::setRefreshIntervalForTests(60000);
-        reopenSection();
+        QCOMPARE(sent.count(), 1);
+        QVERIFY(state()->timerRunning());
+        QTRY_VERIFY(sent.count() >= 2);
     }
 
     void deleting_data()

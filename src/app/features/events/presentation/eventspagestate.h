@@ -82,6 +82,8 @@ public:
     static constexpr int kRefreshMs = 15000;
     /// Tests shorten the reload period; pages made afterwards use it.
     static void setRefreshIntervalForTests(int ms);
+    /// Whether the reload timer runs (it stops while the application is hidden).
+    bool timerRunning() const { return m_timer.isActive(); }
     /// Tests fix "now" for the date picker's bounds.
     static void setClockForTests(std::function<QDateTime()> clock);
 
