@@ -1,6 +1,7 @@
 #include "fakefrigateserver.h"
 
 #include "exploreroutes.h"
+#include "talkrelay.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -152,6 +153,9 @@ FakeFrigateServer::FakeFrigateServer(QObject *parent)
     installApiRoutes();
     installMediaRoutes();
     installExploreRoutes(*this);
+    installRecordingRoutes();
+    installEventDetailRoutes();
+    FakeTalkRelay::install(this); // last: later routes win over the one-segment MJPEG path
 }
 
 FakeFrigateServer::~FakeFrigateServer()
