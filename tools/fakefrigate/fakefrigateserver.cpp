@@ -1,6 +1,7 @@
 #include "fakefrigateserver.h"
 
 #include "configroutes.h"
+#include "exploreroutes.h"
 #include "talkrelay.h"
 
 #include <QJsonArray>
@@ -152,6 +153,7 @@ FakeFrigateServer::FakeFrigateServer(QObject *parent)
     installBuiltInRoutes();
     installApiRoutes();
     installMediaRoutes();
+    installExploreRoutes(*this);
     installRecordingRoutes();
     installEventDetailRoutes();
     installConfigSetRoute(*this);
