@@ -1,5 +1,6 @@
 target_sources(App PRIVATE
     features/review/reviewtexttable.cpp
+    features/review/data/reviewsource.h
     features/review/data/reviewtype.h
     features/review/data/reviewitem.h features/review/data/reviewitem.cpp
     features/review/data/reviewloader.h features/review/data/reviewloader.cpp
@@ -9,5 +10,8 @@ target_sources(App PRIVATE
 target_include_directories(App PUBLIC
     ${CMAKE_CURRENT_LIST_DIR}/data
     ${CMAKE_CURRENT_LIST_DIR}/presentation)
-app_qml_files(review_qml features/review/presentation/ReviewEventsPage.qml)
+app_qml_files(review_qml
+    features/review/presentation/ReviewEventsPage.qml
+    features/review/presentation/ReviewDetailPage.qml
+    features/review/widgets/ReviewCoverThumb.qml)
 qt_target_qml_sources(App QML_FILES ${review_qml})

@@ -41,14 +41,14 @@ bool isAbsent(const QJsonValue &value)
     return value.isUndefined() || value.isNull();
 }
 
-QString sourceName(ReviewItem::Source source)
+QString sourceName(ReviewSource source)
 {
     switch (source) {
-    case ReviewItem::Events:
+    case ReviewSource::Events:
         return QStringLiteral("events");
-    case ReviewItem::Review:
+    case ReviewSource::Review:
         return QStringLiteral("review");
-    case ReviewItem::Motion:
+    case ReviewSource::Motion:
         return QStringLiteral("motion");
     }
     return {};
@@ -91,7 +91,7 @@ void collectLabels(const QJsonObject &object, QStringList &out)
     }
 }
 
-QList<ReviewItem> objectsOf(const QJsonArray &array, ReviewItem::Source source)
+QList<ReviewItem> objectsOf(const QJsonArray &array, ReviewSource source)
 {
     QList<ReviewItem> out;
     out.reserve(array.size());
@@ -125,7 +125,7 @@ QString amPm(int hour)
 }
 } // namespace
 
-ReviewItem ReviewItem::from(const QJsonObject &object, Source source)
+ReviewItem ReviewItem::from(const QJsonObject &object, ReviewSource source)
 {
     ReviewItem item;
     item.raw = object;
@@ -148,7 +148,7 @@ void ReviewItem::markReviewed(double nowSeconds)
     raw.insert(QStringLiteral("has_been_reviewed"), true);
     raw.insert(QStringLiteral("reviewed"), true);
     raw.insert(QStringLiteral("reviewed_time"), nowSeconds);
-    reviewed = source == Review;
+    reviewed = source == ReviewSource::Review;
 }
 
 QString ReviewItem::startText() const
@@ -220,9 +220,9 @@ ReviewType::Value inferReviewType(const QJsonObject &object)
     return typeFromText(severityOrType(data.toObject())).value_or(ReviewType::Events);
 }
 
-bool isReviewed(const QJsonObject &object, ReviewItem::Source source)
+bool isReviewed(const QJsonObject &object, ReviewSource source)
 {
-    if (source != ReviewItem::Review)
+    if (source != ReviewSource::Review)
         return false;
     for (const char *key : { "has_been_reviewed", "reviewed" }) {
         const QJsonValue value = object.value(QLatin1String(key));
@@ -248,10 +248,10 @@ bool isReviewed(const QJsonObject &object, ReviewItem::Source source)
     return false;
 }
 
-QStringList labelsOf(const QJsonObject &object, ReviewItem::Source source)
+QStringList labelsOf(const QJsonObject &object, ReviewSource source)
 {
     QStringList all;
-    if (source == ReviewItem::Motion)
+    if (source == ReviewSource::Motion)
         all << QStringLiteral("motion");
     collectLabels(object, all);
     const QJsonValue data = object.value(QStringLiteral("data"));
@@ -323,16 +323,16 @@ QueryPairs motionQuery(const ReviewQuery &query)
 
 QList<ReviewItem> parseEvents(const QJsonValue &body)
 {
-    return body.isArray() ? objectsOf(body.toArray(), ReviewItem::Events) : QList<ReviewItem> {};
+    return body.isArray() ? objectsOf(body.toArray(), ReviewSource::Events) : QList<ReviewItem> {};
 }
 
 QList<ReviewItem> parseReview(const QJsonValue &body)
 {
     if (body.isObject()) {
         const QJsonValue review = body.toObject().value(QStringLiteral("review"));
-        return review.isArray() ? objectsOf(review.toArray(), ReviewItem::Review) : QList<ReviewItem> {};
+        return review.isArray() ? objectsOf(review.toArray(), ReviewSource::Review) : QList<ReviewItem> {};
     }
-    return body.isArray() ? objectsOf(body.toArray(), ReviewItem::Review) : QList<ReviewItem> {};
+    return body.isArray() ? objectsOf(body.toArray(), ReviewSource::Review) : QList<ReviewItem> {};
 }
 
 QList<ReviewItem> parseMotion(const QJsonValue &body, const QString &camera)
@@ -357,7 +357,7 @@ QList<ReviewItem> parseMotion(const QJsonValue &body, const QString &camera)
             if (!value.isUndefined())
                 object.insert(QLatin1String(key), value);
         }
-        out << ReviewItem::from(object, ReviewItem::Motion);
+        out << ReviewItem::from(object, ReviewSource::Motion);
     }
     return out;
 }
@@ -433,12 +433,12 @@ bool matchTab(const ReviewItem &item, ReviewType::Value type, const ReviewQuery 
         return false;
     switch (type) {
     case ReviewType::Events:
-        return item.source == ReviewItem::Events;
+        return item.source == ReviewSource::Events;
     case ReviewType::Motion:
-        return item.source == ReviewItem::Motion;
+        return item.source == ReviewSource::Motion;
     case ReviewType::Alerts:
     case ReviewType::Detections:
-        return item.source == ReviewItem::Review && item.inferredType == type
+        return item.source == ReviewSource::Review && item.inferredType == type
             && (query.showReviewed || !item.reviewed);
     }
     return false;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "reviewsource.h"
 #include "reviewtype.h"
 
 #include <QDateTime>
@@ -15,10 +16,8 @@
 /// One entry of the review list: the server's object as it came (plus `_source`), and the facts
 /// the list reads from it, worked out once when the answer arrives.
 struct ReviewItem {
-    enum Source { Events, Review, Motion };
-
     QJsonObject raw;
-    Source source = Events;
+    ReviewSource source = ReviewSource::Events;
     QString id;
     QString camera;
     std::optional<double> start; // epoch seconds with fractions
@@ -29,7 +28,7 @@ struct ReviewItem {
     QStringList lowerLabels;
 
     /// Copies `object`, adds `_source` and reads the facts.
-    static ReviewItem from(const QJsonObject &object, Source source);
+    static ReviewItem from(const QJsonObject &object, ReviewSource source);
     /// Sets the reviewed keys, as the server would after a mark.
     void markReviewed(double nowSeconds);
     /// "start_time", else "start", as text ("" when neither is there).
@@ -85,8 +84,8 @@ QDateTime fromEpochSeconds(double seconds);
 qint64 toEpochSeconds(const QDateTime &dateTime);
 
 ReviewType::Value inferReviewType(const QJsonObject &object);
-bool isReviewed(const QJsonObject &object, ReviewItem::Source source);
-QStringList labelsOf(const QJsonObject &object, ReviewItem::Source source);
+bool isReviewed(const QJsonObject &object, ReviewSource source);
+QStringList labelsOf(const QJsonObject &object, ReviewSource source);
 
 /// Local midnight of the day (or the from-time) to the next local midnight (or the to-time plus a
 /// minute). Calendar days: a day with a clock change is 23 or 25 hours long.

@@ -42,7 +42,7 @@ QStringList distinct(const QStringList &values)
 
 bool isTransientSource(const ReviewItem &item)
 {
-    return item.source == ReviewItem::Motion;
+    return item.source == ReviewSource::Motion;
 }
 } // namespace
 
@@ -445,7 +445,7 @@ void ReviewEventsPageState::rebuild()
     m_visibleReviewIds.clear();
     if (m_type != ReviewType::Motion) {
         for (const ReviewItem &item : std::as_const(current)) {
-            if (item.source == ReviewItem::Review && !item.id.isEmpty())
+            if (item.source == ReviewSource::Review && !item.id.isEmpty())
                 m_visibleReviewIds << item.id;
         }
     }
@@ -480,9 +480,9 @@ void ReviewEventsPageState::rebuild()
         }
         const QString id = QString::fromUtf8(QUrl::toPercentEncoding(item.id));
         const QString camera = QString::fromUtf8(QUrl::toPercentEncoding(item.camera));
-        if (item.source == ReviewItem::Events && !id.isEmpty())
+        if (item.source == ReviewSource::Events && !id.isEmpty())
             tile.candidates << url(QStringLiteral("/api/events/%1/thumbnail.jpg").arg(id));
-        else if (item.source == ReviewItem::Review && !id.isEmpty())
+        else if (item.source == ReviewSource::Review && !id.isEmpty())
             tile.candidates << url(QStringLiteral("/api/review/%1/thumbnail.webp").arg(id));
         if (!camera.isEmpty())
             tile.candidates << url(QStringLiteral("/api/%1/latest.jpg").arg(camera));
@@ -699,7 +699,7 @@ void ReviewEventsPageState::openTile(int index)
     if (index < 0 || index >= m_tileItems.size())
         return;
     const ReviewItem item = m_tileItems.at(index);
-    if (item.source == ReviewItem::Motion) {
+    if (item.source == ReviewSource::Motion) {
         if (item.camera.isEmpty())
             return;
         for (const auto &camera : loadedCameras()) {
@@ -713,7 +713,7 @@ void ReviewEventsPageState::openTile(int index)
     }
     if (item.id.isEmpty())
         return;
-    if (item.source == ReviewItem::Events)
+    if (item.source == ReviewSource::Events)
         Q_EMIT openEvent(item.id);
     else
         Q_EMIT openReview(item.id);
@@ -735,7 +735,7 @@ QCoro::Task<> ReviewEventsPageState::runDelete(ReviewItem item)
     const auto client = m_services ? m_services->apiClient() : nullptr;
     if (!client)
         co_return;
-    const bool review = item.source == ReviewItem::Review;
+    const bool review = item.source == ReviewSource::Review;
     HttpRequest request;
     request.method = "DELETE";
     request.path = (review ? QStringLiteral("/api/review/") : QStringLiteral("/api/events/"))

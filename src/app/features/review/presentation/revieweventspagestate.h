@@ -51,6 +51,8 @@ class ReviewEventsPageState : public QObject
     Q_PROPERTY(int markCount READ markCount NOTIFY changed FINAL)
     Q_PROPERTY(bool markOffered READ markOffered NOTIFY changed FINAL)
     Q_PROPERTY(QDate day READ day NOTIFY changed FINAL)
+    /// Local midnight of the day, for the date picker.
+    Q_PROPERTY(QDateTime dayStart READ dayStart NOTIFY changed FINAL)
     Q_PROPERTY(QString dayText READ dayText NOTIFY changed FINAL)
     Q_PROPERTY(QString rangeText READ rangeText NOTIFY changed FINAL)
     Q_PROPERTY(bool hasTimeWindow READ hasTimeWindow NOTIFY changed FINAL)
@@ -65,6 +67,8 @@ class ReviewEventsPageState : public QObject
     Q_PROPERTY(bool wide READ wide NOTIFY geometryChanged FINAL)
     Q_PROPERTY(bool compact READ compact NOTIFY geometryChanged FINAL)
     Q_PROPERTY(ReviewRowsModel *rows READ rows CONSTANT FINAL)
+    /// Hours with a section on the shown list, latest first (the rail).
+    Q_PROPERTY(QList<int> listedHours READ listedHours NOTIFY changed FINAL)
 
 public:
     enum Body { Spinner, Failed, Empty, HourList, MotionOverview };
@@ -104,6 +108,7 @@ public:
     int markCount() const { return static_cast<int>(m_visibleReviewIds.size()); }
     bool markOffered() const;
     QDate day() const { return m_query.day; }
+    QDateTime dayStart() const { return m_query.day.startOfDay(); }
     QString dayText() const;
     QString rangeText() const;
     bool hasTimeWindow() const { return m_query.from || m_query.to; }
@@ -125,12 +130,14 @@ public:
     /// The list row of an hour's header, -1 when that hour has none.
     Q_INVOKABLE int rowOfHour(int hour) const { return m_rows->headerRowOf(hour); }
     /// Hours with items on the shown list, latest first (the rail).
-    Q_INVOKABLE QList<int> listedHours() const;
+    QList<int> listedHours() const;
 
     Q_INVOKABLE void selectType(int type);
     Q_INVOKABLE void prevDay();
     Q_INVOKABLE void nextDay();
-    Q_INVOKABLE void setDay(QDate day);
+    void setDay(QDate day);
+    /// The date picker's choice: its local calendar day counts.
+    Q_INVOKABLE void pickDay(const QDateTime &day) { setDay(day.date()); }
     /// "HH:mm" texts, either may be empty; returns the refusal text, "" when applied.
     Q_INVOKABLE QString setTimeWindow(const QString &from, const QString &to);
     Q_INVOKABLE void clearTimeWindow();
