@@ -56,11 +56,15 @@ Page {
             hourList.positionViewAtIndex(row, ListView.Beginning);
     }
     function openFilters() {
-        filterSheet.cameras = root.pageState.allCameras;
-        filterSheet.labels = root.pageState.allLabels;
-        filterSheet.chosenCameras = root.pageState.selectedCameras;
-        filterSheet.chosenLabels = root.pageState.selectedLabels;
+        root.pageState.beginFilterEdit();
         filterSheet.open();
+    }
+    function applyTime() {
+        const refusal = root.pageState.setTimeWindow(fromField.text, toField.text);
+        if (refusal.length > 0)
+            timeError.text = refusal;
+        else
+            timeSheet.close();
     }
 
     Component.onCompleted: root.pageState.start()
@@ -320,7 +324,7 @@ Page {
                 Repeater {
                     model: 24
 
-                    delegate: Rectangle {
+                    delegate: Item {
                         id: bar
 
                         required property int index
@@ -328,7 +332,12 @@ Page {
 
                         width: (parent.width - 23 * Units.spacingHairline) / 24
                         height: parent.height
-                        color: bar.index === root.pageState.selectedMotionHour ? AppTheme.colors.primaryContainer : AppTheme.colors.transparent
+
+                        Rectangle {
+                            anchors.fill: parent
+                            visible: bar.index === root.pageState.selectedMotionHour
+                            color: AppTheme.colors.primaryContainer
+                        }
 
                         Rectangle {
                             anchors.bottom: parent.bottom
@@ -613,9 +622,7 @@ Page {
                 objectName: "fromField"
                 Layout.fillWidth: true
                 inputMethodHints: Qt.ImhTime
-                validator: RegularExpressionValidator {
-                    regularExpression: /^([01][0-9]|2[0-3]):[0-5][0-9]$/
-                }
+                inputMask: "99:99"
             }
             Label {
                 text: qsTrId("review.to")
@@ -626,9 +633,7 @@ Page {
                 objectName: "toField"
                 Layout.fillWidth: true
                 inputMethodHints: Qt.ImhTime
-                validator: RegularExpressionValidator {
-                    regularExpression: /^([01][0-9]|2[0-3]):[0-5][0-9]$/
-                }
+                inputMask: "99:99"
             }
         }
         Label {
@@ -647,31 +652,13 @@ Page {
             Layout.rightMargin: Units.spacingLarge
             highlighted: true
             text: qsTrId("review.apply")
-            onClicked: {
-                const refusal = root.pageState.setTimeWindow(fromField.text, toField.text);
-                if (refusal.length > 0)
-                    timeError.text = refusal;
-                else
-                    timeSheet.close();
-            }
+            onClicked: root.applyTime()
         }
     }
 
     // A placeholder filter sheet: a switch per camera and per label.
     BottomSheet {
         id: filterSheet
-
-        property list<string> cameras
-        property list<string> labels
-        property list<string> chosenCameras
-        property list<string> chosenLabels
-
-        function toggled(list: list<string>, value: string, on: bool): list<string> {
-            const out = list.filter(v => v !== value);
-            if (on)
-                out.push(value);
-            return out;
-        }
 
         objectName: "filterSheet"
         title: qsTrId("review.filters")
@@ -682,7 +669,7 @@ Page {
             font.bold: true
         }
         Repeater {
-            model: filterSheet.cameras
+            model: root.pageState.allCameras
 
             delegate: Switch {
                 id: cameraSwitch
@@ -692,8 +679,8 @@ Page {
                 objectName: "cameraSwitch_" + cameraSwitch.modelData
                 Layout.leftMargin: Units.spacingLarge
                 text: cameraSwitch.modelData
-                checked: filterSheet.chosenCameras.indexOf(cameraSwitch.modelData) >= 0
-                onToggled: filterSheet.chosenCameras = filterSheet.toggled(filterSheet.chosenCameras, cameraSwitch.modelData, cameraSwitch.checked)
+                checked: root.pageState.draftCameras.indexOf(cameraSwitch.modelData) >= 0
+                onToggled: root.pageState.setDraftCamera(cameraSwitch.modelData, cameraSwitch.checked)
             }
         }
         Label {
@@ -702,7 +689,7 @@ Page {
             font.bold: true
         }
         Repeater {
-            model: filterSheet.labels
+            model: root.pageState.allLabels
 
             delegate: Switch {
                 id: labelSwitch
@@ -712,8 +699,8 @@ Page {
                 objectName: "labelSwitch_" + labelSwitch.modelData
                 Layout.leftMargin: Units.spacingLarge
                 text: labelSwitch.modelData
-                checked: filterSheet.chosenLabels.indexOf(labelSwitch.modelData) >= 0
-                onToggled: filterSheet.chosenLabels = filterSheet.toggled(filterSheet.chosenLabels, labelSwitch.modelData, labelSwitch.checked)
+                checked: root.pageState.draftLabels.indexOf(labelSwitch.modelData) >= 0
+                onToggled: root.pageState.setDraftLabel(labelSwitch.modelData, labelSwitch.checked)
             }
         }
         RowLayout {
@@ -739,7 +726,7 @@ Page {
                 text: qsTrId("review.apply")
                 onClicked: {
                     filterSheet.close();
-                    root.pageState.applyFilters(filterSheet.chosenCameras, filterSheet.chosenLabels, root.pageState.type);
+                    root.pageState.applyDraftFilters();
                 }
             }
         }

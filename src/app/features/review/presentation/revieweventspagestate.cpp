@@ -600,6 +600,29 @@ void ReviewEventsPageState::resetFilters()
     applyFilters({}, {}, ReviewType::Events);
 }
 
+void ReviewEventsPageState::beginFilterEdit()
+{
+    m_draftCameras = m_query.cameras;
+    m_draftLabels = m_query.labels;
+    Q_EMIT draftChanged();
+}
+
+void ReviewEventsPageState::setDraftCamera(const QString &camera, bool on)
+{
+    m_draftCameras.removeAll(camera);
+    if (on)
+        m_draftCameras << camera;
+    Q_EMIT draftChanged();
+}
+
+void ReviewEventsPageState::setDraftLabel(const QString &label, bool on)
+{
+    m_draftLabels.removeAll(label);
+    if (on)
+        m_draftLabels << label;
+    Q_EMIT draftChanged();
+}
+
 void ReviewEventsPageState::toggleShowReviewed()
 {
     m_query.showReviewed = !m_query.showReviewed;

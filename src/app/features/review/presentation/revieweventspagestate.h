@@ -58,10 +58,13 @@ class ReviewEventsPageState : public QObject
     Q_PROPERTY(bool hasTimeWindow READ hasTimeWindow NOTIFY changed FINAL)
     Q_PROPERTY(QString fromText READ fromText NOTIFY changed FINAL)
     Q_PROPERTY(QString toText READ toText NOTIFY changed FINAL)
-    Q_PROPERTY(QStringList selectedCameras READ selectedCameras NOTIFY changed FINAL)
-    Q_PROPERTY(QStringList selectedLabels READ selectedLabels NOTIFY changed FINAL)
-    Q_PROPERTY(QStringList allCameras READ allCameras NOTIFY changed FINAL)
-    Q_PROPERTY(QStringList allLabels READ allLabels NOTIFY changed FINAL)
+    Q_PROPERTY(QList<QString> selectedCameras READ selectedCameras NOTIFY changed FINAL)
+    Q_PROPERTY(QList<QString> selectedLabels READ selectedLabels NOTIFY changed FINAL)
+    Q_PROPERTY(QList<QString> allCameras READ allCameras NOTIFY changed FINAL)
+    Q_PROPERTY(QList<QString> allLabels READ allLabels NOTIFY changed FINAL)
+    /// The filter sheet's choices while it is open.
+    Q_PROPERTY(QList<QString> draftCameras READ draftCameras NOTIFY draftChanged FINAL)
+    Q_PROPERTY(QList<QString> draftLabels READ draftLabels NOTIFY draftChanged FINAL)
     Q_PROPERTY(int columns READ columns NOTIFY geometryChanged FINAL)
     Q_PROPERTY(qreal tileAspect READ tileAspect NOTIFY geometryChanged FINAL)
     Q_PROPERTY(bool wide READ wide NOTIFY geometryChanged FINAL)
@@ -123,13 +126,14 @@ public:
     bool wide() const { return m_windowWidth >= 1180; }
     bool compact() const { return m_windowWidth < 420; }
     ReviewRowsModel *rows() const { return m_rows; }
+    QStringList draftCameras() const { return m_draftCameras; }
+    QStringList draftLabels() const { return m_draftLabels; }
 
     /// The page is up: preference, warm-up, first load, the listener and the timer.
     Q_INVOKABLE void start();
     Q_INVOKABLE ReviewTile tileAt(int index) const;
     /// The list row of an hour's header, -1 when that hour has none.
     Q_INVOKABLE int rowOfHour(int hour) const { return m_rows->headerRowOf(hour); }
-    /// Hours with items on the shown list, latest first (the rail).
     QList<int> listedHours() const;
 
     Q_INVOKABLE void selectType(int type);
@@ -141,8 +145,13 @@ public:
     /// "HH:mm" texts, either may be empty; returns the refusal text, "" when applied.
     Q_INVOKABLE QString setTimeWindow(const QString &from, const QString &to);
     Q_INVOKABLE void clearTimeWindow();
-    Q_INVOKABLE void applyFilters(const QStringList &cameras, const QStringList &labels, int type);
+    Q_INVOKABLE void applyFilters(const QList<QString> &cameras, const QList<QString> &labels, int type);
     Q_INVOKABLE void resetFilters();
+    /// The filter sheet opens on the current choices, edits them, then applies them.
+    Q_INVOKABLE void beginFilterEdit();
+    Q_INVOKABLE void setDraftCamera(const QString &camera, bool on);
+    Q_INVOKABLE void setDraftLabel(const QString &label, bool on);
+    Q_INVOKABLE void applyDraftFilters() { applyFilters(m_draftCameras, m_draftLabels, m_type); }
     Q_INVOKABLE void toggleShowReviewed();
     /// The Refresh button: a new query.
     Q_INVOKABLE void refreshButton();
@@ -165,6 +174,7 @@ Q_SIGNALS:
     void localizationsChanged();
     void geometryChanged();
     void changed();
+    void draftChanged();
     /// A transient message for the snack bar.
     void message(const QString &text);
     void openEvent(const QString &eventId);
@@ -210,6 +220,9 @@ private:
     QString m_error;
     int m_generation = 0;
     int m_selectedMotionHour = -1;
+
+    QStringList m_draftCameras;
+    QStringList m_draftLabels;
 
     QList<ReviewItem> m_eventItems;
     QList<ReviewItem> m_reviewItems;

@@ -20,7 +20,7 @@ class ReviewTile
     Q_PROPERTY(QString caption MEMBER caption CONSTANT)
     Q_PROPERTY(bool motion MEMBER motion CONSTANT)
     Q_PROPERTY(int index MEMBER index CONSTANT)
-    Q_PROPERTY(QStringList candidates MEMBER candidates CONSTANT)
+    Q_PROPERTY(QList<QString> candidates MEMBER candidates CONSTANT)
     Q_PROPERTY(QJsonObject item MEMBER item CONSTANT)
 
 public:
