@@ -149,6 +149,7 @@ FakeFrigateServer::FakeFrigateServer(QObject *parent)
     installBuiltInRoutes();
     installApiRoutes();
     installMediaRoutes();
+    installReviewRoutes();
 }
 
 FakeFrigateServer::~FakeFrigateServer()

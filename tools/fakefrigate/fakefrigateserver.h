@@ -142,6 +142,7 @@ private:
     void installBuiltInRoutes();
     void installApiRoutes(); // apiroutes.cpp: events, review, recordings, exports, faces, ...
     void installMediaRoutes(); // mediaroutes.cpp: MJPEG, latest frames, HLS, clips
+    void installReviewRoutes(); // reviewroutes.cpp: motion history, review and event deletes
 
     QTcpServer *m_server = nullptr;
     QHash<QTcpSocket *, QByteArray> m_buffers;
