@@ -19,13 +19,20 @@ double todayAt(int hour, int minute = 0)
 }
 QJsonObject eventItem(const QString &id, const QString &camera, double start, const QString &label = "person")
 {
-    return { { "id", id }, { "camera", camera }, { "label", label }, { "start_time", start },
+    return { { "id", id },
+        { "camera", camera },
+        { "label", label },
+        { "start_time", start },
         { "end_time", start + 20 } };
 }
 QJsonObject review(const QString &id, const QString &camera, double start, const QString &severity)
 {
-    return { { "id", id }, { "camera", camera }, { "start_time", start }, { "severity", severity },
-        { "has_been_reviewed", false }, { "data", QJsonObject { { "objects", QJsonArray { "person" } } } } };
+    return { { "id", id },
+        { "camera", camera },
+        { "start_time", start },
+        { "severity", severity },
+        { "has_been_reviewed", false },
+        { "data", QJsonObject { { "objects", QJsonArray { "person" } } } } };
 }
 } // namespace
 
@@ -41,11 +48,14 @@ class TestReviewPage : public QObject
     {
         m_h = new ShellHarness;
         m_h->server.setCameras(cameras);
-        m_h->server.script("GET", "/api/events",
-            FakeResponse::json(QJsonArray { eventItem("ev1", "front", todayAt(10, 5)), eventItem("ev2", "yard", todayAt(11, 40), "car") }));
+        m_h->server.script("GET",
+            "/api/events",
+            FakeResponse::json(QJsonArray { eventItem("ev1", "front", todayAt(10, 5)),
+                eventItem("ev2", "yard", todayAt(11, 40), "car") }));
         // Review items as the server keeps them: marked ones leave the unreviewed answer.
         const QJsonArray reviews { review("rd1", "front", todayAt(9, 1), "detection"),
-            review("rd2", "garage", todayAt(9, 30), "detection"), review("rd3", "yard", todayAt(14, 2), "detection"),
+            review("rd2", "garage", todayAt(9, 30), "detection"),
+            review("rd3", "yard", todayAt(14, 2), "detection"),
             review("ra1", "front", todayAt(15, 0), "alert") };
         FakeFrigateServer *server = &m_h->server;
         m_h->server.route("GET", "/api/review", [server, reviews](const FakeRequest &r) {
@@ -93,7 +103,11 @@ class TestReviewPage : public QObject
         auto *page = qobject_cast<QQuickItem *>(
             evaluate(QStringLiteral("AppNavigator.open('ReviewEventsPage', {initialType: %1})").arg(type))
                 .value<QObject *>());
-        if (!QTest::qWaitFor([this] { return stackSettled(); }, 5000))
+        if (!QTest::qWaitFor(
+                [this] {
+                    return stackSettled();
+                },
+                5000))
             return nullptr;
         return page;
     }
@@ -112,7 +126,11 @@ class TestReviewPage : public QObject
         auto *state = stateOf(openPage(type));
         if (!state)
             return nullptr;
-        if (!QTest::qWaitFor([state] { return state->loadedOnce() && !state->syncing() && !state->loading(); }, 10000))
+        if (!QTest::qWaitFor(
+                [state] {
+                    return state->loadedOnce() && !state->syncing() && !state->loading();
+                },
+                10000))
             return nullptr;
         return state;
     }
@@ -129,10 +147,7 @@ class TestReviewPage : public QObject
         }
         return nullptr;
     }
-    QQuickItem *onScreen(const QString &name) const
-    {
-        return visibleNamed(m_h->window()->contentItem(), name);
-    }
+    QQuickItem *onScreen(const QString &name) const { return visibleNamed(m_h->window()->contentItem(), name); }
     void tap(QQuickItem *item)
     {
         QVERIFY(item && item->isVisible());
@@ -225,7 +240,9 @@ private Q_SLOTS:
         tap(onScreen("showReviewedButton"));
         QTRY_VERIFY(state->showReviewed() && state->markCount() == 3 && !state->refreshing());
         const auto asked = m_h->server.requestsTo("/api/review");
-        QVERIFY(std::any_of(asked.begin(), asked.end(), [](const FakeRequest &r) { return r.queryValue("reviewed") == "1"; }));
+        QVERIFY(std::any_of(asked.begin(), asked.end(), [](const FakeRequest &r) {
+            return r.queryValue("reviewed") == "1";
+        }));
         tap(onScreen("markButton"));
         QTRY_COMPARE(m_h->server.count("/api/reviews/viewed", "POST"), 2);
         QTRY_VERIFY(!state->marking());
@@ -330,7 +347,9 @@ private Q_SLOTS:
         auto *state = openLoaded(ReviewType::Events);
         QVERIFY(state);
         if (status != 200)
-            m_h->server.script("DELETE", "/api/events/ev1", FakeResponse::json(QJsonObject { { "success", false } }, status));
+            m_h->server.script("DELETE",
+                "/api/events/ev1",
+                FakeResponse::json(QJsonObject { { "success", false } }, status));
         QTRY_VERIFY(onScreen("thumb_ev1"));
         longPress(onScreen("thumb_ev1"));
         tap(onScreen("actionDelete"));
@@ -340,7 +359,11 @@ private Q_SLOTS:
         QTRY_COMPARE(state->counts()[ReviewType::Events], removed ? 1 : 2);
         if (removed) {
             QVERIFY(!tileIds(state).contains("ev1"));
-            QVERIFY(staysFalse([&] { return !snackText().isEmpty(); }, 300));
+            QVERIFY(staysFalse(
+                [&] {
+                    return !snackText().isEmpty();
+                },
+                300));
         } else {
             QTRY_VERIFY(snackText().startsWith(message));
             QVERIFY(tileIds(state).contains("ev1"));
@@ -409,7 +432,9 @@ private Q_SLOTS:
             QTRY_VERIFY(onScreen("errorCard") && onScreen("retryButton"));
             // Retry asks again; a good answer then fills the tab.
             m_h->server.clearScripts();
-            m_h->server.script("GET", "/api/review", FakeResponse::json(QJsonArray { review("ra9", "front", todayAt(8), "alert") }));
+            m_h->server.script("GET",
+                "/api/review",
+                FakeResponse::json(QJsonArray { review("ra9", "front", todayAt(8), "alert") }));
             tap(onScreen("retryButton"));
             QTRY_COMPARE(state->body(), ReviewEventsPageState::HourList);
             QVERIFY(state->errorText().isEmpty());
@@ -431,13 +456,17 @@ private Q_SLOTS:
                 return FakeResponse::json(QJsonArray { eventItem("old", "front", todayAt(7)) }).withDelay(3000);
             return FakeResponse::json(QJsonArray { eventItem("new", "front", todayAt(8)) });
         });
-        auto *state = stateOf(qobject_cast<QQuickItem *>(
-            evaluate("AppNavigator.open('ReviewEventsPage', {})").value<QObject *>()));
+        auto *state = stateOf(
+            qobject_cast<QQuickItem *>(evaluate("AppNavigator.open('ReviewEventsPage', {})").value<QObject *>()));
         QVERIFY(state);
         QTRY_COMPARE(*quickOnes, 1);
         state->refreshButton();
         QTRY_COMPARE_WITH_TIMEOUT(tileIds(state), QStringList { "new" }, 5000);
-        QVERIFY(staysFalse([&] { return tileIds(state) != QStringList { "new" }; }, 3500));
+        QVERIFY(staysFalse(
+            [&] {
+                return tileIds(state) != QStringList { "new" };
+            },
+            3500));
     }
 
     void aStalledServerEndsSyncing()
@@ -512,10 +541,12 @@ private Q_SLOTS:
                 const qreal expected = (onScreen("hourList")->width() - (state->columns() - 1) * 8) / state->columns();
                 QVERIFY(qAbs(onScreen("thumb_rd3")->width() - expected) < expected * 0.2);
                 QTRY_VERIFY(waitForFrames(m_h->window()));
-                QVERIFY(m_h->window()->grabWindow().save(dir + QStringLiteral("/review-%1-%2.png").arg(language).arg(width)));
+                QVERIFY(m_h->window()->grabWindow().save(
+                    dir + QStringLiteral("/review-%1-%2.png").arg(language).arg(width)));
             }
         }
-        QTRY_COMPARE(onScreen("markButton")->property("text").toString(), QStringLiteral("将这些项目标记为已核查（3）"));
+        QTRY_COMPARE(onScreen("markButton")->property("text").toString(),
+            QStringLiteral("将这些项目标记为已核查（3）"));
     }
 };
 

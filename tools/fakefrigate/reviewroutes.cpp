@@ -1,6 +1,7 @@
 // Motion history and the deletes of the review list.
-#include "fakefrigateserver.h"
 #include "reviewroutes.h"
+
+#include "fakefrigateserver.h"
 
 #include <QDateTime>
 #include <QJsonObject>

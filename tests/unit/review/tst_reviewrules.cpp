@@ -49,12 +49,18 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("json");
         QTest::addColumn<QString>("text");
-        QTest::newRow("trimmed text") << R"(" abc ")" << "abc";
-        QTest::newRow("whole number") << "42" << "42";
-        QTest::newRow("fraction") << "1718987128.947436" << "1718987128.947436";
-        QTest::newRow("bool") << "true" << "true";
-        QTest::newRow("null") << "null" << "";
-        QTest::newRow("list") << R"(["a"])" << R"(["a"])";
+        QTest::newRow("trimmed text") << R"(" abc ")"
+                                      << "abc";
+        QTest::newRow("whole number") << "42"
+                                      << "42";
+        QTest::newRow("fraction") << "1718987128.947436"
+                                  << "1718987128.947436";
+        QTest::newRow("bool") << "true"
+                              << "true";
+        QTest::newRow("null") << "null"
+                              << "";
+        QTest::newRow("list") << R"(["a"])"
+                              << R"(["a"])";
     }
     void textOfAnyValue()
     {
@@ -90,8 +96,8 @@ private Q_SLOTS:
         QTest::newRow("alert") << R"({"severity": "alert"})" << int(ReviewType::Alerts);
         QTest::newRow("detection") << R"({"severity": "Detection"})" << int(ReviewType::Detections);
         QTest::newRow("type when no severity") << R"({"type": "motion"})" << int(ReviewType::Motion);
-        QTest::newRow("severity wins over type") << R"({"severity": "detection", "type": "alert"})"
-                                                 << int(ReviewType::Detections);
+        QTest::newRow("severity wins over type")
+            << R"({"severity": "detection", "type": "alert"})" << int(ReviewType::Detections);
         QTest::newRow("data severity") << R"({"data": {"severity": "alert"}})" << int(ReviewType::Alerts);
         QTest::newRow("data not an object") << R"({"data": "alert"})" << int(ReviewType::Events);
         QTest::newRow("nothing") << R"({"severity": "other"})" << int(ReviewType::Events);
@@ -136,10 +142,10 @@ private Q_SLOTS:
                                << int(ReviewSource::Events) << QStringList { "Bob", "object", "person" };
         QTest::newRow("review lists") << R"({"data": {"objects": ["car", "person", "car"], "detections": [7]}})"
                                       << int(ReviewSource::Review) << QStringList { "7", "car", "person" };
-        QTest::newRow("objects as a string") << R"({"objects": "car", "label": ""})" << int(ReviewSource::Review)
-                                             << QStringList {};
-        QTest::newRow("data not an object") << R"({"label": "dog", "data": ["cat"]})" << int(ReviewSource::Review)
-                                            << QStringList { "dog" };
+        QTest::newRow("objects as a string")
+            << R"({"objects": "car", "label": ""})" << int(ReviewSource::Review) << QStringList {};
+        QTest::newRow("data not an object")
+            << R"({"label": "dog", "data": ["cat"]})" << int(ReviewSource::Review) << QStringList { "dog" };
         QTest::newRow("motion") << R"({})" << int(ReviewSource::Motion) << QStringList { "motion" };
     }
     void labels()
@@ -165,8 +171,14 @@ private Q_SLOTS:
         QCOMPARE(ReviewRules::eventsQuery(q, 800),
             (QueryPairs { { "limit", "800" }, { "after", after }, { "before", before }, { "label", "person" } }));
         QCOMPARE(ReviewRules::reviewQuery(q, 160, true),
-            (QueryPairs { { "limit", "160" }, { "after", after }, { "before", before }, { "reviewed", "1" },
-                { "cameras", "front" }, { "cameras", "yard" }, { "camera", "front,yard" }, { "labels", "person" },
+            (QueryPairs { { "limit", "160" },
+                { "after", after },
+                { "before", before },
+                { "reviewed", "1" },
+                { "cameras", "front" },
+                { "cameras", "yard" },
+                { "camera", "front,yard" },
+                { "labels", "person" },
                 { "label", "person" } }));
 
         // One camera, two labels: "camera" on events, no "label".
@@ -266,9 +278,10 @@ private Q_SLOTS:
 
     void reviewAnswersMerge()
     {
-        const auto unreviewed = ReviewRules::parseReview(val(
-            R"([{"id": "a", "v": 1}, {"id": ""}, {"id": "b"}, {"id": "c", "v": 1}])"));
-        const auto reviewed = ReviewRules::parseReview(val(R"([{"id": "c", "v": 2, "has_been_reviewed": true}, {"id": "d"}])"));
+        const auto unreviewed =
+            ReviewRules::parseReview(val(R"([{"id": "a", "v": 1}, {"id": ""}, {"id": "b"}, {"id": "c", "v": 1}])"));
+        const auto reviewed =
+            ReviewRules::parseReview(val(R"([{"id": "c", "v": 2, "has_been_reviewed": true}, {"id": "d"}])"));
         const auto merged = ReviewRules::mergeReviewAnswers(unreviewed, reviewed);
         QCOMPARE(ids(merged), (QStringList { "a", "b", "c", "d" }));
         QCOMPARE(merged[2].raw.value("v").toInt(), 2);
@@ -277,8 +290,11 @@ private Q_SLOTS:
 
     void motionMerge()
     {
-        const auto front = ReviewRules::parseMotion(val(R"([{"start_time": 10}, {"start_time": 10, "x": 1}, {"id": "m", "start_time": 30}])"), "front");
-        const auto yard = ReviewRules::parseMotion(val(R"([{"id": "m", "start_time": 5}, {"start_time": 20}])"), "yard");
+        const auto front = ReviewRules::parseMotion(
+            val(R"([{"start_time": 10}, {"start_time": 10, "x": 1}, {"id": "m", "start_time": 30}])"),
+            "front");
+        const auto yard =
+            ReviewRules::parseMotion(val(R"([{"id": "m", "start_time": 5}, {"start_time": 20}])"), "yard");
         auto merged = ReviewRules::mergeMotion({ front, yard }, 0);
         // "front@10" collapses into its later copy; id "m" takes the yard entry in front's place.
         QCOMPARE(merged.size(), 3);
@@ -297,15 +313,22 @@ private Q_SLOTS:
         const double noon = noonOf(day);
         const QString at = QString::number(noon, 'f', 1);
         const QList<ReviewItem> reviews {
-            ReviewItem::from(QJsonObject { { "id", "alert" }, { "camera", "front" }, { "start_time", noon },
-                                 { "severity", "alert" }, { "data", QJsonObject { { "objects", QJsonArray { "person" } } } } },
+            ReviewItem::from(QJsonObject { { "id", "alert" },
+                                 { "camera", "front" },
+                                 { "start_time", noon },
+                                 { "severity", "alert" },
+                                 { "data", QJsonObject { { "objects", QJsonArray { "person" } } } } },
                 ReviewSource::Review),
-            ReviewItem::from(QJsonObject { { "id", "seen" }, { "camera", "yard" }, { "start_time", noon + 60 },
-                                 { "severity", "alert" }, { "has_been_reviewed", true } },
+            ReviewItem::from(QJsonObject { { "id", "seen" },
+                                 { "camera", "yard" },
+                                 { "start_time", noon + 60 },
+                                 { "severity", "alert" },
+                                 { "has_been_reviewed", true } },
                 ReviewSource::Review),
             ReviewItem::from(QJsonObject { { "id", "nostart" }, { "start_time", at }, { "severity", "alert" } },
                 ReviewSource::Review),
-            ReviewItem::from(QJsonObject { { "id", "yesterday" }, { "start_time", noon - 86400 }, { "severity", "alert" } },
+            ReviewItem::from(
+                QJsonObject { { "id", "yesterday" }, { "start_time", noon - 86400 }, { "severity", "alert" } },
                 ReviewSource::Review),
         };
         auto range = ReviewRules::rangeFor(q);
@@ -315,7 +338,8 @@ private Q_SLOTS:
 
         // Reviewed items shown: newest first.
         q.showReviewed = true;
-        QCOMPARE(ids(ReviewRules::itemsForTab(reviews, ReviewType::Alerts, q, range)), (QStringList { "seen", "alert" }));
+        QCOMPARE(ids(ReviewRules::itemsForTab(reviews, ReviewType::Alerts, q, range)),
+            (QStringList { "seen", "alert" }));
         // The label filter ignores case; the camera filter does not.
         q.labels = { "Person" };
         QCOMPARE(ids(ReviewRules::itemsForTab(reviews, ReviewType::Alerts, q, range)), QStringList { "alert" });
@@ -336,10 +360,9 @@ private Q_SLOTS:
         QList<QList<ReviewItem>> perCamera;
         for (int c = 0; c < 7; ++c) {
             const QString camera = QStringLiteral("cam%1").arg(c);
-            perCamera << ReviewRules::parseMotion(
-                QJsonArray { QJsonObject { { "start_time", noonOf(day) + 60 * c } },
-                    QJsonObject { { "start_time", noonOf(day) + 60 * c + 600 } },
-                    QJsonObject { { "start_time", noonOf(day, 9) } } },
+            perCamera << ReviewRules::parseMotion(QJsonArray { QJsonObject { { "start_time", noonOf(day) + 60 * c } },
+                                                      QJsonObject { { "start_time", noonOf(day) + 60 * c + 600 } },
+                                                      QJsonObject { { "start_time", noonOf(day, 9) } } },
                 camera);
         }
         const auto merged = ReviewRules::mergeMotion(perCamera, 0);
@@ -364,10 +387,14 @@ private Q_SLOTS:
         QTest::addColumn<QTime>("time");
         QTest::addColumn<QString>("item");
         QTest::addColumn<QString>("header");
-        QTest::newRow("midnight") << QTime(0, 5, 9) << "12:05:09 AM" << "12:00 AM";
-        QTest::newRow("morning") << QTime(9, 0, 0) << "9:00:00 AM" << "9:00 AM";
-        QTest::newRow("noon") << QTime(12, 30, 1) << "12:30:01 PM" << "12:00 PM";
-        QTest::newRow("evening") << QTime(23, 59, 59) << "11:59:59 PM" << "11:00 PM";
+        QTest::newRow("midnight") << QTime(0, 5, 9) << "12:05:09 AM"
+                                  << "12:00 AM";
+        QTest::newRow("morning") << QTime(9, 0, 0) << "9:00:00 AM"
+                                 << "9:00 AM";
+        QTest::newRow("noon") << QTime(12, 30, 1) << "12:30:01 PM"
+                              << "12:00 PM";
+        QTest::newRow("evening") << QTime(23, 59, 59) << "11:59:59 PM"
+                                 << "11:00 PM";
     }
     void timeTexts()
     {

@@ -21,7 +21,9 @@ QString name(Value type)
 
 QString labelKey(Value type)
 {
-    static const char *const keys[] = { "review.tabEvents", "review.tabAlerts", "review.tabDetections",
+    static const char *const keys[] = { "review.tabEvents",
+        "review.tabAlerts",
+        "review.tabDetections",
         "review.tabMotion" };
     return QLatin1String(keys[fromInt(type)]);
 }
@@ -135,6 +137,12 @@ ReviewItem ReviewItem::from(const QJsonObject &object, ReviewSource source)
     item.camera = ReviewRules::textOf(object.value(QStringLiteral("camera")));
     item.start = ReviewRules::startOf(object);
     item.orderKey = item.start ? std::llround(*item.start * 1000.0) : 0;
+    if (item.start) {
+        // One local-time conversion per item and load; every grouping reads these.
+        const QTime local = QDateTime::fromMSecsSinceEpoch(item.orderKey).time();
+        item.localHour = local.hour();
+        item.hourStartMs = item.orderKey - (local.minute() * 60000 + local.second() * 1000 + local.msec());
+    }
     item.inferredType = ReviewRules::inferReviewType(object);
     item.reviewed = ReviewRules::isReviewed(object, source);
     item.labels = ReviewRules::labelsOf(object, source);
@@ -267,8 +275,9 @@ ReviewRange rangeFor(const ReviewQuery &query)
 {
     ReviewRange range;
     range.start = query.from ? QDateTime(query.day, *query.from) : query.day.startOfDay();
-    range.endExclusive =
-        query.to ? QDateTime(query.day, *query.to).addSecs(60) : query.day.addDays(1).startOfDay();
+    range.endExclusive = query.to ? QDateTime(query.day, *query.to).addSecs(60) : query.day.addDays(1).startOfDay();
+    range.startMs = range.start.toMSecsSinceEpoch();
+    range.endMs = range.endExclusive.toMSecsSinceEpoch();
     range.after = toEpochSeconds(range.start);
     const qint64 end = toEpochSeconds(range.endExclusive);
     range.before = end > range.after ? end : range.after + 2;
@@ -349,8 +358,8 @@ QList<ReviewItem> parseMotion(const QJsonValue &body, const QString &camera)
         object.insert(QStringLiteral("camera"), camera);
         object.insert(QStringLiteral("label"), QStringLiteral("motion"));
         object.insert(QStringLiteral("type"), QStringLiteral("motion"));
-        for (const auto &[key, primary, fallback] : { std::tuple { "start", "start_time", "start" },
-                 std::tuple { "end", "end_time", "end" } }) {
+        for (const auto &[key, primary, fallback] :
+            { std::tuple { "start", "start_time", "start" }, std::tuple { "end", "end_time", "end" } }) {
             QJsonValue value = object.value(QLatin1String(primary));
             if (isAbsent(value))
                 value = object.value(QLatin1String(fallback));
@@ -408,7 +417,7 @@ bool timeMatches(const ReviewItem &item, const ReviewRange &range)
 {
     if (!item.start)
         return false;
-    return item.orderKey >= range.start.toMSecsSinceEpoch() && item.orderKey < range.endExclusive.toMSecsSinceEpoch();
+    return item.orderKey >= range.startMs && item.orderKey < range.endMs;
 }
 
 bool cameraMatches(const ReviewItem &item, const ReviewQuery &query)
@@ -444,50 +453,87 @@ bool matchTab(const ReviewItem &item, ReviewType::Value type, const ReviewQuery 
     return false;
 }
 
-QList<ReviewItem> itemsForTab(const QList<ReviewItem> &items,
-    ReviewType::Value type,
-    const ReviewQuery &query,
-    const ReviewRange &range)
+ReviewItemRefs
+refsForTab(const QList<ReviewItem> &items, ReviewType::Value type, const ReviewQuery &query, const ReviewRange &range)
 {
-    QList<ReviewItem> out;
+    ReviewItemRefs out;
     for (const ReviewItem &item : items) {
         if (matchTab(item, type, query, range))
-            out << item;
+            out << &item;
     }
-    sortNewestFirst(out);
+    std::stable_sort(out.begin(), out.end(), [](const ReviewItem *a, const ReviewItem *b) {
+        return a->orderKey > b->orderKey;
+    });
     return out;
+}
+
+QList<ReviewItem>
+itemsForTab(const QList<ReviewItem> &items, ReviewType::Value type, const ReviewQuery &query, const ReviewRange &range)
+{
+    QList<ReviewItem> out;
+    for (const ReviewItem *item : refsForTab(items, type, query, range))
+        out << *item;
+    return out;
+}
+
+namespace
+{
+    int localHourOf(const ReviewItem &item)
+    {
+        return item.localHour;
+    }
+} // namespace
+
+std::array<ReviewItemRefs, 24> hourBuckets(const ReviewItemRefs &newestFirst)
+{
+    std::array<ReviewItemRefs, 24> byHour;
+    for (const ReviewItem *item : newestFirst) {
+        if (item->start)
+            byHour[static_cast<size_t>(localHourOf(*item))] << item;
+    }
+    return byHour;
 }
 
 QList<ReviewHourGroup> hourGroups(const QList<ReviewItem> &newestFirst)
 {
-    QList<ReviewItem> byHour[24];
-    for (const ReviewItem &item : newestFirst) {
-        if (item.start)
-            byHour[fromEpochSeconds(*item.start).time().hour()] << item;
-    }
+    ReviewItemRefs refs;
+    for (const ReviewItem &item : newestFirst)
+        refs << &item;
+    const auto byHour = hourBuckets(refs);
     QList<ReviewHourGroup> out;
     for (int hour = 23; hour >= 0; --hour) {
-        if (!byHour[hour].isEmpty())
-            out << ReviewHourGroup { hour, std::move(byHour[hour]) };
+        if (byHour[static_cast<size_t>(hour)].isEmpty())
+            continue;
+        ReviewHourGroup group { hour, {} };
+        for (const ReviewItem *item : byHour[static_cast<size_t>(hour)])
+            group.items << *item;
+        out << group;
     }
     return out;
 }
 
 QList<MotionHourGroup> motionHourGroups(const QList<ReviewItem> &motionItems)
 {
+    ReviewItemRefs refs;
+    for (const ReviewItem &item : motionItems)
+        refs << &item;
+    return motionHourGroups(refs);
+}
+
+QList<MotionHourGroup> motionHourGroups(const ReviewItemRefs &motionItems)
+{
     struct Hour {
         QDateTime start;
-        QMap<QString, QList<ReviewItem>> cameras;
+        QMap<QString, ReviewItemRefs> cameras;
     };
     QMap<qint64, Hour> hours;
-    for (const ReviewItem &item : motionItems) {
-        if (!item.start || item.camera.isEmpty())
+    for (const ReviewItem *item : motionItems) {
+        if (!item->start || item->camera.isEmpty())
             continue;
-        const QDateTime local = fromEpochSeconds(*item.start);
-        const QDateTime hourStart(local.date(), QTime(local.time().hour(), 0));
-        Hour &hour = hours[hourStart.toMSecsSinceEpoch()];
-        hour.start = hourStart;
-        hour.cameras[item.camera] << item;
+        Hour &hour = hours[item->hourStartMs];
+        if (!hour.start.isValid())
+            hour.start = QDateTime::fromMSecsSinceEpoch(item->hourStartMs);
+        hour.cameras[item->camera] << item;
     }
     QList<MotionHourGroup> out;
     for (auto it = hours.cbegin(); it != hours.cend(); ++it) {
@@ -495,9 +541,12 @@ QList<MotionHourGroup> motionHourGroups(const QList<ReviewItem> &motionItems)
         group.hour = it->start;
         group.cameraCount = static_cast<int>(it->cameras.size());
         for (auto cam = it->cameras.cbegin(); cam != it->cameras.cend(); ++cam) {
-            QList<ReviewItem> items = cam.value();
-            sortNewestFirst(items);
-            ReviewItem representative = items.first();
+            const ReviewItemRefs &items = cam.value();
+            const ReviewItem *newest =
+                *std::max_element(items.begin(), items.end(), [](const ReviewItem *a, const ReviewItem *b) {
+                    return a->orderKey < b->orderKey;
+                });
+            ReviewItem representative = *newest;
             const int count = static_cast<int>(items.size());
             representative.raw.insert(QStringLiteral("_motion_group_count"), count);
             representative.raw.insert(QStringLiteral("_motion_group_camera"), cam.key());
@@ -515,14 +564,22 @@ QList<MotionHourGroup> motionHourGroups(const QList<ReviewItem> &motionItems)
     return out;
 }
 
-QList<int> motionHourCounts(const QList<ReviewItem> &motionItems)
+QList<int> motionHourCounts(const ReviewItemRefs &motionItems)
 {
     QList<int> counts(24, 0);
-    for (const ReviewItem &item : motionItems) {
-        if (item.start)
-            ++counts[fromEpochSeconds(*item.start).time().hour()];
+    for (const ReviewItem *item : motionItems) {
+        if (item->start)
+            ++counts[localHourOf(*item)];
     }
     return counts;
+}
+
+QList<int> motionHourCounts(const QList<ReviewItem> &motionItems)
+{
+    ReviewItemRefs refs;
+    for (const ReviewItem &item : motionItems)
+        refs << &item;
+    return motionHourCounts(refs);
 }
 
 QString formatItemTime(const std::optional<double> &start)

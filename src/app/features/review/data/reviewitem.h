@@ -11,6 +11,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <array>
 #include <optional>
 
 /// One entry of the review list: the server's object as it came (plus `_source`), and the facts
@@ -22,6 +23,8 @@ struct ReviewItem {
     QString camera;
     std::optional<double> start; // epoch seconds with fractions
     qint64 orderKey = 0; // milliseconds since the epoch, 0 without a start
+    int localHour = -1; // of the start, local time
+    qint64 hourStartMs = 0; // the start of that local hour
     ReviewType::Value inferredType = ReviewType::Events;
     bool reviewed = false;
     QStringList labels; // sorted, without repeats
@@ -51,6 +54,8 @@ struct ReviewRange {
     QDateTime endExclusive;
     qint64 after = 0;
     qint64 before = 0;
+    qint64 startMs = 0;
+    qint64 endMs = 0;
 };
 
 /// One hour of the Motion tab: at most six representatives, newest first.
@@ -66,6 +71,8 @@ struct ReviewHourGroup {
     int hour = 0;
     QList<ReviewItem> items;
 };
+
+using ReviewItemRefs = QList<const ReviewItem *>;
 
 using QueryPairs = QList<QPair<QString, QString>>;
 
@@ -112,14 +119,20 @@ bool cameraMatches(const ReviewItem &item, const ReviewQuery &query);
 bool labelMatches(const ReviewItem &item, const ReviewQuery &query);
 bool matchTab(const ReviewItem &item, ReviewType::Value type, const ReviewQuery &query, const ReviewRange &range);
 /// The matching items, newest first.
-QList<ReviewItem> itemsForTab(const QList<ReviewItem> &items,
-    ReviewType::Value type,
-    const ReviewQuery &query,
-    const ReviewRange &range);
+QList<ReviewItem>
+itemsForTab(const QList<ReviewItem> &items, ReviewType::Value type, const ReviewQuery &query, const ReviewRange &range);
+
+/// The same without copies: the matching items of `items`, newest first.
+ReviewItemRefs
+refsForTab(const QList<ReviewItem> &items, ReviewType::Value type, const ReviewQuery &query, const ReviewRange &range);
 
 /// Items grouped by their local hour, latest hour first, order kept inside each hour.
 QList<ReviewHourGroup> hourGroups(const QList<ReviewItem> &newestFirst);
+/// The same by hour of day (index 0-23), without copies.
+std::array<ReviewItemRefs, 24> hourBuckets(const ReviewItemRefs &newestFirst);
 QList<MotionHourGroup> motionHourGroups(const QList<ReviewItem> &motionItems);
+QList<MotionHourGroup> motionHourGroups(const ReviewItemRefs &motionItems);
+QList<int> motionHourCounts(const ReviewItemRefs &motionItems);
 QList<int> motionHourCounts(const QList<ReviewItem> &motionItems);
 
 QString formatItemTime(const std::optional<double> &start);

@@ -6,23 +6,21 @@ namespace ReviewLoader
 {
 namespace
 {
-QCoro::Task<HttpResult> get(std::shared_ptr<HttpConnection> connection,
-    QString path,
-    QueryPairs query,
-    RequestScope::Handle scope)
-{
-    HttpRequest request;
-    request.path = std::move(path);
-    request.query = std::move(query);
-    request.scope = std::move(scope);
-    co_return co_await connection->send(std::move(request));
-}
+    QCoro::Task<HttpResult>
+    get(std::shared_ptr<HttpConnection> connection, QString path, QueryPairs query, RequestScope::Handle scope)
+    {
+        HttpRequest request;
+        request.path = std::move(path);
+        request.query = std::move(query);
+        request.scope = std::move(scope);
+        co_return co_await connection->send(std::move(request));
+    }
 
-/// Only a 2xx body is read; other answers below 500 (not found, bad query) give nothing.
-QJsonValue bodyOf(const HttpResponse &response)
-{
-    return response.isSuccess() ? response.data : QJsonValue();
-}
+    /// Only a 2xx body is read; other answers below 500 (not found, bad query) give nothing.
+    QJsonValue bodyOf(const HttpResponse &response)
+    {
+        return response.isSuccess() ? response.data : QJsonValue();
+    }
 } // namespace
 
 std::optional<ApiError> refusal(const HttpResponse &response, const QString &what)
@@ -48,22 +46,22 @@ fetchEvents(std::shared_ptr<HttpConnection> connection, ReviewQuery query, int l
 
 namespace
 {
-QCoro::Task<ApiResult<QList<ReviewItem>>> fetchReviewOnce(std::shared_ptr<HttpConnection> connection,
-    ReviewQuery query,
-    int limit,
-    bool reviewed,
-    RequestScope::Handle scope)
-{
-    const auto answer = co_await get(connection,
-        QStringLiteral("/api/review"),
-        ReviewRules::reviewQuery(query, limit, reviewed),
-        scope);
-    if (!answer)
-        co_return answer.error();
-    if (auto refused = refusal(*answer, QStringLiteral("Review")))
-        co_return *refused;
-    co_return ReviewRules::parseReview(bodyOf(*answer));
-}
+    QCoro::Task<ApiResult<QList<ReviewItem>>> fetchReviewOnce(std::shared_ptr<HttpConnection> connection,
+        ReviewQuery query,
+        int limit,
+        bool reviewed,
+        RequestScope::Handle scope)
+    {
+        const auto answer = co_await get(connection,
+            QStringLiteral("/api/review"),
+            ReviewRules::reviewQuery(query, limit, reviewed),
+            scope);
+        if (!answer)
+            co_return answer.error();
+        if (auto refused = refusal(*answer, QStringLiteral("Review")))
+            co_return *refused;
+        co_return ReviewRules::parseReview(bodyOf(*answer));
+    }
 } // namespace
 
 QCoro::Task<ApiResult<QList<ReviewItem>>>
@@ -94,8 +92,8 @@ QCoro::Task<ApiResult<QList<ReviewItem>>> fetchMotion(std::shared_ptr<HttpConnec
     std::vector<QCoro::Task<HttpResult>> pending;
     pending.reserve(cameras.size());
     for (const QString &camera : cameras) {
-        const QString path = QStringLiteral("/api/")
-            + QString::fromUtf8(QUrl::toPercentEncoding(camera)) + QStringLiteral("/histories");
+        const QString path =
+            QStringLiteral("/api/") + QString::fromUtf8(QUrl::toPercentEncoding(camera)) + QStringLiteral("/histories");
         pending.push_back(get(connection, path, pairs, scope));
     }
     QList<QList<ReviewItem>> perCamera;

@@ -263,6 +263,7 @@ Page {
                         Layout.fillWidth: true
                         flat: true
                         text: "📅 " + root.pageState.dayText
+                        font.capitalization: Font.MixedCase
                         onClicked: datePicker.open()
                     }
                     Button {

@@ -395,6 +395,14 @@ QCoro::Task<> ReviewEventsPageState::secondPass(int generation, ReviewQuery quer
     Q_EMIT settled();
 }
 
+void ReviewEventsPageState::showLists(ReviewLoader::Lists lists)
+{
+    applyLists(std::move(lists));
+    m_loadedOnce = true;
+    m_loading = m_refreshing = m_syncing = false;
+    rebuild();
+}
+
 void ReviewEventsPageState::applyLists(ReviewLoader::Lists lists)
 {
     m_eventItems = std::move(lists.events);
@@ -420,14 +428,14 @@ ReviewTile ReviewEventsPageState::tileAt(int index) const
 void ReviewEventsPageState::rebuild()
 {
     const ReviewRange range = ReviewRules::rangeFor(m_query);
-    QList<ReviewItem> current;
+    ReviewItemRefs current;
     QList<MotionHourGroup> motionGroups;
     for (int tab = 0; tab < ReviewType::kCount; ++tab) {
         const auto type = static_cast<ReviewType::Value>(tab);
         const QList<ReviewItem> &source = type == ReviewType::Events ? m_eventItems
             : type == ReviewType::Motion                             ? m_motionItems
                                                                      : m_reviewItems;
-        QList<ReviewItem> items = ReviewRules::itemsForTab(source, type, m_query, range);
+        ReviewItemRefs items = ReviewRules::refsForTab(source, type, m_query, range);
         if (type == ReviewType::Motion) {
             m_motionCounts = ReviewRules::motionHourCounts(items);
             motionGroups = ReviewRules::motionHourGroups(items);
@@ -444,9 +452,9 @@ void ReviewEventsPageState::rebuild()
 
     m_visibleReviewIds.clear();
     if (m_type != ReviewType::Motion) {
-        for (const ReviewItem &item : std::as_const(current)) {
-            if (item.source == ReviewSource::Review && !item.id.isEmpty())
-                m_visibleReviewIds << item.id;
+        for (const ReviewItem *item : std::as_const(current)) {
+            if (item->source == ReviewSource::Review && !item->id.isEmpty())
+                m_visibleReviewIds << item->id;
         }
     }
 
@@ -462,6 +470,8 @@ void ReviewEventsPageState::rebuild()
     const auto url = [&client](const QString &path) {
         return client ? client->buildUrl(path) : QString();
     };
+    const QString motionText = text("review.motion");
+    const QString motionCountText = text("review.motionCount");
     const auto makeTile = [&](const ReviewItem &item, bool motion) {
         ReviewTile tile;
         tile.id = item.id;
@@ -472,21 +482,22 @@ void ReviewEventsPageState::rebuild()
         if (motion) {
             tile.key = QStringLiteral("motion_") + item.camera + QLatin1Char('_') + item.startText();
             const int count = item.raw.value(QStringLiteral("_motion_group_count")).toInt();
-            tile.caption =
-                count > 1 ? text("review.motionCount").arg(count) : text("review.motion");
+            tile.caption = count > 1 ? motionCountText.arg(count) : motionText;
         } else {
             tile.key = QStringLiteral("thumb_") + item.id;
             tile.caption = item.labels.isEmpty() ? QString() : item.labels.first();
         }
-        const QString id = QString::fromUtf8(QUrl::toPercentEncoding(item.id));
-        const QString camera = QString::fromUtf8(QUrl::toPercentEncoding(item.camera));
-        if (item.source == ReviewSource::Events && !id.isEmpty())
-            tile.candidates << url(QStringLiteral("/api/events/%1/thumbnail.jpg").arg(id));
-        else if (item.source == ReviewSource::Review && !id.isEmpty())
-            tile.candidates << url(QStringLiteral("/api/review/%1/thumbnail.webp").arg(id));
-        if (!camera.isEmpty())
-            tile.candidates << url(QStringLiteral("/api/%1/latest.jpg").arg(camera));
-        tile.candidates.removeAll(QString());
+        if (client) {
+            const QString id = QString::fromUtf8(QUrl::toPercentEncoding(item.id));
+            const QString camera = QString::fromUtf8(QUrl::toPercentEncoding(item.camera));
+            if (item.source == ReviewSource::Events && !id.isEmpty())
+                tile.candidates << url(QStringLiteral("/api/events/%1/thumbnail.jpg").arg(id));
+            else if (item.source == ReviewSource::Review && !id.isEmpty())
+                tile.candidates << url(QStringLiteral("/api/review/%1/thumbnail.webp").arg(id));
+            if (!camera.isEmpty())
+                tile.candidates << url(QStringLiteral("/api/%1/latest.jpg").arg(camera));
+            tile.candidates.removeAll(QString());
+        }
         return tile;
     };
 
@@ -494,38 +505,64 @@ void ReviewEventsPageState::rebuild()
     QList<ReviewRowsModel::Row> rows;
     QList<ReviewTile> tiles;
     QList<ReviewItem> tileItems;
-    const auto addSection = [&](int hour, const QString &subtitle, const QList<ReviewItem> &items, bool motion) {
-        rows << ReviewRowsModel::Row { ReviewRowsModel::Header, ReviewRules::fmtHourHeader(hour), subtitle,
-            static_cast<int>(items.size()), hour, static_cast<int>(tiles.size()), 0 };
+    const auto addSection = [&](int hour, const QString &subtitle, const ReviewItemRefs &items, bool motion) {
+        rows << ReviewRowsModel::Row { ReviewRowsModel::Header,
+            ReviewRules::fmtHourHeader(hour),
+            subtitle,
+            static_cast<int>(items.size()),
+            hour,
+            static_cast<int>(tiles.size()),
+            0 };
         for (qsizetype at = 0; at < items.size(); at += perRow) {
             const int inRow = static_cast<int>(std::min<qsizetype>(perRow, items.size() - at));
-            rows << ReviewRowsModel::Row { ReviewRowsModel::Tiles, {}, {}, 0, hour, static_cast<int>(tiles.size()),
+            rows << ReviewRowsModel::Row { ReviewRowsModel::Tiles,
+                {},
+                {},
+                0,
+                hour,
+                static_cast<int>(tiles.size()),
                 inRow };
             for (int i = 0; i < inRow; ++i) {
-                ReviewTile tile = makeTile(items[at + i], motion);
+                ReviewTile tile = makeTile(*items[at + i], motion);
                 tile.index = static_cast<int>(tiles.size());
                 tiles << tile;
-                tileItems << items[at + i];
+                tileItems << *items[at + i];
             }
         }
     };
     if (m_body == MotionOverview) {
-        for (const MotionHourGroup &group : std::as_const(motionGroups))
+        for (const MotionHourGroup &group : std::as_const(motionGroups)) {
+            ReviewItemRefs refs;
+            for (const ReviewItem &item : group.items)
+                refs << &item;
             addSection(group.hour.time().hour(),
                 text("review.motionSubtitle").arg(group.cameraCount).arg(group.totalSegments),
-                group.items,
+                refs,
                 true);
+        }
     } else if (m_body == HourList) {
-        for (const ReviewHourGroup &group : ReviewRules::hourGroups(current))
-            addSection(group.hour, {}, group.items, false);
+        const auto byHour = ReviewRules::hourBuckets(current);
+        for (int hour = 23; hour >= 0; --hour) {
+            if (!byHour[static_cast<size_t>(hour)].isEmpty())
+                addSection(hour, {}, byHour[static_cast<size_t>(hour)], false);
+        }
     }
-    if (rows != m_rows->rows() || tiles != m_tiles) {
-        m_tiles = std::move(tiles);
-        m_tileItems = std::move(tileItems);
+    // The view is rebuilt only when what it draws changed, so a silent refresh keeps its place.
+    const auto drawn = [](const QList<ReviewTile> &a, const QList<ReviewTile> &b) {
+        if (a.size() != b.size())
+            return false;
+        for (qsizetype i = 0; i < a.size(); ++i) {
+            if (a[i].key != b[i].key || a[i].caption != b[i].caption || a[i].subtitle != b[i].subtitle
+                || a[i].title != b[i].title || a[i].candidates != b[i].candidates)
+                return false;
+        }
+        return true;
+    };
+    const bool same = rows == m_rows->rows() && drawn(tiles, m_tiles);
+    m_tiles = std::move(tiles);
+    m_tileItems = std::move(tileItems);
+    if (!same)
         m_rows->setRows(std::move(rows));
-    } else {
-        m_tileItems = std::move(tileItems);
-    }
     Q_EMIT changed();
 }
 

@@ -164,6 +164,11 @@ public:
     Q_INVOKABLE void openTile(int index);
     Q_INVOKABLE void deleteTile(int index);
 
+    /// Applies lists as a finished full load does (the merge benchmark).
+    void showLists(ReviewLoader::Lists lists);
+    /// The tiles of the shown tab, in drawing order.
+    int tileCount() const { return static_cast<int>(m_tiles.size()); }
+
     // The rules of the layout, for tests.
     static int columnsFor(qreal windowWidth);
     static qreal listAspectFor(qreal windowWidth);

@@ -32,8 +32,13 @@ QVariant ReviewRowsModel::data(const QModelIndex &index, int role) const
 
 QHash<int, QByteArray> ReviewRowsModel::roleNames() const
 {
-    return { { KindRole, "kind" }, { TitleRole, "title" }, { SubtitleRole, "subtitle" }, { CountRole, "count" },
-        { HourRole, "hour" }, { FirstTileRole, "firstTile" }, { TileCountRole, "tileCount" } };
+    return { { KindRole, "kind" },
+        { TitleRole, "title" },
+        { SubtitleRole, "subtitle" },
+        { CountRole, "count" },
+        { HourRole, "hour" },
+        { FirstTileRole, "firstTile" },
+        { TileCountRole, "tileCount" } };
 }
 
 void ReviewRowsModel::setRows(QList<Row> rows)

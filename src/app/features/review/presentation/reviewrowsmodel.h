@@ -49,7 +49,15 @@ class ReviewRowsModel : public QAbstractListModel
 public:
     enum Kind { Header, Tiles };
     Q_ENUM(Kind)
-    enum Role { KindRole = Qt::UserRole + 1, TitleRole, SubtitleRole, CountRole, HourRole, FirstTileRole, TileCountRole };
+    enum Role {
+        KindRole = Qt::UserRole + 1,
+        TitleRole,
+        SubtitleRole,
+        CountRole,
+        HourRole,
+        FirstTileRole,
+        TileCountRole
+    };
 
     struct Row {
         Kind kind = Header;
