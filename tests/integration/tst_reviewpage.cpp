@@ -378,11 +378,20 @@ private Q_SLOTS:
         auto *state = openLoaded(ReviewType::Events);
         QVERIFY(state);
         m_h->server.clearRequests();
+        // The page's requests (other parts of the application ask for events too).
+        const auto pageRequests = [this](const QString &path) {
+            int n = 0;
+            for (const auto &r : m_h->server.requestsTo(path))
+                n += r.queryValue("limit") == "800";
+            return n;
+        };
         bool sawRefreshing = false;
-        QTRY_VERIFY_WITH_TIMEOUT((sawRefreshing |= state->refreshing(), m_h->server.count("/api/events") >= 1), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT((sawRefreshing |= state->refreshing(), pageRequests("/api/events") >= 1), 20000);
         // The timer's tick, not an earlier reload, and no visible progress.
-        QVERIFY2(waited.elapsed() >= ReviewEventsPageState::kRefreshMs, qPrintable(QString::number(waited.elapsed())));
-        QCOMPARE(m_h->server.count("/api/review"), 1);
+        // (A coarse timer may fire up to 5 % early.)
+        QVERIFY2(waited.elapsed() >= ReviewEventsPageState::kRefreshMs * 95 / 100,
+            qPrintable(QString::number(waited.elapsed())));
+        QTRY_COMPARE(pageRequests("/api/review"), 1);
         QTRY_VERIFY(!state->loading());
         QVERIFY(!sawRefreshing);
     }

@@ -15,10 +15,6 @@ QJsonValue val(const char *json)
 {
     return QJsonDocument::fromJson(QByteArray("[") + json + "]").array().first();
 }
-ReviewItem item(const char *json, ReviewSource source)
-{
-    return ReviewItem::from(obj(json), source);
-}
 QStringList ids(const QList<ReviewItem> &items)
 {
     QStringList out;
