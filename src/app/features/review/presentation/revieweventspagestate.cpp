@@ -3,6 +3,7 @@
 #include "camerastate.h"
 #include "frigateapiclient.h"
 #include "log.h"
+#include "reviewthumbcandidates.h"
 
 #include <QGuiApplication>
 #include <QSet>
@@ -466,10 +467,7 @@ void ReviewEventsPageState::rebuild()
     else
         m_body = m_type == ReviewType::Motion ? MotionOverview : HourList;
 
-    const auto client = m_services ? m_services->apiClient() : nullptr;
-    const auto url = [&client](const QString &path) {
-        return client ? client->buildUrl(path) : QString();
-    };
+    const QString base = m_services ? ReviewThumbCandidates::baseOf(m_services) : QString();
     const QString motionText = text("review.motion");
     const QString motionCountText = text("review.motionCount");
     const auto makeTile = [&](const ReviewItem &item, bool motion) {
@@ -487,17 +485,8 @@ void ReviewEventsPageState::rebuild()
             tile.key = QStringLiteral("thumb_") + item.id;
             tile.caption = item.labels.isEmpty() ? QString() : item.labels.first();
         }
-        if (client) {
-            const QString id = QString::fromUtf8(QUrl::toPercentEncoding(item.id));
-            const QString camera = QString::fromUtf8(QUrl::toPercentEncoding(item.camera));
-            if (item.source == ReviewSource::Events && !id.isEmpty())
-                tile.candidates << url(QStringLiteral("/api/events/%1/thumbnail.jpg").arg(id));
-            else if (item.source == ReviewSource::Review && !id.isEmpty())
-                tile.candidates << url(QStringLiteral("/api/review/%1/thumbnail.webp").arg(id));
-            if (!camera.isEmpty())
-                tile.candidates << url(QStringLiteral("/api/%1/latest.jpg").arg(camera));
-            tile.candidates.removeAll(QString());
-        }
+        if (!base.isEmpty())
+            tile.candidates = ReviewThumbCandidates::build(item.raw, item.source, base);
         return tile;
     };
 
