@@ -1,5 +1,7 @@
 #include "fakefrigateserver.h"
 
+#include "talkrelay.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QNetworkCookie>
@@ -150,6 +152,9 @@ FakeFrigateServer::FakeFrigateServer(QObject *parent)
     installApiRoutes();
     installMediaRoutes();
     installReviewRoutes();
+    installRecordingRoutes();
+    installEventDetailRoutes();
+    FakeTalkRelay::install(this); // last: later routes win over the one-segment MJPEG path
 }
 
 FakeFrigateServer::~FakeFrigateServer()
