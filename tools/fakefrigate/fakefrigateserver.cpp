@@ -154,6 +154,7 @@ FakeFrigateServer::FakeFrigateServer(QObject *parent)
     installApiRoutes();
     installMediaRoutes();
     installExploreRoutes(*this);
+    installReviewRoutes();
     installRecordingRoutes();
     installEventDetailRoutes();
     installConfigSetRoute(*this);

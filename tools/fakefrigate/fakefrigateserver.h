@@ -144,6 +144,7 @@ private:
     void installBuiltInRoutes();
     void installApiRoutes(); // apiroutes.cpp: events, review, recordings, exports, faces, ...
     void installMediaRoutes(); // mediaroutes.cpp: MJPEG, latest frames, HLS, clips
+    void installReviewRoutes(); // reviewroutes.cpp: motion history, review and event deletes
     void installRecordingRoutes(); // recordingroutes.cpp: recording clips and previews
     void installEventDetailRoutes(); // eventdetailroutes.cpp: event edits and pictures
 
