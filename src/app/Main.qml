@@ -45,5 +45,9 @@ ApplicationWindow {
         objectName: "rootStack"
         anchors.fill: parent
         initialItem: SplashPage {}
+        // Qt 6.4's compiler does not match a StackView against a QML singleton's StackView property.
+        // qmllint disable compiler
+        Component.onCompleted: AppNavigator.stack = stack
+        // qmllint enable compiler
     }
 }

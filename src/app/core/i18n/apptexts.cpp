@@ -9,6 +9,10 @@ namespace
 // clang-format off
 const TextEntry kEntries[] = {
     {u"save", u"Save", u"保存", u"保存"},
+    {u"ok", u"OK", u"确定", u"確定"},
+    {u"cancel", u"Cancel", u"取消", u"取消"},
+    {u"previousMonth", u"Previous month", u"上个月", u"上個月"},
+    {u"nextMonth", u"Next month", u"下个月", u"下個月"},
     {u"retry", u"Retry", u"重试", u"重試"},
     {u"loading", u"Loading…", u"加载中…", u"加載中…"},
     {u"loadFailed", u"Load failed", u"加载失败", u"加載失敗"},

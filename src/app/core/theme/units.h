@@ -40,6 +40,7 @@ class Units : public QObject
     Q_PROPERTY(int iconLarge MEMBER iconLarge CONSTANT FINAL)
     Q_PROPERTY(int iconXLarge MEMBER iconXLarge CONSTANT FINAL)
     Q_PROPERTY(int shortDuration MEMBER shortDuration CONSTANT FINAL)
+    Q_PROPERTY(int dialogWidth MEMBER dialogWidth CONSTANT FINAL)
 
 public:
     using QObject::QObject;
@@ -76,4 +77,6 @@ public:
     const int iconXLarge = 24;
     /// Milliseconds of a small state change (a fade, a width step).
     const int shortDuration = 180;
+    /// The widest a plain question or picker dialog grows.
+    const int dialogWidth = 420;
 };

@@ -2,7 +2,12 @@ target_sources(App PRIVATE
     core/widgets/frigateauthimage.h core/widgets/frigateauthimage.cpp
     core/widgets/savefiledialogpresenter.h core/widgets/savefiledialogpresenter.cpp
 )
+set_source_files_properties(core/widgets/AppNavigator.qml PROPERTIES QT_QML_SINGLETON_TYPE TRUE)
 app_qml_files(widgets_qml
+    core/widgets/AppNavigator.qml
+    core/widgets/BottomSheet.qml
+    core/widgets/ConfirmDialog.qml
+    core/widgets/DatePickerDialog.qml
     core/widgets/SaveFileDialog.qml
     core/widgets/SnackBar.qml
     core/widgets/SectionCard.qml)

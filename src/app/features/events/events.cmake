@@ -1,2 +1,5 @@
-app_qml_files(events_qml features/events/presentation/EventsPage.qml)
+app_qml_files(events_qml
+    features/events/presentation/EventsPage.qml
+    features/events/presentation/EventDetailPage.qml
+    features/events/presentation/EventClipView.qml)
 qt_target_qml_sources(App QML_FILES ${events_qml})

@@ -1,2 +1,6 @@
-app_qml_files(review_qml features/review/presentation/ReviewEventsPage.qml)
+target_sources(App PRIVATE features/review/data/reviewsource.h)
+app_qml_files(review_qml
+    features/review/presentation/ReviewEventsPage.qml
+    features/review/presentation/ReviewDetailPage.qml
+    features/review/widgets/ReviewCoverThumb.qml)
 qt_target_qml_sources(App QML_FILES ${review_qml})
