@@ -23,7 +23,7 @@ bool PtzPublisher::isConnected() const
 
 void PtzPublisher::send(const QString &command, const QString &topic)
 {
-    if (m_disposed)
+    if (m_disposed || m_finishing)
         return;
     const bool wasIdle = m_queue.isEmpty();
     m_queue.append({ topic, command });
@@ -46,11 +46,27 @@ void PtzPublisher::dispose()
     m_signature.clear();
 }
 
+void PtzPublisher::finishThenDispose(SettingsReader readSettings, HostRootReader hostRoot)
+{
+    m_readSettings = std::move(readSettings);
+    m_hostRoot = std::move(hostRoot);
+    m_finishing = true;
+    if (m_queue.isEmpty()) {
+        dispose();
+        deleteLater();
+    }
+}
+
 void PtzPublisher::finishFront()
 {
     m_queue.removeFirst();
-    if (m_queue.isEmpty())
-        Q_EMIT sendingChanged(false);
+    if (!m_queue.isEmpty())
+        return;
+    Q_EMIT sendingChanged(false);
+    if (m_finishing) {
+        dispose();
+        deleteLater();
+    }
 }
 
 void PtzPublisher::failAllWaiting(const QString &failure)

@@ -29,6 +29,9 @@ public:
     void send(const QString &command, const QString &topic);
     /// Disconnects and drops the commands still waiting; later commands are ignored.
     void dispose();
+    /// For an owner that goes away: publishes what was handed in so far (with these readers, which
+    /// must not point at the owner), then disposes and deletes itself. Takes no more commands.
+    void finishThenDispose(SettingsReader readSettings, HostRootReader hostRoot);
 
     bool sending() const { return !m_queue.isEmpty(); }
     bool isConnected() const;
@@ -61,4 +64,5 @@ private:
     bool m_connecting = false;
     bool m_disposed = false;
     bool m_pumping = false;
+    bool m_finishing = false;
 };
