@@ -8,7 +8,17 @@
 #include <QTest>
 #include <QTextStream>
 
+#include <csignal>
+#include <sys/prctl.h>
 #include <unistd.h>
+
+/// A crashed or killed test must not leave its broker or subscriber running.
+inline void dieWithParent(QProcess &process)
+{
+    process.setChildProcessModifier([] {
+        prctl(PR_SET_PDEATHSIG, SIGTERM);
+    });
+}
 
 /// A real mosquitto on 127.0.0.1 and a free port, with a password file (user "frigate", password
 /// "s3cret") and its full log in a file the test reads. Stopped with the object.
@@ -76,6 +86,7 @@ public:
         m_process.setProgram(binary());
         m_process.setArguments({ QStringLiteral("-c"), conf.fileName() });
         m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        dieWithParent(m_process);
         m_process.start();
         if (!m_process.waitForStarted(10000))
             return false;
@@ -133,6 +144,7 @@ public:
     {
         static int serial = 0;
         const QString id = QStringLiteral("testsub%1x%2").arg(getpid()).arg(++serial);
+        dieWithParent(m_process);
         m_process.start(QStringLiteral("mosquitto_sub"),
             { QStringLiteral("-V"),
                 QStringLiteral("mqttv31"),

@@ -164,9 +164,9 @@ int PtzPanelState::padButtonWidth() const
 
 void PtzPanelState::send(const QString &command)
 {
-    Q_EMIT commandIssued(command);
     if (m_sink)
         m_sink->send(command);
+    Q_EMIT commandIssued(command);
 }
 
 void PtzPanelState::stopRepeat(bool sendStop)

@@ -98,10 +98,12 @@ QCoro::Task<> PtzTabState::load()
     const quint64 generation = m_generation;
     const RequestScope::Handle scope = m_scope->handle();
     QPointer<PtzTabState> self(this);
-    auto info = co_await PtzInfoLoader::load(m_services ? m_services->apiClient() : nullptr,
-        m_camera.frigateCamera,
-        m_camera.name,
-        scope);
+    // Named first: GCC 12 mishandles temporaries of a conditional inside a co_await expression.
+    std::shared_ptr<FrigateApiClient> client;
+    if (m_services)
+        client = m_services->apiClient();
+    auto loading = PtzInfoLoader::load(std::move(client), m_camera.frigateCamera, m_camera.name, scope);
+    auto info = co_await std::move(loading);
     if (!self || scope.cancelled() || generation != m_generation)
         co_return;
     m_info = std::move(info);
