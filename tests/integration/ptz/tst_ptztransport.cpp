@@ -9,6 +9,14 @@
 
 namespace
 {
+QStringList g_logLines;
+QtMessageHandler g_previousHandler = nullptr;
+void captureLog(QtMsgType type, const QMessageLogContext &context, const QString &text)
+{
+    g_logLines << text;
+    g_previousHandler(type, context, text);
+}
+
 const QString kTopic = QStringLiteral("frigate/front_door/ptz");
 
 MqttSettings brokerSettings(const MosquittoBroker &broker, bool withLogin = true)
@@ -104,6 +112,11 @@ private Q_SLOTS:
     // A new password reconnects at the next command; a change of host letter case does not.
     void reconnectsOnlyWhenTheSignatureChanges()
     {
+        g_logLines.clear();
+        g_previousHandler = qInstallMessageHandler(captureLog);
+        auto restore = qScopeGuard([] {
+            qInstallMessageHandler(g_previousHandler);
+        });
         MosquittoBroker broker;
         QVERIFY(broker.start());
         Rig rig(brokerSettings(broker));
@@ -132,6 +145,12 @@ private Q_SLOTS:
         QTRY_COMPARE(published.size(), 3);
         // The refused login is not a connection: the first one and the one with the restored password.
         QCOMPARE(broker.connections(id).size(), 2);
+        // Our log told of the refusal, and never with a password.
+        QVERIFY(!g_logLines.isEmpty());
+        for (const QString &line : std::as_const(g_logLines)) {
+            QVERIFY2(!line.contains(QStringLiteral("changed")), qPrintable(line));
+            QVERIFY2(!line.contains(QLatin1String(MosquittoBroker::kPassword)), qPrintable(line));
+        }
     }
 
     // A user name without a password connects without credentials.
