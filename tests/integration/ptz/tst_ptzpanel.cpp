@@ -296,9 +296,16 @@ private Q_SLOTS:
         QVERIFY(!panelState()->showPtTip() && !panelState()->showZoomTip());
     }
 
-    // Closing the screen while a move is held stops the camera.
+    // A move still held when the screen closes or the panel is disposed is stopped.
+    void closingMidHoldSendsStop_data()
+    {
+        QTest::addColumn<bool>("disposePanel");
+        QTest::newRow("screen closed") << false;
+        QTest::newRow("panel disposed") << true;
+    }
     void closingMidHoldSendsStop()
     {
+        QFETCH(bool, disposePanel);
         MqttSubscriber sub;
         QVERIFY(sub.start(m_broker, QStringLiteral("frigate/front_door/ptz")));
         openTab(QStringLiteral("front_door"));
@@ -308,16 +315,24 @@ private Q_SLOTS:
         QTest::mousePress(m_h->window(), Qt::LeftButton, {}, centreOf(item(QStringLiteral("ptzPad_MOVE_RIGHT"))));
         QTRY_VERIFY(sub.payloads().size() >= 2);
         QVERIFY(panelState()->holding());
-        closeTab();
+        if (disposePanel) {
+            // Gone without a release or a cancel reaching its buttons.
+            QPointer<QQuickItem> panel = item(QStringLiteral("ptzPanel"));
+            delete panel.data();
+        } else {
+            closeTab();
+        }
         QTRY_COMPARE(sub.payloads().last(), QByteArray("STOP"));
         QVERIFY(staysFalse(
             [&] {
                 return sub.payloads().last() != "STOP";
             },
             400));
-        // The connection closes with the screen.
-        QTRY_VERIFY(m_broker.log().contains("Client " + id + " disconnected"));
         QTest::mouseRelease(m_h->window(), Qt::LeftButton);
+        if (!disposePanel) {
+            // The connection closes with the screen.
+            QTRY_VERIFY(m_broker.log().contains("Client " + id + " disconnected"));
+        }
     }
 
     // Broker down: each press shows its own failure.
