@@ -1,9 +1,11 @@
 #include "mosquittobroker.h"
+#include "mqttclient.h"
 #include "ptz_mqtt_client.h"
 #include "ptzpublisher.h"
 #include "ptzsettings.h"
 
 #include <QCoroTask>
+#include <QProcess>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -264,6 +266,54 @@ private Q_SLOTS:
             || broker.log().contains("Client " + id + " closed"));
         QCOMPARE(published.size(), 0);
         QVERIFY(!rig.publisher.isConnected());
+    }
+
+    // The client also subscribes (the notification poller's use): a message published by another
+    // client arrives with its topic and bytes.
+    void clientSubscribesAndReceives()
+    {
+        MosquittoBroker broker;
+        QVERIFY(broker.start());
+        MqttClient client;
+        QSignalSpy finished(&client, &MqttClient::connectFinished);
+        QSignalSpy received(&client, &MqttClient::messageReceived);
+        MqttClient::Options options;
+        options.host = QStringLiteral("127.0.0.1");
+        options.port = broker.port();
+        options.clientId = PtzSettings::uniqueClientId(QStringLiteral("test_events"));
+        options.username = QString::fromLatin1(MosquittoBroker::kUser);
+        options.password = QString::fromLatin1(MosquittoBroker::kPassword);
+        client.connectToBroker(options);
+        QTRY_COMPARE(finished.size(), 1);
+        QCOMPARE(finished.first().first().toString(), QString());
+        QCOMPARE(client.subscribe(QStringLiteral("frigate/events")), QString());
+        QTRY_VERIFY(broker.log().contains("Sending SUBACK to " + options.clientId.toUtf8()));
+
+        QProcess pub;
+        pub.start(QStringLiteral("mosquitto_pub"),
+            { QStringLiteral("-h"),
+                QStringLiteral("127.0.0.1"),
+                QStringLiteral("-p"),
+                QString::number(broker.port()),
+                QStringLiteral("-u"),
+                QLatin1String(MosquittoBroker::kUser),
+                QStringLiteral("-P"),
+                QLatin1String(MosquittoBroker::kPassword),
+                QStringLiteral("-t"),
+                QStringLiteral("frigate/events"),
+                QStringLiteral("-m"),
+                QStringLiteral("{\"type\":\"new\"}") });
+        QVERIFY(pub.waitForFinished(10000));
+        QTRY_COMPARE(received.size(), 1);
+        QCOMPARE(received.first().at(0).toString(), QStringLiteral("frigate/events"));
+        QCOMPARE(received.first().at(1).toByteArray(), QByteArray(R"({"type":"new"})"));
+
+        // The broker going away is reported once; the client is then disconnected.
+        QSignalSpy lost(&client, &MqttClient::connectionLost);
+        broker.stop();
+        QTRY_COMPARE(lost.size(), 1);
+        QVERIFY(!client.isConnected());
+        QVERIFY(!client.publish(QStringLiteral("x"), "y").isEmpty());
     }
 
     // The settings screen's connection test.

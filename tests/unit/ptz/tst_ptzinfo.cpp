@@ -1,3 +1,4 @@
+#include "apptexts.h"
 #include "ptzinfo.h"
 #include "ptzsettings.h"
 
@@ -84,6 +85,22 @@ private Q_SLOTS:
 
         // Preset names go out as UTF-8.
         QCOMPARE(PtzSettings::payload(QStringLiteral("preset_门口")), QByteArray("preset_\xe9\x97\xa8\xe5\x8f\xa3"));
+    }
+
+    // The panel has one Chinese form: Traditional Chinese shows the Simplified texts. Only the
+    // page's send failure has a Traditional form of its own.
+    void panelTextsHaveOneChineseForm()
+    {
+        using LocaleRules::TextClass;
+        for (const QString &key : AppTexts::keys()) {
+            if (!key.startsWith(QLatin1String("ptz.")) || key == QLatin1String("ptz.sendFailed"))
+                continue;
+            QCOMPARE(AppTexts::text(TextClass::ZhHant, key), AppTexts::text(TextClass::ZhHans, key));
+        }
+        QCOMPARE(AppTexts::text(TextClass::ZhHant, u"ptz.settings"), QStringLiteral("PTZ 设置"));
+        QCOMPARE(AppTexts::text(TextClass::En, u"ptz.hintCont"), QStringLiteral("CONT: Hold to move, release to stop"));
+        QCOMPARE(AppTexts::text(TextClass::ZhHant, u"ptz.sendFailed"), QStringLiteral("雲颱髮送失敗："));
+        QCOMPARE(AppTexts::text(TextClass::Zh, u"ptz.sendFailed"), QStringLiteral("云台发送失败："));
     }
 };
 
