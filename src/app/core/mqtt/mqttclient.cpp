@@ -1,5 +1,7 @@
 #include "mqttclient.h"
 
+#include <QHostAddress>
+#include <QHostInfo>
 #include <QSocketNotifier>
 #include <QTimer>
 
@@ -54,14 +56,52 @@ QString MqttClient::stateText() const
 void MqttClient::connectToBroker(const Options &options)
 {
     teardown();
-    ++m_attempt;
+    const quint64 attempt = ++m_attempt;
     m_lastReason.clear();
     m_state = State::Connecting;
+    // The limit covers the name lookup as well as the broker's answer.
+    m_connectTimer = new QTimer(this);
+    m_connectTimer->setSingleShot(true);
+    connect(m_connectTimer, &QTimer::timeout, this, [this] {
+        if (m_state == State::Connecting) {
+            settleConnect(QStringLiteral("connection timed out"));
+            teardown();
+        }
+    });
+    m_connectTimer->start(options.connectLimit);
 
+    // The library resolves names with a blocking call: look the name up here without blocking
+    // the event loop, and hand it an address.
+    QHostAddress literal;
+    if (literal.setAddress(options.host.trimmed()) || options.host.trimmed().isEmpty()) {
+        start(options, options.host.trimmed());
+        return;
+    }
+    QHostInfo::lookupHost(options.host.trimmed(), this, [this, attempt, options](const QHostInfo &info) {
+        if (attempt != m_attempt || m_state != State::Connecting)
+            return;
+        const auto addresses = info.addresses();
+        if (info.error() != QHostInfo::NoError || addresses.isEmpty()) {
+            failSoon(info.errorString().isEmpty() ? QStringLiteral("host not found") : info.errorString());
+            return;
+        }
+        // IPv4 first: brokers usually listen there, as the library's own resolver tries it first.
+        QHostAddress chosen = addresses.first();
+        for (const QHostAddress &address : addresses) {
+            if (address.protocol() == QAbstractSocket::IPv4Protocol) {
+                chosen = address;
+                break;
+            }
+        }
+        start(options, chosen.toString());
+    });
+}
+
+void MqttClient::start(const Options &options, const QString &address)
+{
     const QByteArray id = options.clientId.toUtf8();
     m_mosq = mosquitto_new(id.isEmpty() ? nullptr : id.constData(), true, this);
     if (!m_mosq) {
-        // Reported from the event loop so that every caller sees the same asynchronous order.
         failSoon(QStringLiteral("cannot create an MQTT client"));
         return;
     }
@@ -76,30 +116,19 @@ void MqttClient::connectToBroker(const Options &options)
     mosquitto_disconnect_callback_set(m_mosq, &MqttClient::onDisconnect);
     mosquitto_message_callback_set(m_mosq, &MqttClient::onMessage);
 
-    // The TCP connect itself does not block; resolving a host name still does.
     const int rc =
-        mosquitto_connect_async(m_mosq, options.host.toUtf8().constData(), options.port, options.keepAliveSeconds);
+        mosquitto_connect_async(m_mosq, address.toUtf8().constData(), options.port, options.keepAliveSeconds);
     if (rc != MOSQ_ERR_SUCCESS) {
         failSoon(errorText(rc));
         return;
     }
     watchSocket();
-
-    m_connectTimer = new QTimer(this);
-    m_connectTimer->setSingleShot(true);
-    connect(m_connectTimer, &QTimer::timeout, this, [this] {
-        if (m_state == State::Connecting) {
-            settleConnect(QStringLiteral("connection timed out"));
-            teardown();
-        }
-    });
-    m_connectTimer->start(options.connectLimit);
 }
 
 void MqttClient::failSoon(const QString &error)
 {
     // Reported from the event loop so that every caller sees the same asynchronous order.
-    const quint64 attempt = ++m_attempt;
+    const quint64 attempt = m_attempt;
     QMetaObject::invokeMethod(
         this,
         [this, attempt, error] {

@@ -69,6 +69,7 @@ private:
     static void onDisconnect(mosquitto *, void *self, int rc);
     static void onMessage(mosquitto *, void *self, const mosquitto_message *message);
 
+    void start(const Options &options, const QString &address);
     void watchSocket();
     void updateWriteInterest();
     void loopRead();
