@@ -4,3 +4,4 @@ app_qml_files(review_qml
     features/review/presentation/ReviewDetailPage.qml
     features/review/widgets/ReviewCoverThumb.qml)
 qt_target_qml_sources(App QML_FILES ${review_qml})
+include(${CMAKE_CURRENT_LIST_DIR}/widgets/widgets.cmake)

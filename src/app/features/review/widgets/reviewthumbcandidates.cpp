@@ -1,0 +1,150 @@
+#include "reviewthumbcandidates.h"
+
+#include "appservices.h"
+#include "frigateapiclient.h"
+#include "httpconnection.h"
+#include "jsonvalues.h"
+
+#include <QLocale>
+#include <QUrl>
+
+#include <cmath>
+
+namespace ReviewThumbCandidates
+{
+namespace
+{
+    QString trimmedText(const QJsonValue &value)
+    {
+        return JsonValues::textForm(value).trimmed();
+    }
+
+    // Names from the server may hold spaces, slashes or '#': each becomes one path segment.
+    QString segment(const QString &text)
+    {
+        return QString::fromLatin1(QUrl::toPercentEncoding(text));
+    }
+
+    const char *const kPathKeys[] = { "thumbnail",
+        "thumb",
+        "thumb_path",
+        "snapshot",
+        "snapshot_path",
+        "image",
+        "img",
+        "path",
+        "clip_path",
+        "thumb_url",
+        "thumbnail_url" };
+} // namespace
+
+QString baseOf(const AppServices *services)
+{
+    const auto client = services ? services->apiClient() : nullptr;
+    return client ? client->connection()->baseUrl().toString() : QString();
+}
+
+QString absUrl(const QString &base, const QString &path)
+{
+    if (path.startsWith(QLatin1String("http://")) || path.startsWith(QLatin1String("https://")))
+        return path;
+    QString root = base;
+    if (root.endsWith(QLatin1Char('/')))
+        root.chop(1);
+    return path.startsWith(QLatin1Char('/')) ? root + path : root + QLatin1Char('/') + path;
+}
+
+void addIfLooksLikePath(QStringList &list, const QString &base, const QJsonValue &value)
+{
+    if (!value.isString())
+        return;
+    const QString text = value.toString().trimmed();
+    if (text.isEmpty())
+        return;
+    const QString lower = text.toLower();
+    const bool looksLikePath = lower.contains(QLatin1String("/clips/")) || lower.contains(QLatin1String("/snapshots/"))
+        || lower.endsWith(QLatin1String(".jpg")) || lower.endsWith(QLatin1String(".jpeg"))
+        || lower.endsWith(QLatin1String(".png")) || lower.endsWith(QLatin1String(".webp"));
+    if (looksLikePath)
+        list << absUrl(base, text);
+}
+
+QString secondsText(double seconds)
+{
+    QString text = QString::number(seconds, 'f', QLocale::FloatingPointShortest);
+    if (std::isfinite(seconds) && !text.contains(QLatin1Char('.')))
+        text += QLatin1String(".0");
+    return text;
+}
+
+std::optional<double> startOf(const QJsonObject &item)
+{
+    const QJsonValue value = item.contains(QStringLiteral("start_time")) ? item.value(QStringLiteral("start_time"))
+                                                                         : item.value(QStringLiteral("start"));
+    if (!value.isDouble() || !std::isfinite(value.toDouble()))
+        return std::nullopt;
+    return value.toDouble();
+}
+
+QStringList build(const QJsonObject &item, ReviewSource source, const QString &base)
+{
+    const QString id = trimmedText(item.value(QStringLiteral("id")));
+    const QString camera = trimmedText(item.value(QStringLiteral("camera")));
+    const QString idPart = segment(id);
+    const QString cameraPart = segment(camera);
+    QStringList out;
+    const auto add = [&](const QString &path) {
+        out << absUrl(base, path);
+    };
+
+    if (source == ReviewSource::Events && !id.isEmpty()) {
+        for (const char *ending : { "/thumbnail.jpg", "/thumbnail.jpeg", "/thumbnail.webp", "/snapshot.jpg" })
+            add(QStringLiteral("/api/events/") + idPart + QLatin1String(ending));
+    }
+    if (source == ReviewSource::Review && !camera.isEmpty() && !id.isEmpty()) {
+        for (const char *extension : { ".webp", ".jpg", ".png" })
+            add(QStringLiteral("/clips/review/thumb-") + cameraPart + QLatin1Char('-') + idPart
+                + QLatin1String(extension));
+        for (const char *ending :
+            { "/thumbnail", "/thumb", "/thumbnail.jpg", "/thumb.jpg", "/thumbnail.webp", "/thumb.webp" })
+            add(QStringLiteral("/api/review/") + idPart + QLatin1String(ending));
+    }
+    if (source == ReviewSource::Review) {
+        for (const char *key : kPathKeys)
+            addIfLooksLikePath(out, base, item.value(QLatin1String(key)));
+        const QJsonValue data = item.value(QStringLiteral("data"));
+        if (data.isObject()) {
+            const QJsonObject inner = data.toObject();
+            for (const char *key : kPathKeys)
+                addIfLooksLikePath(out, base, inner.value(QLatin1String(key)));
+        }
+    }
+    const auto start = startOf(item);
+    if (!camera.isEmpty() && start) {
+        const QString prefix = QStringLiteral("/api/") + cameraPart + QStringLiteral("/recordings/");
+        for (const double offset : { 0.0, 0.2, 0.5 })
+            add(prefix + secondsText(*start + offset) + QStringLiteral("/snapshot.jpg"));
+        // Printed from the double: a start beyond the integer range must not overflow a cast.
+        add(prefix + QString::number(std::floor(*start), 'f', 0) + QStringLiteral("/snapshot.jpg"));
+        add(QStringLiteral("/api/") + cameraPart + QStringLiteral("/latest.jpg"));
+        add(QStringLiteral("/api/") + cameraPart + QStringLiteral("/latest.webp"));
+    }
+    out.removeDuplicates();
+    return out;
+}
+
+ReviewSource sourceOf(const QJsonObject &item)
+{
+    const QString source = item.value(QStringLiteral("_source")).toString();
+    if (source == QLatin1String("events"))
+        return ReviewSource::Events;
+    if (source == QLatin1String("motion"))
+        return ReviewSource::Motion;
+    return ReviewSource::Review;
+}
+
+QStringList forItem(const QJsonObject &item, const QString &base)
+{
+    return build(item, sourceOf(item), base);
+}
+} // namespace ReviewThumbCandidates

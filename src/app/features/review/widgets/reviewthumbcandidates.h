@@ -1,0 +1,34 @@
+#pragma once
+
+#include "reviewsource.h"
+
+#include <QJsonObject>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+class AppServices;
+
+/// The cover picture addresses of a review list item, in the order they are tried: the server
+/// keeps pictures under paths that differ by item kind and server version.
+namespace ReviewThumbCandidates
+{
+/// The base of the current client's HTTP connection, or "" without a client.
+QString baseOf(const AppServices *services);
+/// `path` behind `base` (one slash between them); full http(s) addresses unchanged.
+QString absUrl(const QString &base, const QString &path);
+/// Appends absUrl(value) when `value` is text that names a picture or a clip/snapshot path.
+void addIfLooksLikePath(QStringList &list, const QString &base, const QJsonValue &value);
+/// Shortest text that reads back as the same double, with ".0" for whole numbers.
+QString secondsText(double seconds);
+/// `start_time`, else `start`, when it is a number.
+std::optional<double> startOf(const QJsonObject &item);
+/// Every candidate for `item` from `source`, duplicates removed; ids and camera names are
+/// percent-encoded into the paths.
+QStringList build(const QJsonObject &item, ReviewSource source, const QString &base);
+/// The source an item carries under "_source" ("events", "motion"; anything else is a review item).
+ReviewSource sourceOf(const QJsonObject &item);
+/// build() with the source the item carries under "_source".
+QStringList forItem(const QJsonObject &item, const QString &base);
+} // namespace ReviewThumbCandidates
