@@ -318,7 +318,8 @@ private Q_SLOTS:
         if (disposePanel) {
             // Gone without a release or a cancel reaching its buttons.
             QPointer<QQuickItem> panel = item(QStringLiteral("ptzPanel"));
-            delete panel.data();
+            panel->deleteLater();
+            QTRY_VERIFY(!panel);
         } else {
             closeTab();
         }
@@ -386,6 +387,7 @@ private Q_SLOTS:
         const QRectF pad = up->mapRectToScene(QRectF(0, 0, up->width(), up->height()));
         QVERIFY(QRectF(QPointF(0, 0), QSizeF(size)).contains(pad));
         m_h->window()->resize(900, 760);
+        QVERIFY(waitForFrames(m_h->window()));
     }
 };
 
