@@ -1,5 +1,7 @@
 #include "fakefrigateserver.h"
 
+#include "talkrelay.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QNetworkCookie>
@@ -149,6 +151,9 @@ FakeFrigateServer::FakeFrigateServer(QObject *parent)
     installBuiltInRoutes();
     installApiRoutes();
     installMediaRoutes();
+    installRecordingRoutes();
+    installEventDetailRoutes();
+    FakeTalkRelay::install(this); // last: later routes win over the one-segment MJPEG path
 }
 
 FakeFrigateServer::~FakeFrigateServer()
