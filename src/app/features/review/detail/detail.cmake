@@ -8,7 +8,9 @@ app_qml_files(review_detail_qml
     features/review/detail/ReviewPlayerPanel.qml
     features/review/detail/ReviewVideoControlBar.qml
     features/review/detail/ReviewRawJsonCard.qml
-    features/review/detail/ReviewErrorCard.qml)
+    features/review/detail/ReviewErrorCard.qml
+    features/review/detail/ReviewActionButton.qml
+    features/review/detail/ReviewTimeLines.qml)
 file(GLOB review_detail_icons RELATIVE ${CMAKE_CURRENT_SOURCE_DIR} ${CMAKE_CURRENT_LIST_DIR}/icons/*.svg)
 app_qml_files(review_detail_icon_files ${review_detail_icons})
 qt_target_qml_sources(App QML_FILES ${review_detail_qml} RESOURCES ${review_detail_icon_files})

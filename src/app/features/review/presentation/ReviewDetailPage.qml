@@ -1,5 +1,3 @@
-pragma ComponentBehavior: Bound
-
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
@@ -89,265 +87,65 @@ Page {
         }
     }
 
-    Loader {
-        objectName: "bodyLoader"
+    readonly property bool showsContent: root.pageState.body === ReviewDetailPageState.Wide
+        || root.pageState.body === ReviewDetailPageState.Narrow
+    readonly property bool wide: root.pageState.body === ReviewDetailPageState.Wide
+
+    BusyIndicator {
+        objectName: "loadingIndicator"
+        anchors.centerIn: parent
+        visible: root.pageState.body === ReviewDetailPageState.Loading
+        running: visible
+    }
+    ReviewErrorCard {
+        objectName: "errorCard"
+        anchors.centerIn: parent
+        width: Math.min(parent.width - 2 * Units.spacingMedium, root.pageState.errorMaxWidth)
+        visible: root.pageState.body === ReviewDetailPageState.Error
+        message: root.pageState.error
+        onRetry: root.pageState.load()
+    }
+
+    // One video item for both layouts: it moves into the slot of the one shown.
+    ReviewPlayerPanel {
+        objectName: "playerPanel"
+        parent: root.wide ? wideSlot : narrowSlot
         anchors.fill: parent
-        sourceComponent: {
-            switch (root.pageState.body) {
-            case ReviewDetailPageState.Loading:
-                return loadingBody;
-            case ReviewDetailPageState.Error:
-                return errorBody;
-            case ReviewDetailPageState.Wide:
-                return wideBody;
-            default:
-                return narrowBody;
-            }
-        }
-    }
-
-    Component {
-        id: loadingBody
-
-        Item {
-            BusyIndicator {
-                objectName: "loadingIndicator"
-                anchors.centerIn: parent
-                running: true
-            }
-        }
-    }
-    Component {
-        id: errorBody
-
-        Item {
-            ReviewErrorCard {
-                objectName: "errorCard"
-                anchors.centerIn: parent
-                width: Math.min(parent.width - 2 * Units.spacingMedium, root.pageState.errorMaxWidth)
-                message: root.pageState.error
-                onRetry: root.pageState.load()
-            }
-        }
-    }
-    Component {
-        id: playerPanel
-
-        ReviewPlayerPanel {
-            objectName: "playerPanel"
-            pageState: root.pageState
-        }
-    }
-    Component {
-        id: saveButton
-
-        Button {
-            objectName: "saveButton"
-            text: qsTrId("reviewdetail.save")
-            enabled: root.pageState.canSave
-            icon.source: root.pageState.saving ? "" : "qrc:/qt/qml/App/reviewdetail_save.svg"
-            onClicked: root.pageState.save()
-
-            BusyIndicator {
-                anchors.left: parent.left
-                anchors.verticalCenter: parent.verticalCenter
-                anchors.leftMargin: Units.spacingSmall
-                height: parent.height * 0.6
-                width: height
-                visible: root.pageState.saving
-                running: visible
-            }
-        }
-    }
-    Component {
-        id: exportButton
-
-        Button {
-            objectName: "exportButton"
-            text: qsTrId("reviewdetail.export")
-            enabled: root.pageState.canExport
-            flat: false
-            Material.background: AppTheme.colors.secondaryContainer
-            Material.foreground: AppTheme.colors.onSecondaryContainer
-            icon.source: root.pageState.exporting ? "" : "qrc:/qt/qml/App/reviewdetail_upload.svg"
-            onClicked: root.pageState.exportToServer()
-
-            BusyIndicator {
-                anchors.left: parent.left
-                anchors.verticalCenter: parent.verticalCenter
-                anchors.leftMargin: Units.spacingSmall
-                height: parent.height * 0.6
-                width: height
-                visible: root.pageState.exporting
-                running: visible
-            }
-        }
-    }
-    Component {
-        id: cameraTitle
-
-        Label {
-            objectName: "cameraTitle"
-            visible: root.pageState.cameraName !== ""
-            text: root.pageState.cameraName
-            textFormat: Text.PlainText
-            font.pixelSize: Units.fontTitle
-            font.bold: true
-            elide: Text.ElideRight
-        }
-    }
-    Component {
-        id: timeLines
-
-        ColumnLayout {
-            spacing: Units.spacingTiny
-
-            Label {
-                objectName: "startLine"
-                visible: root.pageState.startText !== ""
-                text: root.pageState.startText
-                textFormat: Text.PlainText
-            }
-            Label {
-                objectName: "endLine"
-                visible: root.pageState.endText !== ""
-                text: root.pageState.endText
-                textFormat: Text.PlainText
-            }
-            Label {
-                objectName: "reviewIdLine"
-                Layout.fillWidth: true
-                text: qsTrId("reviewdetail.reviewIdLabel") + root.reviewId
-                textFormat: Text.PlainText
-                wrapMode: Text.WrapAnywhere
-                font.pixelSize: Units.fontCaption
-            }
-        }
-    }
-    Component {
-        id: rawCard
-
-        ReviewRawJsonCard {
-            objectName: "rawJsonCard"
-            rawJson: root.pageState.rawJson
-            clipUrl: root.pageState.clipUrl
-        }
+        visible: root.showsContent
+        pageState: root.pageState
     }
 
     // Two columns, 7 to 4, each scrolling by itself.
-    Component {
-        id: wideBody
-
-        RowLayout {
-            objectName: "wideBody"
-            spacing: Units.spacingLarge
-
-            ScrollView {
-                Layout.fillHeight: true
-                Layout.preferredWidth: 7
-                Layout.fillWidth: true
-                Layout.margins: Units.spacingMedium
-                Layout.rightMargin: 0
-                contentWidth: availableWidth
-
-                Loader {
-                    width: Math.min(parent.width, root.pageState.panelMaxHeight * 16 / 9)
-                    sourceComponent: playerPanel
-                }
-            }
-            ScrollView {
-                Layout.fillHeight: true
-                Layout.preferredWidth: 4
-                Layout.fillWidth: true
-                Layout.margins: Units.spacingMedium
-                Layout.leftMargin: 0
-                contentWidth: availableWidth
-
-                ColumnLayout {
-                    width: parent.width
-                    spacing: Units.spacingMedium
-
-                    Frame {
-                        Layout.fillWidth: true
-                        padding: Units.spacingMedium
-                        background: Rectangle {
-                            radius: Units.radiusMedium
-                            color: AppTheme.colors.surfaceContainerLow
-                        }
-
-                        ColumnLayout {
-                            anchors.left: parent.left
-                            anchors.right: parent.right
-                            spacing: Units.spacingSmall
-
-                            Loader {
-                                Layout.fillWidth: true
-                                sourceComponent: cameraTitle
-                            }
-                            Loader {
-                                Layout.fillWidth: true
-                                sourceComponent: saveButton
-                            }
-                            Loader {
-                                Layout.fillWidth: true
-                                sourceComponent: exportButton
-                            }
-                            Loader {
-                                Layout.fillWidth: true
-                                sourceComponent: timeLines
-                            }
-                        }
-                    }
-                    Loader {
-                        Layout.fillWidth: true
-                        sourceComponent: rawCard
-                    }
-                }
-            }
-        }
-    }
-
-    // One list: the player, the two buttons side by side, the camera, the times, the raw item.
-    Component {
-        id: narrowBody
+    RowLayout {
+        objectName: "wideBody"
+        anchors.fill: parent
+        anchors.margins: Units.spacingMedium
+        visible: root.showsContent && root.wide
+        spacing: Units.spacingLarge
 
         ScrollView {
-            objectName: "narrowBody"
+            Layout.fillHeight: true
+            Layout.fillWidth: true
+            Layout.preferredWidth: 7
+            contentWidth: availableWidth
+
+            Item {
+                id: wideSlot
+
+                width: Math.min(parent.width, root.pageState.panelMaxHeight * 16 / 9)
+                height: width * 9 / 16
+            }
+        }
+        ScrollView {
+            Layout.fillHeight: true
+            Layout.fillWidth: true
+            Layout.preferredWidth: 4
             contentWidth: availableWidth
 
             ColumnLayout {
-                x: Units.spacingMedium
-                width: parent.width - 2 * Units.spacingMedium
+                width: parent.width
                 spacing: Units.spacingMedium
 
-                Item {
-                    Layout.preferredHeight: Units.spacingHairline
-                }
-                Loader {
-                    Layout.alignment: Qt.AlignHCenter
-                    Layout.fillWidth: true
-                    Layout.maximumWidth: root.pageState.panelMaxHeight * 16 / 9
-                    sourceComponent: playerPanel
-                }
-                RowLayout {
-                    Layout.fillWidth: true
-                    spacing: Units.spacingSmall
-
-                    Loader {
-                        Layout.fillWidth: true
-                        Layout.preferredWidth: 1
-                        sourceComponent: saveButton
-                    }
-                    Loader {
-                        Layout.fillWidth: true
-                        Layout.preferredWidth: 1
-                        sourceComponent: exportButton
-                    }
-                }
-                Loader {
-                    Layout.fillWidth: true
-                    sourceComponent: cameraTitle
-                }
                 Frame {
                     Layout.fillWidth: true
                     padding: Units.spacingMedium
@@ -356,16 +154,136 @@ Page {
                         color: AppTheme.colors.surfaceContainerLow
                     }
 
-                    Loader {
+                    ColumnLayout {
                         anchors.left: parent.left
                         anchors.right: parent.right
-                        sourceComponent: timeLines
+                        spacing: Units.spacingSmall
+
+                        Label {
+                            Layout.fillWidth: true
+                            visible: root.pageState.cameraName !== ""
+                            text: root.pageState.cameraName
+                            textFormat: Text.PlainText
+                            font.pixelSize: Units.fontTitle
+                            font.bold: true
+                            elide: Text.ElideRight
+                        }
+                        ReviewActionButton {
+                            objectName: root.wide ? "saveButton" : ""
+                            Layout.fillWidth: true
+                            text: qsTrId("reviewdetail.save")
+                            enabled: root.pageState.canSave
+                            running: root.pageState.saving
+                            iconSource: "qrc:/qt/qml/App/reviewdetail_save.svg"
+                            onClicked: root.pageState.save()
+                        }
+                        ReviewActionButton {
+                            objectName: root.wide ? "exportButton" : ""
+                            Layout.fillWidth: true
+                            text: qsTrId("reviewdetail.export")
+                            enabled: root.pageState.canExport
+                            running: root.pageState.exporting
+                            iconSource: "qrc:/qt/qml/App/reviewdetail_upload.svg"
+                            Material.background: AppTheme.colors.secondaryContainer
+                            Material.foreground: AppTheme.colors.onSecondaryContainer
+                            onClicked: root.pageState.exportToServer()
+                        }
+                        ReviewTimeLines {
+                            Layout.fillWidth: true
+                            startText: root.pageState.startText
+                            endText: root.pageState.endText
+                            reviewId: root.reviewId
+                        }
                     }
                 }
-                Loader {
+                ReviewRawJsonCard {
                     Layout.fillWidth: true
-                    sourceComponent: rawCard
+                    rawJson: root.pageState.rawJson
+                    clipUrl: root.pageState.clipUrl
                 }
+            }
+        }
+    }
+
+    // One list: the player, the two buttons side by side, the camera, the times, the raw item.
+    ScrollView {
+        objectName: "narrowBody"
+        anchors.fill: parent
+        visible: root.showsContent && !root.wide
+        contentWidth: availableWidth
+
+        ColumnLayout {
+            x: Units.spacingMedium
+            width: parent.width - 2 * Units.spacingMedium
+            spacing: Units.spacingMedium
+
+            Item {
+                Layout.preferredHeight: Units.spacingTiny
+            }
+            Item {
+                id: narrowSlot
+
+                Layout.alignment: Qt.AlignHCenter
+                Layout.preferredWidth: Math.min(parent.width, root.pageState.panelMaxHeight * 16 / 9)
+                Layout.preferredHeight: Layout.preferredWidth * 9 / 16
+            }
+            RowLayout {
+                Layout.fillWidth: true
+                spacing: Units.spacingSmall
+
+                ReviewActionButton {
+                    objectName: root.wide ? "" : "saveButton"
+                    Layout.fillWidth: true
+                    Layout.preferredWidth: 1
+                    text: qsTrId("reviewdetail.save")
+                    enabled: root.pageState.canSave
+                    running: root.pageState.saving
+                    iconSource: "qrc:/qt/qml/App/reviewdetail_save.svg"
+                    onClicked: root.pageState.save()
+                }
+                ReviewActionButton {
+                    objectName: root.wide ? "" : "exportButton"
+                    Layout.fillWidth: true
+                    Layout.preferredWidth: 1
+                    text: qsTrId("reviewdetail.export")
+                    enabled: root.pageState.canExport
+                    running: root.pageState.exporting
+                    iconSource: "qrc:/qt/qml/App/reviewdetail_upload.svg"
+                    Material.background: AppTheme.colors.secondaryContainer
+                    Material.foreground: AppTheme.colors.onSecondaryContainer
+                    onClicked: root.pageState.exportToServer()
+                }
+            }
+            Label {
+                objectName: "cameraTitle"
+                Layout.fillWidth: true
+                visible: root.pageState.cameraName !== ""
+                text: root.pageState.cameraName
+                textFormat: Text.PlainText
+                font.pixelSize: Units.fontTitle
+                font.bold: true
+                elide: Text.ElideRight
+            }
+            Frame {
+                Layout.fillWidth: true
+                padding: Units.spacingMedium
+                background: Rectangle {
+                    radius: Units.radiusMedium
+                    color: AppTheme.colors.surfaceContainerLow
+                }
+
+                ReviewTimeLines {
+                    anchors.left: parent.left
+                    anchors.right: parent.right
+                    startText: root.pageState.startText
+                    endText: root.pageState.endText
+                    reviewId: root.reviewId
+                }
+            }
+            ReviewRawJsonCard {
+                Layout.fillWidth: true
+                rawJson: root.pageState.rawJson
+                clipUrl: root.pageState.clipUrl
             }
         }
     }
