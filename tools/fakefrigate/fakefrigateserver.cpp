@@ -1,5 +1,7 @@
 #include "fakefrigateserver.h"
 
+#include "talkrelay.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QNetworkCookie>
@@ -151,6 +153,7 @@ FakeFrigateServer::FakeFrigateServer(QObject *parent)
     installMediaRoutes();
     installRecordingRoutes();
     installEventDetailRoutes();
+    FakeTalkRelay::install(this); // last: later routes win over the one-segment MJPEG path
 }
 
 FakeFrigateServer::~FakeFrigateServer()
