@@ -16,3 +16,4 @@ app_qml_files(review_qml
     features/review/widgets/ReviewCoverThumb.qml)
 qt_target_qml_sources(App QML_FILES ${review_qml})
 include(${CMAKE_CURRENT_LIST_DIR}/widgets/widgets.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/detail/detail.cmake)
