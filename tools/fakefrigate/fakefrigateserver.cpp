@@ -151,6 +151,7 @@ FakeFrigateServer::FakeFrigateServer(QObject *parent)
     installMediaRoutes();
     installRecordingRoutes();
     installEventDetailRoutes();
+    installEventClipRoutes();
 }
 
 FakeFrigateServer::~FakeFrigateServer()
