@@ -193,7 +193,7 @@ QVariantMap EventClipState::fullscreenProperties() const
     return { { QStringLiteral("url"), m_url }, { QStringLiteral("headers"), headers } };
 }
 
-bool EventClipState::tabletLayout(qreal windowWidth, qreal windowHeight)
+bool EventClipState::tabletLayout(qreal windowWidth, qreal windowHeight) const
 {
     return EventDetailPageState::isTabletLayout(windowWidth, windowHeight);
 }

@@ -77,7 +77,7 @@ public:
     /// or a video/* type), not an error page.
     static bool looksLikeVideo(const QByteArray &contentType, const QByteArray &head);
     /// The event screen's two-column rule, for the clip's own layout.
-    Q_INVOKABLE static bool tabletLayout(qreal windowWidth, qreal windowHeight);
+    Q_INVOKABLE bool tabletLayout(qreal windowWidth, qreal windowHeight) const;
 
 Q_SIGNALS:
     void servicesChanged();

@@ -20,7 +20,7 @@ Item {
         eventId: root.eventId
         clipAvailable: root.clipAvailable
     }
-    readonly property bool tablet: EventClipState.tabletLayout(root.Window.width, root.Window.height)
+    readonly property bool tablet: root.clipState.tabletLayout(root.Window.width, root.Window.height)
     readonly property bool hasUrl: root.clipState.url !== ""
 
     Connections {
