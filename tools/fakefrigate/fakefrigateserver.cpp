@@ -1,5 +1,7 @@
 #include "fakefrigateserver.h"
 
+#include "talkrelay.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QNetworkCookie>
@@ -152,6 +154,7 @@ FakeFrigateServer::FakeFrigateServer(QObject *parent)
     installRecordingRoutes();
     installEventDetailRoutes();
     installEventClipRoutes();
+    FakeTalkRelay::install(this); // last: later routes win over the one-segment MJPEG path
 }
 
 FakeFrigateServer::~FakeFrigateServer()
