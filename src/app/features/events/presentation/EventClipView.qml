@@ -27,7 +27,8 @@ Item {
         target: root.clipState
 
         function onMessage(text: string) {
-            snack.show(text);
+            snackLoader.active = true;
+            (snackLoader.item as SnackBar).show(text);
         }
     }
 
@@ -149,8 +150,9 @@ Item {
         }
     }
 
-    SnackBar {
-        id: snack
+    // Made with the first message, so the screen's own snack bar is the only one until then.
+    Loader {
+        id: snackLoader
 
         objectName: "clipSnack"
         anchors.left: parent.left
@@ -158,5 +160,7 @@ Item {
         anchors.bottom: parent.bottom
         anchors.margins: Units.spacingLarge
         z: 10
+        active: false
+        source: "qrc:/qt/qml/App/SnackBar.qml"
     }
 }
