@@ -158,6 +158,7 @@ FakeFrigateServer::FakeFrigateServer(QObject *parent)
     installRecordingRoutes();
     installEventDetailRoutes();
     installConfigSetRoute(*this);
+    installEventClipRoutes();
     FakeTalkRelay::install(this); // last: later routes win over the one-segment MJPEG path
 }
 
