@@ -17,6 +17,9 @@ if [ -n "${APP_TEST_PRELOAD:-}" ]; then
     if [ -n "${APP_TEST_NO_LEAK_CHECK:-}" ]; then
         export ASAN_OPTIONS="$ASAN_OPTIONS:detect_leaks=0"
     fi
+    if [ -n "${APP_TEST_ASAN_EXTRA:-}" ]; then
+        export ASAN_OPTIONS="$ASAN_OPTIONS:$APP_TEST_ASAN_EXTRA"
+    fi
 fi
 case "$mode" in
 plain)

@@ -70,6 +70,11 @@ public:
     }
     ~Relay() override
     {
+        // The server's sockets go with it and say so; nothing of ours may hear that any more.
+        for (QWebSocket *client : std::as_const(m_clients))
+            client->disconnect(this);
+        m_clients.clear();
+        m_ffmpeg.disconnect(this);
         m_ffmpeg.kill();
         m_ffmpeg.waitForFinished(3000);
     }

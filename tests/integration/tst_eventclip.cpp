@@ -14,6 +14,8 @@
 #include <QQmlExpression>
 #include <QtTest>
 
+#include "waits.h"
+
 #include <mpv/client.h>
 
 Q_DECLARE_METATYPE(FakeResponse)
@@ -199,11 +201,23 @@ private Q_SLOTS:
         EventClipState *s = clip();
         QTRY_VERIFY(!s->url().isEmpty());
         const QStringList before = QDir(m_saves.path()).entryList(QDir::Files);
-        const int downloads = m_h->server.count(clipPath());
+        // The player reads the clip by itself meanwhile; only a save's own download counts.
+        const auto saveDownloads = [this] {
+            int n = 0;
+            for (const FakeRequest &r : m_h->server.requests()) {
+                const QByteArray agent = r.header("User-Agent").toLower();
+                n += r.path == clipPath() && !agent.contains("mpv") && !agent.contains("lavf");
+            }
+            return n;
+        };
+        // The screen may still be asking about the clip; start counting once that has settled.
+        int downloads = saveDownloads();
+        for (int round = 0; round < 10 && !staysFalse([&] { return saveDownloads() != downloads; }, 1500); ++round)
+            downloads = saveDownloads();
         tapNamed(QStringLiteral("downloadButton"));
         QTRY_VERIFY(!s->saving());
         QCOMPARE(QDir(m_saves.path()).entryList(QDir::Files), before);
-        QCOMPARE(m_h->server.count(clipPath()), downloads);
+        QCOMPARE(saveDownloads(), downloads);
         QCOMPARE(snack(), QString());
     }
 
