@@ -33,6 +33,12 @@ Item {
     onCameraChanged: root.reload()
     onBirdseyeChanged: root.reload()
     Component.onCompleted: root.reload()
+    // The strip's Refresh button reloads the Today list, whichever kind it shows.
+    onRefreshRequested: {
+        const panel = today.item as TodayPanel;
+        if (panel)
+            panel.panelState.refresh();
+    }
 
     TabBar {
         id: strip
