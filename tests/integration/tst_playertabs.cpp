@@ -52,10 +52,14 @@ class TestPlayerTabs : public QObject
         auto *list = find("todayList");
         if (!list || !list->isVisible())
             return {};
+        // Delegates hang in the visual tree, not always in the object tree.
         QList<QQuickItem *> labels;
-        for (auto *label : list->findChildren<QQuickItem *>(QStringLiteral("todayDetail"))) {
-            if (label->isVisible())
-                labels << label;
+        QList<QQuickItem *> pending { list };
+        while (!pending.isEmpty()) {
+            QQuickItem *item = pending.takeLast();
+            if (item->objectName() == QLatin1String("todayDetail") && item->isVisible())
+                labels << item;
+            pending << item->childItems();
         }
         std::sort(labels.begin(), labels.end(), [](QQuickItem *a, QQuickItem *b) {
             return a->mapToScene({}).y() < b->mapToScene({}).y();
@@ -69,7 +73,7 @@ class TestPlayerTabs : public QObject
     {
         QList<FakeRequest> out;
         for (const auto &r : m_h->server.requests()) {
-            if (r.path.startsWith(QLatin1String("/api/events")))
+            if (r.path == QLatin1String("/api/events/search") || r.path == QLatin1String("/api/events"))
                 out << r;
         }
         return out;
@@ -109,8 +113,9 @@ class TestPlayerTabs : public QObject
     }
     void openPlayer(const QString &camera)
     {
-        QVERIFY(QMetaObject::invokeMethod(
-            cameraPage(), "openCamera", Q_ARG(CameraDeviceEntity, CameraDeviceEntity::fromServerName(camera))));
+        QVERIFY(QMetaObject::invokeMethod(cameraPage(),
+            "openCamera",
+            Q_ARG(CameraDeviceEntity, CameraDeviceEntity::fromServerName(camera))));
         QTRY_VERIFY(player());
         QTRY_COMPARE(state()->body(), CameraPlayerPageState::Ready);
         QTRY_COMPARE(state()->currentCamera().id, camera);
@@ -163,6 +168,13 @@ private Q_SLOTS:
         QTRY_COMPARE(m_h->window()->width(), 1000);
     }
     void cleanupTestCase() { delete m_h; }
+    // A failed test leaves the player open: the next one starts from the camera list again.
+    void cleanup()
+    {
+        m_slowEvents = false;
+        if (player())
+            closePlayer();
+    }
 
     // Today lists the shown camera's events, the strip's Refresh asks again, the silent refresh
     // keeps going behind another tab, and paging to the next camera lists that camera's.
@@ -215,12 +227,8 @@ private Q_SLOTS:
         QVERIFY(panel->findChild<QQuickItem *>(QStringLiteral("ptzPad"))->isEnabled());
         QCOMPARE(ptzState->ptPill(), QStringLiteral("PT ✓"));
 
-        // Picked from the title's camera list: the tab stays on PTZ with the garage's answer.
-        tap(find("cameraTitle"));
-        QQuickItem *choice = nullptr;
-        QTRY_VERIFY((choice = m_h->window()->findChild<QQuickItem *>(QStringLiteral("cameraChoice_2")))
-            && choice->isVisible() && popupsSettled(m_h->window()));
-        tap(choice);
+        // Paged on to the garage: the tab stays on PTZ with the garage's answer.
+        drag(find("videoPane"), -int(find("videoPane")->width() * 0.6));
         QTRY_COMPARE(state()->currentCamera().id, QStringLiteral("garage"));
         QTRY_VERIFY(m_h->server.count(QStringLiteral("/api/garage/ptz/info")) > 0);
         QCOMPARE(find("playerTabsPanel")->property("tabIndex").toInt(), 1);
