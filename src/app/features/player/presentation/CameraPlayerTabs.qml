@@ -34,11 +34,12 @@ Item {
     onBirdseyeChanged: root.reload()
     Component.onCompleted: root.reload()
     // The strip's Refresh button reloads the Today list, whichever kind it shows.
-    onRefreshRequested: {
+    function refreshToday() {
         const panel = today.item as TodayPanel;
         if (panel)
             panel.panelState.refresh();
     }
+    onRefreshRequested: root.refreshToday()
 
     TabBar {
         id: strip
