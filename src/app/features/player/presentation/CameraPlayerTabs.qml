@@ -33,6 +33,13 @@ Item {
     onCameraChanged: root.reload()
     onBirdseyeChanged: root.reload()
     Component.onCompleted: root.reload()
+    // The strip's Refresh button reloads the Today list, whichever kind it shows.
+    function refreshToday() {
+        const panel = today.item as TodayPanel;
+        if (panel)
+            panel.panelState.refresh();
+    }
+    onRefreshRequested: root.refreshToday()
 
     TabBar {
         id: strip
