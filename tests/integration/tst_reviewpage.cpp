@@ -44,14 +44,13 @@ class TestReviewPage : public QObject
 
     ShellHarness *m_h = nullptr;
 
-    void startWorld(const QStringList &cameras = { "front", "garage", "yard" })
+    void startWorld(const QStringList &cameras = { "front", "garage", "yard" }, QJsonArray events = {})
     {
         m_h = new ShellHarness;
         m_h->server.setCameras(cameras);
-        m_h->server.script("GET",
-            "/api/events",
-            FakeResponse::json(QJsonArray { eventItem("ev1", "front", todayAt(10, 5)),
-                eventItem("ev2", "yard", todayAt(11, 40), "car") }));
+        if (events.isEmpty())
+            events = { eventItem("ev1", "front", todayAt(10, 5)), eventItem("ev2", "yard", todayAt(11, 40), "car") };
+        m_h->server.script("GET", "/api/events", FakeResponse::json(events));
         // Review items as the server keeps them: marked ones leave the unreviewed answer.
         const QJsonArray reviews { review("rd1", "front", todayAt(9, 1), "detection"),
             review("rd2", "garage", todayAt(9, 30), "detection"),
@@ -167,6 +166,54 @@ class TestReviewPage : public QObject
     {
         auto *label = m_h->window()->findChild<QQuickItem *>("snackText");
         return label ? label->property("text").toString() : QString();
+    }
+    /// Where an hour's section header sits in the list's viewport, as a fraction of its height
+    /// (NaN while the section is not on screen).
+    qreal sectionPlace(int hour) const
+    {
+        auto *list = onScreen("hourList");
+        auto *section = onScreen(QStringLiteral("hourSection_%1").arg(hour));
+        if (!list || !section)
+            return qQNaN();
+        const qreal y = list->mapFromItem(section, QPointF(0, 0)).y();
+        return y >= 0 && y < list->height() ? y / list->height() : qQNaN();
+    }
+    /// Scrolls the flickable around an item (a sheet taller than the window) until it is in view.
+    static void reveal(QQuickItem *item)
+    {
+        QQuickItem *flick = item ? item->parentItem() : nullptr;
+        while (flick && !flick->inherits("QQuickFlickable"))
+            flick = flick->parentItem();
+        if (!flick)
+            return;
+        auto *content = flick->property("contentItem").value<QQuickItem *>();
+        const qreal y = content->mapFromItem(item, QPointF(0, 0)).y();
+        const qreal last = std::max(0.0, flick->property("contentHeight").toReal() - flick->height());
+        flick->setProperty("contentY", std::clamp(y - (flick->height() - item->height()) / 2, 0.0, last));
+    }
+    void tapInSheet(const QString &name)
+    {
+        QQuickItem *item = onScreen(name);
+        QVERIFY2(item, qPrintable(name));
+        reveal(item);
+        QTRY_VERIFY(waitForFrames(m_h->window()));
+        tap(item);
+    }
+    /// A press at a point of an item, given as fractions of its size.
+    void pressAt(QQuickItem *item, qreal fx, qreal fy, bool release = true)
+    {
+        QVERIFY(item && item->isVisible());
+        const QPoint at = item->mapToScene(QPointF(item->width() * fx, item->height() * fy)).toPoint();
+        QTest::mousePress(m_h->window(), Qt::LeftButton, {}, at);
+        if (release)
+            QTest::mouseRelease(m_h->window(), Qt::LeftButton, {}, at);
+    }
+    void saveShot(const QString &name)
+    {
+        const QString dir = QStringLiteral(TEST_BUILD_DIR "/review-shots");
+        QDir().mkpath(dir);
+        QTRY_VERIFY(waitForFrames(m_h->window()));
+        QVERIFY(m_h->window()->grabWindow().save(dir + QLatin1Char('/') + name));
     }
     QStringList tileIds(ReviewEventsPageState *state) const
     {
@@ -531,6 +578,124 @@ private Q_SLOTS:
         QTRY_VERIFY(!state->refreshing() && state->day() == QDate::currentDate().addDays(-1));
         QCOMPARE(m_h->server.requestsTo("/api/events").last().queryValue("after").toLongLong(),
             QDateTime(QDate::currentDate().addDays(-1), QTime(11, 0)).toSecsSinceEpoch());
+    }
+
+    void filterSheetChoicesReachTheNextRequest()
+    {
+        startWorld();
+        auto *state = openLoaded(ReviewType::Events);
+        QVERIFY(state);
+        tap(onScreen("filtersButton"));
+        QTRY_VERIFY(onScreen("reviewFilterAllCameras") && popupsSettled(m_h->window()));
+        // Opened on no filter: every camera and label on, each single switch held by "All".
+        QVERIFY(onScreen("reviewFilterAllCameras")->property("checked").toBool());
+        QVERIFY(onScreen("reviewFilterCamera_garage")->property("checked").toBool());
+        QVERIFY(!onScreen("reviewFilterCamera_garage")->isEnabled());
+        QVERIFY(onScreen("reviewFilterLabel_car") && onScreen("reviewFilterChip_person"));
+        saveShot(QStringLiteral("review-filter-sheet.png"));
+
+        tapInSheet("reviewFilterAllCameras");
+        QTRY_VERIFY(onScreen("reviewFilterCamera_front")->isEnabled());
+        tapInSheet("reviewFilterCamera_front");
+        tapInSheet("reviewFilterCamera_yard");
+        tapInSheet("reviewFilterAllLabels");
+        QTRY_VERIFY(onScreen("reviewFilterLabel_car")->isEnabled());
+        // The day's labels: car and person from the items, motion from the motion tab.
+        tapInSheet("reviewFilterLabel_car");
+        tapInSheet("reviewFilterChip_motion");
+        QTRY_VERIFY(!onScreen("reviewFilterLabel_motion")->property("checked").toBool());
+        QTRY_VERIFY(!onScreen("reviewFilterChip_car")->property("checked").toBool());
+        tapInSheet("reviewFilterType_2");
+        const int reviewsBefore = m_h->server.count("/api/review");
+        const int eventsBefore = m_h->server.count("/api/events");
+        tapInSheet("reviewFilterApply");
+        QTRY_VERIFY(!onScreen("reviewFilterSheet") && popupsSettled(m_h->window()));
+        QTRY_VERIFY(
+            m_h->server.count("/api/review") > reviewsBefore && m_h->server.count("/api/events") > eventsBefore);
+        const FakeRequest reviews = m_h->server.requestsTo("/api/review").last();
+        QCOMPARE(reviews.queryValue("cameras"), QStringLiteral("garage"));
+        QCOMPARE(reviews.queryValue("camera"), QStringLiteral("garage"));
+        QCOMPARE(reviews.queryValue("labels"), QStringLiteral("person"));
+        const FakeRequest events = m_h->server.requestsTo("/api/events").last();
+        QCOMPARE(events.queryValue("camera"), QStringLiteral("garage"));
+        QCOMPARE(events.queryValue("label"), QStringLiteral("person"));
+        QCOMPARE(state->type(), int(ReviewType::Detections));
+        QTRY_VERIFY(onScreen("chip_2")->property("highlighted").toBool());
+
+        // The sheet opens again on those choices; Reset clears them and goes back to Events.
+        tap(onScreen("filtersButton"));
+        QTRY_VERIFY(onScreen("reviewFilterAllCameras") && popupsSettled(m_h->window()));
+        QVERIFY(!onScreen("reviewFilterAllCameras")->property("checked").toBool());
+        QVERIFY(!onScreen("reviewFilterCamera_front")->property("checked").toBool());
+        QVERIFY(onScreen("reviewFilterCamera_garage")->property("checked").toBool());
+        QVERIFY(onScreen("reviewFilterType_2")->property("checked").toBool());
+        const int afterApply = m_h->server.count("/api/review");
+        tapInSheet("reviewFilterReset");
+        QTRY_VERIFY(!onScreen("reviewFilterSheet") && m_h->server.count("/api/review") > afterApply);
+        QVERIFY(!m_h->server.requestsTo("/api/review").last().hasQuery("cameras"));
+        QVERIFY(!m_h->server.requestsTo("/api/events").last().hasQuery("camera"));
+        QCOMPARE(state->type(), int(ReviewType::Events));
+    }
+
+    void railTapScrollsToItsHour()
+    {
+        // Three events in every hour of the day: a list far taller than the window.
+        QJsonArray events;
+        for (int hour = 23; hour >= 0; --hour) {
+            for (const int minute : { 30, 20, 10 })
+                events << eventItem(QStringLiteral("e%1_%2").arg(hour).arg(minute), "front", todayAt(hour, minute));
+        }
+        startWorld({ "front", "garage", "yard" }, events);
+        m_h->window()->resize(1200, 800);
+        auto *state = openLoaded(ReviewType::Events);
+        QVERIFY(state);
+        QTRY_VERIFY(onScreen("hourSection_23") && onScreen("hourRail"));
+        auto *rail = onScreen("hourRail");
+        // The rail marks what the list shows.
+        QTRY_COMPARE(rail->property("points").toList().size(), 72);
+        QVERIFY(!onScreen("motionChart"));
+        saveShot(QStringLiteral("review-rail.png"));
+
+        for (const int hour : { 5, 20, 8 }) {
+            // On the hour's middle mark (hh:20).
+            pressAt(rail, 0.8, (hour + 20 / 60.0) / 24);
+            QTRY_VERIFY2(sectionPlace(hour) < 0.2, qPrintable(QStringLiteral("hour %1").arg(hour)));
+            QVERIFY(sectionPlace(hour) > 0);
+            QVERIFY(qIsNaN(sectionPlace(hour + 2)));
+        }
+    }
+
+    void motionChartHourScrollsToItsSection()
+    {
+        startWorld();
+        m_h->window()->resize(1200, 800);
+        auto *state = openLoaded(ReviewType::Motion);
+        QVERIFY(state);
+        QTRY_VERIFY(state->body() == ReviewEventsPageState::MotionOverview && onScreen("motionChart"));
+        QVERIFY(!onScreen("hourRail"));
+        auto *chart = onScreen("motionChart");
+        QTRY_COMPARE(chart->property("counts").value<QList<int>>(), QList<int>(24, 9));
+        QCOMPARE(chart->property("selectedHour").toInt(), -1);
+
+        // A tap selects the hour under the pointer and brings its section up.
+        pressAt(chart, 4.5 / 24, 0.5);
+        QTRY_COMPARE(state->selectedMotionHour(), 4);
+        QCOMPARE(chart->property("selectedHour").toInt(), 4);
+        QTRY_VERIFY(sectionPlace(4) < 0.2);
+        QVERIFY(qIsNaN(sectionPlace(7)));
+
+        // A drag moves the selection along and the list follows.
+        pressAt(chart, 9.5 / 24, 0.5, false);
+        QTRY_COMPARE(state->selectedMotionHour(), 9);
+        QPoint at;
+        for (int hour = 10; hour <= 14; ++hour) {
+            at = chart->mapToScene(QPointF(chart->width() * (hour + 0.5) / 24, chart->height() / 2)).toPoint();
+            QTest::mouseMove(m_h->window(), at);
+            QTRY_COMPARE(state->selectedMotionHour(), hour);
+        }
+        QTest::mouseRelease(m_h->window(), Qt::LeftButton, {}, at);
+        QTRY_VERIFY(sectionPlace(14) < 0.2);
+        saveShot(QStringLiteral("review-motion-chart.png"));
     }
 
     void screenshots()

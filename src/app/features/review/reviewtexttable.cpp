@@ -28,14 +28,10 @@ const TextEntry kReview[] = {
     {u"review.tabAlerts", u"Alerts", u"警报", u"警報"},
     {u"review.tabDetections", u"Detections", u"检测", u"檢測"},
     {u"review.tabMotion", u"Motion", u"运动", u"運動"},
-    {u"review.empty", u"Nothing on this day", u"当天没有内容", u"當天沒有內容"},
     {u"review.from", u"From", u"开始", u"開始"},
     {u"review.to", u"To", u"结束", u"結束"},
     {u"review.apply", u"Apply", u"应用", u"應用"},
     {u"review.windowBackwards", u"The end time is before the start time", u"结束时间早于开始时间", u"結束時間早於開始時間"},
-    {u"review.cameras", u"Cameras", u"摄像头", u"攝像頭"},
-    {u"review.labels", u"Labels", u"标签", u"標籤"},
-    {u"review.reset", u"Reset", u"重置", u"重置"},
 };
 // clang-format on
 

@@ -31,6 +31,7 @@ Page {
     readonly property bool reviewTab: root.pageState.type === ReviewType.Alerts || root.pageState.type === ReviewType.Detections
     readonly property bool listShown: root.pageState.body === ReviewEventsPageState.HourList || root.pageState.body === ReviewEventsPageState.MotionOverview
     readonly property int pullDistance: Units.spacingXXLarge + Units.spacingXLarge
+    // Room at the list's right for the hour rail.
     readonly property int railWidth: 74
     property int actionIndex: -1
     property bool actionIsMotion: false
@@ -50,14 +51,29 @@ Page {
         root.actionIsMotion = motion;
         actionSheet.open();
     }
-    function scrollToHour(hour: int) {
+    // Brings an hour's section near the top (align: the fraction of the list's height left above
+    // it), gliding there; an hour without a section leaves the list where it is.
+    function scrollToHour(hour: int, align: real) {
         const row = root.pageState.rowOfHour(hour);
-        if (row >= 0)
-            hourList.positionViewAtIndex(row, ListView.Beginning);
+        if (row < 0)
+            return;
+        scrollGlide.stop();
+        scrollGlide.row = row;
+        scrollGlide.align = align;
+        const from = hourList.contentY;
+        scrollGlide.to = root.placeRow(row, align);
+        hourList.contentY = from;
+        scrollGlide.start();
+    }
+    function placeRow(row: int, align: real): real {
+        hourList.positionViewAtIndex(row, ListView.Beginning);
+        const last = Math.max(hourList.originY, hourList.originY + hourList.contentHeight - hourList.height);
+        hourList.contentY = Math.max(hourList.originY, Math.min(last, hourList.contentY - align * hourList.height));
+        return hourList.contentY;
     }
     function openFilters() {
-        root.pageState.beginFilterEdit();
-        filterSheet.open();
+        filterSheet.openWith(root.pageState.allCameras, root.pageState.selectedCameras, root.pageState.allLabels,
+                             root.pageState.selectedLabels, root.pageState.type);
     }
     function applyTime() {
         const refusal = root.pageState.setTimeWindow(fromField.text, toField.text);
@@ -68,75 +84,6 @@ Page {
     }
 
     Component.onCompleted: root.pageState.start()
-
-    component TileCard: Rectangle {
-        id: card
-
-        required property reviewTile tile
-
-        objectName: card.tile.key
-        radius: Units.radiusMedium
-        color: AppTheme.colors.surfaceContainer
-        clip: true
-
-        ReviewCoverThumb {
-            anchors.fill: parent
-            candidates: card.tile.candidates
-        }
-        Rectangle {
-            anchors.left: parent.left
-            anchors.right: parent.right
-            anchors.bottom: parent.bottom
-            height: captionColumn.implicitHeight + 2 * Units.spacingSmall
-            color: AppTheme.colors.scrim
-            opacity: 0.55
-        }
-        ColumnLayout {
-            id: captionColumn
-
-            anchors.left: parent.left
-            anchors.right: parent.right
-            anchors.bottom: parent.bottom
-            anchors.margins: Units.spacingSmall
-            spacing: 0
-
-            Label {
-                objectName: "tileTitle"
-                Layout.fillWidth: true
-                text: card.tile.title
-                textFormat: Text.PlainText
-                elide: Text.ElideRight
-                color: AppTheme.colors.inverseOnSurface
-                font.bold: true
-                font.pixelSize: Units.fontSmall
-            }
-            RowLayout {
-                Layout.fillWidth: true
-
-                Label {
-                    objectName: "tileTime"
-                    Layout.fillWidth: true
-                    text: card.tile.subtitle
-                    textFormat: Text.PlainText
-                    elide: Text.ElideRight
-                    color: AppTheme.colors.inverseOnSurface
-                    font.pixelSize: Units.fontCaption
-                }
-                Label {
-                    objectName: "tileCaption"
-                    text: card.tile.caption
-                    textFormat: Text.PlainText
-                    color: AppTheme.colors.inverseOnSurface
-                    font.pixelSize: Units.fontCaption
-                }
-            }
-        }
-        MouseArea {
-            anchors.fill: parent
-            onClicked: root.pageState.openTile(card.tile.index)
-            onPressAndHold: root.showActions(card.tile.index, card.tile.motion)
-        }
-    }
 
     header: ToolBar {
         Material.background: AppTheme.colors.surface
@@ -314,49 +261,6 @@ Page {
                 }
             }
 
-            // Motion per hour; a placeholder for the chart, a bar per hour that jumps to it.
-            Row {
-                objectName: "motionChart"
-                visible: root.pageState.type === ReviewType.Motion && root.listShown
-                Layout.fillWidth: true
-                Layout.preferredHeight: Units.spacingXXLarge
-                spacing: Units.spacingHairline
-
-                Repeater {
-                    model: 24
-
-                    delegate: Item {
-                        id: bar
-
-                        required property int index
-                        readonly property int value: root.pageState.motionHourCounts[bar.index]
-
-                        width: (parent.width - 23 * Units.spacingHairline) / 24
-                        height: parent.height
-
-                        Rectangle {
-                            anchors.fill: parent
-                            visible: bar.index === root.pageState.selectedMotionHour
-                            color: AppTheme.colors.primaryContainer
-                        }
-
-                        Rectangle {
-                            anchors.bottom: parent.bottom
-                            width: parent.width
-                            height: bar.value > 0 ? Math.max(Units.spacingHairline, parent.height * Math.min(1, bar.value / 20)) : 0
-                            color: AppTheme.colors.primary
-                        }
-                        MouseArea {
-                            anchors.fill: parent
-                            onClicked: {
-                                root.pageState.jumpToMotionHour(bar.index);
-                                root.scrollToHour(bar.index);
-                            }
-                        }
-                    }
-                }
-            }
-
             Item {
                 Layout.fillWidth: true
                 Layout.fillHeight: true
@@ -406,18 +310,19 @@ Page {
                     }
                 }
 
-                Label {
-                    objectName: "emptyText"
+                ReviewEmptyState {
+                    objectName: "emptyState"
                     visible: root.pageState.body === ReviewEventsPageState.Empty
-                    anchors.centerIn: parent
-                    text: qsTrId("review.empty")
-                    opacity: 0.7
+                    anchors.fill: parent
+                    type: root.pageState.type
                 }
 
                 ListView {
                     id: hourList
 
-                    readonly property int gap: Units.spacingSmall
+                    readonly property int gap: Units.spacingCompact
+                    // Space above each hour: wider between the motion overview's sections.
+                    readonly property int sectionGap: root.pageState.type === ReviewType.Motion ? Units.spacingLarge : Units.spacingCozy
                     readonly property real tileWidth: (hourList.width - (root.pageState.columns - 1) * hourList.gap) / root.pageState.columns
                     readonly property real tileHeight: hourList.tileWidth / root.pageState.tileAspect
 
@@ -447,36 +352,23 @@ Page {
                         readonly property bool header: row.kind === ReviewRowsModel.Header
 
                         width: hourList.width
-                        height: row.header ? headerRow.implicitHeight + Units.spacingLarge : hourList.tileHeight + hourList.gap
+                        height: row.header ? section.implicitHeight + hourList.sectionGap : hourList.tileHeight + hourList.gap
 
-                        RowLayout {
-                            id: headerRow
+                        // The section's own grid stays empty: its tiles come as the rows below,
+                        // so the view makes only the rows on screen however full an hour is.
+                        ReviewHourSection {
+                            id: section
 
+                            objectName: "hourSection_" + row.hour
                             visible: row.header
                             anchors.left: parent.left
                             anchors.right: parent.right
                             anchors.bottom: parent.bottom
-                            anchors.bottomMargin: Units.spacingSmall
-
-                            Label {
-                                objectName: "hourTitle"
-                                text: row.title
-                                font.bold: true
-                                font.pixelSize: Units.fontBody
-                            }
-                            Label {
-                                objectName: "hourSubtitle"
-                                Layout.fillWidth: true
-                                text: row.subtitle
-                                textFormat: Text.PlainText
-                                opacity: 0.7
-                                elide: Text.ElideRight
-                            }
-                            Label {
-                                objectName: "hourCount"
-                                text: row.count
-                                opacity: 0.7
-                            }
+                            title: row.title
+                            subtitle: row.subtitle
+                            count: row.count
+                            columns: root.pageState.columns
+                            aspectRatio: root.pageState.tileAspect
                         }
                         Row {
                             visible: !row.header
@@ -485,12 +377,22 @@ Page {
                             Repeater {
                                 model: row.header ? 0 : row.tileCount
 
-                                delegate: TileCard {
-                                    required property int index
+                                delegate: ReviewThumbTile {
+                                    id: tileView
 
+                                    required property int index
+                                    readonly property reviewTile tile: root.pageState.tileAt(row.firstTile + tileView.index)
+
+                                    objectName: tileView.tile.key
                                     width: hourList.tileWidth
                                     height: hourList.tileHeight
-                                    tile: root.pageState.tileAt(row.firstTile + index)
+                                    candidates: tileView.tile.candidates
+                                    title: tileView.tile.title
+                                    subtitle: tileView.tile.subtitle
+                                    caption: tileView.tile.caption
+                                    compact: root.pageState.compact
+                                    onTapped: root.pageState.openTile(tileView.tile.index)
+                                    onLongPressed: root.showActions(tileView.tile.index, tileView.tile.motion)
                                 }
                             }
                         }
@@ -526,29 +428,29 @@ Page {
                     }
                 }
 
-                // A placeholder for the hour rail: one button per listed hour.
-                Column {
+                ReviewHourRail {
                     objectName: "hourRail"
-                    visible: root.listShown && root.pageState.type !== ReviewType.Motion
+                    visible: root.pageState.body === ReviewEventsPageState.HourList
                     anchors.right: parent.right
                     anchors.top: parent.top
-                    width: root.railWidth - Units.spacingSmall
-                    spacing: Units.spacingHairline
+                    anchors.bottom: parent.bottom
+                    anchors.margins: Units.spacingXSmall
+                    width: implicitWidth
+                    startTimes: root.pageState.shownStartTimes
+                    onHourTapped: hour => root.scrollToHour(hour, 0.08)
+                }
+            }
 
-                    Repeater {
-                        model: root.listShown ? root.pageState.listedHours : []
-
-                        delegate: ToolButton {
-                            id: railHour
-
-                            required property int modelData
-
-                            width: parent.width
-                            text: railHour.modelData
-                            font.pixelSize: Units.fontCaption
-                            onClicked: root.scrollToHour(railHour.modelData)
-                        }
-                    }
+            ReviewMotionHourChart {
+                objectName: "motionChart"
+                visible: root.pageState.body === ReviewEventsPageState.MotionOverview
+                Layout.fillWidth: true
+                Layout.preferredHeight: implicitHeight
+                counts: root.pageState.motionHourCounts
+                selectedHour: root.pageState.selectedMotionHour
+                onHourPicked: hour => {
+                    root.pageState.jumpToMotionHour(hour);
+                    root.scrollToHour(hour, 0.05);
                 }
             }
 
@@ -574,6 +476,20 @@ Page {
                 }
             }
         }
+    }
+
+    NumberAnimation {
+        id: scrollGlide
+
+        property int row: -1
+        property real align
+
+        target: hourList
+        property: "contentY"
+        duration: 260
+        easing.type: Easing.OutCubic
+        // Rows built on the way may change the estimate the target came from; land exactly.
+        onFinished: root.placeRow(scrollGlide.row, scrollGlide.align)
     }
 
     SnackBar {
@@ -657,79 +573,14 @@ Page {
         }
     }
 
-    // A placeholder filter sheet: a switch per camera and per label.
-    BottomSheet {
+    ReviewFilterSheet {
         id: filterSheet
 
-        objectName: "filterSheet"
-        title: qsTrId("review.filters")
-
-        Label {
-            Layout.leftMargin: Units.spacingLarge
-            text: qsTrId("review.cameras")
-            font.bold: true
-        }
-        Repeater {
-            model: root.pageState.allCameras
-
-            delegate: Switch {
-                id: cameraSwitch
-
-                required property string modelData
-
-                objectName: "cameraSwitch_" + cameraSwitch.modelData
-                Layout.leftMargin: Units.spacingLarge
-                text: cameraSwitch.modelData
-                checked: root.pageState.draftCameras.indexOf(cameraSwitch.modelData) >= 0
-                onToggled: root.pageState.setDraftCamera(cameraSwitch.modelData, cameraSwitch.checked)
-            }
-        }
-        Label {
-            Layout.leftMargin: Units.spacingLarge
-            text: qsTrId("review.labels")
-            font.bold: true
-        }
-        Repeater {
-            model: root.pageState.allLabels
-
-            delegate: Switch {
-                id: labelSwitch
-
-                required property string modelData
-
-                objectName: "labelSwitch_" + labelSwitch.modelData
-                Layout.leftMargin: Units.spacingLarge
-                text: labelSwitch.modelData
-                checked: root.pageState.draftLabels.indexOf(labelSwitch.modelData) >= 0
-                onToggled: root.pageState.setDraftLabel(labelSwitch.modelData, labelSwitch.checked)
-            }
-        }
-        RowLayout {
-            Layout.fillWidth: true
-            Layout.leftMargin: Units.spacingLarge
-            Layout.rightMargin: Units.spacingLarge
-
-            Button {
-                objectName: "filterReset"
-                flat: true
-                text: qsTrId("review.reset")
-                onClicked: {
-                    filterSheet.close();
-                    root.pageState.resetFilters();
-                }
-            }
-            Item {
-                Layout.fillWidth: true
-            }
-            Button {
-                objectName: "filterApply"
-                highlighted: true
-                text: qsTrId("review.apply")
-                onClicked: {
-                    filterSheet.close();
-                    root.pageState.applyDraftFilters();
-                }
-            }
+        onFinished: (cameras, labels, type, reset) => {
+            if (reset)
+                root.pageState.resetFilters();
+            else
+                root.pageState.applyFilters(cameras, labels, type);
         }
     }
 

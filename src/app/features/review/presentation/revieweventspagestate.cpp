@@ -411,16 +411,6 @@ void ReviewEventsPageState::applyLists(ReviewLoader::Lists lists)
     m_motionItems = std::move(lists.motion);
 }
 
-QList<int> ReviewEventsPageState::listedHours() const
-{
-    QList<int> hours;
-    for (const auto &row : m_rows->rows()) {
-        if (row.kind == ReviewRowsModel::Header)
-            hours << row.hour;
-    }
-    return hours;
-}
-
 ReviewTile ReviewEventsPageState::tileAt(int index) const
 {
     return index >= 0 && index < m_tiles.size() ? m_tiles.at(index) : ReviewTile {};
@@ -550,6 +540,12 @@ void ReviewEventsPageState::rebuild()
     const bool same = rows == m_rows->rows() && drawn(tiles, m_tiles);
     m_tiles = std::move(tiles);
     m_tileItems = std::move(tileItems);
+    m_shownStarts.clear();
+    if (m_body == HourList) {
+        m_shownStarts.reserve(m_tileItems.size());
+        for (const ReviewItem &item : std::as_const(m_tileItems))
+            m_shownStarts << item.start.value_or(qQNaN());
+    }
     if (!same)
         m_rows->setRows(std::move(rows));
     Q_EMIT changed();
@@ -624,29 +620,6 @@ void ReviewEventsPageState::applyFilters(const QStringList &cameras, const QStri
 void ReviewEventsPageState::resetFilters()
 {
     applyFilters({}, {}, ReviewType::Events);
-}
-
-void ReviewEventsPageState::beginFilterEdit()
-{
-    m_draftCameras = m_query.cameras;
-    m_draftLabels = m_query.labels;
-    Q_EMIT draftChanged();
-}
-
-void ReviewEventsPageState::setDraftCamera(const QString &camera, bool on)
-{
-    m_draftCameras.removeAll(camera);
-    if (on)
-        m_draftCameras << camera;
-    Q_EMIT draftChanged();
-}
-
-void ReviewEventsPageState::setDraftLabel(const QString &label, bool on)
-{
-    m_draftLabels.removeAll(label);
-    if (on)
-        m_draftLabels << label;
-    Q_EMIT draftChanged();
 }
 
 void ReviewEventsPageState::toggleShowReviewed()

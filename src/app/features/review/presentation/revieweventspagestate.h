@@ -62,16 +62,13 @@ class ReviewEventsPageState : public QObject
     Q_PROPERTY(QList<QString> selectedLabels READ selectedLabels NOTIFY changed FINAL)
     Q_PROPERTY(QList<QString> allCameras READ allCameras NOTIFY changed FINAL)
     Q_PROPERTY(QList<QString> allLabels READ allLabels NOTIFY changed FINAL)
-    /// The filter sheet's choices while it is open.
-    Q_PROPERTY(QList<QString> draftCameras READ draftCameras NOTIFY draftChanged FINAL)
-    Q_PROPERTY(QList<QString> draftLabels READ draftLabels NOTIFY draftChanged FINAL)
     Q_PROPERTY(int columns READ columns NOTIFY geometryChanged FINAL)
     Q_PROPERTY(qreal tileAspect READ tileAspect NOTIFY geometryChanged FINAL)
     Q_PROPERTY(bool wide READ wide NOTIFY geometryChanged FINAL)
     Q_PROPERTY(bool compact READ compact NOTIFY geometryChanged FINAL)
     Q_PROPERTY(ReviewRowsModel *rows READ rows CONSTANT FINAL)
-    /// Hours with a section on the shown list, latest first (the rail).
-    Q_PROPERTY(QList<int> listedHours READ listedHours NOTIFY changed FINAL)
+    /// Start times (epoch seconds) of the hour list's items, for the hour rail.
+    Q_PROPERTY(QList<qreal> shownStartTimes READ shownStartTimes NOTIFY changed FINAL)
 
 public:
     enum Body { Spinner, Failed, Empty, HourList, MotionOverview };
@@ -126,15 +123,13 @@ public:
     bool wide() const { return m_windowWidth >= 1180; }
     bool compact() const { return m_windowWidth < 420; }
     ReviewRowsModel *rows() const { return m_rows; }
-    QStringList draftCameras() const { return m_draftCameras; }
-    QStringList draftLabels() const { return m_draftLabels; }
+    QList<qreal> shownStartTimes() const { return m_shownStarts; }
 
     /// The page is up: preference, warm-up, first load, the listener and the timer.
     Q_INVOKABLE void start();
     Q_INVOKABLE ReviewTile tileAt(int index) const;
     /// The list row of an hour's header, -1 when that hour has none.
     Q_INVOKABLE int rowOfHour(int hour) const { return m_rows->headerRowOf(hour); }
-    QList<int> listedHours() const;
 
     Q_INVOKABLE void selectType(int type);
     Q_INVOKABLE void prevDay();
@@ -147,11 +142,6 @@ public:
     Q_INVOKABLE void clearTimeWindow();
     Q_INVOKABLE void applyFilters(const QList<QString> &cameras, const QList<QString> &labels, int type);
     Q_INVOKABLE void resetFilters();
-    /// The filter sheet opens on the current choices, edits them, then applies them.
-    Q_INVOKABLE void beginFilterEdit();
-    Q_INVOKABLE void setDraftCamera(const QString &camera, bool on);
-    Q_INVOKABLE void setDraftLabel(const QString &label, bool on);
-    Q_INVOKABLE void applyDraftFilters() { applyFilters(m_draftCameras, m_draftLabels, m_type); }
     Q_INVOKABLE void toggleShowReviewed();
     /// The Refresh button: a new query.
     Q_INVOKABLE void refreshButton();
@@ -179,7 +169,6 @@ Q_SIGNALS:
     void localizationsChanged();
     void geometryChanged();
     void changed();
-    void draftChanged();
     /// A transient message for the snack bar.
     void message(const QString &text);
     void openEvent(const QString &eventId);
@@ -226,9 +215,6 @@ private:
     int m_generation = 0;
     int m_selectedMotionHour = -1;
 
-    QStringList m_draftCameras;
-    QStringList m_draftLabels;
-
     QList<ReviewItem> m_eventItems;
     QList<ReviewItem> m_reviewItems;
     QList<ReviewItem> m_motionItems;
@@ -240,5 +226,6 @@ private:
     QStringList m_visibleReviewIds;
     QList<ReviewTile> m_tiles;
     QList<ReviewItem> m_tileItems;
+    QList<qreal> m_shownStarts;
     ReviewRowsModel *m_rows;
 };
