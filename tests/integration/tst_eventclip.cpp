@@ -6,6 +6,7 @@
 #include "mpvcontroller.h"
 #include "quickwaits.h"
 #include "shellharness.h"
+#include "waits.h"
 
 #include <QCryptographicHash>
 #include <QJsonArray>
@@ -13,8 +14,6 @@
 #include <QQmlContext>
 #include <QQmlExpression>
 #include <QtTest>
-
-#include "waits.h"
 
 #include <mpv/client.h>
 
@@ -212,7 +211,13 @@ private Q_SLOTS:
         };
         // The screen may still be asking about the clip; start counting once that has settled.
         int downloads = saveDownloads();
-        for (int round = 0; round < 10 && !staysFalse([&] { return saveDownloads() != downloads; }, 1500); ++round)
+        for (int round = 0; round < 10
+             && !staysFalse(
+                 [&] {
+                     return saveDownloads() != downloads;
+                 },
+                 1500);
+             ++round)
             downloads = saveDownloads();
         tapNamed(QStringLiteral("downloadButton"));
         QTRY_VERIFY(!s->saving());
