@@ -1,4 +1,5 @@
 #include "fakefrigateserver.h"
+#include "exportroutes.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -149,6 +150,7 @@ FakeFrigateServer::FakeFrigateServer(QObject *parent)
     installBuiltInRoutes();
     installApiRoutes();
     installMediaRoutes();
+    installExportRoutes(this);
 }
 
 FakeFrigateServer::~FakeFrigateServer()
