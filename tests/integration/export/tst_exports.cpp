@@ -73,6 +73,7 @@ class TestExports : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    void cleanup() { ExportCreateDialogState::setClock({}); }
     void init()
     {
         wipeCaches();

@@ -181,12 +181,12 @@ QCoro::Task<> ExportCreateDialogState::runExport(Range range, QString name, QStr
     m_exporting = true;
     Q_EMIT changed();
     co_await client->ensureLoggedIn();
-    const auto answer = co_await client->startRecordingExport(m_camera,
-        range.start,
-        range.end,
-        name.isEmpty() ? std::nullopt : std::optional<QString>(name),
-        playback,
-        source);
+    // Kept out of the awaited expression: GCC 12 destroys a conditional's temporary there twice.
+    std::optional<QString> sentName;
+    if (!name.isEmpty())
+        sentName = name;
+    const auto answer =
+        co_await client->startRecordingExport(m_camera, range.start, range.end, sentName, playback, source);
     if (!*alive)
         co_return;
     if (answer) {

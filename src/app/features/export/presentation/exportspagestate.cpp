@@ -201,6 +201,7 @@ void ExportsPageState::refreshAndBurst()
 QCoro::Task<> ExportsPageState::runRefresh(bool silent)
 {
     auto alive = m_alive;
+    auto barrier = m_deleteBarrier;
     const quint64 serial = ++m_refreshSerial;
     m_loading++;
     Q_EMIT loadingChanged();
@@ -224,12 +225,12 @@ QCoro::Task<> ExportsPageState::runRefresh(bool silent)
         }
     }
     if (!*alive) {
-        if (list && serial > m_deleteBarrier)
+        if (list && serial > *barrier)
             kept() = *list;
         co_return;
     }
     if (list) {
-        if (serial > m_deleteBarrier && serial > m_appliedSerial) {
+        if (serial > *barrier && serial > m_appliedSerial) {
             m_appliedSerial = serial;
             kept() = *list;
             setItems(*list);
@@ -388,7 +389,7 @@ QCoro::Task<> ExportsPageState::runDelete(QString id)
             after << r;
     }
     // Answers of refreshes that started before this point may still list the row.
-    m_deleteBarrier = m_refreshSerial;
+    *m_deleteBarrier = m_refreshSerial;
     setItems(after);
     kept() = after;
 

@@ -156,6 +156,7 @@ private:
     // is newer than the one shown.
     quint64 m_refreshSerial = 0;
     quint64 m_appliedSerial = 0;
-    quint64 m_deleteBarrier = 0;
+    // Shared with running refreshes, which may end after the page.
+    std::shared_ptr<quint64> m_deleteBarrier = std::make_shared<quint64>(0);
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };
