@@ -1,5 +1,7 @@
 #include "fakefrigateserver.h"
+
 #include "exportroutes.h"
+#include "talkrelay.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -150,7 +152,10 @@ FakeFrigateServer::FakeFrigateServer(QObject *parent)
     installBuiltInRoutes();
     installApiRoutes();
     installMediaRoutes();
+    installRecordingRoutes();
+    installEventDetailRoutes();
     installExportRoutes(this);
+    FakeTalkRelay::install(this); // last: later routes win over the one-segment MJPEG path
 }
 
 FakeFrigateServer::~FakeFrigateServer()

@@ -106,6 +106,8 @@ public:
 
     /// MJPEG, latest frames and HLS made by ffmpeg, with scriptable stream faults (fakemedia.h).
     FakeMedia *media() const { return m_media; }
+    /// Length of the recording that every clip and preview URL serves (recordingroutes.cpp).
+    void setRecordingLength(int seconds) { m_recordingSeconds = seconds; }
     /// Client connections the server holds open right now.
     int openConnections() const { return static_cast<int>(m_buffers.size()); }
 
@@ -142,6 +144,8 @@ private:
     void installBuiltInRoutes();
     void installApiRoutes(); // apiroutes.cpp: events, review, recordings, exports, faces, ...
     void installMediaRoutes(); // mediaroutes.cpp: MJPEG, latest frames, HLS, clips
+    void installRecordingRoutes(); // recordingroutes.cpp: recording clips and previews
+    void installEventDetailRoutes(); // eventdetailroutes.cpp: event edits and pictures
 
     QTcpServer *m_server = nullptr;
     QHash<QTcpSocket *, QByteArray> m_buffers;
@@ -159,4 +163,5 @@ private:
     QString m_version = QStringLiteral("0.17.2-abc1234");
     QJsonObject m_configOverride;
     FakeMedia *m_media = nullptr;
+    int m_recordingSeconds = 20;
 };

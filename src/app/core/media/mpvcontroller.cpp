@@ -279,6 +279,21 @@ void MpvController::stop()
     MpvApi::get()->commandAsync(m_handle->get(), 0, cmd);
 }
 
+void MpvController::setPaused(bool paused)
+{
+    if (m_handle)
+        setMpvProperty(m_handle->get(), "pause", paused ? "yes" : "no");
+}
+
+void MpvController::seekTo(double seconds)
+{
+    if (!m_handle)
+        return;
+    const QByteArray at = QByteArray::number(seconds, 'f', 3);
+    const char *cmd[] = { "seek", at.constData(), "absolute+exact", nullptr };
+    MpvApi::get()->commandAsync(m_handle->get(), 0, cmd);
+}
+
 void MpvController::setLoaded(bool loaded)
 {
     const bool wasPlaying = playing();

@@ -76,6 +76,10 @@ public:
     /// The item that shows this player created its render context.
     void setVideoOutputReady();
     void stop();
+    /// Pauses or resumes the loaded file.
+    void setPaused(bool paused);
+    /// Seeks to `seconds` from the start of the file, to the exact frame.
+    void seekTo(double seconds);
 
     bool playing() const { return m_fileLoaded && !m_coreIdle && !m_paused; }
     bool isFileLoaded() const { return m_fileLoaded; }

@@ -254,7 +254,10 @@ QCoro::Task<HttpResult> HttpConnection::send(HttpRequest request)
     nr.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     nr.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
     nr.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
-    nr.setTransferTimeout(static_cast<int>((m_connectTimeout + m_sendTimeout + m_receiveTimeout).count()));
+    const auto connectLimit = request.timeLimits ? request.timeLimits->connect : m_connectTimeout;
+    const auto sendLimit = request.timeLimits ? request.timeLimits->send : m_sendTimeout;
+    const auto receiveLimit = request.timeLimits ? request.timeLimits->receive : m_receiveTimeout;
+    nr.setTransferTimeout(static_cast<int>((connectLimit + sendLimit + receiveLimit).count()));
 
     // Cookie manager: cookies already named by the caller first, then the jar's.
     QList<QByteArray> cookieParts;
@@ -288,7 +291,7 @@ QCoro::Task<HttpResult> HttpConnection::send(HttpRequest request)
             r->ignoreSslErrors(errors); // the user allowed this server's certificate, whatever it is
         });
     }
-    auto *watchdog = new PhaseWatchdog(reply.get(), m_connectTimeout, m_sendTimeout, m_receiveTimeout);
+    auto *watchdog = new PhaseWatchdog(reply.get(), connectLimit, sendLimit, receiveLimit);
     scope.track(reply.get());
 
     co_await reply.get();
@@ -297,9 +300,9 @@ QCoro::Task<HttpResult> HttpConnection::send(HttpRequest request)
         co_return ApiError { ApiError::Kind::Cancelled, 0, QStringLiteral("Request cancelled"), {} };
     if (watchdog->fired) {
         const auto kind = *watchdog->fired;
-        const auto limit = kind == ApiError::Kind::ConnectTimeout ? m_connectTimeout
-            : kind == ApiError::Kind::SendTimeout                 ? m_sendTimeout
-                                                                  : m_receiveTimeout;
+        const auto limit = kind == ApiError::Kind::ConnectTimeout ? connectLimit
+            : kind == ApiError::Kind::SendTimeout                 ? sendLimit
+                                                                  : receiveLimit;
         co_return ApiError { kind, 0, phaseMessage(kind, limit, url), {} };
     }
 

@@ -15,6 +15,7 @@
 
 #include <chrono>
 #include <memory>
+#include <optional>
 
 /// One HTTP request on an HttpConnection. `path` is relative to the connection's base (it keeps the
 /// base's own path prefix) unless it is an absolute URL; callers percent-encode identifiers.
@@ -29,6 +30,13 @@ struct HttpRequest {
     QByteArray contentType;
     ResponseType responseType = ResponseType::Json;
     RequestScope::Handle scope;
+    /// Limits of this request alone (connect, send, receive); the connection's own when unset.
+    struct TimeLimits {
+        std::chrono::milliseconds connect;
+        std::chrono::milliseconds send;
+        std::chrono::milliseconds receive;
+    };
+    std::optional<TimeLimits> timeLimits;
 
     QByteArray header(const QByteArray &name) const;
     void setHeader(const QByteArray &name, const QByteArray &value);
@@ -81,6 +89,9 @@ public:
     /// Tests shorten the limits; the application keeps the defaults.
     void
     setTimeouts(std::chrono::milliseconds connect, std::chrono::milliseconds send, std::chrono::milliseconds receive);
+    std::chrono::milliseconds connectTimeout() const { return m_connectTimeout; }
+    std::chrono::milliseconds sendTimeout() const { return m_sendTimeout; }
+    std::chrono::milliseconds receiveTimeout() const { return m_receiveTimeout; }
 
 private:
     QUrl m_baseUrl;

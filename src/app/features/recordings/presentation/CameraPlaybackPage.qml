@@ -1,24 +1,144 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Controls.Material
+import QtQuick.Layouts
 import App
 
-// Stand-in for the recordings page of one camera.
+// One camera's recordings: the video card, the day timeline and the Activity card with the
+// range's events and hourly recordings. Opens on the last ten minutes.
 Page {
     id: root
 
     required property cameraDeviceEntity camera
 
+    readonly property CameraPlaybackPageState pageState: CameraPlaybackPageState {
+        services: AppServices
+        localizations: AppLocalizations
+        camera: root.camera
+        onMessage: text => snack.show(text)
+    }
+    readonly property real bodyWidth: container.width - container.leftInset - container.rightInset
+    readonly property bool wide: root.pageState.isWide(root.bodyWidth)
+
+    function openExportDialog() {
+        // The export dialog is its own feature's; it is reached by name.
+        const component = Qt.createComponent("qrc:/qt/qml/App/ExportCreateDialog.qml");
+        if (component.status !== Component.Ready) {
+            console.warn("export dialog unavailable:", component.errorString());
+            return;
+        }
+        const dialog = component.createObject(root, {
+            "camera": root.camera,
+            "startTime": root.pageState.rangeStartEpoch,
+            "endTime": root.pageState.rangeEndEpoch
+        }) as Popup;
+        if (dialog)
+            dialog.open();
+    }
+
+    Component.onCompleted: root.pageState.start()
+
     header: ToolBar {
-        ToolButton {
-            objectName: "backButton"
-            text: "‹"
-            onClicked: AppNavigator.back()
+        Material.background: AppTheme.colors.surface
+        Material.foreground: AppTheme.colors.onSurface
+
+        RowLayout {
+            anchors.fill: parent
+            spacing: Units.spacingSmall
+
+            ToolButton {
+                objectName: "backButton"
+                icon.source: "qrc:/qt/qml/App/camera_back.svg"
+                onClicked: AppNavigator.back()
+            }
+            Label {
+                objectName: "playbackTitle"
+                Layout.fillWidth: true
+                text: qsTrId("recordings.title") + root.camera.name
+                textFormat: Text.PlainText
+                elide: Text.ElideRight
+                font.pixelSize: Units.fontTitle
+                font.bold: true
+            }
+            ToolButton {
+                objectName: "exportButton"
+                text: qsTrId("recordings.export")
+                onClicked: root.openExportDialog()
+                ToolTip.visible: hovered
+                ToolTip.text: qsTrId("recordings.export")
+            }
+            ToolButton {
+                objectName: "toolsButton"
+                text: qsTrId("recordings.tools")
+                onClicked: toolsSheet.open()
+            }
         }
     }
-    Label {
-        anchors.centerIn: parent
-        text: root.camera.name
-        textFormat: Text.PlainText
-        opacity: 0.6
+
+    Flickable {
+        id: scroller
+
+        anchors.fill: parent
+        contentWidth: width
+        contentHeight: container.height + Units.spacingMedium + (root.wide ? Units.spacingXLarge : Units.spacingLarge)
+        boundsBehavior: Flickable.StopAtBounds
+        clip: true
+
+        AdaptivePageContainer {
+            id: container
+
+            y: Units.spacingMedium
+            width: scroller.width
+            page: ResponsiveLayout.CameraPlaybackPage
+
+            GridLayout {
+                width: root.bodyWidth
+                columns: root.wide ? 2 : 1
+                columnSpacing: Units.spacingLarge
+                rowSpacing: Units.spacingMedium
+
+                ColumnLayout {
+                    Layout.fillWidth: true
+                    Layout.alignment: Qt.AlignTop
+                    spacing: Units.spacingSmall
+
+                    PlaybackVideoCard {
+                        Layout.fillWidth: true
+                        Layout.maximumHeight: root.pageState.videoMaxHeight(root.bodyWidth)
+                        pageState: root.pageState
+                    }
+                    PlaybackTimelineCard {
+                        Layout.fillWidth: true
+                        pageState: root.pageState
+                    }
+                }
+                PlaybackActivityCard {
+                    Layout.alignment: Qt.AlignTop
+                    Layout.fillWidth: !root.wide
+                    Layout.preferredWidth: root.pageState.activityWidth(root.bodyWidth)
+                    pageState: root.pageState
+                    panelHeight: root.pageState.panelHeight(root.Window.height)
+                }
+            }
+        }
+    }
+
+    PlaybackToolsSheet {
+        id: toolsSheet
+
+        pageState: root.pageState
+    }
+
+    SnackBar {
+        id: snack
+
+        objectName: "snackBar"
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+        anchors.margins: Units.spacingLarge
+        z: 10
     }
 }

@@ -79,10 +79,9 @@ Page {
             });
     }
     function openPlayback(camera: cameraDeviceEntity) {
-        if (root.navigator)
-            root.navigator.push(Qt.resolvedUrl("CameraPlayerStandInPage.qml"), {
-                "camera": camera
-            });
+        AppNavigator.open("CameraPlaybackPage", {
+            "camera": camera
+        });
     }
     function modeIcon(mode: int): string {
         switch (mode) {

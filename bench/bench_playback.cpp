@@ -1,0 +1,354 @@
+// The recordings screen's two hot paths against bare anchors in the same run.
+// 1. Seeking: a one-hour H.264 recording (320x240, 10 fps, a key frame every second) served by the
+//    fake server over HTTP with byte ranges; the player is paused on its first frame, then seeks
+//    to 20 fixed points across the hour, each timed from the seek to the next new frame drawn.
+//    Through MpvController + MpvVideoItem in a Qt Quick window against bare libmpv drawing into a
+//    plain OpenGL window of the same size; the two sides alternate round by round.
+// 2. Painting: the day timeline with 1440 one-minute bars and 500 event marks into a 1200x90
+//    image, against bare QPainter calls drawing the same rounded bars and marks; interleaved.
+// Run: xvfb-run -a -s "-screen 0 1920x1080x24" bench_playback [rounds=3] [paints=300]
+#include "benchsupport.h"
+#include "daytimelineitem.h"
+#include "fakefrigateserver.h"
+#include "mpvcontroller.h"
+#include "mpvvideoitem.h"
+
+#include <QGuiApplication>
+#include <QImage>
+#include <QOpenGLContext>
+#include <QPainter>
+#include <QQuickView>
+#include <QTextStream>
+#include <QWindow>
+
+#include <atomic>
+#include <clocale>
+#include <mpv/client.h>
+#include <mpv/render_gl.h>
+
+namespace
+{
+
+constexpr QSize kSize(640, 360);
+constexpr int kSeeks = 20;
+
+double seekTarget(int i)
+{
+    // Spread over the hour, not in order, so no seek lands near the previous one.
+    return std::fmod(i * 1621.0 + 37.0, 3590.0);
+}
+
+/// Times each seek from the command to the next new frame.
+std::vector<double> timeSeeks(const std::function<int()> &frames, const std::function<void(double)> &seek)
+{
+    std::vector<double> out;
+    for (int i = 0; i < kSeeks; ++i) {
+        const int before = frames();
+        QElapsedTimer t;
+        t.start();
+        seek(seekTarget(i));
+        if (!Bench::waitFor(
+                [&] {
+                    return frames() > before;
+                },
+                10000))
+            return {};
+        out.push_back(double(t.nsecsElapsed()) / 1e6);
+        Bench::idle(100); // let the decoder settle before the next seek
+    }
+    return out;
+}
+
+std::vector<double> throughItem(const QString &url)
+{
+    QQuickView view;
+    view.resize(kSize);
+    auto *item = new MpvVideoItem(view.contentItem());
+    item->setSize(kSize);
+    item->setStreamKind(MpvController::Recording);
+    view.show();
+    Bench::waitFor(
+        [&] {
+            return view.isExposed();
+        },
+        5000);
+    MpvController controller(MpvController::Options { 0, false });
+    item->setController(&controller);
+    controller.open(url);
+    if (!Bench::waitFor(
+            [&] {
+                return item->renderedFrames() > 0;
+            },
+            30000))
+        return {};
+    controller.setPaused(true);
+    Bench::idle(300);
+    auto times = timeSeeks(
+        [&] {
+            return item->renderedFrames();
+        },
+        [&](double at) {
+            controller.seekTo(at);
+        });
+    item->setController(nullptr);
+    return times;
+}
+
+/// Bare libmpv as its examples draw: a window, a GL context, render on each update.
+class BareWindow : public QWindow
+{
+public:
+    BareWindow()
+    {
+        setSurfaceType(QWindow::OpenGLSurface);
+        resize(kSize);
+    }
+    ~BareWindow() override
+    {
+        if (m_render) {
+            m_gl.makeCurrent(this);
+            mpv_render_context_free(m_render);
+        }
+        if (m_mpv)
+            mpv_terminate_destroy(m_mpv);
+    }
+    bool start()
+    {
+        show();
+        m_gl.create();
+        if (!Bench::waitFor(
+                [this] {
+                    return isExposed();
+                },
+                5000))
+            return false;
+        m_gl.makeCurrent(this);
+        m_mpv = mpv_create();
+        for (auto [k, v] : { std::pair { "vo", "libmpv" },
+                 { "hwdec", "no" },
+                 { "ytdl", "no" },
+                 { "ao", "null" },
+                 { "load-scripts", "no" } })
+            mpv_set_option_string(m_mpv, k, v);
+        mpv_initialize(m_mpv);
+        mpv_opengl_init_params init { [](void *, const char *name) -> void * {
+                                         return reinterpret_cast<void *>(
+                                             QOpenGLContext::currentContext()->getProcAddress(name));
+                                     },
+            nullptr };
+        mpv_render_param create[] = { { MPV_RENDER_PARAM_API_TYPE, const_cast<char *>(MPV_RENDER_API_TYPE_OPENGL) },
+            { MPV_RENDER_PARAM_OPENGL_INIT_PARAMS, &init },
+            { MPV_RENDER_PARAM_INVALID, nullptr } };
+        if (mpv_render_context_create(&m_render, m_mpv, create) < 0)
+            return false;
+        mpv_render_context_set_update_callback(
+            m_render,
+            [](void *self) {
+                auto *w = static_cast<BareWindow *>(self);
+                if (!w->m_queued.exchange(true))
+                    QMetaObject::invokeMethod(
+                        w,
+                        [w] {
+                            w->draw();
+                        },
+                        Qt::QueuedConnection);
+            },
+            this);
+        return true;
+    }
+    void command(std::initializer_list<const char *> args)
+    {
+        std::vector<const char *> cmd(args);
+        cmd.push_back(nullptr);
+        mpv_command_async(m_mpv, 0, cmd.data());
+    }
+    void setPaused() { mpv_set_property_string(m_mpv, "pause", "yes"); }
+    int frames() const { return m_frames; }
+
+private:
+    void draw()
+    {
+        m_queued = false;
+        if (!(mpv_render_context_update(m_render) & MPV_RENDER_UPDATE_FRAME))
+            return;
+        m_gl.makeCurrent(this);
+        mpv_opengl_fbo target { 0, width(), height(), 0 };
+        int flipY = 1;
+        int block = 0;
+        mpv_render_param params[] = { { MPV_RENDER_PARAM_OPENGL_FBO, &target },
+            { MPV_RENDER_PARAM_FLIP_Y, &flipY },
+            { MPV_RENDER_PARAM_BLOCK_FOR_TARGET_TIME, &block },
+            { MPV_RENDER_PARAM_INVALID, nullptr } };
+        mpv_render_context_render(m_render, params);
+        m_gl.swapBuffers(this);
+        ++m_frames;
+    }
+
+    QOpenGLContext m_gl;
+    mpv_handle *m_mpv = nullptr;
+    mpv_render_context *m_render = nullptr;
+    std::atomic<bool> m_queued { false };
+    int m_frames = 0;
+};
+
+std::vector<double> bareLibmpv(const QString &url)
+{
+    BareWindow window;
+    if (!window.start())
+        return {};
+    const QByteArray target = url.toUtf8();
+    window.command({ "loadfile", target.constData() });
+    if (!Bench::waitFor(
+            [&] {
+                return window.frames() > 0;
+            },
+            30000))
+        return {};
+    window.setPaused();
+    Bench::idle(300);
+    return timeSeeks(
+        [&] {
+            return window.frames();
+        },
+        [&](double at) {
+            const QByteArray where = QByteArray::number(at, 'f', 3);
+            window.command({ "seek", where.constData(), "absolute+exact" });
+        });
+}
+
+// --- Painting ---
+
+struct Timeline {
+    QList<qreal> segments;
+    QList<qreal> markers;
+};
+
+Timeline busyDay()
+{
+    Timeline t;
+    for (int m = 0; m < 1440; ++m)
+        t.segments << m / 1440.0 << (m + 0.6) / 1440.0;
+    for (int i = 0; i < 500; ++i)
+        t.markers << std::fmod(i * 0.6180339887, 1.0);
+    return t;
+}
+
+/// The same bars and marks straight through QPainter: the cost of the drawing alone.
+void paintBare(QPainter &p, const Timeline &t, qreal width)
+{
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(0x19, 0xA9, 0x74));
+    for (qsizetype i = 0; i + 1 < t.segments.size(); i += 2) {
+        const qreal x = t.segments[i] * width;
+        const qreal w = std::max<qreal>(2, (t.segments[i + 1] - t.segments[i]) * width);
+        p.drawRoundedRect(QRectF(x, 31, w, 12), 6, 6);
+    }
+    p.setBrush(QColor(0xFF, 0x8C, 0x42));
+    for (const qreal m : t.markers)
+        p.drawRoundedRect(QRectF(m * width - 2.5, 10, 5, 12), 2.5, 2.5);
+}
+
+std::vector<double> timePaints(const std::function<void(QPainter &)> &paint, int count)
+{
+    QImage image(1200, DayTimelineItem::kHeight, QImage::Format_ARGB32_Premultiplied);
+    std::vector<double> out;
+    for (int i = 0; i < count; ++i) {
+        image.fill(Qt::transparent);
+        QElapsedTimer t;
+        t.start();
+        {
+            QPainter p(&image);
+            paint(p);
+        }
+        out.push_back(double(t.nsecsElapsed()) / 1e6);
+    }
+    return out;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
+    QGuiApplication app(argc, argv);
+    std::setlocale(LC_NUMERIC, "C");
+    const int rounds = argc > 1 ? std::max(1, atoi(argv[1])) : 3;
+    const int paints = argc > 2 ? std::max(10, atoi(argv[2])) : 300;
+    QTextStream out(stdout);
+
+    // Painting first: it needs no server.
+    const Timeline day = busyDay();
+    DayTimelineItem timeline;
+    timeline.setWidth(1200);
+    timeline.setHeight(DayTimelineItem::kHeight);
+    timeline.setSegments(day.segments);
+    timeline.setMarkers(day.markers);
+    timeline.setValue(0.5);
+    timeline.setCursorLabel(QStringLiteral("12:00:00"));
+    timeline.setStartLabel(QStringLiteral("00:00"));
+    timeline.setEndLabel(QStringLiteral("24:00"));
+    auto paintItem = [&](QPainter &p) {
+        timeline.paint(&p);
+    };
+    auto paintAnchor = [&](QPainter &p) {
+        paintBare(p, day, 1200);
+    };
+    timePaints(paintItem, 20); // warm-up: font and glyph caches
+    timePaints(paintAnchor, 20);
+    std::vector<double> itemPaints, barePaints;
+    for (int batch = 0; batch < 10; ++batch) {
+        const bool itemFirst = batch % 2 == 0;
+        for (int pass = 0; pass < 2; ++pass) {
+            const bool itemTurn = (pass == 0) == itemFirst;
+            const auto times =
+                timePaints(itemTurn ? std::function<void(QPainter &)>(paintItem) : paintAnchor, paints / 10);
+            auto &into = itemTurn ? itemPaints : barePaints;
+            into.insert(into.end(), times.begin(), times.end());
+        }
+    }
+    const auto ip = Bench::spread(itemPaints);
+    const auto bp = Bench::spread(barePaints);
+    out << "timeline paint, 1440 bars + 500 marks, 1200 px, " << itemPaints.size() << " paints per side (ms)\n"
+        << "  item:   " << Bench::show(ip) << "\n"
+        << "  bare:   " << Bench::show(bp) << "\n"
+        << "  ratio of medians item/bare: " << QString::number(ip.median / bp.median, 'f', 2) << "\n";
+    out.flush();
+
+    FakeFrigateServer server;
+    server.setCameras({ QStringLiteral("front") });
+    server.setRecordingLength(3600);
+    if (!server.listen()) {
+        out << "the fake server could not listen\n";
+        return 1;
+    }
+    const QString url = server.baseUrl().toString() + QStringLiteral("/api/front/start/0/end/3600/clip.mp4");
+    out << "seeking: 1 h H.264 320x240 10 fps over HTTP from the fake server, " << kSeeks << " seeks per round, "
+        << rounds << " rounds per side\n";
+    out.flush();
+    throughItem(url); // warm-up: ffmpeg makes the hour, caches, shaders
+    bareLibmpv(url);
+    std::vector<double> item, bare;
+    for (int i = 0; i < rounds; ++i) {
+        for (int pass = 0; pass < 2; ++pass) {
+            const bool itemTurn = (pass == 0) == (i % 2 == 0);
+            const auto times = itemTurn ? throughItem(url) : bareLibmpv(url);
+            if (times.empty()) {
+                out << "  round " << i + 1 << (itemTurn ? " item" : " bare") << ": no frame after a seek\n";
+                return 1;
+            }
+            const auto s = Bench::spread(times);
+            out << "  round " << i + 1 << (itemTurn ? " item: " : " bare: ") << Bench::show(s, 1) << " ms\n";
+            out.flush();
+            auto &into = itemTurn ? item : bare;
+            into.insert(into.end(), times.begin(), times.end());
+        }
+    }
+    const auto is = Bench::spread(item);
+    const auto bs = Bench::spread(bare);
+    out << "seek to new frame (ms), min / median / max over " << item.size() << " seeks per side\n"
+        << "  item:   " << Bench::show(is, 1) << "\n"
+        << "  bare:   " << Bench::show(bs, 1) << "\n"
+        << "  ratio of medians item/bare: " << QString::number(is.median / bs.median, 'f', 2) << "\n";
+    return 0;
+}

@@ -1,0 +1,566 @@
+#include "cameraplaybackpagestate.h"
+
+#include "apierror.h"
+#include "frigateapiclient.h"
+#include "log.h"
+#include "mediaurls.h"
+#include "mpvcontroller.h"
+
+#include <QJsonArray>
+
+#include <cmath>
+
+using namespace PlaybackRules;
+
+namespace
+{
+constexpr int kZoomSeconds[] = { 7200, 21600, 43200, 86400 };
+const QString kEventTimeFormat = QStringLiteral("MM-dd HH:mm:ss");
+
+QList<qreal> flatten(const QList<Segment> &segments)
+{
+    QList<qreal> out;
+    out.reserve(segments.size() * 2);
+    for (const Segment &s : segments)
+        out << s.start << s.end;
+    return out;
+}
+
+bool isTimeout(const ApiError &error)
+{
+    return error.kind == ApiError::Kind::ConnectTimeout || error.kind == ApiError::Kind::SendTimeout
+        || error.kind == ApiError::Kind::ReceiveTimeout || isTimeoutText(error.message);
+}
+} // namespace
+
+CameraPlaybackPageState::CameraPlaybackPageState(QObject *parent)
+    : QObject(parent)
+    , m_scope(std::make_unique<RequestScope>())
+    , m_eventsModel(new PlaybackRowsModel(this))
+    , m_hoursModel(new PlaybackRowsModel(this))
+{
+    m_player = new MpvController(MpvController::Options {}, this);
+    m_player->setStreamKind(MpvController::Recording);
+    connect(m_player, &MpvController::playingChanged, this, &CameraPlaybackPageState::playbackChanged);
+    connect(m_player, &MpvController::fileLoadedChanged, this, [this] {
+        if (m_opening && m_player->isFileLoaded())
+            openFinished(true, {});
+    });
+    connect(m_player, &MpvController::loadFailed, this, [this](const QString &failure) {
+        if (m_opening)
+            openFinished(false, failure);
+    });
+    connect(m_player, &MpvController::ended, this, [this] {
+        if (m_opening && !m_player->isFileLoaded())
+            openFinished(false, QStringLiteral("the media ended before it played"));
+    });
+    m_openTimer.setSingleShot(true);
+    connect(&m_openTimer, &QTimer::timeout, this, [this] {
+        if (m_opening)
+            openFinished(false, QStringLiteral("opening timed out"));
+    });
+    const QDateTime n = now();
+    m_rangeStart = n.addSecs(-600);
+    m_rangeEnd = n;
+}
+
+CameraPlaybackPageState::~CameraPlaybackPageState()
+{
+    // Requests still running see the cancelled scope first and touch nothing of this object.
+    m_scope.reset();
+    // The player reports nothing more here; it goes once the video item has let it go.
+    m_player->disconnect(this);
+    m_player->setParent(nullptr);
+    m_player->deleteLater();
+}
+
+void CameraPlaybackPageState::setServices(AppServices *services)
+{
+    if (m_services == services)
+        return;
+    m_services = services;
+    Q_EMIT servicesChanged();
+}
+
+void CameraPlaybackPageState::setCamera(const CameraDeviceEntity &camera)
+{
+    m_camera = camera;
+    Q_EMIT servicesChanged();
+}
+
+QString CameraPlaybackPageState::cameraName() const
+{
+    const QString server = m_camera.frigateCamera.trimmed();
+    return server.isEmpty() ? m_camera.name : server;
+}
+
+QString CameraPlaybackPageState::title() const
+{
+    return text("recordings.title") + m_camera.name;
+}
+
+QString CameraPlaybackPageState::text(const char *key) const
+{
+    return AppLocalizations::text(m_localizations, QString::fromLatin1(key));
+}
+
+// --- Range, loading -------------------------------------------------------------------------
+
+void CameraPlaybackPageState::setRange(const QDateTime &start, const QDateTime &end)
+{
+    m_rangeStart = start;
+    m_rangeEnd = end;
+    Q_EMIT rangeChanged();
+    Q_EMIT timelineChanged();
+}
+
+void CameraPlaybackPageState::playRange(const QDateTime &start, const QDateTime &end)
+{
+    setRange(start, end);
+    reloadAndPlay();
+}
+
+void CameraPlaybackPageState::start()
+{
+    const QDateTime n = now();
+    playRange(n.addSecs(-600), n);
+}
+
+void CameraPlaybackPageState::retry()
+{
+    reloadAndPlay();
+}
+
+QCoro::Task<> CameraPlaybackPageState::reloadAndPlay()
+{
+    QPointer<CameraPlaybackPageState> self(this);
+    const RequestScope::Handle scope = m_scope->handle();
+    const quint64 generation = ++m_generation;
+    auto hourly = loadHourly(generation);
+    auto events = loadEvents(generation);
+    co_await hourly;
+    co_await events;
+    // Only the newest load plays; an older one that ends late leaves the newer range alone.
+    if (!self || scope.cancelled() || generation != m_generation)
+        co_return;
+    Q_EMIT reloaded();
+    play();
+}
+
+QCoro::Task<> CameraPlaybackPageState::loadHourly(quint64 generation)
+{
+    QPointer<CameraPlaybackPageState> self(this);
+    const RequestScope::Handle scope = m_scope->handle();
+    m_hoursLoading = true;
+    m_hoursError.clear();
+    Q_EMIT listsChanged();
+    const auto client = m_services ? m_services->apiClient() : nullptr;
+    if (!client) {
+        m_hoursLoading = false;
+        m_hoursError = text("recordings.cameraNotFound");
+        Q_EMIT listsChanged();
+        co_return;
+    }
+    const auto result =
+        co_await client->getRecordings(cameraName(), epochSec(m_rangeStart), epochSec(m_rangeEnd), scope);
+    if (!self || scope.cancelled() || generation != m_generation)
+        co_return;
+    if (result) {
+        m_hours = hoursFromRecordings(*result);
+        rebuildRows();
+    } else {
+        m_hoursError = result.error().message;
+    }
+    m_hoursLoading = false;
+    Q_EMIT listsChanged();
+    Q_EMIT timelineChanged();
+}
+
+QCoro::Task<ApiResult<QList<QJsonObject>>> CameraPlaybackPageState::fetchEvents(qint64 after, qint64 before, int limit)
+{
+    const auto client = m_services ? m_services->apiClient() : nullptr;
+    if (!client)
+        co_return ApiError { ApiError::Kind::Connection, 0, QStringLiteral("No server"), {} };
+    HttpRequest r;
+    r.path = QStringLiteral("/api/events");
+    r.query = { { QStringLiteral("camera"), cameraName() },
+        { QStringLiteral("after"), QString::number(after) },
+        { QStringLiteral("before"), QString::number(before) },
+        { QStringLiteral("limit"), QString::number(limit) } };
+    r.scope = m_scope->handle();
+    // The long limit belongs to this request alone; the shared connection keeps its own.
+    r.timeLimits = HttpRequest::TimeLimits { m_eventsLimit, m_eventsLimit, m_eventsLimit };
+    const std::shared_ptr<HttpConnection> connection = client->connection();
+    const auto result = co_await connection->send(std::move(r));
+    if (!result)
+        co_return result.error();
+    // A refusal or a server error is a failure to show, not an empty list.
+    if (!result->isSuccess())
+        co_return ApiError::badResponse(
+            QStringLiteral("Events failed (%1): %2")
+                .arg(result->status)
+                .arg(FrigateApiClient::extractServerMessage(result->data, QStringLiteral("no answer"))),
+            result->status,
+            result->data);
+    auto events = eventsFromBody(result->data);
+    if (!events)
+        co_return ApiError::badResponse(QStringLiteral("Events failed: the answer is not a list of events"),
+            result->status,
+            result->data);
+    co_return *events;
+}
+
+QCoro::Task<> CameraPlaybackPageState::loadEvents(quint64 generation)
+{
+    QPointer<CameraPlaybackPageState> self(this);
+    const RequestScope::Handle scope = m_scope->handle();
+    m_eventsLoading = true;
+    m_eventsError.clear();
+    Q_EMIT listsChanged();
+    const qint64 s = epochSec(m_rangeStart);
+    const qint64 e = epochSec(m_rangeEnd);
+    auto whole = co_await fetchEvents(s, e, kEventsLimit);
+    if (!self || scope.cancelled() || generation != m_generation)
+        co_return;
+    if (whole) {
+        m_events = *whole;
+    } else if (!isTimeout(whole.error())) {
+        m_eventsError = whole.error().message;
+    } else {
+        Log::w(lcCamera, QStringLiteral("[CameraPlayback] events timed out, loading in chunks"));
+        QList<QJsonObject> collected;
+        for (const auto &[from, to] : chunks(s, e)) {
+            if (collected.size() >= kMaxEvents)
+                break;
+            auto part = co_await fetchEvents(from, to, kChunkLimit);
+            if (!self || scope.cancelled() || generation != m_generation)
+                co_return;
+            if (part)
+                collected.append(*part);
+        }
+        m_events = mergeChunks(collected);
+    }
+    m_eventsLoading = false;
+    rebuildRows();
+    Q_EMIT listsChanged();
+    Q_EMIT timelineChanged();
+}
+
+void CameraPlaybackPageState::rebuildRows()
+{
+    QList<PlaybackRowsModel::Row> events;
+    for (const QJsonObject &e : std::as_const(m_events)) {
+        QString title = e.value(QStringLiteral("label")).toString();
+        if (title.isEmpty())
+            title = e.value(QStringLiteral("type")).toString();
+        if (title.isEmpty())
+            title = text("recordings.event");
+        const QJsonValue score = e.value(QStringLiteral("score"));
+        const auto start = decimalNumber(e.value(QStringLiteral("start_time")));
+        events.append({ title,
+            start ? QDateTime::fromMSecsSinceEpoch(std::llround(*start * 1000.0)).toString(kEventTimeFormat)
+                  : QString(),
+            score.isDouble() ? QString::number(score.toDouble(), 'f', 2) : QString() });
+    }
+    m_eventsModel->setRows(events);
+    QList<PlaybackRowsModel::Row> hours;
+    for (const HourItem &h : std::as_const(m_hours)) {
+        hours.append({ h.hour.toString(QStringLiteral("MM-dd HH:00")),
+            QDateTime::fromSecsSinceEpoch(h.start).toString(QStringLiteral("HH:mm")) + QStringLiteral(" - ")
+                + QDateTime::fromSecsSinceEpoch(h.end).toString(QStringLiteral("HH:mm")),
+            QString::number(h.count) });
+    }
+    m_hoursModel->setRows(hours);
+}
+
+CameraPlaybackPageState::Panel CameraPlaybackPageState::eventsPanel() const
+{
+    if (m_eventsLoading)
+        return Loading;
+    if (!m_eventsError.isEmpty())
+        return Error;
+    return m_events.isEmpty() ? Empty : Rows;
+}
+
+CameraPlaybackPageState::Panel CameraPlaybackPageState::hoursPanel() const
+{
+    if (m_hoursLoading)
+        return Loading;
+    if (!m_hoursError.isEmpty())
+        return Error;
+    return m_hours.isEmpty() ? Empty : Rows;
+}
+
+void CameraPlaybackPageState::setLibraryTab(LibraryTab tab)
+{
+    m_libraryTab = tab;
+    Q_EMIT listsChanged();
+}
+
+// --- Actions ------------------------------------------------------------------------------------
+
+void CameraPlaybackPageState::applyQuickRange(int seconds)
+{
+    const QDateTime n = now();
+    playRange(n.addSecs(-seconds), n);
+}
+
+void CameraPlaybackPageState::playYesterday()
+{
+    const Range r = yesterday(now());
+    playRange(r.start, r.end);
+}
+
+void CameraPlaybackPageState::playToday()
+{
+    const Range r = fullDay(now(), now());
+    playRange(r.start, r.end);
+}
+
+void CameraPlaybackPageState::chooseSource(SourceMode mode)
+{
+    m_sourceMode = mode;
+    Q_EMIT playbackChanged();
+    play();
+}
+
+void CameraPlaybackPageState::openEvent(int row)
+{
+    if (row < 0 || row >= m_events.size())
+        return;
+    const auto start = wholeNumber(m_events.at(row).value(QStringLiteral("start_time")));
+    if (!start)
+        return;
+    playRange(QDateTime::fromSecsSinceEpoch(*start - 10), QDateTime::fromSecsSinceEpoch(*start + 40));
+}
+
+void CameraPlaybackPageState::openHour(int row)
+{
+    if (row < 0 || row >= m_hours.size())
+        return;
+    const HourItem &h = m_hours.at(row);
+    playRange(QDateTime::fromSecsSinceEpoch(h.start), QDateTime::fromSecsSinceEpoch(h.end));
+}
+
+void CameraPlaybackPageState::togglePlayPause()
+{
+    if (m_opening || !m_player->isFileLoaded())
+        return;
+    m_player->setPaused(m_player->playing());
+}
+
+// --- Playback -----------------------------------------------------------------------------------
+
+QString CameraPlaybackPageState::playingLabel() const
+{
+    const QDateTime start = m_playingRange.start.isValid() ? m_playingRange.start : m_rangeStart;
+    return start.toString(QStringLiteral("MM-dd HH:mm:ss"));
+}
+
+bool CameraPlaybackPageState::playing() const
+{
+    return m_player->playing();
+}
+
+void CameraPlaybackPageState::setOpening(bool opening)
+{
+    m_opening = opening;
+    Q_EMIT playbackChanged();
+}
+
+void CameraPlaybackPageState::play()
+{
+    if (m_opening) {
+        // The open under way ends first; then the range current at that moment plays.
+        m_playPending = true;
+        return;
+    }
+    m_playPending = false;
+    const qint64 s = epochSec(m_rangeStart);
+    const qint64 e = epochSec(m_rangeEnd);
+    if (s >= e) {
+        Q_EMIT message(text("recordings.invalidRange"));
+        return;
+    }
+    const auto client = m_services ? m_services->apiClient() : nullptr;
+    if (!client) {
+        Q_EMIT message(text("recordings.playFailed") + QStringLiteral("No server"));
+        return;
+    }
+    m_candidates.clear();
+    for (const Candidate c : candidateOrder(static_cast<PlaybackRules::SourceMode>(m_sourceMode), e - s)) {
+        m_candidates << (c == Candidate::Clip ? client->recordingClipUrl(cameraName(), s, e)
+                                              : client->recordingPreviewUrl(cameraName(), s, e));
+    }
+    m_candidateIndex = 0;
+    m_lastFailure.clear();
+    m_playingRange = { m_rangeStart, m_rangeEnd };
+    setOpening(true);
+    openCandidate();
+}
+
+void CameraPlaybackPageState::openCandidate()
+{
+    const auto client = m_services ? m_services->apiClient() : nullptr;
+    if (!client || m_candidateIndex >= m_candidates.size()) {
+        openFinished(false, m_lastFailure.isEmpty() ? QStringLiteral("no media") : m_lastFailure);
+        return;
+    }
+    const QString url = m_candidates.at(m_candidateIndex);
+    m_openedUrl = url;
+    Log::d(lcCamera, QStringLiteral("[CameraPlayback] opening remote url: ") + MediaUrls::forDisplay(url));
+    // The certificate rule and the credentials are the configured server's, for its host only.
+    m_player->open(url, client->getAuthHeadersFor(url), client->config());
+    m_openTimer.start(m_openLimit);
+}
+
+void CameraPlaybackPageState::openFinished(bool ok, const QString &failure)
+{
+    m_openTimer.stop();
+    if (!ok) {
+        m_lastFailure = failure;
+        if (m_candidateIndex < m_candidates.size())
+            Log::w(lcCamera,
+                QStringLiteral("[CameraPlayback] remote candidate failed: %1 ; %2")
+                    .arg(MediaUrls::forDisplay(m_candidates.at(m_candidateIndex)), failure));
+        if (++m_candidateIndex < m_candidates.size() && !m_playPending) {
+            openCandidate();
+            return;
+        }
+        if (!m_playPending) {
+            m_player->stop();
+            Log::w(lcCamera, QStringLiteral("[CameraPlayback] play failed: ") + failure);
+            Q_EMIT message(text("recordings.playFailed") + failure);
+        }
+    }
+    setOpening(false);
+    if (m_playPending)
+        play();
+}
+
+// --- Timeline -----------------------------------------------------------------------------------
+
+QDateTime CameraPlaybackPageState::cursor() const
+{
+    return m_cursor.value_or(m_rangeStart);
+}
+
+Range CameraPlaybackPageState::detailWindow() const
+{
+    return PlaybackRules::detailWindow(cursor(), kZoomSeconds[m_zoomMode], now());
+}
+
+QString CameraPlaybackPageState::dayLabel() const
+{
+    return dayStart().toString(QStringLiteral("yyyy-MM-dd"));
+}
+
+bool CameraPlaybackPageState::dayIsToday() const
+{
+    return dayStart().date() == now().date();
+}
+
+QString CameraPlaybackPageState::cursorLabel() const
+{
+    return cursor().toString(QStringLiteral("HH:mm:ss"));
+}
+
+qreal CameraPlaybackPageState::dayValue() const
+{
+    const QDateTime d = dayStart();
+    return fractionIn({ d, nextDayStart(d) }, cursor());
+}
+
+QList<qreal> CameraPlaybackPageState::daySegments() const
+{
+    const QDateTime d = dayStart();
+    return flatten(segments(m_hours, { d, nextDayStart(d) }));
+}
+
+QList<qreal> CameraPlaybackPageState::dayMarkers() const
+{
+    const QDateTime d = dayStart();
+    return markers(m_events, { d, nextDayStart(d) });
+}
+
+qreal CameraPlaybackPageState::detailValue() const
+{
+    return fractionIn(detailWindow(), cursor());
+}
+
+QList<qreal> CameraPlaybackPageState::detailSegments() const
+{
+    return flatten(segments(m_hours, detailWindow()));
+}
+
+QList<qreal> CameraPlaybackPageState::detailMarkers() const
+{
+    return markers(m_events, detailWindow());
+}
+
+QString CameraPlaybackPageState::detailLabel() const
+{
+    const Range w = detailWindow();
+    return rangeLabel(w.start, w.end);
+}
+
+QString CameraPlaybackPageState::detailStartLabel() const
+{
+    return detailWindow().start.toString(QStringLiteral("HH:mm"));
+}
+
+QString CameraPlaybackPageState::detailEndLabel() const
+{
+    return detailWindow().end.toString(QStringLiteral("HH:mm"));
+}
+
+void CameraPlaybackPageState::setJumpWindow(int seconds)
+{
+    m_jumpWindow = seconds;
+    Q_EMIT timelineChanged();
+}
+
+void CameraPlaybackPageState::setZoomMode(ZoomMode mode)
+{
+    m_zoomMode = mode;
+    Q_EMIT timelineChanged();
+}
+
+void CameraPlaybackPageState::jumpDay(int delta)
+{
+    const QDateTime today = PlaybackRules::dayStart(now());
+    QDateTime target(dayStart().date().addDays(delta), QTime(0, 0));
+    if (target > today)
+        target = today;
+    m_cursor = target;
+    const Range r = fullDay(target, now());
+    playRange(r.start, r.end);
+}
+
+void CameraPlaybackPageState::timelineStarted()
+{
+    m_dragging = true;
+    Q_EMIT timelineChanged();
+}
+
+void CameraPlaybackPageState::dayTimelineMoved(qreal fraction)
+{
+    m_cursor = cursorForDayFraction(dayStart(), fraction, now());
+    Q_EMIT timelineChanged();
+}
+
+void CameraPlaybackPageState::detailTimelineMoved(qreal fraction)
+{
+    if (const auto t = cursorForWindowFraction(detailWindow(), fraction, now())) {
+        m_cursor = *t;
+        Q_EMIT timelineChanged();
+    }
+}
+
+void CameraPlaybackPageState::timelineEnded()
+{
+    m_dragging = false;
+    Q_EMIT timelineChanged();
+    const Range r = cursorPlayback(cursor(), m_jumpWindow, now());
+    playRange(r.start, r.end);
+}
