@@ -19,12 +19,12 @@ Dialog {
         services: AppServices
         localizations: AppLocalizations
         cameraName: root.camera.frigateCamera !== "" ? root.camera.frigateCamera : root.camera.name
-        startTime: Math.floor(root.startTime)
-        endTime: Math.floor(root.endTime)
+        startTime: root.startTime
+        endTime: root.endTime
     }
-    // The custom pick in progress.
-    property var pickStartDay: new Date()
-    property var pickEndDay: new Date()
+    // The custom pick in progress: the two days at local midnight, in seconds since the epoch.
+    property real pickStartDay: 0
+    property real pickEndDay: 0
 
     objectName: "exportCreateDialog"
     modal: true
@@ -70,7 +70,7 @@ Dialog {
                 Layout.fillWidth: true
                 background: Rectangle {
                     radius: Units.radiusMedium
-                    color: AppTheme.colors.transparent
+                    color: AppTheme.colors.surface
                     border.color: AppTheme.colors.outlineVariant
                 }
                 ColumnLayout {
@@ -153,6 +153,8 @@ Dialog {
                 font.pixelSize: Units.fontCaption
             }
             ComboBox {
+                id: playbackBox
+
                 objectName: "exportPlayback"
                 Layout.fillWidth: true
                 textRole: "text"
@@ -162,7 +164,7 @@ Dialog {
                     { text: qsTrId("exports.timelapse"), value: "timelapse_25x" }
                 ]
                 currentIndex: root.dialogState.playback === "timelapse_25x" ? 1 : 0
-                onActivated: (index) => root.dialogState.playback = index === 1 ? "timelapse_25x" : "realtime"
+                onActivated: root.dialogState.playback = playbackBox.currentIndex === 1 ? "timelapse_25x" : "realtime"
             }
 
             Label {
@@ -170,11 +172,13 @@ Dialog {
                 font.pixelSize: Units.fontCaption
             }
             ComboBox {
+                id: sourceBox
+
                 objectName: "exportSource"
                 Layout.fillWidth: true
                 model: [qsTrId("exports.sourceAuto"), qsTrId("exports.sourceRecordings"), qsTrId("exports.sourcePreview")]
                 currentIndex: root.dialogState.sourceMode
-                onActivated: (index) => root.dialogState.sourceMode = index
+                onActivated: root.dialogState.sourceMode = sourceBox.currentIndex
             }
         }
     }
@@ -200,8 +204,8 @@ Dialog {
         parent: Overlay.overlay
         from: new Date(Date.now() - 2592000 * 1000)
         to: new Date(Date.now() + 86400 * 1000)
-        onPicked: (day) => {
-            root.pickStartDay = day;
+        onPicked: {
+            root.pickStartDay = startPicker.selectedDate.getTime() / 1000;
             endPicker.selectedDate = new Date(root.dialogState.customEnd * 1000);
             endPicker.open();
         }
@@ -212,14 +216,12 @@ Dialog {
         parent: Overlay.overlay
         from: startPicker.from
         to: startPicker.to
-        onPicked: (day) => {
-            root.pickEndDay = day;
-            const s = new Date(root.dialogState.customStart * 1000);
-            const e = new Date(root.dialogState.customEnd * 1000);
-            startHour.value = s.getHours();
-            startMinute.value = s.getMinutes();
-            endHour.value = e.getHours();
-            endMinute.value = e.getMinutes();
+        onPicked: {
+            root.pickEndDay = endPicker.selectedDate.getTime() / 1000;
+            startHour.value = root.dialogState.hourOf(root.dialogState.customStart);
+            startMinute.value = root.dialogState.minuteOf(root.dialogState.customStart);
+            endHour.value = root.dialogState.hourOf(root.dialogState.customEnd);
+            endMinute.value = root.dialogState.minuteOf(root.dialogState.customEnd);
             timeDialog.open();
         }
     }
@@ -229,11 +231,10 @@ Dialog {
         parent: Overlay.overlay
         anchors.centerIn: parent
         modal: true
-        standardButtons: Dialog.Ok | Dialog.Cancel
         GridLayout {
             columns: 3
             Label {
-                text: Qt.formatDate(root.pickStartDay, "yyyy-MM-dd")
+                text: root.dialogState.dayText(root.pickStartDay)
             }
             SpinBox {
                 id: startHour
@@ -248,7 +249,7 @@ Dialog {
                 to: 59
             }
             Label {
-                text: Qt.formatDate(root.pickEndDay, "yyyy-MM-dd")
+                text: root.dialogState.dayText(root.pickEndDay)
             }
             SpinBox {
                 id: endHour
@@ -263,13 +264,20 @@ Dialog {
                 to: 59
             }
         }
-        onAccepted: {
-            const s = root.pickStartDay;
-            const e = root.pickEndDay;
-            const start = new Date(s.getFullYear(), s.getMonth(), s.getDate(), startHour.value, startMinute.value, 0);
-            const end = new Date(e.getFullYear(), e.getMonth(), e.getDate(), endHour.value, endMinute.value, 0);
-            root.dialogState.applyCustom(Math.floor(start.getTime() / 1000), Math.floor(end.getTime() / 1000));
+        footer: DialogButtonBox {
+            Button {
+                text: qsTrId("exports.cancel")
+                flat: true
+                onClicked: timeDialog.reject()
+            }
+            Button {
+                text: qsTrId("exports.save")
+                flat: true
+                onClicked: timeDialog.accept()
+            }
         }
+        onAccepted: root.dialogState.applyPick(root.pickStartDay, startHour.value, startMinute.value,
+                                               root.pickEndDay, endHour.value, endMinute.value)
     }
 
     SnackBar {

@@ -133,12 +133,14 @@ Page {
                         columns: filterCard.wide ? 3 : 2
                         columnSpacing: Units.spacingMedium
                         ComboBox {
+                            id: cameraBox
+
                             objectName: "exportsCamera"
                             Layout.preferredWidth: filterCard.wide ? 250 : -1
                             Layout.fillWidth: !filterCard.wide
                             model: root.pageState.cameraOptions
                             displayText: qsTrId("exports.camera") + ": " + root.pageState.cameraText
-                            onActivated: (index) => root.pageState.chooseCamera(root.pageState.cameraOptions[index])
+                            onActivated: root.pageState.chooseCamera(cameraBox.currentText)
                         }
                         TextField {
                             id: searchField
@@ -274,7 +276,7 @@ Page {
                 required property string recordJson
 
                 objectName: "exportRow_" + row.exportId
-                width: ListView.view.width
+                width: list.width
                 implicitHeight: rowContent.implicitHeight + 2 * Units.spacingMedium
                 radius: Units.radiusLarge
                 color: AppTheme.colors.surfaceContainerLow

@@ -50,15 +50,15 @@ void ExportCreateDialogState::setCameraName(const QString &camera)
     Q_EMIT servicesChanged();
 }
 
-void ExportCreateDialogState::setStartTime(qint64 t)
+void ExportCreateDialogState::setStartTime(double t)
 {
-    m_start = t;
+    m_start = qint64(t);
     Q_EMIT changed();
 }
 
-void ExportCreateDialogState::setEndTime(qint64 t)
+void ExportCreateDialogState::setEndTime(double t)
 {
-    m_end = t;
+    m_end = qint64(t);
     Q_EMIT changed();
 }
 
@@ -104,8 +104,37 @@ void ExportCreateDialogState::reset()
     Q_EMIT changed();
 }
 
-bool ExportCreateDialogState::applyCustom(qint64 start, qint64 end)
+int ExportCreateDialogState::hourOf(double seconds) const
 {
+    return QDateTime::fromSecsSinceEpoch(qint64(seconds)).time().hour();
+}
+
+int ExportCreateDialogState::minuteOf(double seconds) const
+{
+    return QDateTime::fromSecsSinceEpoch(qint64(seconds)).time().minute();
+}
+
+bool ExportCreateDialogState::applyPick(double startDay,
+    int startHour,
+    int startMinute,
+    double endDay,
+    int endHour,
+    int endMinute)
+{
+    const QDateTime start(QDateTime::fromSecsSinceEpoch(qint64(startDay)).date(), QTime(startHour, startMinute));
+    const QDateTime end(QDateTime::fromSecsSinceEpoch(qint64(endDay)).date(), QTime(endHour, endMinute));
+    return applyCustom(double(start.toSecsSinceEpoch()), double(end.toSecsSinceEpoch()));
+}
+
+QString ExportCreateDialogState::dayText(double seconds) const
+{
+    return QDateTime::fromSecsSinceEpoch(qint64(seconds)).toString(QStringLiteral("yyyy-MM-dd"));
+}
+
+bool ExportCreateDialogState::applyCustom(double startSeconds, double endSeconds)
+{
+    const auto start = qint64(startSeconds);
+    const auto end = qint64(endSeconds);
     if (end <= start) {
         Q_EMIT message(text("exports.invalidRange"));
         return false;

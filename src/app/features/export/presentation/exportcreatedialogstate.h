@@ -23,14 +23,14 @@ class ExportCreateDialogState : public QObject
     Q_PROPERTY(AppLocalizations *localizations MEMBER m_l10n NOTIFY servicesChanged FINAL)
     Q_PROPERTY(QString cameraName READ cameraName WRITE setCameraName NOTIFY servicesChanged FINAL)
     /// The playback range in seconds since the epoch.
-    Q_PROPERTY(qint64 startTime READ startTime WRITE setStartTime NOTIFY changed FINAL)
-    Q_PROPERTY(qint64 endTime READ endTime WRITE setEndTime NOTIFY changed FINAL)
+    Q_PROPERTY(double startTime READ startTime WRITE setStartTime NOTIFY changed FINAL)
+    Q_PROPERTY(double endTime READ endTime WRITE setEndTime NOTIFY changed FINAL)
     Q_PROPERTY(RangeMode rangeMode READ rangeMode WRITE setRangeMode NOTIFY changed FINAL)
     Q_PROPERTY(SourceMode sourceMode READ sourceMode WRITE setSourceMode NOTIFY changed FINAL)
     Q_PROPERTY(QString playback READ playback WRITE setPlayback NOTIFY changed FINAL)
     Q_PROPERTY(QString name READ name WRITE setName NOTIFY changed FINAL)
-    Q_PROPERTY(qint64 customStart READ customStart NOTIFY changed FINAL)
-    Q_PROPERTY(qint64 customEnd READ customEnd NOTIFY changed FINAL)
+    Q_PROPERTY(double customStart READ customStart NOTIFY changed FINAL)
+    Q_PROPERTY(double customEnd READ customEnd NOTIFY changed FINAL)
     /// "MM-dd HH:mm:ss  →  MM-dd HH:mm:ss" of the range as it stands now.
     Q_PROPERTY(QString summary READ summary NOTIFY changed FINAL)
     Q_PROPERTY(bool exporting READ exporting NOTIFY changed FINAL)
@@ -53,10 +53,10 @@ public:
     void setServices(AppServices *services);
     QString cameraName() const { return m_camera; }
     void setCameraName(const QString &camera);
-    qint64 startTime() const { return m_start; }
-    void setStartTime(qint64 t);
-    qint64 endTime() const { return m_end; }
-    void setEndTime(qint64 t);
+    double startTime() const { return double(m_start); }
+    void setStartTime(double t);
+    double endTime() const { return double(m_end); }
+    void setEndTime(double t);
     RangeMode rangeMode() const { return m_mode; }
     void setRangeMode(RangeMode mode);
     SourceMode sourceMode() const { return m_source; }
@@ -65,15 +65,21 @@ public:
     void setPlayback(const QString &playback);
     QString name() const { return m_name; }
     void setName(const QString &name);
-    qint64 customStart() const { return m_customStart; }
-    qint64 customEnd() const { return m_customEnd; }
+    double customStart() const { return double(m_customStart); }
+    double customEnd() const { return double(m_customEnd); }
     QString summary() const;
     bool exporting() const { return m_exporting; }
 
     /// A new opening: every choice back to its start, the name "<camera>_yyyyMMdd_HHmmss".
     Q_INVOKABLE void reset();
     /// A custom pick in seconds; refused (with a message) unless the end is after the start.
-    Q_INVOKABLE bool applyCustom(qint64 start, qint64 end);
+    Q_INVOKABLE bool applyCustom(double start, double end);
+    /// "yyyy-MM-dd" of a local day given in seconds since the epoch.
+    Q_INVOKABLE QString dayText(double seconds) const;
+    Q_INVOKABLE int hourOf(double seconds) const;
+    Q_INVOKABLE int minuteOf(double seconds) const;
+    /// A custom pick of two days (local midnight, in seconds) and a time on each.
+    Q_INVOKABLE bool applyPick(double startDay, int startHour, int startMinute, double endDay, int endHour, int endMinute);
     /// The user pressed "Export": the range is computed now, the source resolved, the request sent.
     Q_INVOKABLE void confirm();
 
