@@ -79,7 +79,8 @@ public:
     Q_INVOKABLE int hourOf(double seconds) const;
     Q_INVOKABLE int minuteOf(double seconds) const;
     /// A custom pick of two days (local midnight, in seconds) and a time on each.
-    Q_INVOKABLE bool applyPick(double startDay, int startHour, int startMinute, double endDay, int endHour, int endMinute);
+    Q_INVOKABLE bool
+    applyPick(double startDay, int startHour, int startMinute, double endDay, int endHour, int endMinute);
     /// The user pressed "Export": the range is computed now, the source resolved, the request sent.
     Q_INVOKABLE void confirm();
 
