@@ -19,6 +19,27 @@ Page {
         exportId: root.exportId
     }
 
+    component DetailRow: RowLayout {
+        id: kv
+
+        property string label
+        property string value
+        Layout.fillWidth: true
+        Label {
+            Layout.preferredWidth: 92
+            Layout.alignment: Qt.AlignTop
+            text: kv.label
+            font.bold: true
+        }
+        Label {
+            objectName: "exportDetail_" + kv.label
+            Layout.fillWidth: true
+            text: kv.value === "" ? "-" : kv.value
+            textFormat: Text.PlainText
+            wrapMode: Text.WrapAnywhere
+        }
+    }
+
     function percent(value: real): string {
         return Math.round(value * 100) + "";
     }
@@ -228,33 +249,25 @@ Page {
                         font.bold: true
                         font.pixelSize: Units.fontTitle
                     }
-                    Repeater {
-                        model: [
-                            [qsTrId("exportplayer.camera"), root.pageState.camera],
-                            [qsTrId("exportplayer.video"), root.pageState.videoPath],
-                            [qsTrId("exportplayer.source"), root.pageState.source],
-                            [qsTrId("exportplayer.cache"), root.pageState.sourceLabel],
-                            [qsTrId("exportplayer.playback"), root.pageState.sourceLabel]
-                        ]
-                        delegate: RowLayout {
-                            id: kv
-
-                            required property var modelData
-                            Layout.fillWidth: true
-                            Label {
-                                Layout.preferredWidth: 92
-                                Layout.alignment: Qt.AlignTop
-                                text: kv.modelData[0]
-                                font.bold: true
-                            }
-                            Label {
-                                objectName: "exportDetail_" + kv.modelData[0]
-                                Layout.fillWidth: true
-                                text: kv.modelData[1] === "" ? "-" : kv.modelData[1]
-                                textFormat: Text.PlainText
-                                wrapMode: Text.WrapAnywhere
-                            }
-                        }
+                    DetailRow {
+                        label: qsTrId("exportplayer.camera")
+                        value: root.pageState.camera
+                    }
+                    DetailRow {
+                        label: qsTrId("exportplayer.video")
+                        value: root.pageState.videoPath
+                    }
+                    DetailRow {
+                        label: qsTrId("exportplayer.source")
+                        value: root.pageState.source
+                    }
+                    DetailRow {
+                        label: qsTrId("exportplayer.cache")
+                        value: root.pageState.sourceLabel
+                    }
+                    DetailRow {
+                        label: qsTrId("exportplayer.playback")
+                        value: root.pageState.sourceLabel
                     }
                 }
             }
