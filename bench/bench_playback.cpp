@@ -7,6 +7,7 @@
 // 2. Painting: the day timeline with 1440 one-minute bars and 500 event marks into a 1200x90
 //    image, against bare QPainter calls drawing the same rounded bars and marks; interleaved.
 // Run: xvfb-run -a -s "-screen 0 1920x1080x24" bench_playback [rounds=3] [paints=300]
+#include "barempvwindow.h"
 #include "benchsupport.h"
 #include "daytimelineitem.h"
 #include "fakefrigateserver.h"
@@ -94,106 +95,9 @@ std::vector<double> throughItem(const QString &url)
     return times;
 }
 
-/// Bare libmpv as its examples draw: a window, a GL context, render on each update.
-class BareWindow : public QWindow
-{
-public:
-    BareWindow()
-    {
-        setSurfaceType(QWindow::OpenGLSurface);
-        resize(kSize);
-    }
-    ~BareWindow() override
-    {
-        if (m_render) {
-            m_gl.makeCurrent(this);
-            mpv_render_context_free(m_render);
-        }
-        if (m_mpv)
-            mpv_terminate_destroy(m_mpv);
-    }
-    bool start()
-    {
-        show();
-        m_gl.create();
-        if (!Bench::waitFor(
-                [this] {
-                    return isExposed();
-                },
-                5000))
-            return false;
-        m_gl.makeCurrent(this);
-        m_mpv = mpv_create();
-        for (auto [k, v] : { std::pair { "vo", "libmpv" },
-                 { "hwdec", "no" },
-                 { "ytdl", "no" },
-                 { "ao", "null" },
-                 { "load-scripts", "no" } })
-            mpv_set_option_string(m_mpv, k, v);
-        mpv_initialize(m_mpv);
-        mpv_opengl_init_params init { [](void *, const char *name) -> void * {
-                                         return reinterpret_cast<void *>(
-                                             QOpenGLContext::currentContext()->getProcAddress(name));
-                                     },
-            nullptr };
-        mpv_render_param create[] = { { MPV_RENDER_PARAM_API_TYPE, const_cast<char *>(MPV_RENDER_API_TYPE_OPENGL) },
-            { MPV_RENDER_PARAM_OPENGL_INIT_PARAMS, &init },
-            { MPV_RENDER_PARAM_INVALID, nullptr } };
-        if (mpv_render_context_create(&m_render, m_mpv, create) < 0)
-            return false;
-        mpv_render_context_set_update_callback(
-            m_render,
-            [](void *self) {
-                auto *w = static_cast<BareWindow *>(self);
-                if (!w->m_queued.exchange(true))
-                    QMetaObject::invokeMethod(
-                        w,
-                        [w] {
-                            w->draw();
-                        },
-                        Qt::QueuedConnection);
-            },
-            this);
-        return true;
-    }
-    void command(std::initializer_list<const char *> args)
-    {
-        std::vector<const char *> cmd(args);
-        cmd.push_back(nullptr);
-        mpv_command_async(m_mpv, 0, cmd.data());
-    }
-    void setPaused() { mpv_set_property_string(m_mpv, "pause", "yes"); }
-    int frames() const { return m_frames; }
-
-private:
-    void draw()
-    {
-        m_queued = false;
-        if (!(mpv_render_context_update(m_render) & MPV_RENDER_UPDATE_FRAME))
-            return;
-        m_gl.makeCurrent(this);
-        mpv_opengl_fbo target { 0, width(), height(), 0 };
-        int flipY = 1;
-        int block = 0;
-        mpv_render_param params[] = { { MPV_RENDER_PARAM_OPENGL_FBO, &target },
-            { MPV_RENDER_PARAM_FLIP_Y, &flipY },
-            { MPV_RENDER_PARAM_BLOCK_FOR_TARGET_TIME, &block },
-            { MPV_RENDER_PARAM_INVALID, nullptr } };
-        mpv_render_context_render(m_render, params);
-        m_gl.swapBuffers(this);
-        ++m_frames;
-    }
-
-    QOpenGLContext m_gl;
-    mpv_handle *m_mpv = nullptr;
-    mpv_render_context *m_render = nullptr;
-    std::atomic<bool> m_queued { false };
-    int m_frames = 0;
-};
-
 std::vector<double> bareLibmpv(const QString &url)
 {
-    BareWindow window;
+    BareWindow window(kSize);
     if (!window.start())
         return {};
     const QByteArray target = url.toUtf8();

@@ -2,10 +2,13 @@
 
 #include "appservices.h"
 #include "camerastate.h"
+#include "downloadservice.h"
 #include "fcmservice.h"
+#include "landiscoversheetstate.h"
 #include "localnotifications.h"
 #include "notificationsstate.h"
 #include "permissionhelper.h"
+#include "platformservices.h"
 #include "savefiledialogpresenter.h"
 
 #include <QPointer>
@@ -32,10 +35,40 @@ QCoro::Task<> startUp(QPointer<QQmlApplicationEngine> engine)
 
 } // namespace
 
+namespace
+{
+// Where the host offers a service, the features use it instead of their built-in fallback.
+void usePlatformServices(const PlatformServices &platform)
+{
+    if (auto network = platform.get<NetworkInformationService>()) {
+        LanDiscoverSheetState::setDefaultAddressSource([service = *network] {
+            return service->wifiIpv4();
+        });
+    }
+    if (auto selector = platform.get<FileSelectorService>()) {
+        DownloadService::setSaveDialog([service = *selector](
+                                           QString suggestedName) -> QCoro::Task<DownloadService::DialogChoice> {
+            const auto path = co_await service->saveFile(suggestedName);
+            DownloadService::DialogChoice choice;
+            choice.outcome = path ? DownloadService::DialogOutcome::Picked : DownloadService::DialogOutcome::Dismissed;
+            choice.path = path.value_or(QString());
+            co_return choice;
+        });
+    }
+}
+} // namespace
+
 void startApp(QQmlApplicationEngine &engine)
 {
     // Owned by the engine's lifetime: the services go when the engine goes.
     startApp(engine, new AppServices(&engine));
+}
+
+void startApp(QQmlApplicationEngine &engine, std::shared_ptr<PlatformServices> platform)
+{
+    auto *services = new AppServices(&engine);
+    services->setPlatformServices(std::move(platform));
+    startApp(engine, services);
 }
 
 void startApp(QQmlApplicationEngine &engine, AppServices *services)
@@ -47,6 +80,7 @@ void startApp(QQmlApplicationEngine &engine, AppServices *services)
     CameraState::of(services);
     NotificationsState::of(services);
     (new SaveFileDialogPresenter(&engine, &engine))->install();
+    usePlatformServices(*services->platformServices());
     engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
     startUp(&engine);
 }

@@ -1,10 +1,14 @@
 #include "appentry.h"
+#include "hostplatform.h"
+#include "windowgeometry.h"
 
 #include <QApplication>
 #include <QQmlApplicationEngine>
 #include <QQuickStyle>
 #include <QQuickWindow>
 #include <QSGRendererInterface>
+#include <QSettings>
+#include <QtWebEngineQuick/qtwebenginequickglobal.h>
 
 #include <clocale>
 
@@ -13,6 +17,8 @@ int main(int argc, char *argv[])
     // libmpv renders through OpenGL; this must happen before any window exists.
     QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
     QQuickStyle::setStyle(QStringLiteral("Material"));
+    // The Birdseye web view needs its engine set up before the application object.
+    QtWebEngineQuick::initialize();
 
     // QApplication rather than QGuiApplication: Qt Charts draws through Graphics View.
     QApplication app(argc, argv);
@@ -31,6 +37,16 @@ int main(int argc, char *argv[])
             QCoreApplication::exit(1);
         },
         Qt::QueuedConnection);
-    startApp(engine);
+    startApp(engine, makePlatformServices());
+
+    QWindow *window = engine.rootObjects().isEmpty() ? nullptr : qobject_cast<QWindow *>(engine.rootObjects().first());
+    if (window) {
+        QSettings settings;
+        WindowGeometry::restore(window, settings);
+        QObject::connect(&app, &QCoreApplication::aboutToQuit, window, [window] {
+            QSettings settings;
+            WindowGeometry::save(window, settings);
+        });
+    }
     return QApplication::exec();
 }

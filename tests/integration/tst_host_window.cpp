@@ -38,6 +38,26 @@ void requestClose(unsigned long window)
     XCloseDisplay(display);
 }
 
+QSize sizeOf(unsigned long window)
+{
+    Display *display = XOpenDisplay(nullptr);
+    if (!display)
+        return {};
+    XWindowAttributes attributes {};
+    const bool ok = XGetWindowAttributes(display, window, &attributes);
+    XCloseDisplay(display);
+    return ok ? QSize(attributes.width, attributes.height) : QSize();
+}
+
+void resize(unsigned long window, const QSize &size)
+{
+    Display *display = XOpenDisplay(nullptr);
+    QVERIFY(display);
+    XResizeWindow(display, window, static_cast<unsigned>(size.width()), static_cast<unsigned>(size.height()));
+    XFlush(display);
+    XCloseDisplay(display);
+}
+
 } // namespace
 
 /// The real executable under a real X server: its window appears with the product title, and closing
@@ -47,7 +67,25 @@ class TestHostWindow : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
-    void windowOpensAndClosingItQuits()
+    void windowOpensAndClosingItQuits() { QVERIFY(runOnce({})); }
+    void theWindowComesBackAtItsSize()
+    {
+        const QSize chosen(900, 640);
+        QVERIFY(runOnce(chosen));
+        QSize reopened;
+        QVERIFY(runOnce({}, &reopened));
+        QCOMPARE(reopened, chosen);
+    }
+
+private:
+    /// Starts the program, optionally resizes its window, closes it and checks a clean exit.
+    bool runOnce(const QSize &resizeTo, QSize *openedAt = nullptr)
+    {
+        bool ok = false;
+        runOnceChecked(resizeTo, openedAt, &ok);
+        return ok;
+    }
+    void runOnceChecked(const QSize &resizeTo, QSize *openedAt, bool *ok)
     {
         QProcess app;
         app.setProgram(QStringLiteral(QUORVEL_NVR_BIN));
@@ -58,6 +96,15 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(app.state() != QProcess::Running || windowNamed(title) != 0, 60000);
         const unsigned long window = windowNamed(title);
         QVERIFY2(window != 0, "the program ended without showing its window");
+        if (openedAt) {
+            // The size is restored once the window exists; wait for it to settle.
+            QTRY_VERIFY_WITH_TIMEOUT(sizeOf(window) != QSize(1180, 760), 10000);
+            *openedAt = sizeOf(window);
+        }
+        if (resizeTo.isValid()) {
+            resize(window, resizeTo);
+            QTRY_COMPARE_WITH_TIMEOUT(sizeOf(window), resizeTo, 10000);
+        }
 
         // A close sent while the window is still being set up can go unanswered on a loaded
         // machine, as it would for a user clicking too early; a user clicks again.
@@ -68,6 +115,7 @@ private Q_SLOTS:
         QVERIFY2(app.state() == QProcess::NotRunning, "closing the window did not end the program");
         QCOMPARE(app.exitStatus(), QProcess::NormalExit);
         QCOMPARE(app.exitCode(), 0);
+        *ok = true;
     }
 };
 

@@ -1,5 +1,7 @@
 #include "fakefrigateserver.h"
 
+#include "configroutes.h"
+#include "exploreroutes.h"
 #include "exportroutes.h"
 #include "talkrelay.h"
 
@@ -152,8 +154,12 @@ FakeFrigateServer::FakeFrigateServer(QObject *parent)
     installBuiltInRoutes();
     installApiRoutes();
     installMediaRoutes();
+    installExploreRoutes(*this);
+    installReviewRoutes();
     installRecordingRoutes();
     installEventDetailRoutes();
+    installConfigSetRoute(*this);
+    installEventClipRoutes();
     installExportRoutes(this);
     FakeTalkRelay::install(this); // last: later routes win over the one-segment MJPEG path
 }

@@ -51,6 +51,8 @@ struct FakeResponse {
     static FakeResponse text(const QByteArray &text, int status = 200, const QByteArray &type = "text/plain");
     static FakeResponse html(const QByteArray &html, int status = 200);
     static FakeResponse bytes(const QByteArray &data, const QByteArray &type, int status = 200);
+    /// An MP4 answer honouring a "bytes=" Range header (206, or 416 outside the file).
+    static FakeResponse mp4(const QByteArray &all, const QByteArray &rangeHeader);
     FakeResponse &withHeader(const QByteArray &name, const QByteArray &value);
     FakeResponse &withDelay(int ms);
 };
@@ -106,7 +108,8 @@ public:
 
     /// MJPEG, latest frames and HLS made by ffmpeg, with scriptable stream faults (fakemedia.h).
     FakeMedia *media() const { return m_media; }
-    /// Length of the recording that every clip and preview URL serves (recordingroutes.cpp).
+    /// Length of the recording that every clip and preview URL serves (recordingroutes.cpp), and
+    /// every event's clip (eventcliproutes.cpp).
     void setRecordingLength(int seconds) { m_recordingSeconds = seconds; }
     /// Client connections the server holds open right now.
     int openConnections() const { return static_cast<int>(m_buffers.size()); }
@@ -144,8 +147,10 @@ private:
     void installBuiltInRoutes();
     void installApiRoutes(); // apiroutes.cpp: events, review, recordings, exports, faces, ...
     void installMediaRoutes(); // mediaroutes.cpp: MJPEG, latest frames, HLS, clips
+    void installReviewRoutes(); // reviewroutes.cpp: motion history, review and event deletes
     void installRecordingRoutes(); // recordingroutes.cpp: recording clips and previews
     void installEventDetailRoutes(); // eventdetailroutes.cpp: event edits and pictures
+    void installEventClipRoutes(); // eventcliproutes.cpp: event clips
 
     QTcpServer *m_server = nullptr;
     QHash<QTcpSocket *, QByteArray> m_buffers;

@@ -170,6 +170,41 @@ QString FakeMedia::hlsDir()
     return m_hlsDir;
 }
 
+QByteArray FakeMedia::recording(int seconds)
+{
+    if (const auto made = m_recordings.constFind(seconds); made != m_recordings.cend())
+        return *made;
+    const QString path = m_dir.filePath(QStringLiteral("recording_%1.mp4").arg(seconds));
+    QProcess p;
+    p.start(QStringLiteral("ffmpeg"),
+        { QStringLiteral("-v"),
+            QStringLiteral("error"),
+            QStringLiteral("-y"),
+            QStringLiteral("-f"),
+            QStringLiteral("lavfi"),
+            QStringLiteral("-i"),
+            QStringLiteral("testsrc=size=320x240:rate=10"),
+            QStringLiteral("-t"),
+            QString::number(seconds),
+            QStringLiteral("-c:v"),
+            QStringLiteral("libx264"),
+            QStringLiteral("-preset"),
+            QStringLiteral("ultrafast"),
+            QStringLiteral("-g"),
+            QStringLiteral("10"),
+            QStringLiteral("-pix_fmt"),
+            QStringLiteral("yuv420p"),
+            QStringLiteral("-movflags"),
+            QStringLiteral("+faststart"),
+            path });
+    if (!p.waitForFinished(180000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+        return {};
+    const QByteArray bytes = readFile(path);
+    if (!bytes.isEmpty())
+        m_recordings.insert(seconds, bytes);
+    return bytes;
+}
+
 void FakeMedia::serveMjpeg(const QString &camera, QTcpSocket *socket)
 {
     const Fault fault = faultFor(camera);

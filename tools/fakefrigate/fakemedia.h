@@ -55,6 +55,9 @@ public:
     static QString cameraColour(int index);
     /// The HLS clip's folder (index.m3u8 + seg*.ts); empty when ffmpeg failed.
     QString hlsDir();
+    /// An H.264 MP4 of the test pattern, `seconds` long, made once per length (empty when ffmpeg
+    /// failed): what recordings and event clips serve.
+    QByteArray recording(int seconds);
 
     /// Serves one MJPEG stream on a socket whose request was already read.
     void serveMjpeg(const QString &camera, QTcpSocket *socket);
@@ -71,6 +74,7 @@ private:
     QList<QByteArray> m_frames;
     QHash<QString, QByteArray> m_latest; // "<camera index>@<height>"
     QString m_hlsDir;
+    QHash<int, QByteArray> m_recordings;
     Fault m_defaultFault;
     QHash<QString, Fault> m_faults;
     QStringList m_hlsMissing;

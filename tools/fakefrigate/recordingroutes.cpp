@@ -1,62 +1,12 @@
-// Recording media: the clip and the preview of any range of a known camera, both served from one
-// H.264 file that ffmpeg makes on first use (its length is setRecordingLength's), with byte ranges
-// so a player can seek in it.
+// Recording media: the clip and the preview of any range of a known camera, both served from the
+// media's recording (its length is setRecordingLength's), with byte ranges so a player can seek in it.
 #include "fakefrigateserver.h"
+#include "fakemedia.h"
 
-#include <QFile>
 #include <QJsonObject>
-#include <QProcess>
 #include <QRegularExpression>
-#include <QTemporaryDir>
 
-#include <memory>
-
-namespace
-{
-struct RecordingFile {
-    QTemporaryDir dir;
-    int seconds = 0;
-    QByteArray bytes;
-};
-
-QByteArray makeRecording(RecordingFile &file, int seconds)
-{
-    if (file.seconds == seconds && !file.bytes.isEmpty())
-        return file.bytes;
-    const QString path = file.dir.filePath(QStringLiteral("recording_%1.mp4").arg(seconds));
-    QProcess p;
-    p.start(QStringLiteral("ffmpeg"),
-        { QStringLiteral("-v"),
-            QStringLiteral("error"),
-            QStringLiteral("-y"),
-            QStringLiteral("-f"),
-            QStringLiteral("lavfi"),
-            QStringLiteral("-i"),
-            QStringLiteral("testsrc=size=320x240:rate=10"),
-            QStringLiteral("-t"),
-            QString::number(seconds),
-            QStringLiteral("-c:v"),
-            QStringLiteral("libx264"),
-            QStringLiteral("-preset"),
-            QStringLiteral("ultrafast"),
-            QStringLiteral("-g"),
-            QStringLiteral("10"),
-            QStringLiteral("-pix_fmt"),
-            QStringLiteral("yuv420p"),
-            QStringLiteral("-movflags"),
-            QStringLiteral("+faststart"),
-            path });
-    if (!p.waitForFinished(180000) || p.exitCode() != 0)
-        return {};
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return {};
-    file.bytes = f.readAll();
-    file.seconds = seconds;
-    return file.bytes;
-}
-
-FakeResponse ranged(const QByteArray &all, const QByteArray &rangeHeader)
+FakeResponse FakeResponse::mp4(const QByteArray &all, const QByteArray &rangeHeader)
 {
     static const QRegularExpression re(QStringLiteral("^bytes=(\\d*)-(\\d*)$"));
     const auto m = re.match(QString::fromLatin1(rangeHeader).trimmed());
@@ -77,20 +27,18 @@ FakeResponse ranged(const QByteArray &all, const QByteArray &rangeHeader)
         .withHeader("Content-Range",
             "bytes " + QByteArray::number(from) + '-' + QByteArray::number(to) + '/' + QByteArray::number(size));
 }
-} // namespace
 
 void FakeFrigateServer::installRecordingRoutes()
 {
-    auto file = std::make_shared<RecordingFile>();
     route("GET",
         QStringLiteral("/api/([^/]+)/start/([0-9.]+)/end/([0-9.]+)/(clip|preview)\\.mp4"),
-        [this, file](const FakeRequest &r) {
+        [this](const FakeRequest &r) {
             if (!m_cameras.contains(r.path.section(QLatin1Char('/'), 2, 2)))
                 return FakeResponse::json(QJsonObject { { QStringLiteral("detail"), QStringLiteral("Not Found") } },
                     404);
-            const QByteArray all = makeRecording(*file, m_recordingSeconds);
+            const QByteArray all = m_media->recording(m_recordingSeconds);
             if (all.isEmpty())
                 return FakeResponse::text("ffmpeg failed", 500);
-            return ranged(all, r.header("Range"));
+            return FakeResponse::mp4(all, r.header("Range"));
         });
 }

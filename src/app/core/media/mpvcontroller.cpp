@@ -15,7 +15,7 @@
 
 namespace
 {
-enum Observed : quint64 { CoreIdle = 1, Pause, Width, Height };
+enum Observed : quint64 { CoreIdle = 1, Pause, Width, Height, TimePos, Duration };
 constexpr int kMaxRedirects = 5;
 constexpr int kRedirectCheckMs = 10000;
 
@@ -294,6 +294,16 @@ void MpvController::seekTo(double seconds)
     MpvApi::get()->commandAsync(m_handle->get(), 0, cmd);
 }
 
+void MpvController::observeTimeline()
+{
+    if (!m_handle || m_timelineObserved)
+        return;
+    m_timelineObserved = true;
+    const MpvApi *api = MpvApi::get();
+    api->observeProperty(m_handle->get(), TimePos, "time-pos", MPV_FORMAT_DOUBLE);
+    api->observeProperty(m_handle->get(), Duration, "duration", MPV_FORMAT_DOUBLE);
+}
+
 void MpvController::setLoaded(bool loaded)
 {
     const bool wasPlaying = playing();
@@ -351,6 +361,17 @@ void MpvController::handlePropertyChange(const mpv_event_property *property)
         m_coreIdle = !available || *static_cast<int *>(property->data) != 0;
     } else if (!qstrcmp(property->name, "pause")) {
         m_paused = available && *static_cast<int *>(property->data) != 0;
+    } else if (!qstrcmp(property->name, "time-pos") || !qstrcmp(property->name, "duration")) {
+        const bool isPosition = property->name[0] == 't';
+        const double value = available ? *static_cast<double *>(property->data) : 0.0;
+        double &slot = isPosition ? m_position : m_duration;
+        if (slot != value) {
+            slot = value;
+            if (isPosition)
+                Q_EMIT positionChanged();
+            else
+                Q_EMIT durationChanged();
+        }
     } else if (isWidth || !qstrcmp(property->name, "height")) {
         const int value = available ? static_cast<int>(*static_cast<int64_t *>(property->data)) : 0;
         int &slot = isWidth ? m_width : m_height;

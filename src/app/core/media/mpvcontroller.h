@@ -80,6 +80,12 @@ public:
     void setPaused(bool paused);
     /// Seeks to `seconds` from the start of the file, to the exact frame.
     void seekTo(double seconds);
+    /// Reports position and duration from now on. Only screens with a seek bar ask: the position
+    /// changes with every frame, which live tiles have no use for.
+    void observeTimeline();
+    /// Seconds into the loaded file and its length; 0 while unknown or not observed.
+    double position() const { return m_position; }
+    double duration() const { return m_duration; }
 
     bool playing() const { return m_fileLoaded && !m_coreIdle && !m_paused; }
     bool isFileLoaded() const { return m_fileLoaded; }
@@ -97,6 +103,8 @@ Q_SIGNALS:
     void loadFailed(const QString &message);
     /// The file ended without an error (a live stream that closed, a clip at its end).
     void ended();
+    void positionChanged();
+    void durationChanged();
 
 private:
     void drainEvents();
@@ -112,6 +120,9 @@ private:
     bool m_paused = false;
     int m_width = 0;
     int m_height = 0;
+    double m_position = 0;
+    double m_duration = 0;
+    bool m_timelineObserved = false;
     quint64 m_loadSerial = 0; // reply id of the newest loadfile
     bool m_outputReady = false;
     struct PendingOpen {

@@ -48,6 +48,7 @@ AppServices::AppServices(QObject *parent)
 AppServices::AppServices(RepositoryFactory makeRepository, QObject *parent)
     : QObject(parent)
     , m_makeRepository(std::move(makeRepository))
+    , m_platform(std::make_shared<PlatformServices>())
 {
     m_settingsRepo = adopt(new SettingsRepoProvider(QStringLiteral("settingsRepoProvider"), [this](auto &self) {
         self.setValue(m_makeRepository());
@@ -147,4 +148,9 @@ void AppServices::invalidate(ServerChange change)
 void AppServices::addToInvalidationSet(ServerChange change, Provider *provider)
 {
     m_invalidationSets[int(change)].append(provider);
+}
+
+void AppServices::setPlatformServices(std::shared_ptr<PlatformServices> platform)
+{
+    m_platform = platform ? std::move(platform) : std::make_shared<PlatformServices>();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "frigateapiclient.h"
+#include "platformservices.h"
 #include "provider.h"
 #include "valueprovider.h"
 
@@ -95,6 +96,10 @@ public:
     FrigateApiProvider *frigateApiClientProvider() const { return m_frigateApi; }
     FrigateBaseUrlProvider *frigateBaseUrlProvider() const { return m_baseUrl; }
 
+    /// What the host offers of the operating system; an empty registry until the host hands one.
+    const std::shared_ptr<PlatformServices> &platformServices() const { return m_platform; }
+    void setPlatformServices(std::shared_ptr<PlatformServices> platform);
+
     /// Reads settingsRepoProvider.
     std::shared_ptr<SettingsRepository> settingsRepository() const;
     /// Reads serverConfigProvider (creating the notifier, which then loads, on first read).
@@ -119,6 +124,7 @@ Q_SIGNALS:
 
 private:
     RepositoryFactory m_makeRepository;
+    std::shared_ptr<PlatformServices> m_platform;
     QList<Provider *> m_providers; // in creation order; disposed in reverse
     SettingsRepoProvider *m_settingsRepo = nullptr;
     ServerConfigProvider *m_serverConfig = nullptr;

@@ -12,6 +12,7 @@ Q_LOGGING_CATEGORY(lcCamera, "app.camera")
 Q_LOGGING_CATEGORY(lcShell, "app.shell")
 Q_LOGGING_CATEGORY(lcNotify, "app.notifications")
 Q_LOGGING_CATEGORY(lcFiles, "app.files")
+Q_LOGGING_CATEGORY(lcReview, "app.review")
 
 namespace Log
 {

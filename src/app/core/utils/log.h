@@ -14,6 +14,7 @@ Q_DECLARE_LOGGING_CATEGORY(lcCamera) // app.camera
 Q_DECLARE_LOGGING_CATEGORY(lcShell) // app.shell
 Q_DECLARE_LOGGING_CATEGORY(lcNotify) // app.notifications
 Q_DECLARE_LOGGING_CATEGORY(lcFiles) // app.files
+Q_DECLARE_LOGGING_CATEGORY(lcReview) // app.review
 
 using LogArea = const QLoggingCategory &(*)();
 

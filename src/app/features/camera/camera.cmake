@@ -31,8 +31,7 @@ app_qml_files(camera_more_qml
     features/camera/presentation/pages/CameraListRow.qml
     features/camera/presentation/pages/CameraLargeCard.qml
     features/camera/presentation/pages/CameraGridPage.qml
-    features/camera/presentation/pages/CameraGridTile.qml
-    features/camera/presentation/pages/CameraPlayerStandInPage.qml)
+    features/camera/presentation/pages/CameraGridTile.qml)
 file(GLOB camera_icons RELATIVE ${CMAKE_CURRENT_SOURCE_DIR} ${CMAKE_CURRENT_LIST_DIR}/presentation/pages/icons/*.svg)
 app_qml_files(camera_icon_files ${camera_icons})
 qt_target_qml_sources(App QML_FILES ${camera_more_qml} RESOURCES ${camera_icon_files})

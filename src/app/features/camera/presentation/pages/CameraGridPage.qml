@@ -30,10 +30,9 @@ Page {
 
     function openCamera(camera: cameraDeviceEntity) {
         root.gridState.prepareToOpen();
-        if (root.StackView.view)
-            root.StackView.view.push(Qt.resolvedUrl("CameraPlayerStandInPage.qml"), {
-                "camera": camera
-            });
+        AppNavigator.open("CameraPlayerPage", {
+            "camera": camera
+        });
     }
     function goToPage(page: int) {
         if (root.gridState.pageCount < 2)

@@ -69,11 +69,11 @@ Page {
         if (!root.navigator)
             return;
         if (count <= 1)
-            root.navigator.push(Qt.resolvedUrl("CameraPlayerStandInPage.qml"), {
+            AppNavigator.open("CameraPlayerPage", {
                 "camera": camera
             });
         else
-            root.navigator.push(Qt.resolvedUrl("CameraGridPage.qml"), {
+            AppNavigator.open("CameraGridPage", {
                 "cellCount": count,
                 "initialId": camera.id
             });

@@ -1,0 +1,66 @@
+#pragma once
+
+#include "appservices.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QQmlParserStatus>
+#include <QVariantMap>
+#include <QtQml/qqmlregistration.h>
+
+class MpvController;
+class QQuickItem;
+class QQuickWindow;
+
+/// Backs EventClipFullscreenPage: its own player, made with the page and gone with it, playing
+/// the clip at once with the headers it was given. An open that fails only ends the busy state.
+class EventClipFullscreenState : public QObject, public QQmlParserStatus
+{
+    Q_OBJECT
+    QML_ELEMENT
+    Q_INTERFACES(QQmlParserStatus)
+    Q_PROPERTY(AppServices *services READ services WRITE setServices NOTIFY servicesChanged REQUIRED)
+    Q_PROPERTY(QString url READ url WRITE setUrl NOTIFY urlChanged FINAL)
+    Q_PROPERTY(QVariantMap headers READ headers WRITE setHeaders NOTIFY headersChanged FINAL)
+    Q_PROPERTY(MpvController *player READ player CONSTANT FINAL)
+    Q_PROPERTY(bool playing READ playing NOTIFY changed FINAL)
+    Q_PROPERTY(bool opening READ opening NOTIFY changed FINAL)
+
+public:
+    explicit EventClipFullscreenState(QObject *parent = nullptr);
+    ~EventClipFullscreenState() override;
+
+    AppServices *services() const { return m_services; }
+    void setServices(AppServices *services);
+    QString url() const { return m_url; }
+    void setUrl(const QString &url);
+    QVariantMap headers() const { return m_headers; }
+    void setHeaders(const QVariantMap &headers);
+    MpvController *player() const { return m_player; }
+    bool playing() const { return m_playing; }
+    bool opening() const { return m_opening; }
+
+    Q_INVOKABLE void togglePlay();
+    /// Puts the window of `page` into full screen, or back to how it was before.
+    Q_INVOKABLE void setFullScreen(QQuickItem *page, bool on);
+
+    void classBegin() override { }
+    void componentComplete() override;
+
+Q_SIGNALS:
+    void servicesChanged();
+    void urlChanged();
+    void headersChanged();
+    void changed();
+
+private:
+    QPointer<AppServices> m_services;
+    QString m_url;
+    QVariantMap m_headers;
+    MpvController *m_player = nullptr;
+    bool m_playing = true;
+    bool m_opening = true;
+    bool m_ended = false;
+    QPointer<QQuickWindow> m_madeFullScreen;
+    int m_visibilityBefore = 0;
+};

@@ -1,0 +1,331 @@
+#include "eventclipstate.h"
+
+#include "downloadservice.h"
+#include "eventdetailpagestate.h"
+#include "eventdetailurls.h"
+#include "frigateapiclient.h"
+#include "log.h"
+#include "medianetwork.h"
+#include "mediaurls.h"
+#include "mpvcontroller.h"
+
+#include <QCoroSignal>
+#include <QFile>
+#include <QFileInfo>
+#include <QNetworkReply>
+#include <QSaveFile>
+
+EventClipState::EventClipState(QObject *parent)
+    : QObject(parent)
+    , m_player(new MpvController(MpvController::Options {}, this))
+{
+    m_player->setStreamKind(MpvController::Recording);
+    connect(m_player, &MpvController::playingChanged, this, [this] {
+        if (m_opening || m_playing == m_player->playing())
+            return;
+        m_playing = m_player->playing();
+        Q_EMIT changed();
+    });
+    connect(m_player, &MpvController::fileLoadedChanged, this, [this] {
+        if (m_opening && m_player->isFileLoaded())
+            openFinished({});
+    });
+    connect(m_player, &MpvController::loadFailed, this, [this](const QString &failure) {
+        openFinished(failure.isEmpty() ? QStringLiteral("the clip could not be played") : failure);
+    });
+    connect(m_player, &MpvController::ended, this, [this] {
+        m_ended = true;
+        if (m_opening) {
+            openFinished(QStringLiteral("the clip ended before it played"));
+            return;
+        }
+        m_playing = false;
+        Q_EMIT changed();
+    });
+    m_openTimer.setSingleShot(true);
+    m_openTimer.setInterval(kDefaultOpenLimitMs);
+    connect(&m_openTimer, &QTimer::timeout, this, [this] {
+        if (m_opening)
+            openFinished(QStringLiteral("opening timed out"));
+    });
+}
+
+EventClipState::~EventClipState()
+{
+    *m_alive = false;
+    if (m_saveReply)
+        m_saveReply->abort();
+    // The video item may still hold the player for a frame; it goes once the item let it go.
+    m_player->disconnect(this);
+    m_player->stop();
+    m_player->setParent(nullptr);
+    m_player->deleteLater();
+}
+
+void EventClipState::setServices(AppServices *services)
+{
+    if (m_services == services)
+        return;
+    m_services = services;
+    Q_EMIT servicesChanged();
+    maybeOpen();
+}
+
+void EventClipState::setLocalizations(AppLocalizations *localizations)
+{
+    if (m_localizations == localizations)
+        return;
+    m_localizations = localizations;
+    Q_EMIT localizationsChanged();
+}
+
+void EventClipState::setEventId(const QString &id)
+{
+    if (m_eventId == id)
+        return;
+    m_eventId = id;
+    Q_EMIT eventIdChanged();
+    maybeOpen();
+}
+
+void EventClipState::setClipAvailable(bool available)
+{
+    if (m_clipAvailable == available)
+        return;
+    m_clipAvailable = available;
+    Q_EMIT clipAvailableChanged();
+    maybeOpen();
+}
+
+void EventClipState::setOpenLimitMs(int ms)
+{
+    if (m_openTimer.interval() == ms)
+        return;
+    m_openTimer.setInterval(ms);
+    Q_EMIT changed();
+}
+
+void EventClipState::maybeOpen()
+{
+    // Each time the screen has (re)loaded its event: a refresh opens the clip anew.
+    if (m_clipAvailable && m_services && !m_eventId.isEmpty())
+        reopen();
+}
+
+std::shared_ptr<FrigateApiClient> EventClipState::client() const
+{
+    return m_services ? m_services->apiClient() : nullptr;
+}
+
+QString EventClipState::clipUrl() const
+{
+    const auto c = client();
+    if (!c)
+        return {};
+    const QString clip = c->eventClipUrl(m_eventId);
+    return clip.isEmpty() ? QString() : EventDetailUrls::apiUrl(c->connection()->baseUrl(), clip);
+}
+
+QString EventClipState::text(const char *key) const
+{
+    return AppLocalizations::text(m_localizations, QString::fromLatin1(key));
+}
+
+void EventClipState::reopen()
+{
+    const auto c = client();
+    const QString url = clipUrl();
+    if (!c || url.isEmpty())
+        return;
+    m_url = url;
+    m_opening = true;
+    m_ended = false;
+    m_playing = false;
+    m_errorText.clear();
+    Q_EMIT changed();
+    // Opened paused: the user starts the clip.
+    m_player->setPaused(true);
+    m_player->open(url, c->getAuthHeadersFor(url), c->config());
+    m_openTimer.start();
+}
+
+void EventClipState::openFinished(const QString &failure)
+{
+    m_openTimer.stop();
+    m_opening = false;
+    if (!failure.isEmpty()) {
+        Log::w(lcMedia, QStringLiteral("event clip: ") + MediaUrls::forDisplay(m_url) + QStringLiteral(": ") + failure);
+        m_errorText = text("clip.playFailed") + failure;
+        m_playing = false;
+        m_player->stop();
+    }
+    Q_EMIT changed();
+}
+
+void EventClipState::togglePlay()
+{
+    if (m_opening || !m_errorText.isEmpty())
+        return;
+    const bool next = !m_playing;
+    m_playing = next;
+    Q_EMIT changed();
+    if (next && m_ended && !m_player->isFileLoaded()) {
+        // At its end the file is gone from the player: play it again from the start.
+        const auto c = client();
+        if (!c)
+            return;
+        m_ended = false;
+        m_player->setPaused(false);
+        m_player->open(m_url, c->getAuthHeadersFor(m_url), c->config());
+        return;
+    }
+    m_player->setPaused(!next);
+}
+
+QVariantMap EventClipState::fullscreenProperties() const
+{
+    QVariantMap headers;
+    if (const auto c = client()) {
+        const auto map = c->getAuthHeadersFor(m_url);
+        for (auto it = map.cbegin(); it != map.cend(); ++it)
+            headers.insert(it.key(), it.value());
+    }
+    return { { QStringLiteral("url"), m_url }, { QStringLiteral("headers"), headers } };
+}
+
+bool EventClipState::tabletLayout(qreal windowWidth, qreal windowHeight) const
+{
+    return EventDetailPageState::isTabletLayout(windowWidth, windowHeight);
+}
+
+bool EventClipState::looksLikeVideo(const QByteArray &contentType, const QByteArray &head)
+{
+    const QByteArray type = contentType.trimmed().toLower();
+    if (type.startsWith("text/") || type.contains("json") || type.contains("html"))
+        return false;
+    return type.startsWith("video/") || head.mid(4, 4) == "ftyp";
+}
+
+QCoro::Task<> EventClipState::runSave()
+{
+    if (m_url.isEmpty() || m_saving)
+        co_return;
+    const auto alive = m_alive;
+    const QString url = m_url;
+    m_saving = true;
+    Q_EMIT changed();
+    const auto finish = [this, alive](const QString &messageText) {
+        if (!*alive)
+            return;
+        m_saving = false;
+        Q_EMIT changed();
+        if (!messageText.isEmpty())
+            Q_EMIT message(messageText);
+    };
+
+    const auto picked =
+        co_await DownloadService::reserveFilePath(QStringLiteral("event_") + m_eventId + QStringLiteral(".mp4"));
+    if (!*alive)
+        co_return;
+    if (!picked) {
+        finish(text("clip.saveFailed") + picked.error().toString());
+        co_return;
+    }
+    if (!picked->has_value()) { // dismissed: nothing is saved
+        finish({});
+        co_return;
+    }
+    const QString target = **picked;
+    const auto c = client();
+    if (!c) {
+        finish(text("clip.saveFailed") + QStringLiteral("no server"));
+        co_return;
+    }
+
+    // Written aside and renamed into place only when the whole answer was a video.
+    QSaveFile out(target);
+    QString problem;
+    if (!out.open(QIODevice::WriteOnly))
+        problem = QStringLiteral("Cannot write %1: %2").arg(target, out.errorString());
+    qint64 written = 0;
+    if (problem.isEmpty()) {
+        QNetworkReply *reply = MediaNetwork::get(c.get(), MediaNetwork::request(c.get(), url));
+        m_saveReply = reply;
+        QTimer idle;
+        idle.setSingleShot(true);
+        idle.setInterval(kSaveIdleLimitMs);
+        bool checked = false;
+        QByteArray head;
+        const auto fail = [&](const QString &why) {
+            if (problem.isEmpty())
+                problem = why;
+            // Not from inside the reply's own signal: its finish resumes (and ends) this save.
+            QMetaObject::invokeMethod(reply, &QNetworkReply::abort, Qt::QueuedConnection);
+        };
+        connect(&idle, &QTimer::timeout, reply, [&] {
+            fail(QStringLiteral("the server stopped sending"));
+        });
+        const auto drain = [&] {
+            idle.start();
+            if (!problem.isEmpty())
+                return;
+            if (!checked) {
+                const int status = MediaNetwork::status(reply);
+                if (status < 200 || status > 299) {
+                    fail(QStringLiteral("HTTP %1").arg(status));
+                    return;
+                }
+                head = reply->peek(8);
+                if (head.size() < 8 && !reply->isFinished())
+                    return; // too little to tell yet
+                checked = true;
+                if (!looksLikeVideo(reply->header(QNetworkRequest::ContentTypeHeader).toByteArray(), head)) {
+                    fail(QStringLiteral("the answer is not a video"));
+                    return;
+                }
+            }
+            const QByteArray chunk = reply->readAll();
+            if (out.write(chunk) != chunk.size()) {
+                fail(QStringLiteral("Cannot write %1: %2").arg(target, out.errorString()));
+                return;
+            }
+            written += chunk.size();
+        };
+        connect(reply, &QNetworkReply::readyRead, reply, drain);
+        idle.start();
+        if (!reply->isFinished())
+            co_await qCoro(reply, &QNetworkReply::finished);
+        idle.stop();
+        if (*alive && problem.isEmpty() && reply->error() == QNetworkReply::NoError)
+            drain(); // what arrived with the end
+        if (*alive && problem.isEmpty()) {
+            const int status = MediaNetwork::status(reply);
+            if (reply->error() != QNetworkReply::NoError)
+                problem = reply->errorString();
+            else if (status < 200 || status > 299)
+                problem = QStringLiteral("HTTP %1").arg(status);
+            else if (written == 0)
+                problem = QStringLiteral("empty body");
+            else if (!checked && !looksLikeVideo(reply->header(QNetworkRequest::ContentTypeHeader).toByteArray(), head))
+                problem = QStringLiteral("the answer is not a video");
+        }
+        reply->disconnect();
+        reply->deleteLater();
+    }
+    if (!*alive) {
+        out.cancelWriting();
+        co_return;
+    }
+    if (problem.isEmpty() && !out.commit())
+        problem = QStringLiteral("Cannot write %1: %2").arg(target, out.errorString());
+    if (!problem.isEmpty()) {
+        out.cancelWriting();
+        // A name reserved in the default folder was created empty: it goes with the failure.
+        if (QFileInfo(target).exists() && QFileInfo(target).size() == 0)
+            QFile::remove(target);
+        Log::w(lcFiles, QStringLiteral("event clip save failed: ") + problem);
+        finish(text("clip.saveFailed") + problem);
+        co_return;
+    }
+    finish(text("clip.saved") + target);
+}

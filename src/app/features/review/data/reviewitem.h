@@ -1,0 +1,143 @@
+#pragma once
+
+#include "reviewsource.h"
+#include "reviewtype.h"
+
+#include <QDateTime>
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QList>
+#include <QPair>
+#include <QString>
+#include <QStringList>
+
+#include <array>
+#include <optional>
+
+/// One entry of the review list: the server's object as it came (plus `_source`), and the facts
+/// the list reads from it, worked out once when the answer arrives.
+struct ReviewItem {
+    QJsonObject raw;
+    ReviewSource source = ReviewSource::Events;
+    QString id;
+    QString camera;
+    std::optional<double> start; // epoch seconds with fractions
+    qint64 orderKey = 0; // milliseconds since the epoch, 0 without a start
+    int localHour = -1; // of the start, local time
+    qint64 hourStartMs = 0; // the start of that local hour
+    ReviewType::Value inferredType = ReviewType::Events;
+    bool reviewed = false;
+    QStringList labels; // sorted, without repeats
+    QStringList lowerLabels;
+
+    /// Copies `object`, adds `_source` and reads the facts.
+    static ReviewItem from(const QJsonObject &object, ReviewSource source);
+    /// Sets the reviewed keys, as the server would after a mark.
+    void markReviewed(double nowSeconds);
+    /// "start_time", else "start", as text ("" when neither is there).
+    QString startText() const;
+};
+
+/// The user's query: a calendar day, an optional time window, cameras and labels.
+struct ReviewQuery {
+    QDate day;
+    std::optional<QTime> from;
+    std::optional<QTime> to;
+    QStringList cameras; // in selection order, no repeats
+    QStringList labels;
+    bool showReviewed = false;
+};
+
+/// The range a query asks for: local times, and the whole seconds sent to the server.
+struct ReviewRange {
+    QDateTime start;
+    QDateTime endExclusive;
+    qint64 after = 0;
+    qint64 before = 0;
+    qint64 startMs = 0;
+    qint64 endMs = 0;
+};
+
+/// One hour of the Motion tab: at most six representatives, newest first.
+struct MotionHourGroup {
+    QDateTime hour;
+    QList<ReviewItem> items;
+    int totalSegments = 0;
+    int cameraCount = 0;
+};
+
+/// One hour of the other tabs, its items newest first.
+struct ReviewHourGroup {
+    int hour = 0;
+    QList<ReviewItem> items;
+};
+
+using ReviewItemRefs = QList<const ReviewItem *>;
+
+using QueryPairs = QList<QPair<QString, QString>>;
+
+/// The pure rules of the review list: tolerant readers, the range, the queries, the merges, tab
+/// membership and the texts of times.
+namespace ReviewRules
+{
+inline constexpr int kMaxMotionTiles = 6;
+
+/// Any JSON value as trimmed text: numbers without a trailing ".0", objects and lists as JSON.
+QString textOf(const QJsonValue &value);
+/// A JSON number only; text that looks like one does not count.
+std::optional<double> numberOf(const QJsonValue &value);
+std::optional<double> startOf(const QJsonObject &object);
+QDateTime fromEpochSeconds(double seconds);
+qint64 toEpochSeconds(const QDateTime &dateTime);
+
+ReviewType::Value inferReviewType(const QJsonObject &object);
+bool isReviewed(const QJsonObject &object, ReviewSource source);
+QStringList labelsOf(const QJsonObject &object, ReviewSource source);
+
+/// Local midnight of the day (or the from-time) to the next local midnight (or the to-time plus a
+/// minute). Calendar days: a day with a clock change is 23 or 25 hours long.
+ReviewRange rangeFor(const ReviewQuery &query);
+/// A window whose end is not after its start.
+bool windowIsBackwards(const QTime &from, const QTime &to);
+
+QueryPairs eventsQuery(const ReviewQuery &query, int limit);
+QueryPairs reviewQuery(const ReviewQuery &query, int limit, bool reviewed);
+QueryPairs motionQuery(const ReviewQuery &query);
+
+/// Answers as items; a body of another shape gives none.
+QList<ReviewItem> parseEvents(const QJsonValue &body);
+QList<ReviewItem> parseReview(const QJsonValue &body);
+QList<ReviewItem> parseMotion(const QJsonValue &body, const QString &camera);
+/// The unreviewed answer, then the reviewed one, by trimmed id: one entry per id in its first
+/// place with the later content; items without an id are dropped.
+QList<ReviewItem> mergeReviewAnswers(const QList<ReviewItem> &unreviewed, const QList<ReviewItem> &reviewed);
+/// Per-camera lists in camera order, keyed by id or "camera@start"; newest first, cut to `limit`.
+QList<ReviewItem> mergeMotion(const QList<QList<ReviewItem>> &perCamera, int limit);
+
+bool timeMatches(const ReviewItem &item, const ReviewRange &range);
+bool cameraMatches(const ReviewItem &item, const ReviewQuery &query);
+bool labelMatches(const ReviewItem &item, const ReviewQuery &query);
+bool matchTab(const ReviewItem &item, ReviewType::Value type, const ReviewQuery &query, const ReviewRange &range);
+/// The matching items, newest first.
+QList<ReviewItem>
+itemsForTab(const QList<ReviewItem> &items, ReviewType::Value type, const ReviewQuery &query, const ReviewRange &range);
+
+/// The same without copies: the matching items of `items`, newest first.
+ReviewItemRefs
+refsForTab(const QList<ReviewItem> &items, ReviewType::Value type, const ReviewQuery &query, const ReviewRange &range);
+
+/// Items grouped by their local hour, latest hour first, order kept inside each hour.
+QList<ReviewHourGroup> hourGroups(const QList<ReviewItem> &newestFirst);
+/// The same by hour of day (index 0-23), without copies.
+std::array<ReviewItemRefs, 24> hourBuckets(const ReviewItemRefs &newestFirst);
+QList<MotionHourGroup> motionHourGroups(const QList<ReviewItem> &motionItems);
+QList<MotionHourGroup> motionHourGroups(const ReviewItemRefs &motionItems);
+QList<int> motionHourCounts(const ReviewItemRefs &motionItems);
+QList<int> motionHourCounts(const QList<ReviewItem> &motionItems);
+
+QString formatItemTime(const std::optional<double> &start);
+QString fmtHourHeader(int hour);
+QString fmtTime(const QTime &time);
+/// "Mar 29, 2026" in every language.
+QString dayText(const QDate &day);
+} // namespace ReviewRules

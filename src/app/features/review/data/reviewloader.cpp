@@ -1,0 +1,138 @@
+#include "reviewloader.h"
+
+#include <vector>
+
+namespace ReviewLoader
+{
+namespace
+{
+    QCoro::Task<HttpResult>
+    get(std::shared_ptr<HttpConnection> connection, QString path, QueryPairs query, RequestScope::Handle scope)
+    {
+        HttpRequest request;
+        request.path = std::move(path);
+        request.query = std::move(query);
+        request.scope = std::move(scope);
+        co_return co_await connection->send(std::move(request));
+    }
+
+    /// Only a 2xx body is read; other answers below 500 (not found, bad query) give nothing.
+    QJsonValue bodyOf(const HttpResponse &response)
+    {
+        return response.isSuccess() ? response.data : QJsonValue();
+    }
+} // namespace
+
+std::optional<ApiError> refusal(const HttpResponse &response, const QString &what)
+{
+    if (response.status == 401 || response.status == 403)
+        return ApiError::badResponse(QStringLiteral("%1 refused: HTTP %2").arg(what).arg(response.status),
+            response.status,
+            response.data);
+    return std::nullopt;
+}
+
+QCoro::Task<ApiResult<QList<ReviewItem>>>
+fetchEvents(std::shared_ptr<HttpConnection> connection, ReviewQuery query, int limit, RequestScope::Handle scope)
+{
+    const auto answer =
+        co_await get(connection, QStringLiteral("/api/events"), ReviewRules::eventsQuery(query, limit), scope);
+    if (!answer)
+        co_return answer.error();
+    if (auto refused = refusal(*answer, QStringLiteral("Events")))
+        co_return *refused;
+    co_return ReviewRules::parseEvents(bodyOf(*answer));
+}
+
+namespace
+{
+    QCoro::Task<ApiResult<QList<ReviewItem>>> fetchReviewOnce(std::shared_ptr<HttpConnection> connection,
+        ReviewQuery query,
+        int limit,
+        bool reviewed,
+        RequestScope::Handle scope)
+    {
+        const auto answer = co_await get(connection,
+            QStringLiteral("/api/review"),
+            ReviewRules::reviewQuery(query, limit, reviewed),
+            scope);
+        if (!answer)
+            co_return answer.error();
+        if (auto refused = refusal(*answer, QStringLiteral("Review")))
+            co_return *refused;
+        co_return ReviewRules::parseReview(bodyOf(*answer));
+    }
+} // namespace
+
+QCoro::Task<ApiResult<QList<ReviewItem>>>
+fetchReview(std::shared_ptr<HttpConnection> connection, ReviewQuery query, int limit, RequestScope::Handle scope)
+{
+    if (!query.showReviewed)
+        co_return co_await fetchReviewOnce(connection, query, limit, false, scope);
+    auto unreviewedTask = fetchReviewOnce(connection, query, limit, false, scope);
+    auto reviewedTask = fetchReviewOnce(connection, query, limit, true, scope);
+    const auto unreviewed = co_await unreviewedTask;
+    const auto reviewed = co_await reviewedTask;
+    if (!unreviewed)
+        co_return unreviewed.error();
+    if (!reviewed)
+        co_return reviewed.error();
+    co_return ReviewRules::mergeReviewAnswers(*unreviewed, *reviewed);
+}
+
+QCoro::Task<ApiResult<QList<ReviewItem>>> fetchMotion(std::shared_ptr<HttpConnection> connection,
+    ReviewQuery query,
+    QStringList cameras,
+    int limit,
+    RequestScope::Handle scope)
+{
+    if (cameras.isEmpty())
+        co_return QList<ReviewItem> {};
+    const QueryPairs pairs = ReviewRules::motionQuery(query);
+    std::vector<QCoro::Task<HttpResult>> pending;
+    pending.reserve(cameras.size());
+    for (const QString &camera : cameras) {
+        const QString path =
+            QStringLiteral("/api/") + QString::fromUtf8(QUrl::toPercentEncoding(camera)) + QStringLiteral("/histories");
+        pending.push_back(get(connection, path, pairs, scope));
+    }
+    QList<QList<ReviewItem>> perCamera;
+    std::optional<ApiError> failure;
+    for (qsizetype i = 0; i < cameras.size(); ++i) {
+        const auto answer = co_await pending[static_cast<size_t>(i)];
+        if (failure)
+            continue;
+        if (!answer) {
+            failure = answer.error();
+            continue;
+        }
+        if (auto refused = refusal(*answer, QStringLiteral("Motion"))) {
+            failure = refused;
+            continue;
+        }
+        perCamera << ReviewRules::parseMotion(bodyOf(*answer), cameras[i]);
+    }
+    if (failure)
+        co_return *failure;
+    co_return ReviewRules::mergeMotion(perCamera, limit);
+}
+
+QCoro::Task<ApiResult<Lists>> load(std::shared_ptr<HttpConnection> connection,
+    ReviewQuery query,
+    QStringList motionCameras,
+    Limits limits,
+    RequestScope::Handle scope)
+{
+    auto eventsTask = fetchEvents(connection, query, limits.events, scope);
+    auto reviewTask = fetchReview(connection, query, limits.review, scope);
+    auto motionTask = fetchMotion(connection, query, motionCameras, limits.motion, scope);
+    auto events = co_await eventsTask;
+    auto reviews = co_await reviewTask;
+    auto motion = co_await motionTask;
+    for (const auto *result : { &events, &reviews, &motion }) {
+        if (!*result)
+            co_return result->error();
+    }
+    co_return Lists { std::move(*events), std::move(*reviews), std::move(*motion) };
+}
+} // namespace ReviewLoader

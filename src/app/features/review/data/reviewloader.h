@@ -1,0 +1,50 @@
+#pragma once
+
+#include "apierror.h"
+#include "httpconnection.h"
+#include "requestscope.h"
+#include "reviewitem.h"
+
+#include <QCoroTask>
+
+#include <memory>
+
+/// The review list's three requests on the client's own connection (session cookie, no automatic
+/// login). A 2xx answer of another shape, and 404-style answers, give no items; a refusal (401,
+/// 403) fails with its status, like a transport failure.
+namespace ReviewLoader
+{
+struct Limits {
+    int events;
+    int review;
+    int motion;
+};
+/// The first pass shows early; the second fills the day.
+inline constexpr Limits kQuick { 160, 160, 300 };
+inline constexpr Limits kFull { 800, 800, 1200 };
+
+struct Lists {
+    QList<ReviewItem> events;
+    QList<ReviewItem> reviews;
+    QList<ReviewItem> motion;
+};
+
+QCoro::Task<ApiResult<QList<ReviewItem>>>
+fetchEvents(std::shared_ptr<HttpConnection> connection, ReviewQuery query, int limit, RequestScope::Handle scope);
+QCoro::Task<ApiResult<QList<ReviewItem>>>
+fetchReview(std::shared_ptr<HttpConnection> connection, ReviewQuery query, int limit, RequestScope::Handle scope);
+QCoro::Task<ApiResult<QList<ReviewItem>>> fetchMotion(std::shared_ptr<HttpConnection> connection,
+    ReviewQuery query,
+    QStringList cameras,
+    int limit,
+    RequestScope::Handle scope);
+/// All three at once; any failure fails the load once all have ended.
+QCoro::Task<ApiResult<Lists>> load(std::shared_ptr<HttpConnection> connection,
+    ReviewQuery query,
+    QStringList motionCameras,
+    Limits limits,
+    RequestScope::Handle scope);
+
+/// The refusal of an answer, or nothing when its body may be read.
+std::optional<ApiError> refusal(const HttpResponse &response, const QString &what);
+} // namespace ReviewLoader

@@ -1,0 +1,685 @@
+#include "reviewdetailpagestate.h"
+
+#include "downloadservice.h"
+#include "frigateapiclient.h"
+#include "log.h"
+#include "mediaurls.h"
+#include "mpvcontroller.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QStandardPaths>
+#include <QUrl>
+
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+const QString kTag = QStringLiteral("[ReviewDetail] ");
+
+QString trimmedText(const QJsonValue &value)
+{
+    if (value.isString())
+        return value.toString().trimmed();
+    if (value.isDouble()) {
+        const double d = value.toDouble();
+        return d == std::floor(d) && std::abs(d) < 1e15 ? QString::number(static_cast<qint64>(d)) : QString::number(d);
+    }
+    if (value.isBool())
+        return value.toBool() ? QStringLiteral("true") : QStringLiteral("false");
+    return {};
+}
+
+QString cacheDir()
+{
+    const QString dir = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
+    QDir().mkpath(dir);
+    return dir;
+}
+} // namespace
+
+ReviewDetailPageState::ReviewDetailPageState(QObject *parent)
+    : QObject(parent)
+    , m_scope(std::make_unique<RequestScope>())
+{
+    m_player = new MpvController(MpvController::Options {}, this);
+    m_player->setStreamKind(MpvController::Recording);
+    m_player->observeTimeline();
+    connect(m_player, &MpvController::playingChanged, this, [this] {
+        m_playing = m_player->playing();
+        Q_EMIT controlsChanged();
+        if (m_playing)
+            armAutoHide();
+    });
+    connect(m_player, &MpvController::positionChanged, this, [this] {
+        if (m_seeking)
+            return;
+        m_positionMs = std::llround(m_player->position() * 1000.0);
+        Q_EMIT controlsChanged();
+    });
+    connect(m_player, &MpvController::durationChanged, this, [this] {
+        m_durationMs = std::llround(m_player->duration() * 1000.0);
+        Q_EMIT controlsChanged();
+    });
+    connect(m_player, &MpvController::fileLoadedChanged, this, [this] {
+        if (m_opening && m_player->isFileLoaded())
+            openEnded(true, {});
+    });
+    connect(m_player, &MpvController::loadFailed, this, [this](const QString &failure) {
+        if (m_opening)
+            openEnded(false, failure);
+    });
+    m_openTimer.setSingleShot(true);
+    connect(&m_openTimer, &QTimer::timeout, this, [this] {
+        if (m_opening)
+            openEnded(false, QStringLiteral("opening timed out"));
+    });
+    m_hideTimer.setSingleShot(true);
+    m_hideTimer.setInterval(kHideDelay);
+    connect(&m_hideTimer, &QTimer::timeout, this, [this] {
+        if (m_playing && m_controlsVisible) {
+            m_controlsVisible = false;
+            Q_EMIT controlsChanged();
+        }
+    });
+}
+
+ReviewDetailPageState::~ReviewDetailPageState()
+{
+    // Requests still running see the cancelled scope first and touch nothing of this object.
+    m_scope.reset();
+    m_hideTimer.stop();
+    m_openTimer.stop();
+    m_player->disconnect(this);
+    m_player->stop();
+    // The video item may still hold the player for a frame; it goes once the item let it go.
+    m_player->setParent(nullptr);
+    m_player->deleteLater();
+    removeLocalFile();
+}
+
+void ReviewDetailPageState::setServices(AppServices *services)
+{
+    if (m_services == services)
+        return;
+    m_services = services;
+    Q_EMIT servicesChanged();
+}
+
+void ReviewDetailPageState::setReviewId(const QString &id)
+{
+    if (m_reviewId == id)
+        return;
+    m_reviewId = id;
+    Q_EMIT servicesChanged();
+}
+
+void ReviewDetailPageState::setWindowWidth(qreal width)
+{
+    if (qFuzzyCompare(m_windowWidth, width))
+        return;
+    m_windowWidth = width;
+    Q_EMIT stateChanged();
+}
+
+ReviewDetailPageState::Body ReviewDetailPageState::body() const
+{
+    if (m_loading)
+        return Loading;
+    if (!m_error.isEmpty())
+        return Error;
+    return isWide(m_windowWidth) ? Wide : Narrow;
+}
+
+QString ReviewDetailPageState::text(const char *key) const
+{
+    return AppLocalizations::text(m_localizations, QString::fromLatin1(key));
+}
+
+void ReviewDetailPageState::removeLocalFile()
+{
+    if (!m_localFilePath.isEmpty())
+        QFile::remove(m_localFilePath);
+    m_localFilePath.clear();
+}
+
+// --- Rules ---------------------------------------------------------------------------------------
+
+bool ReviewDetailPageState::isReviewed(const QJsonObject &item)
+{
+    for (const char *key : { "has_been_reviewed", "reviewed" }) {
+        const QJsonValue v = item.value(QLatin1String(key));
+        if (v.isBool())
+            return v.toBool();
+    }
+    for (const char *key : { "reviewed_at", "reviewed_time", "review_time" }) {
+        if (!item.contains(QLatin1String(key)))
+            continue;
+        const QJsonValue v = item.value(QLatin1String(key));
+        if (v.isDouble())
+            return v.toDouble() > 0;
+        if (v.isString())
+            return !v.toString().trimmed().isEmpty();
+        break;
+    }
+    const QJsonValue data = item.value(QStringLiteral("data"));
+    if (data.isObject()) {
+        const QJsonValue v = data.toObject().value(QStringLiteral("reviewed"));
+        if (v.isBool())
+            return v.toBool();
+    }
+    return false;
+}
+
+ReviewDetailPageState::Range ReviewDetailPageState::clipRange(double start, double end)
+{
+    const qint64 s = std::max<qint64>(0, static_cast<qint64>(std::floor(start)) - 1);
+    const qint64 e = static_cast<qint64>(std::ceil(end)) + 1;
+    return { s, e > s ? e : s + 2 };
+}
+
+ReviewDetailPageState::Range ReviewDetailPageState::exportRange(double start, double end)
+{
+    const qint64 s = static_cast<qint64>(std::floor(start));
+    const qint64 e = static_cast<qint64>(std::ceil(end));
+    return { s, e > s ? e : s + 1 };
+}
+
+QStringList
+ReviewDetailPageState::candidates(const FrigateApiClient &client, const QJsonObject &item, const QString &reviewId)
+{
+    QStringList out;
+    const auto add = [&out](const QString &url) {
+        const QString u = url.trimmed();
+        if (!u.isEmpty() && !out.contains(u))
+            out << u;
+    };
+    const QString camera = trimmedText(item.value(QStringLiteral("camera")));
+    const QJsonValue start = item.value(QStringLiteral("start_time"));
+    const QJsonValue end = item.value(QStringLiteral("end_time"));
+    if (!camera.isEmpty() && start.isDouble() && end.isDouble()) {
+        const Range r = clipRange(start.toDouble(), end.toDouble());
+        add(client.recordingClipUrl(camera, r.start, r.end));
+        add(client.recordingPreviewUrl(camera, r.start, r.end));
+    }
+    QString id = trimmedText(item.value(QStringLiteral("id")));
+    if (id.isEmpty())
+        id = trimmedText(item.value(QStringLiteral("review_id")));
+    if (id.isEmpty())
+        id = reviewId.trimmed();
+    if (!id.isEmpty())
+        add(client.reviewPreviewUrl(id));
+    return out;
+}
+
+QString ReviewDetailPageState::fmtClock(qint64 ms)
+{
+    const qint64 total = std::max<qint64>(0, ms) / 1000;
+    const qint64 h = total / 3600;
+    const qint64 m = total / 60 % 60;
+    const qint64 s = total % 60;
+    const QString mmss = QStringLiteral("%1:%2").arg(m, 2, 10, QLatin1Char('0')).arg(s, 2, 10, QLatin1Char('0'));
+    return h > 0 ? QString::number(h) + QLatin1Char(':') + mmss : mmss;
+}
+
+QString ReviewDetailPageState::fmtDateTime(double epochSeconds)
+{
+    return QDateTime::fromMSecsSinceEpoch(std::llround(epochSeconds * 1000.0))
+        .toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+}
+
+bool ReviewDetailPageState::isMediaType(const QByteArray &contentType)
+{
+    const QByteArray type = contentType.split(';').first().trimmed().toLower();
+    return type.startsWith("video/") || type == "application/octet-stream" || type == "application/mp4";
+}
+
+// --- Item facts ----------------------------------------------------------------------------------
+
+QString ReviewDetailPageState::cameraName() const
+{
+    return m_item ? trimmedText(m_item->value(QStringLiteral("camera"))) : QString();
+}
+
+QString ReviewDetailPageState::startText() const
+{
+    const QJsonValue v = m_item ? m_item->value(QStringLiteral("start_time")) : QJsonValue();
+    return v.isDouble() ? text("reviewdetail.start") + QStringLiteral(": ") + fmtDateTime(v.toDouble()) : QString();
+}
+
+QString ReviewDetailPageState::endText() const
+{
+    const QJsonValue v = m_item ? m_item->value(QStringLiteral("end_time")) : QJsonValue();
+    return v.isDouble() ? text("reviewdetail.end") + QStringLiteral(": ") + fmtDateTime(v.toDouble()) : QString();
+}
+
+QString ReviewDetailPageState::rawJson() const
+{
+    if (!m_item)
+        return {};
+    // Qt indents by four; two reads better in the narrow card.
+    const QStringList lines = QString::fromUtf8(QJsonDocument(*m_item).toJson(QJsonDocument::Indented)).split('\n');
+    QStringList out;
+    for (const QString &line : lines) {
+        qsizetype indent = 0;
+        while (indent < line.size() && line.at(indent) == QLatin1Char(' '))
+            ++indent;
+        out << QString(indent / 2, QLatin1Char(' ')) + line.mid(indent);
+    }
+    return out.join(QLatin1Char('\n')).trimmed();
+}
+
+QString ReviewDetailPageState::clipUrl() const
+{
+    return m_currentUrl.isEmpty() ? QString() : MediaUrls::forDisplay(m_currentUrl);
+}
+
+qreal ReviewDetailPageState::maxMs() const
+{
+    return hasDuration() ? static_cast<qreal>(std::max<qint64>(1, m_durationMs)) : 1.0;
+}
+
+qreal ReviewDetailPageState::valueMs() const
+{
+    return std::clamp(static_cast<qreal>(m_positionMs), 0.0, maxMs());
+}
+
+// --- Load and mark viewed ------------------------------------------------------------------------
+
+void ReviewDetailPageState::load()
+{
+    runLoad();
+}
+
+QCoro::Task<> ReviewDetailPageState::runLoad()
+{
+    QPointer<ReviewDetailPageState> self(this);
+    const RequestScope::Handle scope = m_scope->handle();
+    m_loading = true;
+    m_error.clear();
+    Q_EMIT stateChanged();
+    const auto client = m_services ? m_services->apiClient() : nullptr;
+    if (!client) {
+        m_loading = false;
+        m_error = QStringLiteral("No server");
+        Q_EMIT stateChanged();
+        Q_EMIT loaded();
+        co_return;
+    }
+    const auto item = co_await client->getReviewItem(m_reviewId, scope);
+    if (!self || scope.cancelled())
+        co_return;
+    if (!item) {
+        m_loading = false;
+        m_error = item.error().message;
+        Q_EMIT stateChanged();
+        Q_EMIT loaded();
+        co_return;
+    }
+    m_item = *item;
+    co_await autoMarkViewed(client);
+    if (!self || scope.cancelled())
+        co_return;
+    m_candidates = candidates(*client, *m_item, m_reviewId);
+    // The local copy stays the one playing; otherwise the first candidate until one opens.
+    if (m_localFilePath.isEmpty())
+        m_currentUrl = m_candidates.value(0);
+    m_loading = false;
+    Q_EMIT stateChanged();
+    Q_EMIT loaded();
+    // After the body has been laid out, so the video item exists to take the picture.
+    QTimer::singleShot(0, this, [this] {
+        openVideo();
+    });
+}
+
+QCoro::Task<> ReviewDetailPageState::autoMarkViewed(std::shared_ptr<FrigateApiClient> client)
+{
+    // Once per page: a refused mark is not sent again, and a second load never sends it twice.
+    if (m_autoMarkDone || m_marking)
+        co_return;
+    if (isReviewed(*m_item)) {
+        m_reviewed = true;
+        m_autoMarkDone = true;
+        Q_EMIT stateChanged();
+        co_return;
+    }
+    QPointer<ReviewDetailPageState> self(this);
+    const RequestScope::Handle scope = m_scope->handle();
+    m_marking = true;
+    Q_EMIT stateChanged();
+    HttpRequest request;
+    request.method = "POST";
+    request.path = QStringLiteral("/api/reviews/viewed");
+    request.setJson(QJsonObject { { QStringLiteral("ids"), QJsonArray { m_reviewId } } });
+    request.scope = scope;
+    const std::shared_ptr<HttpConnection> connection = client->connection();
+    const auto answer = co_await connection->send(std::move(request));
+    if (!self || scope.cancelled())
+        co_return;
+    m_reviewed = answer && answer->status == 200;
+    m_autoMarkDone = true;
+    m_marking = false;
+    Q_EMIT stateChanged();
+}
+
+// --- Video ---------------------------------------------------------------------------------------
+
+QCoro::Task<> ReviewDetailPageState::openVideo()
+{
+    if (m_opening)
+        co_return;
+    if (m_candidates.isEmpty()) {
+        m_error = text("reviewdetail.noPlayableUrl");
+        Q_EMIT stateChanged();
+        co_return;
+    }
+    const auto client = m_services ? m_services->apiClient() : nullptr;
+    if (!client)
+        co_return;
+    QPointer<ReviewDetailPageState> self(this);
+    const RequestScope::Handle scope = m_scope->handle();
+    m_opening = true;
+    m_error.clear();
+    m_lastFailure.clear();
+    Q_EMIT stateChanged();
+    const FrigateServerConfig &config = client->config();
+    const QString base = (config.preferHttps ? config.httpsBase : config.httpBase).trimmed();
+    if (!base.startsWith(QLatin1String("https://")) || !config.allowBadCert) {
+        m_openingLocal = false;
+        m_candidateIndex = 0;
+        openCandidate();
+        co_return;
+    }
+    // mpv would need the certificate rule per host; a copy over our own connection needs none.
+    m_openingLocal = true;
+    if (m_localFilePath.isEmpty() || QFileInfo(m_localFilePath).size() <= 0) {
+        const auto path = co_await downloadPlayable(client);
+        if (!self || scope.cancelled())
+            co_return;
+        if (!path) {
+            openEnded(false, path.error().message);
+            co_return;
+        }
+        m_localFilePath = *path;
+    }
+    Log::d(lcMedia, kTag + QStringLiteral("playing local file: ") + m_localFilePath);
+    m_player->open(m_localFilePath);
+    m_openTimer.start(m_openLimit);
+}
+
+void ReviewDetailPageState::openCandidate()
+{
+    const auto client = m_services ? m_services->apiClient() : nullptr;
+    if (!client) {
+        openEnded(false, QStringLiteral("No server"));
+        return;
+    }
+    const QString url = m_candidates.at(m_candidateIndex);
+    Log::d(lcMedia, kTag + QStringLiteral("opening remote url: ") + MediaUrls::forDisplay(url));
+    // Credentials and the certificate rule are the configured server's, for its own host only.
+    m_player->open(url, client->getAuthHeadersFor(url), client->config());
+    m_openTimer.start(m_openLimit);
+}
+
+void ReviewDetailPageState::openEnded(bool ok, const QString &failure)
+{
+    m_openTimer.stop();
+    if (ok) {
+        if (!m_openingLocal)
+            m_currentUrl = m_candidates.at(m_candidateIndex);
+        else
+            m_currentUrl = m_candidates.value(0);
+        m_controlsVisible = true;
+    } else {
+        m_lastFailure = failure;
+        if (!m_openingLocal && m_candidateIndex < m_candidates.size()) {
+            Log::w(lcMedia,
+                kTag
+                    + QStringLiteral("remote candidate failed: %1 ; %2")
+                          .arg(MediaUrls::forDisplay(m_candidates.at(m_candidateIndex)), failure));
+            if (++m_candidateIndex < m_candidates.size()) {
+                openCandidate();
+                return;
+            }
+        }
+        m_player->stop();
+        Log::w(lcMedia, kTag + QStringLiteral("play failed: ") + failure);
+        m_error = text("reviewdetail.playFailed") + failure;
+    }
+    m_opening = false;
+    Q_EMIT stateChanged();
+    Q_EMIT controlsChanged();
+}
+
+QCoro::Task<ApiResult<QByteArray>> ReviewDetailPageState::fetchMedia(std::shared_ptr<FrigateApiClient> client,
+    QString url)
+{
+    HttpRequest request;
+    request.path = url;
+    request.responseType = HttpRequest::ResponseType::Bytes;
+    request.scope = m_scope->handle();
+    const auto headers = client->getAuthHeadersFor(url);
+    for (auto it = headers.cbegin(); it != headers.cend(); ++it) {
+        // The connection sends the jar's cookie and keeps Basic credentials off its requests.
+        if (it.key().compare(QLatin1String("Cookie"), Qt::CaseInsensitive) != 0)
+            request.setHeader(it.key().toUtf8(), it.value().toUtf8());
+    }
+    const std::shared_ptr<HttpConnection> connection = client->connection();
+    const auto answer = co_await connection->send(std::move(request));
+    if (!answer)
+        co_return answer.error();
+    // A redirect, a refusal or an error page is no clip, whatever its length.
+    if (!answer->isSuccess())
+        co_return ApiError::badResponse(QStringLiteral("HTTP %1").arg(answer->status), answer->status);
+    const QByteArray type = answer->header("Content-Type");
+    if (!isMediaType(type))
+        co_return ApiError::badResponse(QStringLiteral("the answer is not a video (%1)").arg(QString::fromLatin1(type)),
+            answer->status);
+    if (answer->raw.isEmpty())
+        co_return ApiError::badResponse(QStringLiteral("downloaded file is empty"), answer->status);
+    co_return answer->raw;
+}
+
+QCoro::Task<ApiResult<QString>> ReviewDetailPageState::downloadPlayable(std::shared_ptr<FrigateApiClient> client)
+{
+    QPointer<ReviewDetailPageState> self(this);
+    const RequestScope::Handle scope = m_scope->handle();
+    QString last = QStringLiteral("no candidate");
+    for (const QString &url : QStringList(m_candidates)) {
+        const QString path =
+            QDir(cacheDir())
+                .filePath(DownloadService::safeFileName(
+                    QStringLiteral("review_%1_%2.mp4").arg(m_reviewId).arg(QDateTime::currentMSecsSinceEpoch())));
+        Log::d(lcMedia, kTag + QStringLiteral("downloading candidate: %1 -> %2").arg(MediaUrls::forDisplay(url), path));
+        const auto bytes = co_await fetchMedia(client, url);
+        if (!self || scope.cancelled())
+            co_return ApiError { ApiError::Kind::Cancelled, 0, QStringLiteral("closed"), {} };
+        if (bytes) {
+            QFile file(path);
+            if (file.open(QIODevice::WriteOnly) && file.write(*bytes) == bytes->size() && file.flush())
+                co_return path;
+            last = file.errorString();
+            file.remove();
+        } else {
+            last = bytes.error().message;
+        }
+        Log::w(lcMedia,
+            kTag + QStringLiteral("download candidate failed: %1 ; %2").arg(MediaUrls::forDisplay(url), last));
+    }
+    co_return ApiError { ApiError::Kind::Unknown, 0, QStringLiteral("download playable file failed: ") + last, {} };
+}
+
+// --- Controls ------------------------------------------------------------------------------------
+
+void ReviewDetailPageState::armAutoHide()
+{
+    m_hideTimer.start();
+}
+
+void ReviewDetailPageState::toggleControls()
+{
+    m_controlsVisible = !m_controlsVisible;
+    Q_EMIT controlsChanged();
+    if (m_controlsVisible && m_playing)
+        armAutoHide();
+}
+
+void ReviewDetailPageState::togglePlay()
+{
+    if (m_opening)
+        return;
+    m_player->setPaused(m_playing);
+    if (m_playing) {
+        m_hideTimer.stop();
+        m_controlsVisible = true;
+    } else {
+        m_controlsVisible = true;
+        armAutoHide();
+    }
+    Q_EMIT controlsChanged();
+}
+
+void ReviewDetailPageState::seekStarted()
+{
+    m_hideTimer.stop();
+    m_seeking = true;
+}
+
+void ReviewDetailPageState::seekMoved(qreal ms)
+{
+    m_positionMs = std::llround(ms);
+    Q_EMIT controlsChanged();
+}
+
+void ReviewDetailPageState::seekReleased(qreal ms)
+{
+    m_positionMs = std::llround(ms);
+    m_player->seekTo(static_cast<double>(m_positionMs) / 1000.0);
+    m_seeking = false;
+    Q_EMIT controlsChanged();
+    if (m_playing)
+        armAutoHide();
+}
+
+// --- Save and export -----------------------------------------------------------------------------
+
+void ReviewDetailPageState::save()
+{
+    if (!canSave())
+        return;
+    runSave();
+}
+
+QCoro::Task<> ReviewDetailPageState::runSave()
+{
+    QPointer<ReviewDetailPageState> self(this);
+    const RequestScope::Handle scope = m_scope->handle();
+    m_saving = true;
+    Q_EMIT stateChanged();
+    const QString name = QStringLiteral("review_") + m_reviewId + QStringLiteral(".mp4");
+    const QString local = m_localFilePath;
+    const QString url = m_currentUrl;
+    const auto client = m_services ? m_services->apiClient() : nullptr;
+    QString failure;
+    QString dest;
+    bool dismissed = false;
+    QByteArray bytes;
+    if (local.isEmpty() || !QFileInfo::exists(local)) {
+        if (!client) {
+            failure = QStringLiteral("No server");
+        } else {
+            const auto fetched = co_await fetchMedia(client, url);
+            if (!self || scope.cancelled())
+                co_return;
+            if (fetched)
+                bytes = *fetched;
+            else
+                failure = fetched.error().message;
+        }
+    }
+    if (failure.isEmpty()) {
+        const auto reserved = co_await DownloadService::reserveFilePath(name);
+        if (!self || scope.cancelled())
+            co_return;
+        if (!reserved) {
+            failure = reserved.error().message;
+        } else if (!*reserved) {
+            dismissed = true;
+        } else {
+            dest = **reserved;
+            // The reservation may have created the file empty; the copy takes its place.
+            if (QFileInfo(dest).size() == 0)
+                QFile::remove(dest);
+            if (!bytes.isEmpty()) {
+                QFile file(dest);
+                if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.flush())
+                    failure = file.errorString();
+            } else if (!QFile::copy(local, dest)) {
+                failure = QStringLiteral("could not copy to ") + dest;
+            }
+        }
+    }
+    if (!dismissed)
+        Q_EMIT message(
+            failure.isEmpty() ? text("reviewdetail.saved") + dest : text("reviewdetail.saveFailed") + failure);
+    m_saving = false;
+    Q_EMIT stateChanged();
+}
+
+void ReviewDetailPageState::exportToServer()
+{
+    if (!canExport())
+        return;
+    runExport();
+}
+
+QCoro::Task<> ReviewDetailPageState::runExport()
+{
+    const QString camera = cameraName();
+    const QJsonValue start = m_item->value(QStringLiteral("start_time"));
+    const QJsonValue end = m_item->value(QStringLiteral("end_time"));
+    const auto client = m_services ? m_services->apiClient() : nullptr;
+    if (camera.isEmpty() || !start.isDouble() || !end.isDouble() || !client) {
+        Q_EMIT message(text("reviewdetail.exportMissing"));
+        co_return;
+    }
+    QPointer<ReviewDetailPageState> self(this);
+    const RequestScope::Handle scope = m_scope->handle();
+    m_exporting = true;
+    Q_EMIT stateChanged();
+    const Range r = exportRange(start.toDouble(), end.toDouble());
+    co_await client->ensureLoggedIn();
+    if (!self || scope.cancelled())
+        co_return;
+    const auto answer = co_await client->startRecordingExport(camera,
+        r.start,
+        r.end,
+        QStringLiteral("review_") + m_reviewId,
+        QStringLiteral("realtime"),
+        QStringLiteral("recordings"),
+        scope);
+    if (!self || scope.cancelled())
+        co_return;
+    if (answer) {
+        QString id = trimmedText(answer->value(QStringLiteral("export_id")));
+        if (id.isEmpty())
+            id = trimmedText(answer->value(QStringLiteral("id")));
+        const QString serverMessage = trimmedText(answer->value(QStringLiteral("message")));
+        if (!serverMessage.isEmpty())
+            Q_EMIT message(serverMessage);
+        else if (!id.isEmpty())
+            Q_EMIT message(text("reviewdetail.exportStartedBefore") + id + text("reviewdetail.exportStartedAfter"));
+        else
+            Q_EMIT message(text("reviewdetail.exportStarted"));
+    } else {
+        Q_EMIT message(text("reviewdetail.exportFailed") + answer.error().toString());
+    }
+    m_exporting = false;
+    Q_EMIT stateChanged();
+}

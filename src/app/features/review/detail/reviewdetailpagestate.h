@@ -1,0 +1,223 @@
+#pragma once
+
+#include "apierror.h"
+#include "applocalizations.h"
+#include "appservices.h"
+#include "requestscope.h"
+
+#include <QColor>
+#include <QCoroTask>
+#include <QJsonObject>
+#include <QObject>
+#include <QPointer>
+#include <QStringList>
+#include <QTimer>
+#include <QtQml/qqmlregistration.h>
+
+#include <chrono>
+#include <memory>
+#include <optional>
+
+class FrigateApiClient;
+class MpvController;
+
+/// Backs ReviewDetailPage: loads one review item, marks it viewed once per page, plays the first of
+/// its videos that opens (recording clip, recording preview, the item's own preview), and saves or
+/// exports it. When the server is https with a self-signed certificate allowed, the video plays from
+/// a copy in the cache folder that lives as long as the page. UI thread only.
+class ReviewDetailPageState : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(AppServices *services READ services WRITE setServices NOTIFY servicesChanged REQUIRED)
+    Q_PROPERTY(AppLocalizations *localizations MEMBER m_localizations NOTIFY servicesChanged FINAL)
+    Q_PROPERTY(QString reviewId READ reviewId WRITE setReviewId NOTIFY servicesChanged FINAL)
+    Q_PROPERTY(MpvController *player READ player CONSTANT FINAL)
+    Q_PROPERTY(qreal windowWidth READ windowWidth WRITE setWindowWidth NOTIFY stateChanged FINAL)
+    Q_PROPERTY(Body body READ body NOTIFY stateChanged FINAL)
+
+    Q_PROPERTY(bool loading READ loading NOTIFY stateChanged FINAL)
+    Q_PROPERTY(QString error READ error NOTIFY stateChanged FINAL)
+    Q_PROPERTY(bool hasItem READ hasItem NOTIFY stateChanged FINAL)
+    Q_PROPERTY(QString cameraName READ cameraName NOTIFY stateChanged FINAL)
+    Q_PROPERTY(QString startText READ startText NOTIFY stateChanged FINAL)
+    Q_PROPERTY(QString endText READ endText NOTIFY stateChanged FINAL)
+    Q_PROPERTY(QString rawJson READ rawJson NOTIFY stateChanged FINAL)
+    /// The URL playing (or to be saved), without user information.
+    Q_PROPERTY(QString clipUrl READ clipUrl NOTIFY stateChanged FINAL)
+    Q_PROPERTY(bool reviewed READ reviewed NOTIFY stateChanged FINAL)
+    Q_PROPERTY(bool opening READ opening NOTIFY stateChanged FINAL)
+    Q_PROPERTY(bool saving READ saving NOTIFY stateChanged FINAL)
+    Q_PROPERTY(bool exporting READ exporting NOTIFY stateChanged FINAL)
+    Q_PROPERTY(bool marking READ marking NOTIFY stateChanged FINAL)
+    Q_PROPERTY(bool busy READ busy NOTIFY stateChanged FINAL)
+    Q_PROPERTY(bool canSave READ canSave NOTIFY stateChanged FINAL)
+    Q_PROPERTY(bool canExport READ canExport NOTIFY stateChanged FINAL)
+
+    Q_PROPERTY(bool controlsVisible READ controlsVisible NOTIFY controlsChanged FINAL)
+    Q_PROPERTY(bool playing READ playing NOTIFY controlsChanged FINAL)
+    Q_PROPERTY(QString positionText READ positionText NOTIFY controlsChanged FINAL)
+    Q_PROPERTY(QString durationText READ durationText NOTIFY controlsChanged FINAL)
+    Q_PROPERTY(bool canSeek READ canSeek NOTIFY controlsChanged FINAL)
+    Q_PROPERTY(qreal maxMs READ maxMs NOTIFY controlsChanged FINAL)
+    Q_PROPERTY(qreal valueMs READ valueMs NOTIFY controlsChanged FINAL)
+
+    // Colours over the video, the same in both themes: the picture decides what stays legible.
+    Q_PROPERTY(int panelMaxHeight READ panelMaxHeight CONSTANT FINAL)
+    Q_PROPERTY(int errorMaxWidth READ errorMaxWidth CONSTANT FINAL)
+    Q_PROPERTY(QColor videoBackdrop READ videoBackdrop CONSTANT FINAL)
+    Q_PROPERTY(QColor overVideo READ overVideo CONSTANT FINAL)
+    Q_PROPERTY(QColor busyVeil READ busyVeil CONSTANT FINAL)
+    Q_PROPERTY(QColor barFadeStart READ barFadeStart CONSTANT FINAL)
+    Q_PROPERTY(QColor barFadeMiddle READ barFadeMiddle CONSTANT FINAL)
+    Q_PROPERTY(QColor barFadeEnd READ barFadeEnd CONSTANT FINAL)
+
+public:
+    /// What the page body shows.
+    enum Body { Loading, Error, Wide, Narrow };
+    Q_ENUM(Body)
+
+    static constexpr std::chrono::milliseconds kHideDelay { 2000 };
+    static constexpr std::chrono::milliseconds kOpenTimeLimit { 20000 };
+
+    /// Whole seconds of a range.
+    struct Range {
+        qint64 start = 0;
+        qint64 end = 0;
+    };
+
+    explicit ReviewDetailPageState(QObject *parent = nullptr);
+    ~ReviewDetailPageState() override;
+
+    AppServices *services() const { return m_services; }
+    void setServices(AppServices *services);
+    QString reviewId() const { return m_reviewId; }
+    void setReviewId(const QString &id);
+    MpvController *player() const { return m_player; }
+    qreal windowWidth() const { return m_windowWidth; }
+    void setWindowWidth(qreal width);
+    Body body() const;
+    static int panelMaxHeight() { return 320; }
+    static int errorMaxWidth() { return 720; }
+    static QColor videoBackdrop() { return QColor::fromRgba(0xFF000000); }
+    static QColor overVideo() { return QColor::fromRgba(0xFFFFFFFF); }
+    static QColor busyVeil() { return QColor::fromRgba(0x33000000); }
+    static QColor barFadeStart() { return QColor::fromRgba(0x00000000); }
+    static QColor barFadeMiddle() { return QColor::fromRgba(0x8C000000); }
+    static QColor barFadeEnd() { return QColor::fromRgba(0xB8000000); }
+
+    bool loading() const { return m_loading; }
+    QString error() const { return m_error; }
+    bool hasItem() const { return m_item.has_value(); }
+    QString cameraName() const;
+    QString startText() const;
+    QString endText() const;
+    QString rawJson() const;
+    QString clipUrl() const;
+    bool reviewed() const { return m_reviewed; }
+    bool opening() const { return m_opening; }
+    bool saving() const { return m_saving; }
+    bool exporting() const { return m_exporting; }
+    bool marking() const { return m_marking; }
+    bool busy() const { return m_opening || m_saving || m_exporting || m_marking; }
+    bool canSave() const { return !m_saving && !m_currentUrl.isEmpty(); }
+    bool canExport() const { return !m_exporting && m_item.has_value(); }
+
+    bool controlsVisible() const { return m_controlsVisible; }
+    bool playing() const { return m_playing; }
+    QString positionText() const { return fmtClock(m_positionMs); }
+    QString durationText() const { return fmtClock(hasDuration() ? m_durationMs : 0); }
+    bool canSeek() const { return hasDuration(); }
+    qreal maxMs() const;
+    qreal valueMs() const;
+
+    /// Loads the item (the page calls it once it is shown; Refresh and Retry again).
+    Q_INVOKABLE void load();
+    Q_INVOKABLE void toggleControls();
+    Q_INVOKABLE void togglePlay();
+    Q_INVOKABLE void seekStarted();
+    Q_INVOKABLE void seekMoved(qreal ms);
+    Q_INVOKABLE void seekReleased(qreal ms);
+    Q_INVOKABLE void save();
+    Q_INVOKABLE void exportToServer();
+    /// The two-column layout from this window width on.
+    Q_INVOKABLE static bool isWide(qreal windowWidth) { return windowWidth >= 900; }
+
+    // The rules, for tests.
+    /// Whether the server already counts the item as reviewed.
+    static bool isReviewed(const QJsonObject &item);
+    /// The clip and preview range: a second more on each side, never below 0, at least two seconds.
+    static Range clipRange(double start, double end);
+    /// The export range: the item's own seconds, at least one.
+    static Range exportRange(double start, double end);
+    static QStringList candidates(const FrigateApiClient &client, const QJsonObject &item, const QString &reviewId);
+    /// MM:SS below an hour, then H:MM:SS.
+    static QString fmtClock(qint64 ms);
+    static QString fmtDateTime(double epochSeconds);
+    /// Whether an answer's type is a video file.
+    static bool isMediaType(const QByteArray &contentType);
+
+    // State, for tests.
+    QStringList candidateUrls() const { return m_candidates; }
+    QString currentUrl() const { return m_currentUrl; }
+    QString localFilePath() const { return m_localFilePath; }
+    void setOpenTimeLimit(std::chrono::milliseconds limit) { m_openLimit = limit; }
+
+Q_SIGNALS:
+    void servicesChanged();
+    void stateChanged();
+    void controlsChanged();
+    /// A transient message for the page's snack bar.
+    void message(const QString &text);
+    /// A load ended (with the item or with an error).
+    void loaded();
+
+private:
+    QCoro::Task<> runLoad();
+    QCoro::Task<> autoMarkViewed(std::shared_ptr<FrigateApiClient> client);
+    QCoro::Task<> openVideo();
+    QCoro::Task<ApiResult<QString>> downloadPlayable(std::shared_ptr<FrigateApiClient> client);
+    QCoro::Task<ApiResult<QByteArray>> fetchMedia(std::shared_ptr<FrigateApiClient> client, QString url);
+    QCoro::Task<> runSave();
+    QCoro::Task<> runExport();
+    void openCandidate();
+    void openEnded(bool ok, const QString &failure);
+    void armAutoHide();
+    bool hasDuration() const { return m_durationMs >= 1; }
+    QString text(const char *key) const;
+    void removeLocalFile();
+
+    QPointer<AppServices> m_services;
+    QPointer<AppLocalizations> m_localizations;
+    QString m_reviewId;
+    qreal m_windowWidth = 0;
+    std::unique_ptr<RequestScope> m_scope;
+    MpvController *m_player = nullptr;
+
+    std::optional<QJsonObject> m_item;
+    bool m_loading = true;
+    QString m_error;
+    bool m_opening = false;
+    bool m_saving = false;
+    bool m_exporting = false;
+    bool m_marking = false;
+    QString m_currentUrl;
+    QString m_localFilePath;
+    QStringList m_candidates;
+    bool m_reviewed = false;
+    bool m_autoMarkDone = false;
+
+    // The open that runs: remote candidates in turn, or the local copy.
+    bool m_openingLocal = false;
+    int m_candidateIndex = 0;
+    QString m_lastFailure;
+    QTimer m_openTimer;
+    std::chrono::milliseconds m_openLimit = kOpenTimeLimit;
+
+    bool m_controlsVisible = true;
+    QTimer m_hideTimer;
+    bool m_playing = false;
+    qint64 m_positionMs = 0;
+    qint64 m_durationMs = 0;
+    bool m_seeking = false;
+};

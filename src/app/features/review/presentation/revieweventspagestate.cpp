@@ -1,0 +1,810 @@
+#include "revieweventspagestate.h"
+
+#include "camerastate.h"
+#include "frigateapiclient.h"
+#include "log.h"
+#include "reviewthumbcandidates.h"
+
+#include <QGuiApplication>
+#include <QSet>
+#include <QSettings>
+
+#include <algorithm>
+
+namespace
+{
+ReviewEventsPageState::Clock &nowClock()
+{
+    static ReviewEventsPageState::Clock now = [] {
+        return QDateTime::currentDateTime();
+    };
+    return now;
+}
+
+std::optional<QTime> parseTime(const QString &text)
+{
+    const QString trimmed = text.trimmed();
+    if (trimmed.isEmpty())
+        return std::nullopt;
+    const QTime time = QTime::fromString(trimmed, QStringLiteral("HH:mm"));
+    return time.isValid() ? std::optional<QTime>(time) : std::nullopt;
+}
+
+QStringList distinct(const QStringList &values)
+{
+    QStringList out;
+    for (const QString &value : values) {
+        const QString trimmed = value.trimmed();
+        if (!trimmed.isEmpty() && !out.contains(trimmed))
+            out << trimmed;
+    }
+    return out;
+}
+
+bool isTransientSource(const ReviewItem &item)
+{
+    return item.source == ReviewSource::Motion;
+}
+} // namespace
+
+ReviewEventsPageState::ReviewEventsPageState(QObject *parent)
+    : QObject(parent)
+    , m_rows(new ReviewRowsModel(this))
+{
+    m_query.day = nowClock()().date();
+    m_timer.setInterval(kRefreshMs);
+    connect(&m_timer, &QTimer::timeout, this, [this] {
+        refresh(false, true);
+    });
+    // The timer keeps running in the background; coming back to the foreground refreshes at once.
+    if (auto *app = qobject_cast<QGuiApplication *>(QCoreApplication::instance())) {
+        connect(app, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
+            if (m_started && state == Qt::ApplicationActive)
+                refresh(false, true);
+        });
+    }
+}
+
+ReviewEventsPageState::~ReviewEventsPageState()
+{
+    *m_alive = false;
+}
+
+void ReviewEventsPageState::setClock(Clock clock_)
+{
+    nowClock() = clock_ ? std::move(clock_) : Clock([] {
+        return QDateTime::currentDateTime();
+    });
+}
+
+void ReviewEventsPageState::setServices(AppServices *services)
+{
+    if (m_services == services)
+        return;
+    if (m_services)
+        disconnect(m_services, nullptr, this, nullptr);
+    m_services = services;
+    if (m_services) {
+        connect(m_services, &AppServices::apiClientChanged, this, [this] {
+            if (!m_started)
+                return;
+            resetForNewQuery();
+            refresh();
+        });
+    }
+    attachCameras();
+    Q_EMIT servicesChanged();
+}
+
+void ReviewEventsPageState::setLocalizations(AppLocalizations *localizations)
+{
+    if (m_localizations == localizations)
+        return;
+    if (m_localizations)
+        disconnect(m_localizations, nullptr, this, nullptr);
+    m_localizations = localizations;
+    if (m_localizations)
+        connect(m_localizations, &AppLocalizations::textsChanged, this, &ReviewEventsPageState::rebuild);
+    rebuild();
+    Q_EMIT localizationsChanged();
+}
+
+void ReviewEventsPageState::setWindowWidth(qreal width)
+{
+    if (qFuzzyCompare(m_windowWidth, width))
+        return;
+    const int before = columns();
+    m_windowWidth = width;
+    Q_EMIT geometryChanged();
+    if (columns() != before)
+        rebuild();
+}
+
+void ReviewEventsPageState::setInitialType(int type)
+{
+    m_initialType = ReviewType::fromInt(type);
+    if (!m_started)
+        m_type = ReviewType::fromInt(type);
+    Q_EMIT changed();
+}
+
+int ReviewEventsPageState::columnsFor(qreal windowWidth)
+{
+    return windowWidth >= 1500 ? 5 : windowWidth >= 1180 ? 4 : windowWidth >= 900 ? 3 : 2;
+}
+
+qreal ReviewEventsPageState::listAspectFor(qreal windowWidth)
+{
+    switch (columnsFor(windowWidth)) {
+    case 2:
+        return windowWidth < 380 ? 1.0 : 1.08;
+    case 3:
+        return 1.18;
+    default:
+        return 1.28;
+    }
+}
+
+qreal ReviewEventsPageState::motionAspectFor(qreal windowWidth)
+{
+    switch (columnsFor(windowWidth)) {
+    case 2:
+        return windowWidth < 380 ? 1.18 : 1.28;
+    case 3:
+        return 1.34;
+    default:
+        return 1.44;
+    }
+}
+
+int ReviewEventsPageState::columns() const
+{
+    return columnsFor(m_windowWidth);
+}
+
+qreal ReviewEventsPageState::tileAspect() const
+{
+    return m_type == ReviewType::Motion ? motionAspectFor(m_windowWidth) : listAspectFor(m_windowWidth);
+}
+
+bool ReviewEventsPageState::markOffered() const
+{
+    return (m_type == ReviewType::Alerts || m_type == ReviewType::Detections) && !m_visibleReviewIds.isEmpty();
+}
+
+QString ReviewEventsPageState::dayText() const
+{
+    return ReviewRules::dayText(m_query.day);
+}
+
+QString ReviewEventsPageState::rangeText() const
+{
+    if (!hasTimeWindow())
+        return QStringLiteral("00:00-23:59");
+    return ReviewRules::fmtTime(m_query.from.value_or(QTime(0, 0))) + QLatin1Char('-')
+        + ReviewRules::fmtTime(m_query.to.value_or(QTime(23, 59)));
+}
+
+QString ReviewEventsPageState::fromText() const
+{
+    return m_query.from ? ReviewRules::fmtTime(*m_query.from) : QString();
+}
+
+QString ReviewEventsPageState::toText() const
+{
+    return m_query.to ? ReviewRules::fmtTime(*m_query.to) : QString();
+}
+
+QList<CameraDeviceEntity> ReviewEventsPageState::loadedCameras() const
+{
+    auto *provider = static_cast<CamerasProvider *>(m_cameras.data());
+    if (!provider || !provider->isBuilt())
+        return {};
+    return provider->value().value_or(QList<CameraDeviceEntity> {});
+}
+
+QStringList ReviewEventsPageState::allCameras() const
+{
+    QStringList names;
+    if (auto *provider = static_cast<CamerasProvider *>(m_cameras.data()); provider && provider->isBuilt()) {
+        if (const auto cameras = provider->value()) {
+            for (const auto &camera : *cameras)
+                names << camera.name;
+            names.sort();
+            return names;
+        }
+    }
+    for (const auto *list : { &m_eventItems, &m_reviewItems, &m_motionItems }) {
+        for (const ReviewItem &item : *list)
+            names << item.camera;
+    }
+    names = distinct(names);
+    names.sort();
+    return names;
+}
+
+QStringList ReviewEventsPageState::allLabels() const
+{
+    QSet<QString> labels;
+    for (const auto *list : { &m_eventItems, &m_reviewItems, &m_motionItems }) {
+        for (const ReviewItem &item : *list) {
+            for (const QString &label : item.labels)
+                labels.insert(label);
+        }
+    }
+    QStringList out(labels.begin(), labels.end());
+    out.sort();
+    return out;
+}
+
+QStringList ReviewEventsPageState::motionCameraNames() const
+{
+    QStringList names;
+    if (!m_query.cameras.isEmpty()) {
+        names = m_query.cameras;
+    } else {
+        for (const auto &camera : loadedCameras()) {
+            if (!camera.name.trimmed().isEmpty())
+                names << camera.name;
+        }
+        if (names.isEmpty()) {
+            for (const auto *list : { &m_eventItems, &m_reviewItems, &m_motionItems }) {
+                for (const ReviewItem &item : *list)
+                    names << item.camera;
+            }
+            names = distinct(names);
+        }
+    }
+    names.sort();
+    return names;
+}
+
+void ReviewEventsPageState::attachCameras()
+{
+    if (m_cameras)
+        disconnect(m_cameras, nullptr, this, nullptr);
+    m_camerasHold.release();
+    m_cameras = nullptr;
+    if (m_services) {
+        m_cameras = CameraState::of(m_services)->camerasProvider();
+        m_camerasHold = m_cameras->listen();
+        connect(m_cameras, &Provider::changed, this, &ReviewEventsPageState::rebuild);
+    }
+}
+
+QString ReviewEventsPageState::text(const char *key) const
+{
+    return AppLocalizations::text(m_localizations, QLatin1String(key));
+}
+
+double ReviewEventsPageState::nowSeconds() const
+{
+    return static_cast<double>(nowClock()().toMSecsSinceEpoch()) / 1000.0;
+}
+
+void ReviewEventsPageState::start()
+{
+    if (m_started)
+        return;
+    m_started = true;
+    m_type = ReviewType::fromInt(m_initialType);
+    const QSettings settings;
+    if (settings.contains(QLatin1String(kShowReviewedKey)))
+        m_query.showReviewed = settings.value(QLatin1String(kShowReviewedKey)).toBool();
+    m_timer.start();
+    rebuild();
+    warmupThenLoad();
+}
+
+QCoro::Task<> ReviewEventsPageState::warmupThenLoad()
+{
+    const auto alive = m_alive;
+    if (const auto client = m_services ? m_services->apiClient() : nullptr) {
+        HttpRequest request;
+        request.path = QStringLiteral("/api/version");
+        request.scope = m_scope.handle();
+        // Only wakes the session up; its answer does not matter.
+        co_await client->connection()->send(std::move(request));
+    }
+    if (*alive)
+        startLoad(true, false);
+}
+
+void ReviewEventsPageState::resetForNewQuery()
+{
+    m_error.clear();
+    m_syncing = false;
+    m_selectedMotionHour = -1;
+}
+
+void ReviewEventsPageState::refresh(bool forceInitial, bool silent)
+{
+    startLoad(forceInitial, silent);
+}
+
+QCoro::Task<> ReviewEventsPageState::startLoad(bool forceInitial, bool silent)
+{
+    const auto alive = m_alive;
+    const int generation = ++m_generation;
+    const bool quick = forceInitial || !m_loadedOnce;
+    if (quick) {
+        m_loading = true;
+        m_refreshing = false;
+        m_error.clear();
+        rebuild();
+    } else if (!silent) {
+        m_refreshing = true;
+        m_error.clear();
+        rebuild();
+    }
+    const auto client = m_services ? m_services->apiClient() : nullptr;
+    if (!client) {
+        m_error = m_services ? m_services->frigateApiProvider()->errorText() : QString();
+        if (m_error.isEmpty())
+            m_error = QStringLiteral("No server configured");
+        m_loading = m_refreshing = m_syncing = false;
+        rebuild();
+        Q_EMIT settled();
+        co_return;
+    }
+    const ReviewQuery query = m_query;
+    const QStringList cameras = motionCameraNames();
+    auto result = co_await ReviewLoader::load(client->connection(),
+        query,
+        cameras,
+        quick ? ReviewLoader::kQuick : ReviewLoader::kFull,
+        m_scope.handle());
+    if (!*alive || generation != m_generation)
+        co_return;
+    if (!result) {
+        m_error = result.error().toString();
+        Log::w(lcReview, QStringLiteral("[Review] load failed: ") + m_error);
+        m_loading = m_refreshing = m_syncing = false;
+        rebuild();
+        Q_EMIT settled();
+        co_return;
+    }
+    applyLists(std::move(*result));
+    m_loadedOnce = true;
+    m_loading = m_refreshing = false;
+    m_syncing = quick;
+    rebuild();
+    Q_EMIT settled();
+    if (quick)
+        secondPass(generation, query, cameras);
+}
+
+QCoro::Task<> ReviewEventsPageState::secondPass(int generation, ReviewQuery query, QStringList cameras)
+{
+    const auto alive = m_alive;
+    const auto client = m_services ? m_services->apiClient() : nullptr;
+    if (!client)
+        co_return;
+    auto result =
+        co_await ReviewLoader::load(client->connection(), query, cameras, ReviewLoader::kFull, m_scope.handle());
+    if (!*alive || generation != m_generation)
+        co_return;
+    if (result) {
+        applyLists(std::move(*result));
+    } else {
+        // Shown only while the tab has nothing; the first pass's items stay.
+        m_error = result.error().toString();
+        Log::w(lcReview, QStringLiteral("[Review] second pass failed: ") + m_error);
+    }
+    m_syncing = false;
+    rebuild();
+    Q_EMIT settled();
+}
+
+void ReviewEventsPageState::showLists(ReviewLoader::Lists lists)
+{
+    applyLists(std::move(lists));
+    m_loadedOnce = true;
+    m_loading = m_refreshing = m_syncing = false;
+    rebuild();
+}
+
+void ReviewEventsPageState::applyLists(ReviewLoader::Lists lists)
+{
+    m_eventItems = std::move(lists.events);
+    m_reviewItems = std::move(lists.reviews);
+    m_motionItems = std::move(lists.motion);
+}
+
+QList<int> ReviewEventsPageState::listedHours() const
+{
+    QList<int> hours;
+    for (const auto &row : m_rows->rows()) {
+        if (row.kind == ReviewRowsModel::Header)
+            hours << row.hour;
+    }
+    return hours;
+}
+
+ReviewTile ReviewEventsPageState::tileAt(int index) const
+{
+    return index >= 0 && index < m_tiles.size() ? m_tiles.at(index) : ReviewTile {};
+}
+
+void ReviewEventsPageState::rebuild()
+{
+    const ReviewRange range = ReviewRules::rangeFor(m_query);
+    ReviewItemRefs current;
+    QList<MotionHourGroup> motionGroups;
+    for (int tab = 0; tab < ReviewType::kCount; ++tab) {
+        const auto type = static_cast<ReviewType::Value>(tab);
+        const QList<ReviewItem> &source = type == ReviewType::Events ? m_eventItems
+            : type == ReviewType::Motion                             ? m_motionItems
+                                                                     : m_reviewItems;
+        ReviewItemRefs items = ReviewRules::refsForTab(source, type, m_query, range);
+        if (type == ReviewType::Motion) {
+            m_motionCounts = ReviewRules::motionHourCounts(items);
+            motionGroups = ReviewRules::motionHourGroups(items);
+            int representatives = 0;
+            for (const auto &group : std::as_const(motionGroups))
+                representatives += static_cast<int>(group.items.size());
+            m_counts[tab] = representatives;
+        } else {
+            m_counts[tab] = static_cast<int>(items.size());
+        }
+        if (type == m_type)
+            current = std::move(items);
+    }
+
+    m_visibleReviewIds.clear();
+    if (m_type != ReviewType::Motion) {
+        for (const ReviewItem *item : std::as_const(current)) {
+            if (item->source == ReviewSource::Review && !item->id.isEmpty())
+                m_visibleReviewIds << item->id;
+        }
+    }
+
+    const bool empty = m_type == ReviewType::Motion ? motionGroups.isEmpty() : current.isEmpty();
+    if (!m_loadedOnce && m_loading)
+        m_body = Spinner;
+    else if (empty)
+        m_body = m_error.isEmpty() ? Empty : Failed;
+    else
+        m_body = m_type == ReviewType::Motion ? MotionOverview : HourList;
+
+    const QString base = m_services ? ReviewThumbCandidates::baseOf(m_services) : QString();
+    const QString motionText = text("review.motion");
+    const QString motionCountText = text("review.motionCount");
+    const auto makeTile = [&](const ReviewItem &item, bool motion) {
+        ReviewTile tile;
+        tile.id = item.id;
+        tile.title = item.camera;
+        tile.subtitle = ReviewRules::formatItemTime(item.start);
+        tile.motion = motion;
+        tile.item = item.raw;
+        if (motion) {
+            tile.key = QStringLiteral("motion_") + item.camera + QLatin1Char('_') + item.startText();
+            const int count = item.raw.value(QStringLiteral("_motion_group_count")).toInt();
+            tile.caption = count > 1 ? motionCountText.arg(count) : motionText;
+        } else {
+            tile.key = QStringLiteral("thumb_") + item.id;
+            tile.caption = item.labels.isEmpty() ? QString() : item.labels.first();
+        }
+        if (!base.isEmpty())
+            tile.candidates = ReviewThumbCandidates::build(item.raw, item.source, base);
+        return tile;
+    };
+
+    const int perRow = columns();
+    QList<ReviewRowsModel::Row> rows;
+    QList<ReviewTile> tiles;
+    QList<ReviewItem> tileItems;
+    const auto addSection = [&](int hour, const QString &subtitle, const ReviewItemRefs &items, bool motion) {
+        rows << ReviewRowsModel::Row { ReviewRowsModel::Header,
+            ReviewRules::fmtHourHeader(hour),
+            subtitle,
+            static_cast<int>(items.size()),
+            hour,
+            static_cast<int>(tiles.size()),
+            0 };
+        for (qsizetype at = 0; at < items.size(); at += perRow) {
+            const int inRow = static_cast<int>(std::min<qsizetype>(perRow, items.size() - at));
+            rows << ReviewRowsModel::Row { ReviewRowsModel::Tiles,
+                {},
+                {},
+                0,
+                hour,
+                static_cast<int>(tiles.size()),
+                inRow };
+            for (int i = 0; i < inRow; ++i) {
+                ReviewTile tile = makeTile(*items[at + i], motion);
+                tile.index = static_cast<int>(tiles.size());
+                tiles << tile;
+                tileItems << *items[at + i];
+            }
+        }
+    };
+    if (m_body == MotionOverview) {
+        for (const MotionHourGroup &group : std::as_const(motionGroups)) {
+            ReviewItemRefs refs;
+            for (const ReviewItem &item : group.items)
+                refs << &item;
+            addSection(group.hour.time().hour(),
+                text("review.motionSubtitle").arg(group.cameraCount).arg(group.totalSegments),
+                refs,
+                true);
+        }
+    } else if (m_body == HourList) {
+        const auto byHour = ReviewRules::hourBuckets(current);
+        for (int hour = 23; hour >= 0; --hour) {
+            if (!byHour[static_cast<size_t>(hour)].isEmpty())
+                addSection(hour, {}, byHour[static_cast<size_t>(hour)], false);
+        }
+    }
+    // The view is rebuilt only when what it draws changed, so a silent refresh keeps its place.
+    const auto drawn = [](const QList<ReviewTile> &a, const QList<ReviewTile> &b) {
+        if (a.size() != b.size())
+            return false;
+        for (qsizetype i = 0; i < a.size(); ++i) {
+            if (a[i].key != b[i].key || a[i].caption != b[i].caption || a[i].subtitle != b[i].subtitle
+                || a[i].title != b[i].title || a[i].candidates != b[i].candidates)
+                return false;
+        }
+        return true;
+    };
+    const bool same = rows == m_rows->rows() && drawn(tiles, m_tiles);
+    m_tiles = std::move(tiles);
+    m_tileItems = std::move(tileItems);
+    if (!same)
+        m_rows->setRows(std::move(rows));
+    Q_EMIT changed();
+}
+
+void ReviewEventsPageState::selectType(int type)
+{
+    // Also the chip already selected: a new query either way.
+    m_type = ReviewType::fromInt(type);
+    resetForNewQuery();
+    rebuild();
+    Q_EMIT geometryChanged();
+    refresh();
+}
+
+void ReviewEventsPageState::prevDay()
+{
+    setDay(m_query.day.addDays(-1));
+}
+
+void ReviewEventsPageState::nextDay()
+{
+    setDay(m_query.day.addDays(1));
+}
+
+void ReviewEventsPageState::setDay(QDate day)
+{
+    if (!day.isValid())
+        return;
+    m_query.day = day;
+    resetForNewQuery();
+    rebuild();
+    refresh();
+}
+
+QString ReviewEventsPageState::setTimeWindow(const QString &from, const QString &to)
+{
+    const auto fromTime = parseTime(from);
+    const auto toTime = parseTime(to);
+    if ((!from.trimmed().isEmpty() && !fromTime) || (!to.trimmed().isEmpty() && !toTime))
+        return text("review.windowBackwards");
+    if (ReviewRules::windowIsBackwards(fromTime.value_or(QTime(0, 0)), toTime.value_or(QTime(23, 59))))
+        return text("review.windowBackwards");
+    m_query.from = fromTime ? fromTime : std::optional<QTime>(QTime(0, 0));
+    m_query.to = toTime ? toTime : std::optional<QTime>(QTime(23, 59));
+    resetForNewQuery();
+    rebuild();
+    refresh();
+    return {};
+}
+
+void ReviewEventsPageState::clearTimeWindow()
+{
+    m_query.from.reset();
+    m_query.to.reset();
+    resetForNewQuery();
+    rebuild();
+    refresh();
+}
+
+void ReviewEventsPageState::applyFilters(const QStringList &cameras, const QStringList &labels, int type)
+{
+    m_query.cameras = distinct(cameras);
+    m_query.labels = distinct(labels);
+    m_type = ReviewType::fromInt(type);
+    resetForNewQuery();
+    rebuild();
+    Q_EMIT geometryChanged();
+    refresh();
+}
+
+void ReviewEventsPageState::resetFilters()
+{
+    applyFilters({}, {}, ReviewType::Events);
+}
+
+void ReviewEventsPageState::beginFilterEdit()
+{
+    m_draftCameras = m_query.cameras;
+    m_draftLabels = m_query.labels;
+    Q_EMIT draftChanged();
+}
+
+void ReviewEventsPageState::setDraftCamera(const QString &camera, bool on)
+{
+    m_draftCameras.removeAll(camera);
+    if (on)
+        m_draftCameras << camera;
+    Q_EMIT draftChanged();
+}
+
+void ReviewEventsPageState::setDraftLabel(const QString &label, bool on)
+{
+    m_draftLabels.removeAll(label);
+    if (on)
+        m_draftLabels << label;
+    Q_EMIT draftChanged();
+}
+
+void ReviewEventsPageState::toggleShowReviewed()
+{
+    m_query.showReviewed = !m_query.showReviewed;
+    QSettings settings;
+    settings.setValue(QLatin1String(kShowReviewedKey), m_query.showReviewed);
+    resetForNewQuery();
+    rebuild();
+    refresh();
+}
+
+void ReviewEventsPageState::refreshButton()
+{
+    resetForNewQuery();
+    rebuild();
+    refresh();
+}
+
+void ReviewEventsPageState::pullRefresh()
+{
+    refresh();
+}
+
+void ReviewEventsPageState::jumpToMotionHour(int hour)
+{
+    m_selectedMotionHour = hour >= 0 && hour < 24 ? hour : -1;
+    Q_EMIT changed();
+}
+
+void ReviewEventsPageState::markVisibleReviewed()
+{
+    if ((m_type != ReviewType::Alerts && m_type != ReviewType::Detections) || m_marking)
+        return;
+    const QStringList ids = m_visibleReviewIds;
+    if (ids.isEmpty())
+        return;
+    runMark(ids);
+}
+
+QCoro::Task<> ReviewEventsPageState::runMark(QStringList ids)
+{
+    const auto alive = m_alive;
+    const auto client = m_services ? m_services->apiClient() : nullptr;
+    if (!client)
+        co_return;
+    m_marking = true;
+    Q_EMIT changed();
+    const auto result = co_await client->setReviewsViewed(ids, m_scope.handle());
+    if (!*alive)
+        co_return;
+    if (result) {
+        const QSet<QString> marked(ids.begin(), ids.end());
+        if (m_query.showReviewed) {
+            const double now = nowSeconds();
+            for (ReviewItem &item : m_reviewItems) {
+                if (marked.contains(item.id))
+                    item.markReviewed(now);
+            }
+        } else {
+            m_reviewItems.removeIf([&marked](const ReviewItem &item) {
+                return marked.contains(item.id);
+            });
+        }
+        Q_EMIT message(text("review.marked").arg(ids.size()));
+    } else {
+        Q_EMIT message(text("review.markFailed") + result.error().toString());
+    }
+    m_marking = false;
+    rebuild();
+    Q_EMIT settled();
+}
+
+void ReviewEventsPageState::setReviewedLocal(const QString &id)
+{
+    const QString wanted = id.trimmed();
+    if (wanted.isEmpty())
+        return;
+    bool found = false;
+    const double now = nowSeconds();
+    for (ReviewItem &item : m_reviewItems) {
+        if (item.id == wanted) {
+            item.markReviewed(now);
+            found = true;
+        }
+    }
+    if (!found)
+        return;
+    if (m_type != ReviewType::Events && !m_query.showReviewed) {
+        m_reviewItems.removeIf([&wanted](const ReviewItem &item) {
+            return item.id == wanted;
+        });
+    }
+    rebuild();
+}
+
+void ReviewEventsPageState::openTile(int index)
+{
+    if (index < 0 || index >= m_tileItems.size())
+        return;
+    const ReviewItem item = m_tileItems.at(index);
+    if (item.source == ReviewSource::Motion) {
+        if (item.camera.isEmpty())
+            return;
+        for (const auto &camera : loadedCameras()) {
+            if (camera.name == item.camera) {
+                Q_EMIT openPlayback(camera);
+                return;
+            }
+        }
+        Q_EMIT message(text("review.cameraNotFound"));
+        return;
+    }
+    if (item.id.isEmpty())
+        return;
+    if (item.source == ReviewSource::Events)
+        Q_EMIT openEvent(item.id);
+    else
+        Q_EMIT openReview(item.id);
+}
+
+void ReviewEventsPageState::deleteTile(int index)
+{
+    if (index < 0 || index >= m_tileItems.size())
+        return;
+    const ReviewItem item = m_tileItems.at(index);
+    if (isTransientSource(item) || item.id.isEmpty())
+        return;
+    runDelete(item);
+}
+
+QCoro::Task<> ReviewEventsPageState::runDelete(ReviewItem item)
+{
+    const auto alive = m_alive;
+    const auto client = m_services ? m_services->apiClient() : nullptr;
+    if (!client)
+        co_return;
+    const bool review = item.source == ReviewSource::Review;
+    HttpRequest request;
+    request.method = "DELETE";
+    request.path = (review ? QStringLiteral("/api/review/") : QStringLiteral("/api/events/"))
+        + QString::fromUtf8(QUrl::toPercentEncoding(item.id));
+    request.scope = m_scope.handle();
+    const auto answer = co_await client->connection()->send(std::move(request));
+    if (!*alive)
+        co_return;
+    const QString prefix = text("review.delete") + QStringLiteral(": ");
+    if (!answer) {
+        Q_EMIT message(prefix + answer.error().toString());
+    } else if (answer->isSuccess() || answer->status == 404) {
+        // Gone on the server either way.
+        auto &list = review ? m_reviewItems : m_eventItems;
+        list.removeIf([&item](const ReviewItem &other) {
+            return other.id == item.id;
+        });
+        rebuild();
+    } else {
+        Q_EMIT message(prefix + QStringLiteral("HTTP %1").arg(answer->status));
+    }
+    Q_EMIT settled();
+}

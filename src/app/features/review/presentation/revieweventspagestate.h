@@ -1,0 +1,244 @@
+#pragma once
+
+#include "applocalizations.h"
+#include "appservices.h"
+#include "cameradeviceentity.h"
+#include "providersubscription.h"
+#include "requestscope.h"
+#include "reviewitem.h"
+#include "reviewloader.h"
+#include "reviewrowsmodel.h"
+
+#include <QCoroTask>
+#include <QDateTime>
+#include <QObject>
+#include <QPointer>
+#include <QTimer>
+#include <QtQml/qqmlregistration.h>
+
+#include <functional>
+#include <memory>
+
+class Provider;
+
+/// Backs ReviewEventsPage: one day of the server's activity in four tabs, the two-stage load with
+/// its generation counter, the day, time window and filters, marking reviewed, opening and
+/// deleting items. Everything runs on the UI thread.
+class ReviewEventsPageState : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(AppServices *services READ services WRITE setServices NOTIFY servicesChanged REQUIRED)
+    Q_PROPERTY(
+        AppLocalizations *localizations READ localizations WRITE setLocalizations NOTIFY localizationsChanged FINAL)
+    Q_PROPERTY(qreal windowWidth READ windowWidth WRITE setWindowWidth NOTIFY geometryChanged FINAL)
+    /// The tab to start on (a ReviewType value).
+    Q_PROPERTY(int initialType READ initialType WRITE setInitialType NOTIFY changed FINAL)
+    Q_PROPERTY(int type READ type NOTIFY changed FINAL)
+    Q_PROPERTY(bool showReviewed READ showReviewed NOTIFY changed FINAL)
+    Q_PROPERTY(bool loading READ loading NOTIFY changed FINAL)
+    Q_PROPERTY(bool refreshing READ refreshing NOTIFY changed FINAL)
+    Q_PROPERTY(bool syncing READ syncing NOTIFY changed FINAL)
+    Q_PROPERTY(bool loadedOnce READ loadedOnce NOTIFY changed FINAL)
+    Q_PROPERTY(bool marking READ marking NOTIFY changed FINAL)
+    Q_PROPERTY(QString errorText READ errorText NOTIFY changed FINAL)
+    Q_PROPERTY(Body body READ body NOTIFY changed FINAL)
+    /// Per tab in tab order: what its chip shows.
+    Q_PROPERTY(QList<int> counts READ counts NOTIFY changed FINAL)
+    Q_PROPERTY(QList<int> motionHourCounts READ motionHourCounts NOTIFY changed FINAL)
+    Q_PROPERTY(int selectedMotionHour READ selectedMotionHour NOTIFY changed FINAL)
+    /// The ids "Mark these items reviewed" sends; the button shows while there are some.
+    Q_PROPERTY(int markCount READ markCount NOTIFY changed FINAL)
+    Q_PROPERTY(bool markOffered READ markOffered NOTIFY changed FINAL)
+    Q_PROPERTY(QDate day READ day NOTIFY changed FINAL)
+    /// Local midnight of the day, for the date picker.
+    Q_PROPERTY(QDateTime dayStart READ dayStart NOTIFY changed FINAL)
+    Q_PROPERTY(QString dayText READ dayText NOTIFY changed FINAL)
+    Q_PROPERTY(QString rangeText READ rangeText NOTIFY changed FINAL)
+    Q_PROPERTY(bool hasTimeWindow READ hasTimeWindow NOTIFY changed FINAL)
+    Q_PROPERTY(QString fromText READ fromText NOTIFY changed FINAL)
+    Q_PROPERTY(QString toText READ toText NOTIFY changed FINAL)
+    Q_PROPERTY(QList<QString> selectedCameras READ selectedCameras NOTIFY changed FINAL)
+    Q_PROPERTY(QList<QString> selectedLabels READ selectedLabels NOTIFY changed FINAL)
+    Q_PROPERTY(QList<QString> allCameras READ allCameras NOTIFY changed FINAL)
+    Q_PROPERTY(QList<QString> allLabels READ allLabels NOTIFY changed FINAL)
+    /// The filter sheet's choices while it is open.
+    Q_PROPERTY(QList<QString> draftCameras READ draftCameras NOTIFY draftChanged FINAL)
+    Q_PROPERTY(QList<QString> draftLabels READ draftLabels NOTIFY draftChanged FINAL)
+    Q_PROPERTY(int columns READ columns NOTIFY geometryChanged FINAL)
+    Q_PROPERTY(qreal tileAspect READ tileAspect NOTIFY geometryChanged FINAL)
+    Q_PROPERTY(bool wide READ wide NOTIFY geometryChanged FINAL)
+    Q_PROPERTY(bool compact READ compact NOTIFY geometryChanged FINAL)
+    Q_PROPERTY(ReviewRowsModel *rows READ rows CONSTANT FINAL)
+    /// Hours with a section on the shown list, latest first (the rail).
+    Q_PROPERTY(QList<int> listedHours READ listedHours NOTIFY changed FINAL)
+
+public:
+    enum Body { Spinner, Failed, Empty, HourList, MotionOverview };
+    Q_ENUM(Body)
+
+    using Clock = std::function<QDateTime()>;
+    static constexpr int kRefreshMs = 12000;
+    static constexpr auto kShowReviewedKey = "review_show_reviewed";
+
+    explicit ReviewEventsPageState(QObject *parent = nullptr);
+    ~ReviewEventsPageState() override;
+
+    /// Tests fix "now" (the first day shown, the reviewed time).
+    static void setClock(Clock clock);
+
+    AppServices *services() const { return m_services; }
+    void setServices(AppServices *services);
+    AppLocalizations *localizations() const { return m_localizations; }
+    void setLocalizations(AppLocalizations *localizations);
+    qreal windowWidth() const { return m_windowWidth; }
+    void setWindowWidth(qreal width);
+    int initialType() const { return m_initialType; }
+    void setInitialType(int type);
+
+    int type() const { return m_type; }
+    bool showReviewed() const { return m_query.showReviewed; }
+    bool loading() const { return m_loading; }
+    bool refreshing() const { return m_refreshing; }
+    bool syncing() const { return m_syncing; }
+    bool loadedOnce() const { return m_loadedOnce; }
+    bool marking() const { return m_marking; }
+    QString errorText() const { return m_error; }
+    Body body() const { return m_body; }
+    QList<int> counts() const { return m_counts; }
+    QList<int> motionHourCounts() const { return m_motionCounts; }
+    int selectedMotionHour() const { return m_selectedMotionHour; }
+    int markCount() const { return static_cast<int>(m_visibleReviewIds.size()); }
+    bool markOffered() const;
+    QDate day() const { return m_query.day; }
+    QDateTime dayStart() const { return m_query.day.startOfDay(); }
+    QString dayText() const;
+    QString rangeText() const;
+    bool hasTimeWindow() const { return m_query.from || m_query.to; }
+    QString fromText() const;
+    QString toText() const;
+    QStringList selectedCameras() const { return m_query.cameras; }
+    QStringList selectedLabels() const { return m_query.labels; }
+    QStringList allCameras() const;
+    QStringList allLabels() const;
+    int columns() const;
+    qreal tileAspect() const;
+    bool wide() const { return m_windowWidth >= 1180; }
+    bool compact() const { return m_windowWidth < 420; }
+    ReviewRowsModel *rows() const { return m_rows; }
+    QStringList draftCameras() const { return m_draftCameras; }
+    QStringList draftLabels() const { return m_draftLabels; }
+
+    /// The page is up: preference, warm-up, first load, the listener and the timer.
+    Q_INVOKABLE void start();
+    Q_INVOKABLE ReviewTile tileAt(int index) const;
+    /// The list row of an hour's header, -1 when that hour has none.
+    Q_INVOKABLE int rowOfHour(int hour) const { return m_rows->headerRowOf(hour); }
+    QList<int> listedHours() const;
+
+    Q_INVOKABLE void selectType(int type);
+    Q_INVOKABLE void prevDay();
+    Q_INVOKABLE void nextDay();
+    void setDay(QDate day);
+    /// The date picker's choice: its local calendar day counts.
+    Q_INVOKABLE void pickDay(const QDateTime &day) { setDay(day.date()); }
+    /// "HH:mm" texts, either may be empty; returns the refusal text, "" when applied.
+    Q_INVOKABLE QString setTimeWindow(const QString &from, const QString &to);
+    Q_INVOKABLE void clearTimeWindow();
+    Q_INVOKABLE void applyFilters(const QList<QString> &cameras, const QList<QString> &labels, int type);
+    Q_INVOKABLE void resetFilters();
+    /// The filter sheet opens on the current choices, edits them, then applies them.
+    Q_INVOKABLE void beginFilterEdit();
+    Q_INVOKABLE void setDraftCamera(const QString &camera, bool on);
+    Q_INVOKABLE void setDraftLabel(const QString &label, bool on);
+    Q_INVOKABLE void applyDraftFilters() { applyFilters(m_draftCameras, m_draftLabels, m_type); }
+    Q_INVOKABLE void toggleShowReviewed();
+    /// The Refresh button: a new query.
+    Q_INVOKABLE void refreshButton();
+    /// Pull-to-refresh and Retry.
+    Q_INVOKABLE void pullRefresh();
+    Q_INVOKABLE void jumpToMotionHour(int hour);
+    Q_INVOKABLE void markVisibleReviewed();
+    /// What the review detail reported: true marks the item here too.
+    Q_INVOKABLE void setReviewedLocal(const QString &id);
+    Q_INVOKABLE void openTile(int index);
+    Q_INVOKABLE void deleteTile(int index);
+
+    /// Applies lists as a finished full load does (the merge benchmark).
+    void showLists(ReviewLoader::Lists lists);
+    /// The tiles of the shown tab, in drawing order.
+    int tileCount() const { return static_cast<int>(m_tiles.size()); }
+
+    // The rules of the layout, for tests.
+    static int columnsFor(qreal windowWidth);
+    static qreal listAspectFor(qreal windowWidth);
+    static qreal motionAspectFor(qreal windowWidth);
+
+Q_SIGNALS:
+    void servicesChanged();
+    void localizationsChanged();
+    void geometryChanged();
+    void changed();
+    void draftChanged();
+    /// A transient message for the snack bar.
+    void message(const QString &text);
+    void openEvent(const QString &eventId);
+    void openReview(const QString &reviewId);
+    void openPlayback(const CameraDeviceEntity &camera);
+    /// A load, mark or delete has been applied (tests wait on it).
+    void settled();
+
+private:
+    void resetForNewQuery();
+    void refresh(bool forceInitial = false, bool silent = false);
+    QCoro::Task<> startLoad(bool forceInitial, bool silent);
+    QCoro::Task<> secondPass(int generation, ReviewQuery query, QStringList cameras);
+    QCoro::Task<> warmupThenLoad();
+    QCoro::Task<> runMark(QStringList ids);
+    QCoro::Task<> runDelete(ReviewItem item);
+    void applyLists(ReviewLoader::Lists lists);
+    QStringList motionCameraNames() const;
+    QList<CameraDeviceEntity> loadedCameras() const;
+    void rebuild();
+    void attachCameras();
+    QString text(const char *key) const;
+    double nowSeconds() const;
+
+    QPointer<AppServices> m_services;
+    QPointer<AppLocalizations> m_localizations;
+    QPointer<Provider> m_cameras;
+    ProviderSubscription m_camerasHold;
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+    RequestScope m_scope;
+    QTimer m_timer;
+    bool m_started = false;
+
+    qreal m_windowWidth = 0;
+    int m_initialType = ReviewType::Events;
+    ReviewType::Value m_type = ReviewType::Events;
+    ReviewQuery m_query;
+    bool m_loading = true;
+    bool m_refreshing = false;
+    bool m_loadedOnce = false;
+    bool m_syncing = false;
+    bool m_marking = false;
+    QString m_error;
+    int m_generation = 0;
+    int m_selectedMotionHour = -1;
+
+    QStringList m_draftCameras;
+    QStringList m_draftLabels;
+
+    QList<ReviewItem> m_eventItems;
+    QList<ReviewItem> m_reviewItems;
+    QList<ReviewItem> m_motionItems;
+
+    // Derived at each rebuild.
+    Body m_body = Spinner;
+    QList<int> m_counts { 0, 0, 0, 0 };
+    QList<int> m_motionCounts = QList<int>(24, 0);
+    QStringList m_visibleReviewIds;
+    QList<ReviewTile> m_tiles;
+    QList<ReviewItem> m_tileItems;
+    ReviewRowsModel *m_rows;
+};

@@ -1,0 +1,87 @@
+#pragma once
+
+#include <QAbstractListModel>
+#include <QJsonObject>
+#include <QList>
+#include <QMetaType>
+#include <QString>
+#include <QStringList>
+#include <QtQml/qqmlregistration.h>
+
+/// One tile of the review list as the page draws it.
+class ReviewTile
+{
+    Q_GADGET
+    QML_VALUE_TYPE(reviewTile)
+    Q_PROPERTY(QString key MEMBER key CONSTANT)
+    Q_PROPERTY(QString id MEMBER id CONSTANT)
+    Q_PROPERTY(QString title MEMBER title CONSTANT)
+    Q_PROPERTY(QString subtitle MEMBER subtitle CONSTANT)
+    Q_PROPERTY(QString caption MEMBER caption CONSTANT)
+    Q_PROPERTY(bool motion MEMBER motion CONSTANT)
+    Q_PROPERTY(int index MEMBER index CONSTANT)
+    Q_PROPERTY(QList<QString> candidates MEMBER candidates CONSTANT)
+    Q_PROPERTY(QJsonObject item MEMBER item CONSTANT)
+
+public:
+    QString key; // "thumb_<id>" or "motion_<camera>_<start>"
+    QString id;
+    QString title;
+    QString subtitle;
+    QString caption;
+    bool motion = false;
+    int index = -1; // in the page state's tile list
+    QStringList candidates;
+    QJsonObject item;
+
+    bool operator==(const ReviewTile &) const = default;
+};
+Q_DECLARE_METATYPE(ReviewTile)
+
+/// The list as rows: an hour's header, then rows of up to `columns` tiles, so the view only makes
+/// the rows on screen however long the day is.
+class ReviewRowsModel : public QAbstractListModel
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Owned by the page state")
+
+public:
+    enum Kind { Header, Tiles };
+    Q_ENUM(Kind)
+    enum Role {
+        KindRole = Qt::UserRole + 1,
+        TitleRole,
+        SubtitleRole,
+        CountRole,
+        HourRole,
+        FirstTileRole,
+        TileCountRole
+    };
+
+    struct Row {
+        Kind kind = Header;
+        QString title;
+        QString subtitle;
+        int count = 0;
+        int hour = 0;
+        int firstTile = 0;
+        int tileCount = 0;
+
+        bool operator==(const Row &) const = default;
+    };
+
+    using QAbstractListModel::QAbstractListModel;
+
+    int rowCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role) const override;
+    QHash<int, QByteArray> roleNames() const override;
+
+    void setRows(QList<Row> rows);
+    const QList<Row> &rows() const { return m_rows; }
+    /// The header row of `hour`, or -1.
+    int headerRowOf(int hour) const;
+
+private:
+    QList<Row> m_rows;
+};
