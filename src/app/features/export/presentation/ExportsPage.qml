@@ -28,7 +28,7 @@ Page {
             AppNavigator.open("ExportPlayerPage", { exportId: exportId });
     }
     function askDelete(exportId: string, title: string, camera: string, time: string, duration: string) {
-        if (exportId.trim() === "")
+        if (exportId === "")
             return;
         root.pendingId = exportId;
         root.pendingTitle = title;
