@@ -85,6 +85,9 @@ private Q_SLOTS:
         // The section goes while the application runs, not with the engine.
         shell()->select(0);
         QTRY_VERIFY(!exportsPage());
+        // Warm-ups and thumbnail loads outlive the page; they end before the application does.
+        QTRY_COMPARE_WITH_TIMEOUT(ExportPlaybackWarmup::downloadsRunning(), 0, 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(ExportThumbCache::loadsRunning(), 0, 30000);
         delete m_h;
     }
     void cleanup() { DownloadService::setSaveDialog({}); }

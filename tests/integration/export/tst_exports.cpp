@@ -73,7 +73,13 @@ class TestExports : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
-    void cleanup() { ExportCreateDialogState::setClock({}); }
+    void cleanup()
+    {
+        ExportCreateDialogState::setClock({});
+        // The list's warm-ups run for the whole process; each test lets its own end.
+        QTRY_COMPARE_WITH_TIMEOUT(ExportPlaybackWarmup::downloadsRunning(), 0, 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(ExportThumbCache::loadsRunning(), 0, 30000);
+    }
     void init()
     {
         wipeCaches();

@@ -292,6 +292,11 @@ bool ExportThumbCache::loading(const QString &key)
     return thumbs().inflight.contains(key);
 }
 
+int ExportThumbCache::loadsRunning()
+{
+    return static_cast<int>(thumbs().inflight.size());
+}
+
 std::optional<QByteArray> ExportThumbCache::toPng(const QByteArray &bytes)
 {
     QBuffer buffer;
@@ -403,6 +408,11 @@ QFuture<QString> ExportPlaybackWarmup::prewarm(std::shared_ptr<FrigateApiClient>
 bool ExportPlaybackWarmup::downloading(const QString &id)
 {
     return downloads().contains(id);
+}
+
+int ExportPlaybackWarmup::downloadsRunning()
+{
+    return static_cast<int>(downloads().size());
 }
 
 QMap<QString, QString> ExportPlaybackWarmup::playbackHeaders(const FrigateApiClient *client, const QString &url)

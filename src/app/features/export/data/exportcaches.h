@@ -38,6 +38,8 @@ public:
     /// The PNG of one export from memory, disk or the server; empty bytes when none was found.
     static QFuture<QByteArray> prewarm(std::shared_ptr<FrigateApiClient> client, const QJsonObject &record);
     static bool loading(const QString &key);
+    /// Thumbnail loads still running anywhere in the process.
+    static int loadsRunning();
     /// A readable PNG file of the key, or one of an older format converted to PNG.
     static std::optional<QByteArray> loadLocalPngOrMigrate(const QString &key);
     /// Forgets the key in memory and deletes its files of every format.
@@ -68,6 +70,8 @@ public:
     static QFuture<QString>
     prewarm(std::shared_ptr<FrigateApiClient> client, const QString &id, const QJsonObject &record, Progress progress);
     static bool downloading(const QString &id);
+    /// Warm-ups still running anywhere in the process.
+    static int downloadsRunning();
     /// The headers a media request to `url` carries: the session cookie and Basic credentials
     /// only for the server's own host, and "Accept".
     static QMap<QString, QString> playbackHeaders(const FrigateApiClient *client, const QString &url);
