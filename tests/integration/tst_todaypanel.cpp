@@ -1,4 +1,5 @@
 #include "candidatewalker.h"
+#include "mediapaths.h"
 #include "shellharness.h"
 #include "todayactivity.h"
 #include "todaypanelstate.h"
@@ -136,14 +137,14 @@ private Q_SLOTS:
             return id == QLatin1String("0") ? QString() : QStringLiteral("snap:") + id;
         };
         context.recordingSnapshotUrlFor = [](const QString &camera, double t) {
-            return QStringLiteral("rec:%1@%2").arg(camera, numberText(t));
+            return QStringLiteral("rec:%1@%2").arg(camera, MediaPaths::secondsText(t));
         };
         QCOMPARE(thumbCandidates(item, Kind(kind), context), expected);
     }
     void numbersAndAttempts()
     {
-        QCOMPARE(numberText(12.0), QStringLiteral("12.0"));
-        QCOMPARE(numberText(12.7 + 0.2), QStringLiteral("12.899999999999999"));
+        QCOMPARE(MediaPaths::secondsText(12.0), QStringLiteral("12.0"));
+        QCOMPARE(MediaPaths::secondsText(12.7 + 0.2), QStringLiteral("12.899999999999999"));
         QCOMPARE(attemptUrl("http://h/a.jpg", 0, 0), QStringLiteral("http://h/a.jpg?t=0-0"));
         QCOMPARE(attemptUrl("http://h/a.jpg?x=1", 2, 1), QStringLiteral("http://h/a.jpg?x=1&t=2-1"));
         QCOMPARE(ymd(QDate(26, 3, 5)), QStringLiteral("0026-03-05"));
@@ -350,7 +351,9 @@ private Q_SLOTS:
         QCOMPARE(walker.currentUrl(), base + "?t=0-0");
         // What the thumbnail does: it reports each failure of the current attempt.
         auto fetch = [this](const QString &url) {
-            auto response = QCoro::waitFor(m_h->world.client()->connection()->send(HttpRequest { "GET", url }));
+            HttpRequest request;
+            request.path = url;
+            auto response = QCoro::waitFor(m_h->world.client()->connection()->send(request));
             return response ? response->status : 0;
         };
         QCOMPARE(fetch(walker.currentUrl()), 404);

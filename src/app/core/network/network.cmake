@@ -9,6 +9,7 @@ target_sources(App PRIVATE
     core/network/apirequests.h core/network/apirequests.cpp
     core/network/apibodyreaders.h core/network/apibodyreaders.cpp
     core/network/hostroot.h core/network/hostroot.cpp
+    core/network/mediapaths.h core/network/mediapaths.cpp
 )
 target_include_directories(App PUBLIC ${CMAKE_CURRENT_LIST_DIR})
 # The shared HTTP stack of the media requests.

@@ -4,6 +4,7 @@
 #include "frigateapiclient.h"
 #include "httpconnection.h"
 #include "jsonvalues.h"
+#include "mediapaths.h"
 
 #include <QLocale>
 #include <QUrl>
@@ -24,18 +25,6 @@ namespace
     {
         return QString::fromLatin1(QUrl::toPercentEncoding(text));
     }
-
-    const char *const kPathKeys[] = { "thumbnail",
-        "thumb",
-        "thumb_path",
-        "snapshot",
-        "snapshot_path",
-        "image",
-        "img",
-        "path",
-        "clip_path",
-        "thumb_url",
-        "thumbnail_url" };
 } // namespace
 
 QString baseOf(const AppServices *services)
@@ -52,29 +41,6 @@ QString absUrl(const QString &base, const QString &path)
     if (root.endsWith(QLatin1Char('/')))
         root.chop(1);
     return path.startsWith(QLatin1Char('/')) ? root + path : root + QLatin1Char('/') + path;
-}
-
-void addIfLooksLikePath(QStringList &list, const QString &base, const QJsonValue &value)
-{
-    if (!value.isString())
-        return;
-    const QString text = value.toString().trimmed();
-    if (text.isEmpty())
-        return;
-    const QString lower = text.toLower();
-    const bool looksLikePath = lower.contains(QLatin1String("/clips/")) || lower.contains(QLatin1String("/snapshots/"))
-        || lower.endsWith(QLatin1String(".jpg")) || lower.endsWith(QLatin1String(".jpeg"))
-        || lower.endsWith(QLatin1String(".png")) || lower.endsWith(QLatin1String(".webp"));
-    if (looksLikePath)
-        list << absUrl(base, text);
-}
-
-QString secondsText(double seconds)
-{
-    QString text = QString::number(seconds, 'f', QLocale::FloatingPointShortest);
-    if (std::isfinite(seconds) && !text.contains(QLatin1Char('.')))
-        text += QLatin1String(".0");
-    return text;
 }
 
 std::optional<double> startOf(const QJsonObject &item)
@@ -110,20 +76,20 @@ QStringList build(const QJsonObject &item, ReviewSource source, const QString &b
             add(QStringLiteral("/api/review/") + idPart + QLatin1String(ending));
     }
     if (source == ReviewSource::Review) {
-        for (const char *key : kPathKeys)
-            addIfLooksLikePath(out, base, item.value(QLatin1String(key)));
+        for (const QString &path : MediaPaths::picturePathsOf(item))
+            out << absUrl(base, path);
         const QJsonValue data = item.value(QStringLiteral("data"));
         if (data.isObject()) {
             const QJsonObject inner = data.toObject();
-            for (const char *key : kPathKeys)
-                addIfLooksLikePath(out, base, inner.value(QLatin1String(key)));
+            for (const QString &path : MediaPaths::picturePathsOf(inner))
+                out << absUrl(base, path);
         }
     }
     const auto start = startOf(item);
     if (!camera.isEmpty() && start) {
         const QString prefix = QStringLiteral("/api/") + cameraPart + QStringLiteral("/recordings/");
         for (const double offset : { 0.0, 0.2, 0.5 })
-            add(prefix + secondsText(*start + offset) + QStringLiteral("/snapshot.jpg"));
+            add(prefix + MediaPaths::secondsText(*start + offset) + QStringLiteral("/snapshot.jpg"));
         // Printed from the double: a start beyond the integer range must not overflow a cast.
         add(prefix + QString::number(std::floor(*start), 'f', 0) + QStringLiteral("/snapshot.jpg"));
         add(QStringLiteral("/api/") + cameraPart + QStringLiteral("/latest.jpg"));

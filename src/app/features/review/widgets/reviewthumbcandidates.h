@@ -18,10 +18,6 @@ namespace ReviewThumbCandidates
 QString baseOf(const AppServices *services);
 /// `path` behind `base` (one slash between them); full http(s) addresses unchanged.
 QString absUrl(const QString &base, const QString &path);
-/// Appends absUrl(value) when `value` is text that names a picture or a clip/snapshot path.
-void addIfLooksLikePath(QStringList &list, const QString &base, const QJsonValue &value);
-/// Shortest text that reads back as the same double, with ".0" for whole numbers.
-QString secondsText(double seconds);
 /// `start_time`, else `start`, when it is a number.
 std::optional<double> startOf(const QJsonObject &item);
 /// Every candidate for `item` from `source`, duplicates removed; ids and camera names are

@@ -1,6 +1,7 @@
 #include "todayactivity.h"
 
 #include "hostroot.h"
+#include "mediapaths.h"
 
 #include <QLocale>
 #include <QTimeZone>
@@ -29,34 +30,10 @@ namespace
             list.append(v);
     }
 
-    const char *const kPathKeys[] = { "thumbnail",
-        "thumb",
-        "thumb_path",
-        "snapshot",
-        "snapshot_path",
-        "image",
-        "img",
-        "path",
-        "clip_path",
-        "thumb_url",
-        "thumbnail_url" };
-
     void addPathLike(QStringList &list, const QJsonObject &object, const QStringList &roots)
     {
-        for (const char *key : kPathKeys) {
-            const QJsonValue v = object.value(QLatin1String(key));
-            if (!v.isString())
-                continue;
-            const QString text = v.toString().trimmed();
-            if (text.isEmpty())
-                continue;
-            const QString lower = text.toLower();
-            const bool looksLikePath = lower.contains(u"/clips/") || lower.contains(u"/snapshots/")
-                || lower.endsWith(u".jpg") || lower.endsWith(u".jpeg") || lower.endsWith(u".png")
-                || lower.endsWith(u".webp");
-            if (!looksLikePath)
-                continue;
-            const QStringList urls = absUrls(text, roots);
+        for (const QString &path : MediaPaths::picturePathsOf(object)) {
+            const QStringList urls = absUrls(path, roots);
             if (!urls.isEmpty())
                 list.append(urls.first());
         }
@@ -69,9 +46,9 @@ namespace
         if (camera.isEmpty() || t <= 0)
             return;
         const QString base = QStringLiteral("/api/") + camera;
-        for (const QString &time : { numberText(t),
-                 numberText(t + 0.2),
-                 numberText(t + 0.5),
+        for (const QString &time : { MediaPaths::secondsText(t),
+                 MediaPaths::secondsText(t + 0.2),
+                 MediaPaths::secondsText(t + 0.5),
                  QString::number(static_cast<qint64>(std::floor(t))) })
             list += absUrls(base + QStringLiteral("/recordings/") + time + QStringLiteral("/snapshot.jpg"), roots);
         list += absUrls(base + QStringLiteral("/latest.jpg"), roots);
@@ -186,14 +163,6 @@ QJsonArray motionItems(const QJsonValue &body, const QString &camera)
     }
     sortNewestFirst(out, { "start_time", "start" });
     return out;
-}
-
-QString numberText(double value)
-{
-    QString text = QString::number(value, 'f', QLocale::FloatingPointShortest);
-    if (!text.contains(u'.'))
-        text += QStringLiteral(".0");
-    return text;
 }
 
 QStringList resolvedHostRoots(const ThumbContext &context)

@@ -32,9 +32,6 @@ QJsonArray reviewItems(const QJsonValue &body);
 /// The motion periods of a history answer, each marked as motion of `camera`, newest first.
 QJsonArray motionItems(const QJsonValue &body, const QString &camera);
 
-/// The shortest decimal text that reads back as `value`, with ".0" for a whole number.
-QString numberText(double value);
-
 /// What the candidate rules need of the server's addresses.
 struct ThumbContext {
     QStringList hostRoots;

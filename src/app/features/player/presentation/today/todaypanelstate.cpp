@@ -6,6 +6,7 @@
 #include "hostroot.h"
 #include "httpconnection.h"
 #include "log.h"
+#include "mediapaths.h"
 
 #include <QCoroTask>
 #include <QtMath>
@@ -266,7 +267,7 @@ TodayActivity::ThumbContext TodayPanelState::thumbContext() const
         while (base.endsWith(u'/'))
             base.chop(1);
         return client->config().rewriteForPlayback(base + QStringLiteral("/api/") + camera
-            + QStringLiteral("/recordings/") + numberText(seconds) + QStringLiteral("/snapshot.jpg"));
+            + QStringLiteral("/recordings/") + MediaPaths::secondsText(seconds) + QStringLiteral("/snapshot.jpg"));
     };
     return context;
 }
