@@ -9,6 +9,22 @@ export HOME="$home" XDG_CONFIG_HOME="$home/config" XDG_DATA_HOME="$home/data" \
        XDG_CACHE_HOME="$home/cache" XDG_RUNTIME_DIR="$home/runtime"
 export QTEST_FUNCTION_TIMEOUT="${QTEST_FUNCTION_TIMEOUT:-90000}"
 here="$(cd "$(dirname "$0")" && pwd)"
+if [ -n "${APP_TEST_PRELOAD:-}" ] && [ -z "${APP_TEST_NO_LEAK_CHECK:-}" ] \
+    && [ -z "${APP_TEST_LSAN_RETRY:-}" ]; then
+    # LeakSanitizer's stop-the-world tracer itself crashes now and then at exit ("Tracer caught
+    # signal"), after every test has passed and before any leak is looked at. Only that crash gets
+    # one more run; a leak report or a failed test fails at once.
+    log="$home/run.log"
+    APP_TEST_LSAN_RETRY=1 "$0" "$mode" "$home" "$@" 2>&1 | tee "$log"
+    status=${PIPESTATUS[0]}
+    if [ "$status" -ne 0 ] && grep -q "Tracer caught signal" "$log" \
+        && grep -q "LeakSanitizer has encountered a fatal error" "$log" \
+        && ! grep -q "ERROR: LeakSanitizer: detected memory leaks" "$log" && ! grep -q "^FAIL!" "$log"; then
+        echo "run-test: LeakSanitizer's tracer crashed at exit; running the suite once more" >&2
+        APP_TEST_LSAN_RETRY=1 exec "$0" "$mode" "$home.again" "$@"
+    fi
+    exit "$status"
+fi
 if [ -n "${APP_TEST_PRELOAD:-}" ]; then
     # Sanitizer builds: libraries stay mapped until exit, so LeakSanitizer can name the module of
     # every allocation instead of reporting records of an unloaded X/GL library as ours.
