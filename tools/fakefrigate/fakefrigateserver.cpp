@@ -2,6 +2,7 @@
 
 #include "configroutes.h"
 #include "exploreroutes.h"
+#include "exportroutes.h"
 #include "talkrelay.h"
 
 #include <QJsonArray>
@@ -159,6 +160,7 @@ FakeFrigateServer::FakeFrigateServer(QObject *parent)
     installEventDetailRoutes();
     installConfigSetRoute(*this);
     installEventClipRoutes();
+    installExportRoutes(this);
     FakeTalkRelay::install(this); // last: later routes win over the one-segment MJPEG path
 }
 

@@ -1,0 +1,465 @@
+#include "exportcaches.h"
+
+#include "frigateapiclient.h"
+#include "httpconnection.h"
+#include "medianetwork.h"
+
+#include <QBuffer>
+#include <QCoroFuture>
+#include <QCoroSignal>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QImage>
+#include <QImageReader>
+#include <QNetworkReply>
+#include <QPointer>
+#include <QPromise>
+#include <QSaveFile>
+#include <QStandardPaths>
+#include <QTimer>
+
+namespace
+{
+
+struct ThumbState {
+    QStringList order; // oldest stored first
+    QHash<QString, QByteArray> mem;
+    QHash<QString, QFuture<QByteArray>> inflight;
+};
+
+ThumbState &thumbs()
+{
+    static ThumbState state;
+    return state;
+}
+
+QHash<QString, QFuture<QString>> &downloads()
+{
+    static QHash<QString, QFuture<QString>> map;
+    return map;
+}
+
+ExportPlaybackWarmup::DownloadLimits &limits()
+{
+    static ExportPlaybackWarmup::DownloadLimits value;
+    return value;
+}
+
+std::optional<QString> folderIn(QStandardPaths::StandardLocation location, const QString &name)
+{
+    const QString root = QStandardPaths::writableLocation(location);
+    if (root.isEmpty())
+        return std::nullopt;
+    const QString path = root + QLatin1Char('/') + name;
+    if (!QDir().mkpath(path))
+        return std::nullopt;
+    return path;
+}
+
+const QStringList kOlderFormats { QStringLiteral("webp"),
+    QStringLiteral("jpg"),
+    QStringLiteral("jpeg"),
+    QStringLiteral("png"),
+    QStringLiteral("bin") };
+
+void writeQuietly(const QString &path, const QByteArray &bytes)
+{
+    QSaveFile file(path);
+    if (file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size())
+        file.commit();
+}
+
+QCoro::Task<QByteArray> loadThumb(std::shared_ptr<FrigateApiClient> client, QJsonObject record, QString key)
+{
+    if (auto local = ExportThumbCache::loadLocalPngOrMigrate(key)) {
+        ExportThumbCache::memPut(key, *local);
+        co_return *local;
+    }
+    if (!client || !ExportThumbCache::dir())
+        co_return QByteArray();
+    const auto connection = client->connection();
+    for (const QString &candidate : ExportRecords::thumbCandidates(record)) {
+        HttpRequest request;
+        request.path = candidate;
+        request.responseType = HttpRequest::ResponseType::Bytes;
+        request.setHeader("Accept", "*/*");
+        const HttpResult result = co_await connection->send(request);
+        if (!result || !result->isSuccess() || result->raw.isEmpty())
+            continue;
+        const auto png = ExportThumbCache::toPng(result->raw);
+        if (!png)
+            continue;
+        writeQuietly(ExportThumbCache::filePng(key), *png);
+        ExportThumbCache::memPut(key, *png);
+        co_return *png;
+    }
+    co_return QByteArray();
+}
+
+QCoro::Task<> runThumb(std::shared_ptr<QPromise<QByteArray>> promise,
+    std::shared_ptr<FrigateApiClient> client,
+    QJsonObject record,
+    QString key)
+{
+    const QByteArray png = co_await loadThumb(std::move(client), std::move(record), key);
+    thumbs().inflight.remove(key);
+    promise->addResult(png);
+    promise->finish();
+}
+
+// A download into a file: written as it arrives, its limits counted from the last sign of life.
+QCoro::Task<std::optional<QString>> fetchInto(std::shared_ptr<FrigateApiClient> client,
+    QString url,
+    QString path,
+    ExportPlaybackWarmup::DownloadLimits lim,
+    ExportPlaybackWarmup::Progress progress)
+{
+    QNetworkRequest request = MediaNetwork::request(client.get(), url);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    const auto headers = ExportPlaybackWarmup::playbackHeaders(client.get(), url);
+    for (auto it = headers.begin(); it != headers.end(); ++it)
+        request.setRawHeader(it.key().toUtf8(), it.value().toUtf8());
+    auto file = std::make_shared<QFile>(path);
+    if (!file->open(QIODevice::WriteOnly | QIODevice::Truncate))
+        co_return file->errorString();
+    QPointer<QNetworkReply> reply = MediaNetwork::get(client.get(), request);
+    auto failure = std::make_shared<QString>();
+    QTimer watchdog;
+    watchdog.setSingleShot(true);
+    watchdog.start(lim.sendMs);
+    QObject::connect(&watchdog, &QTimer::timeout, reply, [reply, failure] {
+        *failure = QStringLiteral("Download timed out");
+        reply->abort();
+    });
+    QObject::connect(reply, &QNetworkReply::readyRead, reply, [reply, file, failure, &watchdog, lim] {
+        watchdog.start(lim.receiveMs);
+        const QByteArray chunk = reply->readAll();
+        if (file->write(chunk) != chunk.size() && failure->isEmpty()) {
+            *failure = QStringLiteral("Write failed: ") + file->errorString();
+            reply->abort();
+        }
+    });
+    QObject::connect(reply, &QNetworkReply::downloadProgress, reply, [progress](qint64 received, qint64 total) {
+        if (progress)
+            progress(total > 0 ? std::clamp(double(received) / double(total), 0.0, 1.0) : -1.0);
+    });
+    if (!reply->isFinished())
+        co_await qCoro(reply.data(), &QNetworkReply::finished);
+    watchdog.stop();
+    if (!reply)
+        co_return QStringLiteral("Download cancelled");
+    const QByteArray rest = reply->readAll();
+    if (failure->isEmpty() && file->write(rest) != rest.size())
+        *failure = QStringLiteral("Write failed: ") + file->errorString();
+    const int status = MediaNetwork::status(reply);
+    const auto error = reply->error();
+    const QString errorText = reply->errorString();
+    reply->deleteLater();
+    if (!file->flush() && failure->isEmpty())
+        *failure = QStringLiteral("Write failed: ") + file->errorString();
+    file->close();
+    if (!failure->isEmpty())
+        co_return *failure;
+    if (status < 200 || status > 299)
+        co_return QStringLiteral("HTTP %1").arg(status);
+    if (error != QNetworkReply::NoError)
+        co_return errorText;
+    co_return std::nullopt;
+}
+
+QCoro::Task<QString>
+warm(std::shared_ptr<FrigateApiClient> client, QString id, QJsonObject record, ExportPlaybackWarmup::Progress progress)
+{
+    if (auto cached = ExportPlaybackWarmup::getCachedFileIfExists(id))
+        co_return *cached;
+    if (!client)
+        co_return QString();
+    co_await client->ensureLoggedIn();
+    const auto candidates = ExportRecords::playbackCandidates(client.get(), id, record);
+    const auto dir = ExportPlaybackWarmup::cacheDir();
+    if (candidates.isEmpty() || !dir)
+        co_return QString();
+    const QString safe = ExportRecords::safeName(id);
+    const QString tmp = *dir + QLatin1Char('/') + safe + QStringLiteral(".tmp");
+    const QString final = *dir + QLatin1Char('/') + safe + QStringLiteral(".mp4");
+    for (const auto &candidate : candidates) {
+        if (!candidate.url.startsWith(QLatin1String("http")))
+            continue;
+        const auto failure = co_await fetchInto(client, candidate.url, tmp, limits(), progress);
+        bool ok = !failure && QFileInfo(tmp).size() >= ExportPlaybackWarmup::kMinimumBytes;
+        if (ok) {
+            QFile head(tmp);
+            ok = head.open(QIODevice::ReadOnly) && ExportPlaybackWarmup::looksPlayable(head.read(64));
+        }
+        if (ok) {
+            QFile::remove(final);
+            if (QFile::rename(tmp, final))
+                co_return final;
+        }
+        QFile::remove(tmp);
+    }
+    co_return QString();
+}
+
+QCoro::Task<> runWarm(std::shared_ptr<QPromise<QString>> promise,
+    std::shared_ptr<FrigateApiClient> client,
+    QString id,
+    QJsonObject record,
+    ExportPlaybackWarmup::Progress progress)
+{
+    const QString file = co_await warm(std::move(client), id, std::move(record), std::move(progress));
+    downloads().remove(id);
+    promise->addResult(file);
+    promise->finish();
+}
+
+} // namespace
+
+QString ExportThumbCache::keyOf(const QJsonObject &record)
+{
+    return ExportRecords::text(record, QStringLiteral("id")).trimmed();
+}
+
+std::optional<QString> ExportThumbCache::dir()
+{
+    return folderIn(QStandardPaths::AppDataLocation, QStringLiteral("export_thumbs"));
+}
+
+QString ExportThumbCache::filePng(const QString &key)
+{
+    return fileWithExt(key, QStringLiteral("png"));
+}
+
+QString ExportThumbCache::fileWithExt(const QString &key, const QString &extension)
+{
+    const auto folder = dir();
+    if (!folder)
+        return {};
+    return *folder + QStringLiteral("/exp_") + ExportRecords::safeName(key) + QLatin1Char('.') + extension;
+}
+
+std::optional<QByteArray> ExportThumbCache::memGet(const QString &key)
+{
+    const auto it = thumbs().mem.constFind(key);
+    if (it == thumbs().mem.constEnd())
+        return std::nullopt;
+    return *it;
+}
+
+void ExportThumbCache::memPut(const QString &key, const QByteArray &png)
+{
+    auto &s = thumbs();
+    s.order.removeAll(key);
+    s.order.append(key);
+    s.mem.insert(key, png);
+    while (s.order.size() > kMemoryLimit)
+        s.mem.remove(s.order.takeFirst());
+}
+
+int ExportThumbCache::memCount()
+{
+    return static_cast<int>(thumbs().mem.size());
+}
+
+QFuture<QByteArray> ExportThumbCache::prewarm(std::shared_ptr<FrigateApiClient> client, const QJsonObject &record)
+{
+    const QString key = keyOf(record);
+    const auto ready = [](const QByteArray &bytes) {
+        QPromise<QByteArray> promise;
+        promise.start();
+        promise.addResult(bytes);
+        promise.finish();
+        return promise.future();
+    };
+    if (key.isEmpty())
+        return ready(QByteArray());
+    if (auto bytes = memGet(key))
+        return ready(*bytes);
+    if (auto it = thumbs().inflight.constFind(key); it != thumbs().inflight.constEnd())
+        return *it;
+    auto promise = std::make_shared<QPromise<QByteArray>>();
+    promise->start();
+    QFuture<QByteArray> future = promise->future();
+    thumbs().inflight.insert(key, future);
+    runThumb(promise, std::move(client), record, key);
+    return future;
+}
+
+bool ExportThumbCache::loading(const QString &key)
+{
+    return thumbs().inflight.contains(key);
+}
+
+int ExportThumbCache::loadsRunning()
+{
+    return static_cast<int>(thumbs().inflight.size());
+}
+
+std::optional<QByteArray> ExportThumbCache::toPng(const QByteArray &bytes)
+{
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    reader.setDecideFormatFromContent(true);
+    if (reader.format().isEmpty())
+        return std::nullopt;
+    const QImage image = reader.read();
+    if (image.isNull())
+        return std::nullopt;
+    QByteArray png;
+    QBuffer out(&png);
+    out.open(QIODevice::WriteOnly);
+    if (!image.save(&out, "PNG") || png.isEmpty())
+        return std::nullopt;
+    return png;
+}
+
+std::optional<QByteArray> ExportThumbCache::loadLocalPngOrMigrate(const QString &key)
+{
+    if (key.isEmpty() || !dir())
+        return std::nullopt;
+    {
+        QFile file(filePng(key));
+        if (file.open(QIODevice::ReadOnly)) {
+            const QByteArray bytes = file.readAll();
+            // A PNG that no longer reads is fetched again rather than shown broken.
+            if (!bytes.isEmpty() && !QImage::fromData(bytes, "PNG").isNull())
+                return bytes;
+        }
+    }
+    for (const QString &ext : kOlderFormats) {
+        QFile file(fileWithExt(key, ext));
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray bytes = file.readAll();
+        if (bytes.isEmpty())
+            continue;
+        const auto png = toPng(bytes);
+        if (!png)
+            continue;
+        writeQuietly(filePng(key), *png);
+        return png;
+    }
+    return std::nullopt;
+}
+
+void ExportThumbCache::evict(const QString &key)
+{
+    auto &s = thumbs();
+    s.mem.remove(key);
+    s.order.removeAll(key);
+    if (key.isEmpty())
+        return;
+    for (const char *ext : { "png", "webp", "jpg", "jpeg", "bin" })
+        QFile::remove(fileWithExt(key, QLatin1String(ext)));
+}
+
+void ExportThumbCache::clearAll()
+{
+    thumbs().mem.clear();
+    thumbs().order.clear();
+    if (const auto folder = dir())
+        QDir(*folder).removeRecursively();
+}
+
+std::optional<QString> ExportPlaybackWarmup::cacheDir()
+{
+    return folderIn(QStandardPaths::CacheLocation, QStringLiteral("export_cache"));
+}
+
+std::optional<QString> ExportPlaybackWarmup::getCachedFileIfExists(const QString &id)
+{
+    const auto dir = cacheDir();
+    if (!dir || id.isEmpty())
+        return std::nullopt;
+    const QString path = *dir + QLatin1Char('/') + ExportRecords::safeName(id) + QStringLiteral(".mp4");
+    QFile file(path);
+    if (file.size() <= kMinimumBytes || !file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    if (!looksPlayable(file.read(64)))
+        return std::nullopt;
+    return path;
+}
+
+void ExportPlaybackWarmup::forget(const QString &id)
+{
+    if (const auto dir = cacheDir())
+        QFile::remove(*dir + QLatin1Char('/') + ExportRecords::safeName(id) + QStringLiteral(".mp4"));
+}
+
+QFuture<QString> ExportPlaybackWarmup::prewarm(std::shared_ptr<FrigateApiClient> client,
+    const QString &id,
+    const QJsonObject &record,
+    Progress progress)
+{
+    if (auto it = downloads().constFind(id); it != downloads().constEnd())
+        return *it;
+    auto promise = std::make_shared<QPromise<QString>>();
+    promise->start();
+    QFuture<QString> future = promise->future();
+    downloads().insert(id, future);
+    runWarm(promise, std::move(client), id, record, std::move(progress));
+    return future;
+}
+
+bool ExportPlaybackWarmup::downloading(const QString &id)
+{
+    return downloads().contains(id);
+}
+
+int ExportPlaybackWarmup::downloadsRunning()
+{
+    return static_cast<int>(downloads().size());
+}
+
+QMap<QString, QString> ExportPlaybackWarmup::playbackHeaders(const FrigateApiClient *client, const QString &url)
+{
+    QMap<QString, QString> out;
+    if (client) {
+        const auto auth = client->getAuthHeadersFor(url);
+        for (auto it = auth.begin(); it != auth.end(); ++it) {
+            const QString name = it.key().trimmed();
+            const QString value = it.value().trimmed();
+            if (name.isEmpty() || value.isEmpty())
+                continue;
+            static const QStringList kept { QStringLiteral("authorization"),
+                QStringLiteral("cookie"),
+                QStringLiteral("accept"),
+                QStringLiteral("user-agent"),
+                QStringLiteral("referer") };
+            if (kept.contains(name.toLower()))
+                out.insert(name, value);
+        }
+    }
+    if (!out.contains(QStringLiteral("Accept")))
+        out.insert(QStringLiteral("Accept"), QStringLiteral("*/*"));
+    return out;
+}
+
+bool ExportPlaybackWarmup::looksPlayable(const QByteArray &head)
+{
+    return (head.size() >= 8 && head.mid(4, 4) == "ftyp") || head.startsWith("#EXTM3U");
+}
+
+void ExportPlaybackWarmup::clearAll()
+{
+    if (const auto dir = cacheDir())
+        QDir(*dir).removeRecursively();
+}
+
+void ExportPlaybackWarmup::setLimits(DownloadLimits value)
+{
+    limits() = value;
+}
+
+QCoro::Task<std::optional<QString>> ExportPlaybackWarmup::downloadToPath(std::shared_ptr<FrigateApiClient> client,
+    QString url,
+    QString path,
+    DownloadLimits lim,
+    Progress progress)
+{
+    co_return co_await fetchInto(std::move(client), std::move(url), std::move(path), lim, std::move(progress));
+}

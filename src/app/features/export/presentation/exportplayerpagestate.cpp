@@ -1,0 +1,347 @@
+#include "exportplayerpagestate.h"
+
+#include "downloadservice.h"
+#include "exportcaches.h"
+#include "exportrecords.h"
+#include "frigateapiclient.h"
+
+#include <QCoroFuture>
+#include <QFile>
+#include <QPromise>
+#include <QTimer>
+#include <QUrl>
+
+namespace
+{
+// Waits until `ready` holds, the player reports a failure, or the limit passes.
+QCoro::Task<std::optional<QString>>
+waitForPlayer(QPointer<MpvController> player, std::function<bool()> ready, int limitMs, QString timeoutText)
+{
+    auto promise = std::make_shared<QPromise<QString>>();
+    promise->start();
+    auto done = std::make_shared<bool>(false);
+    const auto finish = [promise, done](const QString &outcome) {
+        if (*done)
+            return;
+        *done = true;
+        promise->addResult(outcome);
+        promise->finish();
+    };
+    if (!player)
+        co_return QStringLiteral("player closed");
+    QObject context;
+    const auto check = [finish, ready] {
+        if (ready())
+            finish(QString());
+    };
+    QObject::connect(player, &MpvController::fileLoadedChanged, &context, check);
+    QObject::connect(player, &MpvController::videoParamsChanged, &context, check);
+    QObject::connect(player, &MpvController::playingChanged, &context, check);
+    QObject::connect(player, &MpvController::loadFailed, &context, [finish](const QString &text) {
+        finish(text.isEmpty() ? QStringLiteral("load failed") : text);
+    });
+    QObject::connect(player, &QObject::destroyed, &context, [finish] {
+        finish(QStringLiteral("player closed"));
+    });
+    QTimer poll;
+    poll.setInterval(250);
+    QObject::connect(&poll, &QTimer::timeout, &context, check);
+    poll.start();
+    QTimer limit;
+    limit.setSingleShot(true);
+    QObject::connect(&limit, &QTimer::timeout, &context, [finish, ready, timeoutText] {
+        finish(ready() ? QString() : timeoutText);
+    });
+    limit.start(limitMs);
+    check();
+    const QString outcome = co_await promise->future();
+    if (outcome.isEmpty())
+        co_return std::nullopt;
+    co_return outcome;
+}
+} // namespace
+
+ExportPlayerPageState::ExportPlayerPageState(QObject *parent)
+    : QObject(parent)
+    , m_player(new MpvController(MpvController::Options {}, this))
+{
+}
+
+ExportPlayerPageState::~ExportPlayerPageState()
+{
+    *m_alive = false;
+}
+
+void ExportPlayerPageState::setServices(AppServices *services)
+{
+    if (m_services == services)
+        return;
+    m_services = services;
+    Q_EMIT servicesChanged();
+}
+
+void ExportPlayerPageState::setExportId(const QString &id)
+{
+    if (m_exportId == id)
+        return;
+    m_exportId = id;
+    Q_EMIT servicesChanged();
+    Q_EMIT changed();
+}
+
+QString ExportPlayerPageState::camera() const
+{
+    const QString c = ExportRecords::text(m_record, QStringLiteral("camera"));
+    return c.isEmpty() ? ExportRecords::text(m_record, QStringLiteral("camera_name")) : c;
+}
+
+QString ExportPlayerPageState::videoPath() const
+{
+    const QString p = ExportRecords::text(m_record, QStringLiteral("video_path"));
+    return p.isEmpty() ? ExportRecords::text(m_record, QStringLiteral("videoPath")) : p;
+}
+
+QString ExportPlayerPageState::title() const
+{
+    const QString path = videoPath();
+    return QStringLiteral("Export ") + ExportRecords::basename(path.isEmpty() ? m_exportId : path);
+}
+
+bool ExportPlayerPageState::preferLocalFirst(const FrigateServerConfig &config)
+{
+    const QString base = (config.preferHttps ? config.httpsBase : config.httpBase).trimmed();
+    return QUrl(base).scheme() == QLatin1String("https") && config.allowBadCert;
+}
+
+QString ExportPlayerPageState::suggestFileName(const QJsonObject &record, const QString &exportId)
+{
+    const QString path = ExportRecords::text(record, QStringLiteral("video_path")).trimmed();
+    if (!path.isEmpty()) {
+        const QString base = ExportRecords::basename(path);
+        if (base.endsWith(QLatin1String(".mp4"), Qt::CaseInsensitive))
+            return base;
+    }
+    QString camera = ExportRecords::text(record, QStringLiteral("camera")).trimmed();
+    if (camera.isEmpty())
+        camera = QStringLiteral("export");
+    return camera + QLatin1Char('_') + exportId + QStringLiteral(".mp4");
+}
+
+void ExportPlayerPageState::loadAndPlay()
+{
+    const quint64 generation = ++m_generation;
+    m_error.clear();
+    m_source.clear();
+    m_sourceLabel.clear();
+    m_record = {};
+    m_loading = true;
+    m_caching = false;
+    m_cachingProgress = -1;
+    Q_EMIT changed();
+    runLoad(generation);
+}
+
+QCoro::Task<> ExportPlayerPageState::runLoad(quint64 generation)
+{
+    auto alive = m_alive;
+    const auto client = m_services ? m_services->apiClient() : nullptr;
+    std::optional<QString> failure;
+    if (!client) {
+        failure = QStringLiteral("No server configured");
+    } else {
+        co_await client->ensureLoggedIn();
+        if (!current(alive, generation))
+            co_return;
+        const auto record = co_await client->getExport(m_exportId);
+        if (!current(alive, generation))
+            co_return;
+        if (!record) {
+            failure = record.error().toString();
+        } else {
+            const QJsonObject inner = record->value(QStringLiteral("export")).toObject();
+            m_record = inner.isEmpty() ? *record : inner;
+            Q_EMIT changed();
+            if (const auto file = ExportPlaybackWarmup::getCachedFileIfExists(m_exportId)) {
+                failure = co_await openLocal(*file);
+                if (!current(alive, generation))
+                    co_return;
+                if (!failure) {
+                    m_source = *file;
+                    m_sourceLabel = QStringLiteral("Cached local file");
+                    m_loading = false;
+                    Q_EMIT changed();
+                    co_return;
+                }
+                // A cached copy that does not play is fetched again.
+                ExportPlaybackWarmup::forget(m_exportId);
+            }
+            if (preferLocalFirst(client->config())) {
+                failure = co_await tryCached(generation, client);
+                if (failure && current(alive, generation)) {
+                    m_caching = false;
+                    m_cachingProgress = -1;
+                    Q_EMIT changed();
+                    failure = co_await tryRemote(generation, client);
+                }
+            } else {
+                failure = co_await tryRemote(generation, client);
+                if (failure && current(alive, generation))
+                    failure = co_await tryCached(generation, client);
+            }
+        }
+    }
+    if (!*alive || !current(alive, generation) || !failure)
+        co_return;
+    m_error = *failure;
+    m_loading = false;
+    m_caching = false;
+    m_cachingProgress = -1;
+    Q_EMIT changed();
+}
+
+QCoro::Task<std::optional<QString>> ExportPlayerPageState::tryCached(quint64 generation,
+    std::shared_ptr<FrigateApiClient> client)
+{
+    const auto alive = m_alive;
+    if (!current(alive, generation))
+        co_return std::nullopt;
+    m_caching = true;
+    m_cachingProgress = 0;
+    Q_EMIT changed();
+    QPointer<ExportPlayerPageState> self(this);
+    // Arguments are built before the await: GCC 12 destroys converted temporaries there twice.
+    std::function<void(double)> progress = [self, generation](double p) {
+        if (self && self->m_generation == generation) {
+            self->m_cachingProgress = p;
+            Q_EMIT self->changed();
+        }
+    };
+    const QString id = m_exportId;
+    const QJsonObject record = m_record;
+    const QString file = co_await ExportPlaybackWarmup::prewarm(client, id, record, progress);
+    if (!current(alive, generation))
+        co_return std::nullopt;
+    m_caching = false;
+    m_cachingProgress = -1;
+    Q_EMIT changed();
+    if (file.isEmpty())
+        co_return QStringLiteral("Failed to cache export locally");
+    if (auto failure = co_await openLocal(file)) {
+        if (current(alive, generation))
+            ExportPlaybackWarmup::forget(m_exportId);
+        co_return failure;
+    }
+    if (current(alive, generation)) {
+        m_source = file;
+        m_sourceLabel = QStringLiteral("Cached local file");
+        m_loading = false;
+        Q_EMIT changed();
+    }
+    co_return std::nullopt;
+}
+
+QCoro::Task<std::optional<QString>> ExportPlayerPageState::tryRemote(quint64 generation,
+    std::shared_ptr<FrigateApiClient> client)
+{
+    const auto alive = m_alive;
+    QString last = QStringLiteral("no playable address");
+    for (const auto &candidate : ExportRecords::playbackCandidates(client.get(), m_exportId, m_record)) {
+        if (!current(alive, generation))
+            co_return std::nullopt;
+        const auto failure = co_await openRemote(client, candidate.url);
+        if (!failure) {
+            if (current(alive, generation)) {
+                m_source = candidate.url;
+                m_sourceLabel = candidate.label;
+                m_loading = false;
+                Q_EMIT changed();
+            }
+            co_return std::nullopt;
+        }
+        last = *failure;
+    }
+    co_return QStringLiteral("Exception: ") + last;
+}
+
+QCoro::Task<std::optional<QString>> ExportPlayerPageState::openLocal(QString file)
+{
+    QPointer<MpvController> player(m_player);
+    player->stop();
+    player->open(file);
+    std::function<bool()> ready = [player] {
+        return player && player->isFileLoaded();
+    };
+    const QString timeout = QStringLiteral("TimeoutException: open local file timeout");
+    co_return co_await waitForPlayer(player, ready, kLocalOpenMs, timeout);
+}
+
+QCoro::Task<std::optional<QString>> ExportPlayerPageState::openRemote(std::shared_ptr<FrigateApiClient> client,
+    QString url)
+{
+    QPointer<MpvController> player(m_player);
+    player->stop();
+    player->open(url, ExportPlaybackWarmup::playbackHeaders(client.get(), url), client->config());
+    // Usable once the file is open and its picture has a size.
+    std::function<bool()> ready = [player] {
+        return player && player->isFileLoaded() && player->videoWidth() > 0 && player->videoHeight() > 0;
+    };
+    const QString timeout = QStringLiteral("TimeoutException: Remote media did not become ready");
+    co_return co_await waitForPlayer(player, ready, kRemoteReadyMs, timeout);
+}
+
+void ExportPlayerPageState::saveToLocal()
+{
+    if (m_source.isEmpty() || m_saving)
+        return;
+    runSave();
+}
+
+QCoro::Task<> ExportPlayerPageState::runSave()
+{
+    auto alive = m_alive;
+    const QString source = m_source;
+    const auto client = m_services ? m_services->apiClient() : nullptr;
+    m_saving = true;
+    m_savingProgress = 0;
+    Q_EMIT changed();
+    const auto path = co_await DownloadService::reserveFilePath(suggestFileName(m_record, m_exportId));
+    std::optional<QString> failure;
+    QString target;
+    if (!*alive)
+        co_return;
+    if (!path) {
+        failure = path.error().toString();
+    } else if (!path->has_value()) {
+        m_saving = false;
+        m_savingProgress = -1;
+        Q_EMIT changed();
+        co_return;
+    } else {
+        target = **path;
+        if (source.startsWith(QLatin1String("http"))) {
+            QPointer<ExportPlayerPageState> self(this);
+            const ExportPlaybackWarmup::DownloadLimits limits { 120000, 1200000 };
+            std::function<void(double)> progress = [self](double p) {
+                if (self) {
+                    self->m_savingProgress = p;
+                    Q_EMIT self->changed();
+                }
+            };
+            failure = co_await ExportPlaybackWarmup::downloadToPath(client, source, target, limits, progress);
+        } else {
+            QFile::remove(target);
+            if (!QFile::copy(source, target))
+                failure = QStringLiteral("copy failed");
+            else if (*alive) {
+                m_savingProgress = 1;
+                Q_EMIT changed();
+            }
+        }
+    }
+    if (!*alive)
+        co_return;
+    Q_EMIT message(failure ? QStringLiteral("Save failed: ") + *failure : QStringLiteral("Saved to ") + target);
+    m_saving = false;
+    m_savingProgress = -1;
+    Q_EMIT changed();
+}

@@ -1,0 +1,119 @@
+#include "exportthumbnailitem.h"
+
+#include "exportcaches.h"
+#include "exportrecords.h"
+
+#include <QCoroFuture>
+#include <QJsonDocument>
+#include <QPainter>
+#include <QPainterPath>
+
+ExportThumbnailItem::ExportThumbnailItem(QQuickItem *parent)
+    : QQuickPaintedItem(parent)
+{
+    setAntialiasing(true);
+}
+
+ExportThumbnailItem::~ExportThumbnailItem()
+{
+    *m_alive = false;
+}
+
+void ExportThumbnailItem::setServices(AppServices *services)
+{
+    if (m_services == services)
+        return;
+    m_services = services;
+    Q_EMIT servicesChanged();
+    look();
+}
+
+void ExportThumbnailItem::setRecordJson(const QString &json)
+{
+    if (m_recordJson == json)
+        return;
+    m_recordJson = json;
+    const QString id = ExportRecords::text(QJsonDocument::fromJson(json.toUtf8()).object(), QStringLiteral("id"));
+    // Delegates are reused by position: another export starts its own look-up.
+    if (id != m_id) {
+        m_id = id;
+        m_requested = false;
+        m_image = QImage();
+    }
+    Q_EMIT recordChanged();
+    look();
+}
+
+void ExportThumbnailItem::setRadius(qreal radius)
+{
+    if (qFuzzyCompare(m_radius, radius))
+        return;
+    m_radius = radius;
+    Q_EMIT radiusChanged();
+    update();
+}
+
+void ExportThumbnailItem::setStatus(Status status)
+{
+    if (m_status == status)
+        return;
+    m_status = status;
+    Q_EMIT statusChanged();
+}
+
+void ExportThumbnailItem::look()
+{
+    const QJsonObject record = QJsonDocument::fromJson(m_recordJson.toUtf8()).object();
+    const QString key = ExportThumbCache::keyOf(record);
+    if (key.isEmpty()) {
+        m_image = QImage();
+        setStatus(NoThumbnail);
+        update();
+        return;
+    }
+    if (const auto bytes = ExportThumbCache::memGet(key)) {
+        show(*bytes);
+        return;
+    }
+    if (m_requested || !m_services)
+        return;
+    m_requested = true;
+    setStatus(Loading);
+    [](ExportThumbnailItem *self, std::shared_ptr<bool> alive, QFuture<QByteArray> load, QString key) -> QCoro::Task<> {
+        const QByteArray bytes = co_await load;
+        if (*alive && !bytes.isEmpty()
+            && ExportThumbCache::keyOf(QJsonDocument::fromJson(self->m_recordJson.toUtf8()).object()) == key)
+            self->show(bytes);
+    }(this, m_alive, ExportThumbCache::prewarm(m_services->apiClient(), record), key);
+}
+
+void ExportThumbnailItem::show(const QByteArray &bytes)
+{
+    const QImage image = QImage::fromData(bytes);
+    if (image.isNull()) {
+        m_image = QImage();
+        setStatus(Unsupported);
+    } else {
+        m_image = image;
+        setStatus(Ready);
+    }
+    update();
+}
+
+void ExportThumbnailItem::paint(QPainter *painter)
+{
+    if (m_image.isNull())
+        return;
+    const QRectF box(0, 0, width(), height());
+    QPainterPath clip;
+    clip.addRoundedRect(box, m_radius, m_radius);
+    painter->setRenderHint(QPainter::SmoothPixmapTransform);
+    painter->setClipPath(clip);
+    // Cover the box: scale to fill and crop the overflow around the centre.
+    const QSizeF scaled = QSizeF(m_image.size()).scaled(box.size(), Qt::KeepAspectRatioByExpanding);
+    const QRectF target((box.width() - scaled.width()) / 2,
+        (box.height() - scaled.height()) / 2,
+        scaled.width(),
+        scaled.height());
+    painter->drawImage(target, m_image);
+}

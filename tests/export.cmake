@@ -1,0 +1,3 @@
+app_add_test(tst_exports SOURCES integration/export/tst_exports.cpp LIBS App FakeFrigate TIMEOUT 120)
+app_add_test(tst_exportpages SOURCES integration/export/tst_exportpages.cpp support/shellharness.h
+    LIBS App FakeFrigate Qt6::Quick Qt6::QuickControls2 XVFB TIMEOUT 180)

@@ -1,0 +1,795 @@
+// The exports list, its caches and the export request against the fake server: rules, requests,
+// files and bad answers.
+#include "exportcaches.h"
+#include "exportcreatedialogstate.h"
+#include "exportplayerpagestate.h"
+#include "exportrecords.h"
+#include "exportroutes.h"
+#include "exportspagestate.h"
+#include "testworld.h"
+#include "waits.h"
+
+#include <QCoroFuture>
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QtTest>
+
+namespace
+{
+QJsonObject rec(std::initializer_list<QPair<QString, QJsonValue>> pairs)
+{
+    QJsonObject o;
+    for (const auto &p : pairs)
+        o.insert(p.first, p.second);
+    return o;
+}
+
+QJsonObject exportOf(const QString &id, const QString &camera, double date, const QString &name = {})
+{
+    return rec({ { QStringLiteral("id"), id },
+        { QStringLiteral("camera"), camera },
+        { QStringLiteral("name"), name.isEmpty() ? id : name },
+        { QStringLiteral("date"), date },
+        { QStringLiteral("start_time"), date - 60 },
+        { QStringLiteral("end_time"), date },
+        { QStringLiteral("video_path"), QStringLiteral("/media/frigate/exports/%1.mp4").arg(id) } });
+}
+
+QStringList titles(const ExportsPageState &state)
+{
+    QStringList out;
+    for (const auto &row : state.rows()->rows())
+        out << row.title;
+    return out;
+}
+
+template<typename T>
+T await(QFuture<T> future)
+{
+    (void)QTest::qWaitFor(
+        [&future] {
+            return future.isFinished();
+        },
+        30000);
+    return future.isFinished() ? future.result() : T();
+}
+
+void wipeCaches()
+{
+    for (auto location : { QStandardPaths::AppDataLocation, QStandardPaths::CacheLocation }) {
+        QDir(QStandardPaths::writableLocation(location) + QStringLiteral("/export_thumbs")).removeRecursively();
+        QDir(QStandardPaths::writableLocation(location) + QStringLiteral("/export_cache")).removeRecursively();
+    }
+    ExportsPageState::clearAccountData();
+}
+} // namespace
+
+class TestExports : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void cleanup()
+    {
+        ExportCreateDialogState::setClock({});
+        // The list's warm-ups run for the whole process; each test lets its own end.
+        QTRY_COMPARE_WITH_TIMEOUT(ExportPlaybackWarmup::downloadsRunning(), 0, 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(ExportThumbCache::loadsRunning(), 0, 30000);
+    }
+    void init()
+    {
+        wipeCaches();
+        QSettings().clear();
+    }
+
+    void rowTexts_data()
+    {
+        QTest::addColumn<QJsonObject>("record");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("duration");
+        QTest::addColumn<bool>("hasTime");
+        const auto dur = [](QJsonValue s, QJsonValue e) {
+            return rec({ { QStringLiteral("id"), QStringLiteral("a") },
+                { QStringLiteral("start_time"), s },
+                { QStringLiteral("end_time"), e } });
+        };
+        QTest::newRow("3725 s") << dur(1000, 4725) << "a"
+                                << "01:02:05" << true;
+        QTest::newRow("59 s") << dur(1000, 1059) << "a"
+                              << "00:59" << true;
+        QTest::newRow("equal") << dur(1000, 1000) << "a"
+                               << "00:00" << true;
+        QTest::newRow("text times") << dur(QStringLiteral("1000"), QStringLiteral("1100")) << "a"
+                                    << "01:40" << true;
+        QTest::newRow("end before start") << dur(2000, 1000) << "a"
+                                          << "" << true;
+        QTest::newRow("non-positive") << dur(0, 1000) << "a"
+                                      << "" << false;
+        QTest::newRow("100 hours") << dur(1, 360001) << "a"
+                                   << "100:00:00" << true;
+        QTest::newRow("no name, no id") << rec({}) << "export"
+                                        << "" << false;
+        QTest::newRow("empty name") << rec(
+            { { QStringLiteral("name"), QString() }, { QStringLiteral("id"), QStringLiteral("x") } })
+                                    << ""
+                                    << "" << false;
+        QTest::newRow("number name") << rec({ { QStringLiteral("name"), 42 } }) << "42"
+                                     << "" << false;
+        QTest::newRow("only date") << rec(
+            { { QStringLiteral("id"), QStringLiteral("d") }, { QStringLiteral("date"), 1700000000 } })
+                                   << "d"
+                                   << "" << true;
+    }
+    void rowTexts()
+    {
+        QFETCH(QJsonObject, record);
+        QFETCH(QString, title);
+        QFETCH(QString, duration);
+        QFETCH(bool, hasTime);
+        QCOMPARE(ExportRecords::displayName(record, {}), title);
+        const auto d = ExportRecords::durationOf(record);
+        QCOMPARE(d ? ExportRecords::fmtDuration(*d) : QString(), duration);
+        QCOMPARE(!ExportRecords::timeLine(record).isEmpty(), hasTime);
+        if (record.contains(QStringLiteral("start_time")) && d)
+            QVERIFY(ExportRecords::timeLine(record).contains(QStringLiteral("  \u2192  ")));
+    }
+
+    void filterAndSort_data()
+    {
+        QTest::addColumn<QString>("camera");
+        QTest::addColumn<QString>("query");
+        QTest::addColumn<int>("sort");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("newest: date before start_time") << ""
+                                                        << "" << 0 << QStringList { "C", "B", "A", "F" };
+        QTest::newRow("oldest") << ""
+                                << "" << 1 << QStringList { "F", "A", "B", "C" };
+        QTest::newRow("name A-Z, case-sensitive") << ""
+                                                  << "" << 2 << QStringList { "A", "B", "C", "F" };
+        QTest::newRow("name Z-A") << ""
+                                  << "" << 3 << QStringList { "F", "C", "B", "A" };
+        QTest::newRow("camera exact") << "front_door"
+                                      << "" << 0 << QStringList { "C", "A" };
+        QTest::newRow("search camera, any case") << ""
+                                                 << "FRONT" << 0 << QStringList { "C", "A" };
+        QTest::newRow("search path") << ""
+                                     << "clip_b" << 0 << QStringList { "B" };
+        QTest::newRow("local name not searched") << ""
+                                                 << "Local" << 0 << QStringList {};
+    }
+    void filterAndSort()
+    {
+        QFETCH(QString, camera);
+        QFETCH(QString, query);
+        QFETCH(int, sort);
+        QFETCH(QStringList, expected);
+        const QList<QJsonObject> items {
+            rec({ { QStringLiteral("id"), QStringLiteral("a") },
+                { QStringLiteral("name"), QStringLiteral("A") },
+                { QStringLiteral("camera"), QStringLiteral("front_door") },
+                { QStringLiteral("start_time"), 200 } }),
+            rec({ { QStringLiteral("id"), QStringLiteral("b") },
+                { QStringLiteral("name"), QStringLiteral("B") },
+                { QStringLiteral("camera"), QStringLiteral("yard") },
+                { QStringLiteral("video"), QStringLiteral("/x/clip_b.mp4") },
+                { QStringLiteral("date"), 250 } }),
+            rec({ { QStringLiteral("id"), QStringLiteral("c") },
+                { QStringLiteral("name"), QStringLiteral("C") },
+                { QStringLiteral("camera"), QStringLiteral("front_door") },
+                { QStringLiteral("date"), 300 } }),
+            // A fractional text date sorts as 0.
+            rec({ { QStringLiteral("id"), QStringLiteral("f") },
+                { QStringLiteral("name"), QStringLiteral("F") },
+                { QStringLiteral("date"), QStringLiteral("400.5") } }),
+        };
+        const QMap<QString, QString> overrides { { QStringLiteral("a"), QStringLiteral("  ") },
+            { QStringLiteral("zz"), QStringLiteral("Local") } };
+        QStringList got;
+        for (const auto &r : ExportRecords::filtered(items, camera, query, ExportRecords::SortMode(sort), overrides))
+            got << ExportRecords::displayName(r, overrides);
+        QCOMPARE(got, expected);
+        QCOMPARE(ExportRecords::cameraOptions(items), (QStringList { "front_door", "yard" }));
+    }
+
+    void safeNamesAndThumbPaths()
+    {
+        // Encoded, so two ids never share a file.
+        QCOMPARE(ExportRecords::safeName(QStringLiteral("abc-1")), QStringLiteral("abc-1"));
+        QVERIFY(ExportRecords::safeName(QStringLiteral("a/b")) != ExportRecords::safeName(QStringLiteral("a:b")));
+        QVERIFY(ExportRecords::safeName(QStringLiteral("a_b")) != ExportRecords::safeName(QStringLiteral("a/b")));
+        QVERIFY(ExportRecords::safeName(QStringLiteral("a_2Fb")) != ExportRecords::safeName(QStringLiteral("a/b")));
+        QVERIFY(!ExportRecords::safeName(QStringLiteral("../x")).contains(QLatin1Char('/')));
+        QVERIFY(!ExportRecords::safeName(QStringLiteral("../x")).contains(QLatin1Char('.')));
+        // The key is trimmed.
+        QCOMPARE(ExportThumbCache::keyOf(rec({ { QStringLiteral("id"), QStringLiteral(" abc ") } })),
+            QStringLiteral("abc"));
+
+        const QList<QPair<QString, QString>> paths {
+            { "/media/frigate/clips/export/x.jpg", "/clips/export/x.jpg" },
+            { "/var/lib/data/clips/export/x.jpg", "/clips/export/x.jpg" },
+            { "clips/export/x.jpg", "/clips/export/x.jpg" },
+            { "https://h/a.webp", "https://h/a.webp" },
+            { "  ", "" },
+        };
+        for (const auto &p : paths)
+            QCOMPARE(ExportRecords::toHttpThumbPath(p.first), p.second);
+
+        const auto c = ExportRecords::thumbCandidates(rec({ { QStringLiteral("id"), QStringLiteral("front_abc") },
+            { QStringLiteral("name"), QStringLiteral("Front") },
+            { QStringLiteral("thumb_path"), QStringLiteral("/media/frigate/clips/export/front_abc.webp") } }));
+        QCOMPARE(c.size(), 24);
+        QCOMPARE(c.mid(0, 5),
+            (QStringList { "/clips/export/front_abc.jpg",
+                "/clips/export/front_abc.jpeg",
+                "/clips/export/front_abc.png",
+                "/clips/export/front_abc.webp",
+                "/clips/export/Front.webp" }));
+        QCOMPARE(c.at(8), QStringLiteral("/api/export/front_abc/thumbnail.jpg"));
+        QCOMPARE(c.last(), QStringLiteral("/exports/front_abc/thumbnail.png"));
+        // An upper-case .WEBP counts; a blank thumb_path stops the search.
+        QCOMPARE(ExportRecords::thumbCandidates(
+                     rec({ { QStringLiteral("thumb_path"), QStringLiteral("https://h/A.WEBP") } })),
+            (QStringList { "https://h/A.jpg", "https://h/A.jpeg", "https://h/A.png", "https://h/A.WEBP" }));
+        QVERIFY(ExportRecords::thumbCandidates(rec({ { QStringLiteral("thumb_path"), QStringLiteral(" ") },
+                                                   { QStringLiteral("thumbnail_path"), QStringLiteral("/t.jpg") } }))
+                    .isEmpty());
+    }
+
+    void playbackCandidates()
+    {
+        TestWorld w;
+        w.withLogin();
+        QVERIFY(w.start());
+        const auto client = w.client();
+        const QString base = w.server.baseUrl().toString();
+        const auto urls = [](const QList<ExportRecords::PlaybackCandidate> &list) {
+            QStringList out;
+            for (const auto &c : list)
+                out << c.url;
+            return out;
+        };
+        QCOMPARE(urls(ExportRecords::playbackCandidates(client.get(), QStringLiteral("x1"), {})),
+            (QStringList { base + "/exports/x1.mp4",
+                base + "/api/exports/x1.mp4",
+                base + "/export/x1.mp4",
+                base + "/api/export/x1.mp4",
+                base + "/api/export/x1",
+                base + "/api/exports/x1",
+                base + "/export/x1",
+                base + "/exports/x1" }));
+        QCOMPARE(ExportRecords::playbackCandidates(client.get(), QStringLiteral("x1.mp4"), {}).size(), 4);
+
+        const auto fromPath = ExportRecords::playbackCandidates(client.get(),
+            QStringLiteral("e"),
+            rec({ { QStringLiteral("video_path"), QStringLiteral("/media/frigate/exports/clip.mp4") } }));
+        QCOMPARE(fromPath.first().url, base + "/exports/clip.mp4");
+        QCOMPARE(fromPath.first().label, QStringLiteral("Export file"));
+        QCOMPARE(urls(fromPath).count(base + "/exports/clip.mp4"), 1);
+
+        const auto ranged = ExportRecords::playbackCandidates(client.get(),
+            QStringLiteral("e"),
+            rec({ { QStringLiteral("camera"), QStringLiteral("front") },
+                { QStringLiteral("name"), QStringLiteral("front_20240101_100000-20240101_101000") } }));
+        QCOMPARE(ranged.at(0).label, QStringLiteral("Recording clip"));
+        QCOMPARE(ranged.at(1).label, QStringLiteral("Preview clip"));
+        QCOMPARE(ranged.at(2).label, QStringLiteral("HLS"));
+        const qint64 start = QDateTime(QDate(2024, 1, 1), QTime(10, 0)).toSecsSinceEpoch();
+        QVERIFY(ranged.at(0).url.contains(QString::number(start)));
+        // Without a camera no recording candidates.
+        QCOMPARE(ExportRecords::playbackCandidates(client.get(),
+                     QStringLiteral("e"),
+                     rec({ { QStringLiteral("name"), QStringLiteral("20240101_100000-20240101_101000") } }))
+                     .first()
+                     .label,
+            QStringLiteral("Exports file"));
+
+        const auto direct = [&](const QString &url) {
+            return ExportRecords::playbackCandidates(client.get(),
+                QStringLiteral("e"),
+                rec({ { QStringLiteral("url"), url } }))
+                .first();
+        };
+        QCOMPARE(direct(QStringLiteral("https://cdn.example/v.mp4")).url, QStringLiteral("https://cdn.example/v.mp4"));
+        QCOMPARE(direct(QStringLiteral("/x/v.mp4")).url, base + "/x/v.mp4");
+        QCOMPARE(direct(QStringLiteral("/x/v.mp4")).label, QStringLiteral("Direct url"));
+        // No base: relative stays relative.
+        QCOMPARE(ExportRecords::absoluteOn(QString(), QStringLiteral("/a")), QStringLiteral("/a"));
+        QCOMPARE(ExportRecords::absoluteOn(QStringLiteral("http://h:1/base"), QStringLiteral("/a")),
+            QStringLiteral("http://h:1/base/a"));
+    }
+
+    void directUrlCredentialsOnlyOnTheServersHost()
+    {
+        TestWorld w;
+        w.withLogin();
+        QVERIFY(w.start());
+        QCoro::waitFor(w.client()->ensureLoggedIn());
+        const auto own =
+            ExportPlaybackWarmup::playbackHeaders(w.client().get(), w.url(QStringLiteral("/exports/a.mp4")));
+        QVERIFY(own.contains(QStringLiteral("Cookie")) || own.contains(QStringLiteral("Authorization")));
+        const auto other =
+            ExportPlaybackWarmup::playbackHeaders(w.client().get(), QStringLiteral("http://10.9.9.9/a.mp4"));
+        QVERIFY(!other.contains(QStringLiteral("Cookie")));
+        QVERIFY(!other.contains(QStringLiteral("Authorization")));
+        QCOMPARE(other.value(QStringLiteral("Accept")), QStringLiteral("*/*"));
+    }
+
+    void listAnswers_data()
+    {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QByteArray>("type");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<int>("rows");
+        QTest::newRow("404 with an object")
+            << QByteArray(R"({"success":false})") << QByteArray("application/json") << 404 << 0;
+        QTest::newRow("HTML") << QByteArray("<html><body>hi</body></html>") << QByteArray("text/html") << 200 << 0;
+        QTest::newRow("non-objects skipped")
+            << QByteArray(R"([1,"x",null,{"id":"ok"}])") << QByteArray("application/json") << 200 << 1;
+        QTest::newRow("wrapped") << QByteArray(R"({"exports":[{"id":"a"},{"id":"b"}]})")
+                                 << QByteArray("application/json") << 200 << 2;
+    }
+    void listAnswers()
+    {
+        QFETCH(QByteArray, body);
+        QFETCH(QByteArray, type);
+        QFETCH(int, status);
+        QFETCH(int, rows);
+        TestWorld w;
+        w.withLogin();
+        QVERIFY(w.start());
+        w.server.script("GET", QStringLiteral("/api/exports"), FakeResponse::bytes(body, type, status));
+        ExportsPageState state;
+        state.setServices(&w.services());
+        QSignalSpy done(&state, &ExportsPageState::refreshFinished);
+        state.refresh(false);
+        QVERIFY(done.wait());
+        QCOMPARE(state.rows()->rowCount(), rows);
+        QCOMPARE(state.errorText(), QString());
+        QCOMPARE(w.server.count(QStringLiteral("/exports")), 0);
+        QCOMPARE(ExportsPageState::lastItems().size(), rows);
+    }
+
+    void failedRefreshKeepsRowsAndShowsTheError()
+    {
+        TestWorld w;
+        w.withLogin();
+        QVERIFY(w.start());
+        FakeExports::of(w.server)->setExports({ exportOf(QStringLiteral("a"), QStringLiteral("front_door"), 100) });
+        ExportsPageState state;
+        state.setServices(&w.services());
+        QSignalSpy done(&state, &ExportsPageState::refreshFinished);
+        state.refresh(false);
+        QVERIFY(done.wait());
+        QCOMPARE(state.rows()->rowCount(), 1);
+        w.server.script("GET", QStringLiteral("/api/exports"), FakeResponse::text("down", 500));
+        w.server.script("GET", QStringLiteral("/exports"), FakeResponse::text("down", 503));
+        state.refresh(false);
+        QVERIFY(done.wait());
+        QVERIFY(!state.errorText().isEmpty());
+        QCOMPARE(state.rows()->rowCount(), 1);
+        // A new page shows the kept list at once.
+        ExportsPageState next;
+        QCOMPARE(next.rows()->rowCount(), 1);
+    }
+
+    void renameSendsPatchAndKeepsTheLocalName()
+    {
+        TestWorld w;
+        w.withLogin();
+        QVERIFY(w.start());
+        FakeExports::of(w.server)->setExports(
+            { exportOf(QStringLiteral("cam/1 a"), QStringLiteral("front_door"), 100, QStringLiteral("Old")) });
+        ExportsPageState state;
+        state.setServices(&w.services());
+        QSignalSpy done(&state, &ExportsPageState::refreshFinished);
+        state.refresh(true);
+        QVERIFY(done.wait());
+
+        // The current name or blanks send nothing.
+        state.renameExport(QStringLiteral("cam/1 a"), QStringLiteral("Old"));
+        state.renameExport(QStringLiteral("cam/1 a"), QStringLiteral("   "));
+        QVERIFY(runQueuedWork());
+        QCOMPARE(w.server.requestsTo(QStringLiteral("/api/export/cam/1 a/rename"), "PATCH").size(), 0);
+
+        state.renameExport(QStringLiteral("cam/1 a"), QStringLiteral(" Garden walk "));
+        QCOMPARE(titles(state), QStringList { "Garden walk" });
+        QVERIFY(done.wait());
+        const auto patches = w.server.requestsTo(QStringLiteral("/api/export/cam/1 a/rename"), "PATCH");
+        QCOMPARE(patches.size(), 1);
+        QCOMPARE(patches.first().rawPath, QStringLiteral("/api/export/cam%2F1%20a/rename"));
+        QCOMPARE(patches.first().json().toObject().value(QStringLiteral("name")).toString(),
+            QStringLiteral("Garden walk"));
+        const auto stored =
+            QJsonDocument::fromJson(QSettings().value(ExportsPageState::kOverridesKey).toString().toUtf8());
+        QCOMPARE(stored.object().value(QStringLiteral("cam/1 a")).toString(), QStringLiteral("Garden walk"));
+        QVERIFY(!state.bursting());
+
+        // A refused rename keeps the local name and says so.
+        w.server.script("PATCH", QStringLiteral("/api/export/cam/1 a/rename"), FakeResponse::json(QJsonObject {}, 403));
+        QSignalSpy messages(&state, &ExportsPageState::message);
+        state.renameExport(QStringLiteral("cam/1 a"), QStringLiteral("Newer"));
+        QVERIFY(messages.wait());
+        QVERIFY(messages.first().first().toString().startsWith(QStringLiteral("Rename failed: ")));
+        QVERIFY(messages.first().first().toString().endsWith(QStringLiteral(" (using local name only)")));
+        QCOMPARE(titles(state), QStringList { "Newer" });
+    }
+
+    void deleteSendsDeleteEvictsAndPollsTenTimes()
+    {
+        TestWorld w;
+        w.withLogin();
+        QVERIFY(w.start());
+        FakeExports::of(w.server)->setExports({ exportOf(QStringLiteral("a b"), QStringLiteral("front_door"), 100),
+            exportOf(QStringLiteral("keep"), QStringLiteral("garage"), 50) });
+        ExportsPageState state;
+        state.setServices(&w.services());
+        state.setBurstIntervalMs(30);
+        QSignalSpy done(&state, &ExportsPageState::refreshFinished);
+        state.refresh(true);
+        QVERIFY(done.wait());
+        ExportThumbCache::memPut(QStringLiteral("a b"), FakeExports::picture("PNG"));
+        const QString pngFile = ExportThumbCache::filePng(QStringLiteral("a b"));
+        const QString webpFile = ExportThumbCache::fileWithExt(QStringLiteral("a b"), QStringLiteral("webp"));
+        QFile(pngFile).open(QIODevice::WriteOnly);
+        QFile(webpFile).open(QIODevice::WriteOnly);
+        w.server.clearRequests();
+
+        state.deleteExport(QStringLiteral("a b"));
+        QCOMPARE(titles(state), QStringList { "keep" }); // at once
+        QTRY_VERIFY_WITH_TIMEOUT(!state.bursting() && state.burstTicks() == ExportsPageState::kBurstTicks, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(w.server.count(QStringLiteral("/api/exports"), "GET"), 11, 5000);
+        const auto deletes = w.server.requestsTo(QStringLiteral("/api/export/a b"), "DELETE");
+        QCOMPARE(deletes.size(), 1);
+        QCOMPARE(deletes.first().rawPath, QStringLiteral("/api/export/a%20b"));
+        QVERIFY(!ExportThumbCache::memGet(QStringLiteral("a b")));
+        QVERIFY(!QFile::exists(pngFile));
+        QVERIFY(!QFile::exists(webpFile));
+        QCOMPARE(titles(state), QStringList { "keep" });
+    }
+
+    void refusedDeleteRestoresTheRow_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<bool>("gone");
+        QTest::newRow("403") << 403 << false;
+        QTest::newRow("401") << 401 << false;
+        QTest::newRow("404 means gone") << 404 << true;
+    }
+    void refusedDeleteRestoresTheRow()
+    {
+        QFETCH(int, status);
+        QFETCH(bool, gone);
+        TestWorld w;
+        w.withLogin();
+        QVERIFY(w.start());
+        FakeExports::of(w.server)->setExports({ exportOf(QStringLiteral("a"), QStringLiteral("front_door"), 100) });
+        ExportsPageState state;
+        state.setServices(&w.services());
+        QSignalSpy done(&state, &ExportsPageState::refreshFinished);
+        state.refresh(true);
+        QVERIFY(done.wait());
+        w.server.script("DELETE",
+            QStringLiteral("/api/export/a"),
+            FakeResponse::json(QJsonObject { { "message", "nope" } }, status));
+        if (gone)
+            FakeExports::of(w.server)->setExports({});
+        QSignalSpy messages(&state, &ExportsPageState::message);
+        state.deleteExport(QStringLiteral("a"));
+        QCOMPARE(state.rows()->rowCount(), 0);
+        if (gone) {
+            QVERIFY(done.wait());
+            QCOMPARE(state.rows()->rowCount(), 0);
+            QCOMPARE(messages.size(), 0);
+        } else {
+            QVERIFY(messages.wait());
+            QVERIFY(messages.first().first().toString().startsWith(QStringLiteral("Delete failed: ")));
+            QCOMPARE(state.rows()->rowCount(), 1);
+            QCOMPARE(ExportsPageState::lastItems().size(), 1);
+        }
+    }
+
+    void anOlderRefreshCannotBringADeletedRowBack()
+    {
+        TestWorld w;
+        w.withLogin();
+        QVERIFY(w.start());
+        FakeExports::of(w.server)->setExports({ exportOf(QStringLiteral("a"), QStringLiteral("front_door"), 100),
+            exportOf(QStringLiteral("b"), QStringLiteral("front_door"), 90) });
+        ExportsPageState state;
+        state.setServices(&w.services());
+        state.setBurstIntervalMs(60000);
+        QSignalSpy done(&state, &ExportsPageState::refreshFinished);
+        state.refresh(true);
+        QVERIFY(done.wait());
+        // A slow list answer that still lists "a", started before the delete.
+        const QJsonArray stale { exportOf(QStringLiteral("a"), QStringLiteral("front_door"), 100),
+            exportOf(QStringLiteral("b"), QStringLiteral("front_door"), 90) };
+        w.server.script("GET", QStringLiteral("/api/exports"), FakeResponse::json(stale).withDelay(600), 1);
+        state.refresh(true);
+        QTRY_COMPARE(w.server.count(QStringLiteral("/api/exports"), "GET"), 2);
+        state.deleteExport(QStringLiteral("a"));
+        QTRY_COMPARE_WITH_TIMEOUT(done.size(), 3, 5000);
+        QVERIFY(staysFalse(
+            [&] {
+                return state.rows()->rowCount() != 1;
+            },
+            800));
+        QCOMPARE(titles(state), QStringList { "b" });
+    }
+
+    void cameraFilterSurvivesARefresh()
+    {
+        TestWorld w;
+        w.withLogin();
+        QVERIFY(w.start());
+        FakeExports::of(w.server)->setExports({ exportOf(QStringLiteral("a"), QStringLiteral("front_door"), 100),
+            exportOf(QStringLiteral("b"), QStringLiteral("garage"), 90) });
+        ExportsPageState state;
+        state.setServices(&w.services());
+        QSignalSpy done(&state, &ExportsPageState::refreshFinished);
+        state.refresh(true);
+        QVERIFY(done.wait());
+        QCOMPARE(state.cameraOptions(), (QStringList { "All", "front_door", "garage" }));
+        state.chooseCamera(QStringLiteral("garage"));
+        QCOMPARE(titles(state), QStringList { "b" });
+        FakeExports::of(w.server)->setExports({ exportOf(QStringLiteral("a"), QStringLiteral("front_door"), 100),
+            exportOf(QStringLiteral("c"), QStringLiteral("garage"), 95),
+            exportOf(QStringLiteral("b"), QStringLiteral("garage"), 90) });
+        state.refresh(true);
+        QVERIFY(done.wait());
+        QCOMPARE(titles(state), (QStringList { "c", "b" }));
+        QCOMPARE(state.cameraText(), QStringLiteral("garage"));
+        FakeExports::of(w.server)->setExports({ exportOf(QStringLiteral("a"), QStringLiteral("front_door"), 100) });
+        state.refresh(true);
+        QVERIFY(done.wait());
+        QVERIFY(state.empty());
+    }
+
+    void anotherAccountForgetsThePreviousOnesExports()
+    {
+        TestWorld w;
+        w.withLogin();
+        QVERIFY(w.start());
+        FakeExports::of(w.server)->setExports({ exportOf(QStringLiteral("a"), QStringLiteral("front_door"), 100) });
+        {
+            ExportsPageState state;
+            state.setServices(&w.services());
+            QSignalSpy done(&state, &ExportsPageState::refreshFinished);
+            state.refresh(true);
+            QVERIFY(done.wait());
+            state.renameExport(QStringLiteral("a"), QStringLiteral("Mine"));
+        }
+        ExportThumbCache::memPut(QStringLiteral("a"), FakeExports::picture("PNG"));
+        QCOMPARE(ExportsPageState::lastItems().size(), 1);
+        auto other = w.config();
+        other.username = QStringLiteral("someone");
+        QVERIFY(w.useConfig(other));
+        ExportsPageState state;
+        state.setServices(&w.services());
+        QCOMPARE(state.rows()->rowCount(), 0);
+        QCOMPARE(ExportsPageState::lastItems().size(), 0);
+        QVERIFY(!ExportThumbCache::memGet(QStringLiteral("a")));
+        QVERIFY(!QSettings().contains(ExportsPageState::kOverridesKey));
+    }
+
+    void thumbnailSources()
+    {
+        TestWorld w;
+        w.withLogin();
+        QVERIFY(w.start());
+        const QJsonObject record = rec({ { QStringLiteral("id"), QStringLiteral("t1") },
+            { QStringLiteral("thumb_path"), QStringLiteral("/clips/export/t1.webp") } });
+        // First candidate: an HTML page with 200, skipped; second: a redirect, a failure; third: a JPEG.
+        w.server.script("GET", QStringLiteral("/clips/export/t1.jpg"), FakeResponse::html("<html>not an image</html>"));
+        w.server.script("GET",
+            QStringLiteral("/clips/export/t1.jpeg"),
+            FakeResponse::bytes(FakeExports::picture("JPEG"), "image/jpeg", 302).withHeader("Location", "/x"));
+        w.server.script("GET",
+            QStringLiteral("/clips/export/t1.png"),
+            FakeResponse::bytes(FakeExports::picture("JPEG", "#ff0000"), "image/jpeg"));
+        // Two views at once share one load.
+        auto first = ExportThumbCache::prewarm(w.client(), record);
+        auto second = ExportThumbCache::prewarm(w.client(), record);
+        const QByteArray png = await(first);
+        QCOMPARE(await(second), png);
+        QVERIFY(png.startsWith("\x89PNG"));
+        QVERIFY(QImage::fromData(png).pixelColor(5, 5).red() > 240);
+        QCOMPARE(w.server.count(QStringLiteral("/clips/export/t1.png")), 1);
+        QCOMPARE(w.server.count(QStringLiteral("/clips/export/t1.webp")), 0);
+        QVERIFY(QFile::exists(ExportThumbCache::filePng(QStringLiteral("t1"))));
+    }
+
+    void thumbnailMigrationAndUnreadablePng()
+    {
+        TestWorld w;
+        w.withLogin();
+        QVERIFY(w.start());
+        // Only an older WebP on disk: converted, the WebP stays, no request.
+        QFile webp(ExportThumbCache::fileWithExt(QStringLiteral("m1"), QStringLiteral("webp")));
+        QVERIFY(webp.open(QIODevice::WriteOnly));
+        webp.write(FakeExports::picture("WEBP"));
+        webp.close();
+        const QByteArray png =
+            await(ExportThumbCache::prewarm(w.client(), rec({ { QStringLiteral("id"), QStringLiteral("m1") } })));
+        QVERIFY(png.startsWith("\x89PNG"));
+        QVERIFY(QFile::exists(ExportThumbCache::filePng(QStringLiteral("m1"))));
+        QVERIFY(QFile::exists(webp.fileName()));
+        QCOMPARE(w.server.requests().size() > 0 ? w.server.count(QStringLiteral("/clips/export/m1.webp")) : 0, 0);
+
+        // A PNG file that no longer reads is fetched again.
+        QFile broken(ExportThumbCache::filePng(QStringLiteral("m2")));
+        QVERIFY(broken.open(QIODevice::WriteOnly));
+        broken.write("\x89PNG garbage");
+        broken.close();
+        w.server.script("GET",
+            QStringLiteral("/clips/export/m2.webp"),
+            FakeResponse::bytes(FakeExports::picture("WEBP"), "image/webp"));
+        const QByteArray again =
+            await(ExportThumbCache::prewarm(w.client(), rec({ { QStringLiteral("id"), QStringLiteral("m2") } })));
+        QVERIFY(!QImage::fromData(again).isNull());
+        QCOMPARE(w.server.count(QStringLiteral("/clips/export/m2.webp")), 1);
+    }
+
+    void memoryKeepsTheEightyStoredLast()
+    {
+        for (int i = 0; i < ExportThumbCache::kMemoryLimit; ++i)
+            ExportThumbCache::memPut(QStringLiteral("k%1").arg(i), "png");
+        QVERIFY(ExportThumbCache::memGet(QStringLiteral("k0"))); // read: does not refresh its place
+        ExportThumbCache::memPut(QStringLiteral("k80"), "png");
+        QVERIFY(!ExportThumbCache::memGet(QStringLiteral("k0")));
+        QVERIFY(ExportThumbCache::memGet(QStringLiteral("k1")));
+        QCOMPARE(ExportThumbCache::memCount(), ExportThumbCache::kMemoryLimit);
+    }
+
+    void warmupSharesOneDownloadAndCachesOnlyVideo()
+    {
+        TestWorld w;
+        w.withLogin();
+        QVERIFY(w.start());
+        FakeExports::of(w.server)->setExports({ exportOf(QStringLiteral("v1"), QStringLiteral("front_door"), 100) });
+        QVERIFY(!FakeExports::of(w.server)->mp4().isEmpty());
+        const QJsonObject record = exportOf(QStringLiteral("v1"), QStringLiteral("front_door"), 100);
+        auto a = ExportPlaybackWarmup::prewarm(w.client(), QStringLiteral("v1"), record, {});
+        auto b = ExportPlaybackWarmup::prewarm(w.client(), QStringLiteral("v1"), record, {});
+        const QString file = await(a);
+        QCOMPARE(await(b), file);
+        QVERIFY(file.endsWith(QStringLiteral(".mp4")));
+        QCOMPARE(w.server.count(QStringLiteral("/exports/v1.mp4")), 1);
+        QCOMPARE(ExportPlaybackWarmup::getCachedFileIfExists(QStringLiteral("v1")), std::optional<QString>(file));
+
+        // A several-KB 404 page, then an HTML 200 page: neither is cached, no .tmp is left.
+        const QByteArray page = "<html><body>" + QByteArray(6000, 'x') + "</body></html>";
+        const QJsonObject other =
+            rec({ { QStringLiteral("video_path"), QStringLiteral("/media/frigate/exports/h.mp4") } });
+        w.server.script("GET", QStringLiteral("/exports/h.mp4"), FakeResponse::html(page, 404));
+        w.server.script("GET", QStringLiteral("/api/exports/h.mp4"), FakeResponse::html(page, 200));
+        QCOMPARE(await(ExportPlaybackWarmup::prewarm(w.client(), QStringLiteral("h"), other, {})), QString());
+        QVERIFY(w.server.count(QStringLiteral("/api/exports/h.mp4")) >= 1);
+        QCOMPARE(QDir(*ExportPlaybackWarmup::cacheDir()).entryList(QDir::Files),
+            QStringList { QFileInfo(file).fileName() });
+    }
+
+    void exportRequest_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<int>("source");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("withRecordings");
+        QTest::addColumn<QString>("sentSource");
+        QTest::addColumn<qint64>("start");
+        QTest::addColumn<qint64>("end");
+        const qint64 at1002 = QDateTime(QDate(2025, 1, 31), QTime(10, 2, 0)).toSecsSinceEpoch();
+        QTest::newRow("last hour at confirmation, blank name")
+            << int(ExportCreateDialogState::Last1h) << int(ExportCreateDialogState::Recordings) << "   " << true
+            << "recordings" << at1002 - 3600 << at1002;
+        QTest::newRow("auto without recordings")
+            << int(ExportCreateDialogState::CurrentPlayback) << int(ExportCreateDialogState::Auto) << "n1" << false
+            << "preview" << qint64(1000) << qint64(2000);
+        QTest::newRow("auto with recordings")
+            << int(ExportCreateDialogState::CurrentPlayback) << int(ExportCreateDialogState::Auto) << "n1" << true
+            << "recordings" << qint64(1000) << qint64(2000);
+    }
+    void exportRequest()
+    {
+        QFETCH(int, mode);
+        QFETCH(int, source);
+        QFETCH(QString, name);
+        QFETCH(bool, withRecordings);
+        QFETCH(QString, sentSource);
+        QFETCH(qint64, start);
+        QFETCH(qint64, end);
+        TestWorld w;
+        w.server.setCameras({ QStringLiteral("front") });
+        w.withLogin();
+        QVERIFY(w.start());
+        const QJsonArray recordings = withRecordings
+            ? QJsonArray { QJsonObject { { "start_time", 1000 }, { "end_time", 1010 } } }
+            : QJsonArray {};
+        w.server.script("GET", QStringLiteral("/api/front/recordings"), FakeResponse::json(recordings));
+        QDateTime now(QDate(2025, 1, 31), QTime(10, 0, 30));
+        ExportCreateDialogState::setClock([&now] {
+            return now;
+        });
+        ExportCreateDialogState state;
+        state.setServices(&w.services());
+        state.setCameraName(QStringLiteral("front"));
+        state.setStartTime(1000);
+        state.setEndTime(2000);
+        state.reset();
+        QCOMPARE(state.name(), QStringLiteral("front_20250131_100030"));
+        state.setRangeMode(ExportCreateDialogState::RangeMode(mode));
+        state.setSourceMode(ExportCreateDialogState::SourceMode(source));
+        state.setName(name);
+        now = QDateTime(QDate(2025, 1, 31), QTime(10, 2, 0));
+        QSignalSpy messages(&state, &ExportCreateDialogState::message);
+        state.confirm();
+        QVERIFY(messages.wait());
+        ExportCreateDialogState::setClock({});
+        const QString path = QStringLiteral("/api/export/front/start/%1/end/%2").arg(start).arg(end);
+        const auto posts = w.server.requestsTo(path, "POST");
+        QCOMPARE(posts.size(), 1);
+        const QJsonObject body = posts.first().json().toObject();
+        QCOMPARE(body.value(QStringLiteral("source")).toString(), sentSource);
+        QCOMPARE(body.contains(QStringLiteral("name")), !name.trimmed().isEmpty());
+        QVERIFY(messages.first().first().toString().contains(QStringLiteral("(id: front_x")));
+    }
+
+    void exportFailureTexts()
+    {
+        TestWorld w;
+        w.server.setCameras({ QStringLiteral("front") });
+        w.withLogin();
+        QVERIFY(w.start());
+        ExportCreateDialogState state;
+        state.setServices(&w.services());
+        state.setCameraName(QStringLiteral("front"));
+        state.setStartTime(1000);
+        state.setEndTime(2000);
+        state.reset();
+        state.setSourceMode(ExportCreateDialogState::Recordings);
+        w.server.script("POST",
+            QStringLiteral("/api/export/front/start/1000/end/2000"),
+            FakeResponse::json(
+                QJsonObject { { "success", false }, { "message", "No recordings found for time range" } },
+                400));
+        QSignalSpy messages(&state, &ExportCreateDialogState::message);
+        state.confirm();
+        QVERIFY(messages.wait());
+        QVERIFY(messages.last().first().toString().startsWith(QStringLiteral("Export failed: ")));
+        QVERIFY(messages.last().first().toString().endsWith(
+            QStringLiteral("\nThere may be no recordings in this range. Try Auto or Preview.")));
+        QVERIFY(!state.exporting());
+        // A custom range whose end is not after its start is refused and changes nothing.
+        QVERIFY(!state.applyCustom(5000, 5000));
+        QCOMPARE(messages.last().first().toString(), QStringLiteral("Invalid range: end must be after start"));
+        QCOMPARE(state.rangeMode(), ExportCreateDialogState::CurrentPlayback);
+    }
+
+    void suggestedFileNames()
+    {
+        QCOMPARE(ExportPlayerPageState::suggestFileName(
+                     rec({ { QStringLiteral("video_path"), QStringLiteral("/m/e/Clip.MP4") } }),
+                     QStringLiteral("x")),
+            QStringLiteral("Clip.MP4"));
+        QCOMPARE(ExportPlayerPageState::suggestFileName(
+                     rec({ { QStringLiteral("camera"), QStringLiteral("front") },
+                         { QStringLiteral("video_path"), QStringLiteral("/m/e/clip.mkv") } }),
+                     QStringLiteral("x")),
+            QStringLiteral("front_x.mp4"));
+        QCOMPARE(ExportPlayerPageState::suggestFileName({}, QStringLiteral("x")), QStringLiteral("export_x.mp4"));
+        FrigateServerConfig c;
+        c.httpsBase = QStringLiteral("https://10.0.0.1:8971");
+        c.preferHttps = true;
+        c.allowBadCert = true;
+        QVERIFY(ExportPlayerPageState::preferLocalFirst(c));
+        c.allowBadCert = false;
+        QVERIFY(!ExportPlayerPageState::preferLocalFirst(c));
+    }
+};
+
+QTEST_MAIN(TestExports)
+#include "tst_exports.moc"
