@@ -343,17 +343,33 @@ private Q_SLOTS:
 
         // Export hands the range to the export dialog in epoch seconds.
         QMetaObject::invokeMethod(page->findChild<QQuickItem *>("exportButton"), "clicked");
-        QObject *dialog = nullptr;
-        QTRY_VERIFY([&] {
-            for (QObject *o : m_h->window()->findChildren<QObject *>()) {
-                if (QString::fromLatin1(o->metaObject()->className()).startsWith("ExportCreateDialog"))
-                    dialog = o;
-            }
-            return dialog != nullptr;
-        }());
-        QCOMPARE(dialog->property("startTime").toLongLong(), state->rangeStart().toSecsSinceEpoch());
-        QCOMPARE(dialog->property("endTime").toLongLong(), state->rangeEnd().toSecsSinceEpoch());
-        QMetaObject::invokeMethod(dialog, "close");
+        QObject *dialog = page->findChild<QObject *>(QStringLiteral("exportCreateDialog"));
+        QVERIFY(dialog);
+        QTRY_VERIFY(dialog->property("visible").toBool());
+        const qint64 s = state->rangeStart().toSecsSinceEpoch();
+        const qint64 e = state->rangeEnd().toSecsSinceEpoch();
+        QCOMPARE(dialog->property("startTime").toLongLong(), s);
+        QCOMPARE(dialog->property("endTime").toLongLong(), e);
+
+        // While the server is asked, the export action is busy and cannot open a second dialog;
+        // the outcome shows on the playback screen.
+        auto *exportButton = page->findChild<QQuickItem *>("exportButton");
+        m_h->server.script("POST",
+            QStringLiteral("/api/export/front/start/%1/end/%2").arg(s).arg(e),
+            FakeResponse::json(QJsonObject { { "success", true }, { "message", "Starting export of recording." },
+                                   { "export_id", "front_x1" } })
+                .withDelay(800),
+            1);
+        QTRY_VERIFY(dialog->property("visible").toBool());
+        QMetaObject::invokeMethod(dialog, "accept");
+        QTRY_VERIFY(!exportButton->isEnabled());
+        QVERIFY(exportButton->findChild<QQuickItem *>("exportBusy")->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(exportButton->isEnabled(), 10000);
+        auto *snack = dialog->findChild<QQuickItem *>("exportCreateSnack");
+        QVERIFY(snack);
+        QTRY_COMPARE(snack->findChild<QQuickItem *>("snackText")->property("text").toString(),
+            QStringLiteral("Starting export of recording. (id: front_x1)"));
+        QCOMPARE(m_h->server.requestsTo(QStringLiteral("/api/export/front/start/%1/end/%2").arg(s).arg(e), "POST").size(), 1);
     }
 
     void dayNavigationAndTheTimeline()

@@ -14,6 +14,8 @@ Dialog {
     property cameraDeviceEntity camera
     property real startTime: 0
     property real endTime: 0
+    // True while the server is asked to build the export.
+    readonly property bool exporting: root.dialogState.exporting
 
     readonly property ExportCreateDialogState dialogState: ExportCreateDialogState {
         services: AppServices

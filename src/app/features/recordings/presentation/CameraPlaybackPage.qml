@@ -22,20 +22,15 @@ Page {
     readonly property real bodyWidth: container.width - container.leftInset - container.rightInset
     readonly property bool wide: root.pageState.isWide(root.bodyWidth)
 
+    // While the export request runs the export action is busy and disabled.
+    readonly property bool exporting: exportDialog.exporting
+
     function openExportDialog() {
-        // The export dialog is its own feature's; it is reached by name.
-        const component = Qt.createComponent("qrc:/qt/qml/App/ExportCreateDialog.qml");
-        if (component.status !== Component.Ready) {
-            console.warn("export dialog unavailable:", component.errorString());
+        if (root.exporting)
             return;
-        }
-        const dialog = component.createObject(root, {
-            "camera": root.camera,
-            "startTime": root.pageState.rangeStartEpoch,
-            "endTime": root.pageState.rangeEndEpoch
-        }) as Popup;
-        if (dialog)
-            dialog.open();
+        exportDialog.startTime = root.pageState.rangeStartEpoch;
+        exportDialog.endTime = root.pageState.rangeEndEpoch;
+        exportDialog.open();
     }
 
     Component.onCompleted: root.pageState.start()
@@ -64,10 +59,19 @@ Page {
             }
             ToolButton {
                 objectName: "exportButton"
-                text: qsTrId("recordings.export")
+                text: root.exporting ? "" : qsTrId("recordings.export")
+                enabled: !root.exporting
                 onClicked: root.openExportDialog()
                 ToolTip.visible: hovered
-                ToolTip.text: qsTrId("recordings.export")
+                ToolTip.text: root.exporting ? qsTrId("recordings.exporting") : qsTrId("recordings.export")
+                BusyIndicator {
+                    objectName: "exportBusy"
+                    anchors.centerIn: parent
+                    width: Units.iconSmall
+                    height: Units.iconSmall
+                    visible: root.exporting
+                    running: root.exporting
+                }
             }
             ToolButton {
                 objectName: "toolsButton"
@@ -140,5 +144,11 @@ Page {
         anchors.bottom: parent.bottom
         anchors.margins: Units.spacingLarge
         z: 10
+    }
+
+    ExportCreateDialog {
+        id: exportDialog
+
+        camera: root.camera
     }
 }
