@@ -356,7 +356,8 @@ private Q_SLOTS:
         auto *exportButton = page->findChild<QQuickItem *>("exportButton");
         m_h->server.script("POST",
             QStringLiteral("/api/export/front/start/%1/end/%2").arg(s).arg(e),
-            FakeResponse::json(QJsonObject { { "success", true }, { "message", "Starting export of recording." },
+            FakeResponse::json(QJsonObject { { "success", true },
+                                   { "message", "Starting export of recording." },
                                    { "export_id", "front_x1" } })
                 .withDelay(800),
             1);
@@ -369,7 +370,9 @@ private Q_SLOTS:
         QVERIFY(snack);
         QTRY_COMPARE(snack->findChild<QQuickItem *>("snackText")->property("text").toString(),
             QStringLiteral("Starting export of recording. (id: front_x1)"));
-        QCOMPARE(m_h->server.requestsTo(QStringLiteral("/api/export/front/start/%1/end/%2").arg(s).arg(e), "POST").size(), 1);
+        QCOMPARE(
+            m_h->server.requestsTo(QStringLiteral("/api/export/front/start/%1/end/%2").arg(s).arg(e), "POST").size(),
+            1);
     }
 
     void dayNavigationAndTheTimeline()

@@ -19,14 +19,8 @@ class TestExportPagesTls : public QObject
     ShellHarness *m_h = nullptr;
     std::unique_ptr<FakeTlsFront> m_tls;
 
-    HomeShellState *shell() const
-    {
-        return m_h->currentScreen()->property("pageState").value<HomeShellState *>();
-    }
-    QQuickItem *exportsPage() const
-    {
-        return m_h->window()->findChild<QQuickItem *>(QStringLiteral("exportsPage"));
-    }
+    HomeShellState *shell() const { return m_h->currentScreen()->property("pageState").value<HomeShellState *>(); }
+    QQuickItem *exportsPage() const { return m_h->window()->findChild<QQuickItem *>(QStringLiteral("exportsPage")); }
     static QList<QQuickItem *> itemsNamed(QQuickItem *root, const QString &name)
     {
         QList<QQuickItem *> out;
@@ -127,7 +121,9 @@ private Q_SLOTS:
 
         QTRY_VERIFY(playerState());
         auto *player = playerState();
-        QTRY_COMPARE_WITH_TIMEOUT(visibleText(QStringLiteral("exportPlayerCachingText")), QStringLiteral("Caching 0%"), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(visibleText(QStringLiteral("exportPlayerCachingText")),
+            QStringLiteral("Caching 0%"),
+            10000);
         QVERIFY(player->caching());
         QTRY_COMPARE_WITH_TIMEOUT(player->sourceLabel(), QStringLiteral("Cached local file"), 30000);
         QVERIFY(!player->caching());

@@ -6,6 +6,7 @@
 #include "exportrecords.h"
 #include "exportroutes.h"
 #include "exportspagestate.h"
+#include "faultroutes.h"
 #include "testworld.h"
 #include "waits.h"
 
@@ -14,8 +15,10 @@
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QScopeGuard>
 #include <QSettings>
 #include <QStandardPaths>
+#include <QTcpSocket>
 #include <QtTest>
 
 namespace
@@ -671,6 +674,48 @@ private Q_SLOTS:
         QVERIFY(w.server.count(QStringLiteral("/api/exports/h.mp4")) >= 1);
         QCOMPARE(QDir(*ExportPlaybackWarmup::cacheDir()).entryList(QDir::Files),
             QStringList { QFileInfo(file).fileName() });
+    }
+
+    void brokenDownloadsCacheNothing()
+    {
+        TestWorld w;
+        w.withLogin();
+        QVERIFY(w.start());
+        const QByteArray mp4 = FakeExports::of(w.server)->mp4();
+        QVERIFY(mp4.size() > 4096);
+        ExportPlaybackWarmup::setLimits({ 1500, 1500 });
+        const auto restore = qScopeGuard([] {
+            ExportPlaybackWarmup::setLimits({});
+        });
+        // Cut: the connection drops after part of the announced video.
+        FakeFaults::cutShort(w.server,
+            "GET",
+            QStringLiteral("/exports/cut.mp4"),
+            mp4.left(4096),
+            mp4.size(),
+            "video/mp4");
+        // Stalled: the headers and a first part arrive, then nothing.
+        w.server.streamRoute("GET",
+            QStringLiteral("/exports/stall.mp4"),
+            [mp4](const FakeRequest &, QTcpSocket *socket) {
+                socket->write("HTTP/1.1 200 OK\r\nContent-Type: video/mp4\r\nContent-Length: "
+                    + QByteArray::number(mp4.size()) + "\r\n\r\n" + mp4.left(4096));
+            });
+        for (const QString id : { QStringLiteral("cut"), QStringLiteral("stall") }) {
+            // Only the broken address is offered: the record names the file, the fallbacks 404.
+            w.server.script("GET",
+                QStringLiteral("/api/exports/%1.mp4").arg(id),
+                FakeResponse::html("<html></html>", 404));
+            w.server.script("GET",
+                QStringLiteral("/exports/%1.mp4.mp4").arg(id),
+                FakeResponse::html("<html></html>", 404));
+            const QJsonObject record = rec({ { QStringLiteral("id"), id },
+                { QStringLiteral("video_path"), QStringLiteral("/media/frigate/exports/%1.mp4").arg(id) } });
+            QCOMPARE(await(ExportPlaybackWarmup::prewarm(w.client(), id, record, {})), QString());
+            QVERIFY2(w.server.count(QStringLiteral("/exports/%1.mp4").arg(id)) >= 1, qPrintable(id));
+            QVERIFY(!ExportPlaybackWarmup::getCachedFileIfExists(id).has_value());
+        }
+        QCOMPARE(QDir(*ExportPlaybackWarmup::cacheDir()).entryList(QDir::Files), QStringList());
     }
 
     void exportRequest_data()

@@ -150,7 +150,7 @@ QCoro::Task<std::optional<QString>> fetchInto(std::shared_ptr<FrigateApiClient> 
     watchdog.stop();
     if (!reply)
         co_return QStringLiteral("Download cancelled");
-    const QByteArray rest = reply->readAll();
+    const QByteArray rest = reply->isOpen() ? reply->readAll() : QByteArray();
     if (failure->isEmpty() && file->write(rest) != rest.size())
         *failure = QStringLiteral("Write failed: ") + file->errorString();
     const int status = MediaNetwork::status(reply);
