@@ -19,6 +19,7 @@ class Units : public QObject
     Q_PROPERTY(int spacingCozy MEMBER spacingCozy CONSTANT FINAL)
     Q_PROPERTY(int spacingLarge MEMBER spacingLarge CONSTANT FINAL)
     Q_PROPERTY(int spacingRoomy MEMBER spacingRoomy CONSTANT FINAL)
+    Q_PROPERTY(int spacingGutter MEMBER spacingGutter CONSTANT FINAL)
     Q_PROPERTY(int spacingWide MEMBER spacingWide CONSTANT FINAL)
     Q_PROPERTY(int spacingXLarge MEMBER spacingXLarge CONSTANT FINAL)
     Q_PROPERTY(int spacingXWide MEMBER spacingXWide CONSTANT FINAL)
@@ -54,6 +55,7 @@ public:
     const int spacingCozy = 14;
     const int spacingLarge = 16;
     const int spacingRoomy = 18;
+    const int spacingGutter = 20;
     const int spacingWide = 22;
     const int spacingXLarge = 24;
     const int spacingXWide = 26;

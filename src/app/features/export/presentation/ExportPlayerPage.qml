@@ -138,7 +138,7 @@ Page {
             visible: root.pageState.errorText === ""
             anchors.fill: parent
             columns: layout.wide ? 2 : 1
-            columnSpacing: 20
+            columnSpacing: Units.spacingGutter
             rowSpacing: Units.spacingMedium
 
             ColumnLayout {

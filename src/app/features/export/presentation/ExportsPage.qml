@@ -304,15 +304,15 @@ Page {
                             Layout.alignment: Qt.AlignTop
                             Rectangle {
                                 anchors.fill: parent
-                                radius: 14
+                                radius: Units.radiusCozy
                                 color: AppTheme.colors.scrim
                                 opacity: 0.12
                                 visible: thumb.status !== ExportThumbnailItem.Ready
                             }
                             Image {
                                 anchors.centerIn: parent
-                                width: 22
-                                height: 22
+                                width: Units.iconLarge
+                                height: Units.iconLarge
                                 visible: thumb.status !== ExportThumbnailItem.Ready
                                 source: thumb.status === ExportThumbnailItem.NoThumbnail ? "qrc:/qt/qml/App/export_movie.svg"
                                       : thumb.status === ExportThumbnailItem.Unsupported ? "qrc:/qt/qml/App/export_broken.svg"
@@ -323,7 +323,7 @@ Page {
 
                                 objectName: "exportThumb"
                                 anchors.fill: parent
-                                radius: 14
+                                radius: Units.radiusCozy
                                 services: AppServices
                                 recordJson: row.recordJson
                             }
@@ -383,8 +383,8 @@ Page {
                                 visible: row.camera !== ""
                                 Image {
                                     source: "qrc:/qt/qml/App/export_camera.svg"
-                                    Layout.preferredWidth: 16
-                                    Layout.preferredHeight: 16
+                                    Layout.preferredWidth: Units.iconSmall
+                                    Layout.preferredHeight: Units.iconSmall
                                 }
                                 Label {
                                     Layout.fillWidth: true
@@ -398,8 +398,8 @@ Page {
                                 visible: row.timeLine !== ""
                                 Image {
                                     source: "qrc:/qt/qml/App/export_clock.svg"
-                                    Layout.preferredWidth: 16
-                                    Layout.preferredHeight: 16
+                                    Layout.preferredWidth: Units.iconSmall
+                                    Layout.preferredHeight: Units.iconSmall
                                 }
                                 Label {
                                     objectName: "exportTime"
