@@ -380,6 +380,10 @@ private Q_SLOTS:
         auto *state = openPage();
         QVERIFY(state);
         QTRY_VERIFY_WITH_TIMEOUT(settled(state), 20000);
+        // In the first ten minutes after midnight the opening range starts yesterday, so the page
+        // shows yesterday; the steps below are written for a page that opens on today.
+        if (state->rangeStart().date() != QDate::currentDate())
+            QSKIP("the opening range starts on the previous day");
         QQuickItem *page = m_h->currentScreen();
         auto *next = page->findChild<QQuickItem *>("nextDay");
         QVERIFY(!next->isEnabled());

@@ -110,12 +110,14 @@ private Q_SLOTS:
             10000);
         // The picture the server sent (a flat colour) shows inside the thumbnail box once the
         // section's cross-fade has ended.
-        auto *t = thumbs().first();
+        // Delegates are made anew when a refresh resets the list: the thumbnail is looked up
+        // each time.
         QColor seen;
         QTRY_VERIFY2_WITH_TIMEOUT(
             [&] {
-                if (!waitForFrames(m_h->window()))
+                if (!waitForFrames(m_h->window()) || thumbs().isEmpty())
                     return false;
+                auto *t = thumbs().first();
                 const QImage shot = m_h->window()->grabWindow();
                 const QPointF centre = t->mapToScene(QPointF(t->width() / 2, t->height() / 2));
                 seen = shot.pixelColor(int(centre.x() * shot.devicePixelRatio()),

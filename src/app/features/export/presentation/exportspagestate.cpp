@@ -75,6 +75,9 @@ QHash<int, QByteArray> ExportRowsModel::roleNames() const
 
 void ExportRowsModel::setRows(QList<Row> rows)
 {
+    // A refresh that changes nothing keeps the delegates (and the scroll position).
+    if (rows == m_rows)
+        return;
     beginResetModel();
     m_rows = std::move(rows);
     endResetModel();

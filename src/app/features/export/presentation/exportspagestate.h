@@ -32,6 +32,7 @@ public:
         QString timeLine;
         QString duration; // "mm:ss" or "hh:mm:ss", empty without one
         QString recordJson;
+        bool operator==(const Row &) const = default;
     };
     using QAbstractListModel::QAbstractListModel;
     int rowCount(const QModelIndex &parent = {}) const override;
