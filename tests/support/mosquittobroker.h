@@ -4,6 +4,7 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextStream>
@@ -44,6 +45,22 @@ public:
 
     /// Starts on a free port, or on the port it had before (a restart). False when it did not come up.
     bool start()
+    {
+        // A probed port can be taken by another suite before the broker binds it; a fresh start
+        // then tries another port.
+        const bool restart = m_port != 0;
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            if (startOnce())
+                return true;
+            if (restart)
+                return false;
+            m_port = 0;
+        }
+        return false;
+    }
+
+private:
+    bool startOnce()
     {
         if (!m_dir.isValid() || binary().isEmpty())
             return false;
@@ -91,14 +108,33 @@ public:
         if (!m_process.waitForStarted(10000))
             return false;
         const QByteArray ready = "Opening ipv4 listen socket on port " + QByteArray::number(m_port);
-        return QTest::qWaitFor(
-                   [&] {
-                       return log().mid(logBefore).contains(ready) || m_process.state() == QProcess::NotRunning;
-                   },
-                   10000)
-            && m_process.state() == QProcess::Running;
+        if (!QTest::qWaitFor(
+                [&] {
+                    return log().mid(logBefore).contains(ready) || m_process.state() == QProcess::NotRunning;
+                },
+                10000)
+            || m_process.state() != QProcess::Running)
+            return false;
+        // The line comes before the bind: the broker is up once a connection to it is accepted.
+        const bool accepting = QTest::qWaitFor(
+            [&] {
+                if (m_process.state() != QProcess::Running)
+                    return true;
+                QTcpSocket socket;
+                socket.connectToHost(QHostAddress::LocalHost, m_port);
+                const bool up = socket.waitForConnected(1000);
+                socket.abort();
+                return up;
+            },
+            10000);
+        if (accepting && m_process.state() == QProcess::Running
+            && !log().mid(logBefore).contains("Address already in use"))
+            return true;
+        stop();
+        return false;
     }
 
+public:
     void stop()
     {
         if (m_process.state() == QProcess::NotRunning)

@@ -83,6 +83,12 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(ExportPlaybackWarmup::downloadsRunning(), 0, 30000);
         QTRY_COMPARE_WITH_TIMEOUT(ExportThumbCache::loadsRunning(), 0, 30000);
     }
+    void initTestCase()
+    {
+        // Every server here is local: a warm-up that a finished test leaves waiting on a server
+        // that went away ends by its own limit well within the cleanup's wait.
+        ExportPlaybackWarmup::setLimits({ 8000, 8000 });
+    }
     void init()
     {
         wipeCaches();
@@ -685,7 +691,7 @@ private Q_SLOTS:
         QVERIFY(mp4.size() > 4096);
         ExportPlaybackWarmup::setLimits({ 1500, 1500 });
         const auto restore = qScopeGuard([] {
-            ExportPlaybackWarmup::setLimits({});
+            ExportPlaybackWarmup::setLimits({ 8000, 8000 });
         });
         // Cut: the connection drops after part of the announced video.
         FakeFaults::cutShort(w.server,

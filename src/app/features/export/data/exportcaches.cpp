@@ -6,7 +6,6 @@
 
 #include <QBuffer>
 #include <QCoroFuture>
-#include <QCoroSignal>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -145,8 +144,23 @@ QCoro::Task<std::optional<QString>> fetchInto(std::shared_ptr<FrigateApiClient> 
         if (progress)
             progress(total > 0 ? std::clamp(double(received) / double(total), 0.0, 1.0) : -1.0);
     });
-    if (!reply->isFinished())
-        co_await qCoro(reply.data(), &QNetworkReply::finished);
+    if (!reply->isFinished()) {
+        // Ends when the reply finishes, and also when it goes away unfinished (its manager with
+        // it): awaiting only its signal would then wait for ever and hold the id's warm-up.
+        auto ended = std::make_shared<QPromise<void>>();
+        ended->start();
+        auto settled = std::make_shared<bool>(false);
+        const auto settle = [ended, settled] {
+            if (!*settled) {
+                *settled = true;
+                ended->finish();
+            }
+        };
+        QObject::connect(reply, &QNetworkReply::finished, reply, settle);
+        QObject::connect(reply, &QObject::destroyed, settle);
+        const QFuture<void> done = ended->future();
+        co_await done;
+    }
     watchdog.stop();
     if (!reply)
         co_return QStringLiteral("Download cancelled");
