@@ -279,6 +279,16 @@ void MpvController::stop()
     MpvApi::get()->commandAsync(m_handle->get(), 0, cmd);
 }
 
+void MpvController::releaseFrom(MpvController *player, QObject *owner)
+{
+    if (!player)
+        return;
+    player->disconnect(owner);
+    player->stop();
+    player->setParent(nullptr);
+    player->deleteLater();
+}
+
 void MpvController::setPaused(bool paused)
 {
     if (m_handle)

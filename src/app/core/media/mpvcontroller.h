@@ -76,6 +76,9 @@ public:
     /// The item that shows this player created its render context.
     void setVideoOutputReady();
     void stop();
+    /// Ends `player` for its owner: it reports nothing more to `owner`, stops, and is deleted once
+    /// the video item that may still hold it for a frame has let it go.
+    static void releaseFrom(MpvController *player, QObject *owner);
     /// Pauses or resumes the loaded file.
     void setPaused(bool paused);
     /// Seeks to `seconds` from the start of the file, to the exact frame.

@@ -42,10 +42,7 @@ EventClipFullscreenState::EventClipFullscreenState(QObject *parent)
 
 EventClipFullscreenState::~EventClipFullscreenState()
 {
-    m_player->disconnect(this);
-    m_player->stop();
-    m_player->setParent(nullptr);
-    m_player->deleteLater();
+    MpvController::releaseFrom(m_player, this);
 }
 
 void EventClipFullscreenState::setServices(AppServices *services)

@@ -55,11 +55,7 @@ EventClipState::~EventClipState()
     *m_alive = false;
     if (m_saveReply)
         m_saveReply->abort();
-    // The video item may still hold the player for a frame; it goes once the item let it go.
-    m_player->disconnect(this);
-    m_player->stop();
-    m_player->setParent(nullptr);
-    m_player->deleteLater();
+    MpvController::releaseFrom(m_player, this);
 }
 
 void EventClipState::setServices(AppServices *services)

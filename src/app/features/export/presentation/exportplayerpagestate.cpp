@@ -70,6 +70,7 @@ ExportPlayerPageState::ExportPlayerPageState(QObject *parent)
 ExportPlayerPageState::~ExportPlayerPageState()
 {
     *m_alive = false;
+    MpvController::releaseFrom(m_player, this);
 }
 
 void ExportPlayerPageState::setServices(AppServices *services)

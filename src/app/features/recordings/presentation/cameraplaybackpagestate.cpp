@@ -68,10 +68,7 @@ CameraPlaybackPageState::~CameraPlaybackPageState()
 {
     // Requests still running see the cancelled scope first and touch nothing of this object.
     m_scope.reset();
-    // The player reports nothing more here; it goes once the video item has let it go.
-    m_player->disconnect(this);
-    m_player->setParent(nullptr);
-    m_player->deleteLater();
+    MpvController::releaseFrom(m_player, this);
 }
 
 void CameraPlaybackPageState::setServices(AppServices *services)

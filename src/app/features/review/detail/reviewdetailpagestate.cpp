@@ -95,11 +95,7 @@ ReviewDetailPageState::~ReviewDetailPageState()
     m_scope.reset();
     m_hideTimer.stop();
     m_openTimer.stop();
-    m_player->disconnect(this);
-    m_player->stop();
-    // The video item may still hold the player for a frame; it goes once the item let it go.
-    m_player->setParent(nullptr);
-    m_player->deleteLater();
+    MpvController::releaseFrom(m_player, this);
     removeLocalFile();
 }
 
