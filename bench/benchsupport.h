@@ -1,6 +1,7 @@
 #pragma once
 // Shared by the benchmarks: the RTSP source on a free port, the 1280x720 clip it serves, process
 // figures read from /proc, and min/median/max of samples.
+#include <QAbstractEventDispatcher>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -34,19 +35,22 @@ inline void countSwaps(QQuickWindow *window, std::atomic<int> &count)
         Qt::DirectConnection);
 }
 
-/// Runs the event loop until `done` holds (checked on each `signalled` wake-up and every 50 ms) or
-/// `limitMs` passes. The loop sleeps between events: no spinning.
+/// Runs the event loop until `done` holds or `limitMs` passes. `done` is checked each time the loop
+/// is about to sleep, i.e. after every batch of events, so a condition set on the UI thread is seen
+/// as soon as it holds; a 50 ms poll covers conditions that other threads change without waking it.
 inline bool waitFor(const std::function<bool()> &done, int limitMs)
 {
     if (done())
         return true;
     QEventLoop loop;
-    QTimer poll;
-    poll.setInterval(50);
-    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+    const auto check = [&] {
         if (done())
             loop.quit();
-    });
+    };
+    QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, &loop, check);
+    QTimer poll;
+    poll.setInterval(50);
+    QObject::connect(&poll, &QTimer::timeout, &loop, check);
     QTimer limit;
     limit.setSingleShot(true);
     QObject::connect(&limit, &QTimer::timeout, &loop, &QEventLoop::quit);

@@ -1,8 +1,8 @@
 # app_add_test(<name> SOURCES ... [LIBS ...] [XVFB] [KEYRING] [LABELS ...])
 # Every test runs with HOME and XDG_* inside the build tree, so no test touches a user's settings,
 # keyring or caches. XVFB runs it under xvfb-run (real OpenGL); KEYRING inside a private D-Bus
-# session with an unlocked gnome-keyring. tests/support (TestWorld and the waits) is every suite's
-# one shared include folder.
+# session with an unlocked gnome-keyring; both together, a real X server and that session.
+# tests/support (TestWorld and the waits) is every suite's one shared include folder.
 function(app_add_test name)
     cmake_parse_arguments(ARG "XVFB;KEYRING" "TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
@@ -14,7 +14,9 @@ function(app_add_test name)
     set(home ${CMAKE_BINARY_DIR}/test-home/${name})
     set(runner ${PROJECT_SOURCE_DIR}/tests/run-test.sh)
     set(mode plain)
-    if(ARG_KEYRING)
+    if(ARG_KEYRING AND ARG_XVFB)
+        set(mode xvfb-keyring)
+    elseif(ARG_KEYRING)
         set(mode keyring)
     elseif(ARG_XVFB)
         set(mode xvfb)
@@ -30,7 +32,10 @@ function(app_add_test name)
     endif()
     set_tests_properties(${name} PROPERTIES TIMEOUT ${timeout} LABELS "${ARG_LABELS}")
     if(APP_SANITIZE)
-        set_property(TEST ${name} APPEND PROPERTY ENVIRONMENT "APP_TEST_PRELOAD=$<TARGET_FILE:nodlclose>")
+        # Waits for a condition and the per-function hang guard grow with the slowdown too; a wait
+        # only lasts its full length when something is wrong.
+        set_property(TEST ${name} APPEND PROPERTY ENVIRONMENT "APP_TEST_PRELOAD=$<TARGET_FILE:nodlclose>"
+            "APP_TEST_WAIT_FACTOR=3" "QTEST_FUNCTION_TIMEOUT=240000")
     endif()
 endfunction()
 

@@ -9,3 +9,5 @@ app_add_test(tst_camerapages SOURCES integration/tst_camerapages.cpp support/she
     LIBS App FakeFrigate Qt6::Quick Qt6::QuickControls2 XVFB TIMEOUT 120)
 app_add_test(tst_camerabadinput SOURCES integration/tst_camerabadinput.cpp support/shellharness.h
     LIBS App FakeFrigate Qt6::Quick Qt6::QuickControls2 XVFB TIMEOUT 120)
+app_add_test(tst_camerasession SOURCES integration/tst_camerasession.cpp support/shellharness.h
+    LIBS App FakeFrigate Qt6::Quick Qt6::QuickControls2 XVFB TIMEOUT 300)

@@ -3,8 +3,3 @@ app_add_test(tst_ptzinfo SOURCES unit/ptz/tst_ptzinfo.cpp LIBS App)
 app_add_test(tst_ptztransport SOURCES integration/ptz/tst_ptztransport.cpp support/mosquittobroker.h LIBS App TIMEOUT 120)
 app_add_test(tst_ptzpanel SOURCES integration/ptz/tst_ptzpanel.cpp support/mosquittobroker.h support/shellharness.h
     LIBS App FakeFrigate Qt6::Quick Qt6::QuickControls2 XVFB TIMEOUT 120)
-if(APP_SANITIZE)
-    # About one run in six ends with a few Qt objects still queued for deletion when the panel's
-    # publisher is mid-send at exit; the transport suite keeps the leak check on the MQTT code.
-    set_property(TEST tst_ptzpanel APPEND PROPERTY ENVIRONMENT "APP_TEST_NO_LEAK_CHECK=1")
-endif()

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Runs one test binary with a private HOME/XDG tree. Modes: plain (offscreen), xvfb (real X server
-# with OpenGL), keyring (private D-Bus session with an unlocked gnome-keyring, offscreen).
+# with OpenGL), keyring (private D-Bus session with an unlocked gnome-keyring, offscreen),
+# xvfb-keyring (both: the real X server and the private session).
 set -u
 mode="$1"; home="$2"; shift 2
 mkdir -p "$home"/{config,data,cache,runtime}
@@ -43,16 +44,41 @@ plain)
     unset DBUS_SESSION_BUS_ADDRESS
     exec "$@"
     ;;
-xvfb)
+xvfb | xvfb-keyring)
     unset QT_QPA_PLATFORM DBUS_SESSION_BUS_ADDRESS
-    # The X server picks a free display itself and reports it once it accepts clients, so suites
-    # started in parallel never race for one display number (or reach another run's server).
-    coproc XVFB { exec Xvfb -displayfd 1 -nolisten tcp -screen 0 1600x1000x24 2>"$home/xvfb.log"; }
-    trap 'kill "$XVFB_PID" 2>/dev/null' EXIT
-    if ! read -r -t 30 display <&"${XVFB[0]}"; then
+    # Each suite takes a display number at random from a wide range and the X server reports it
+    # once it accepts clients. The lowest free number would be taken again at once after another
+    # suite's server ended, whose late clean-up can remove the new server's socket file, and a
+    # program started later by the suite would then find no display. A number held by another
+    # server makes Xvfb end at once: another is tried.
+    display=""
+    for _ in 1 2 3 4 5 6 7 8 9 10; do
+        n=$((100 + RANDOM % 30000))
+        # -noreset: the suites' programs come and go, and a server regenerating after its last
+        # client left refuses the next one for a moment.
+        coproc XVFB { exec Xvfb ":$n" -displayfd 1 -noreset -nolisten tcp -screen 0 1600x1000x24 2>"$home/xvfb.log"; }
+        xvfb_pid=$XVFB_PID
+        if read -r -t 30 display <&"${XVFB[0]}"; then
+            break
+        fi
+        display=""
+        kill "$xvfb_pid" 2>/dev/null
+        wait "$xvfb_pid" 2>/dev/null
+    done
+    if [ -z "$display" ]; then
         echo "Xvfb did not start:" >&2; cat "$home/xvfb.log" >&2; exit 1
     fi
+    trap 'kill "$xvfb_pid" 2>/dev/null' EXIT
     export DISPLAY=":$display"
+    # A client of its own answered before the suite starts.
+    for _ in $(seq 1 60); do
+        xdpyinfo >/dev/null 2>&1 && break
+        sleep 0.5
+    done
+    if [ "$mode" = xvfb-keyring ]; then
+        dbus-run-session -- "$here/with-keyring.sh" "$@"
+        exit $?
+    fi
     "$@"
     exit $?
     ;;

@@ -9,10 +9,7 @@ app_add_test(tst_savedialog SOURCES integration/tst_savedialog.cpp LIBS App Qt6:
 
 # The layering rule (core never includes a feature header) also fails a plain ctest run.
 add_test(NAME check_layers COMMAND ${PROJECT_SOURCE_DIR}/scripts/check-layers ${PROJECT_SOURCE_DIR})
-if(APP_SANITIZE)
-    # Now and then, on a loaded machine, tearing down the whole application leaves one QML-owned
-    # object that LeakSanitizer reports without an owner it can name (no stack beyond Qt); the
-    # suite still runs under AddressSanitizer and UBSan, and the same screens are leak-checked in
-    # tst_homeshell and tst_serversetup_ui.
-    set_property(TEST tst_startup APPEND PROPERTY ENVIRONMENT "APP_TEST_NO_LEAK_CHECK=1")
-endif()
+# So does a screen that could show server or user text as markup.
+add_test(NAME check_plain_text COMMAND ${PROJECT_SOURCE_DIR}/scripts/check-plain-text ${PROJECT_SOURCE_DIR})
+app_add_test(tst_plaincontrols SOURCES integration/tst_plaincontrols.cpp support/shellharness.h
+    LIBS App FakeFrigate Qt6::Quick Qt6::QuickControls2 XVFB TIMEOUT 180)

@@ -1,6 +1,6 @@
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Controls.Material
+import QtQuick.Controls.Material as M
 import App
 
 // The root view: themes from the stored seed colour and mode, the chosen language, the window
@@ -8,19 +8,19 @@ import App
 ApplicationWindow {
     id: root
 
-    readonly property ThemePrefsNotifier themePrefs: ThemePrefsNotifier {}
-    readonly property LocaleController localeController: AppLocalizations.controller
+    readonly property ThemePrefsNotifier themePrefs: AppServices.themePrefs
+    readonly property LocaleController localeController: AppServices.localeController
 
     width: 1180
     height: 760
     visible: true
     title: "Quorvel Nvr"
 
-    Material.theme: AppTheme.materialTheme
-    Material.primary: AppTheme.materialPrimary
-    Material.accent: AppTheme.materialAccent
-    Material.background: AppTheme.materialBackground
-    Material.foreground: AppTheme.materialForeground
+    M.Material.theme: AppTheme.materialTheme
+    M.Material.primary: AppTheme.materialPrimary
+    M.Material.accent: AppTheme.materialAccent
+    M.Material.background: AppTheme.materialBackground
+    M.Material.foreground: AppTheme.materialForeground
 
     Behavior on color {
         ColorAnimation {
@@ -28,6 +28,23 @@ ApplicationWindow {
         }
     }
 
+    // Texts read in C++ use the engine's texts, which follow the language the services store.
+    Binding {
+        target: AppServices
+        property: "localizations"
+        value: AppLocalizations
+    }
+    // C++ that opens a page by name (a clicked desktop notification) goes through the navigator.
+    Binding {
+        target: AppServices
+        property: "navigator"
+        value: AppNavigator
+    }
+    Binding {
+        target: AppTheme
+        property: "prefs"
+        value: root.themePrefs
+    }
     Binding {
         target: AppTheme
         property: "mode"

@@ -1,10 +1,11 @@
 #include "appentry.h"
 
 #include "appservices.h"
+#include "appstyle.h"
 #include "camerastate.h"
 #include "downloadservice.h"
+#include "exportcaches.h"
 #include "fcmservice.h"
-#include "landiscoversheetstate.h"
 #include "localnotifications.h"
 #include "notificationsstate.h"
 #include "permissionhelper.h"
@@ -40,11 +41,6 @@ namespace
 // Where the host offers a service, the features use it instead of their built-in fallback.
 void usePlatformServices(const PlatformServices &platform)
 {
-    if (auto network = platform.get<NetworkInformationService>()) {
-        LanDiscoverSheetState::setDefaultAddressSource([service = *network] {
-            return service->wifiIpv4();
-        });
-    }
     if (auto selector = platform.get<FileSelectorService>()) {
         DownloadService::setSaveDialog([service = *selector](
                                            QString suggestedName) -> QCoro::Task<DownloadService::DialogChoice> {
@@ -79,8 +75,12 @@ void startApp(QQmlApplicationEngine &engine, AppServices *services)
     // Each feature's registrar builds its providers and joins the invalidation sets.
     CameraState::of(services);
     NotificationsState::of(services);
+    FcmService::attach(services);
     (new SaveFileDialogPresenter(&engine, &engine))->install();
     usePlatformServices(*services->platformServices());
+    // Downloads cut short by the end of the last run.
+    ExportPlaybackWarmup::removeStaleTemporaries();
     engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+    installAppStyle(engine);
     startUp(&engine);
 }

@@ -1,32 +1,65 @@
 #include "hostplatform.h"
 
 #include "birdseyeview.h"
-#include "lanaddress.h"
+#include "desktopnotifications.h"
+#include "localaddress.h"
 #include "mpvapi.h"
+#include "settingsrepository.h"
 
-#include <QCoroSignal>
+#include <QCoroFuture>
 #include <QFileDialog>
 #include <QLocale>
 #include <QPointer>
+#include <QPromise>
 #include <QSettings>
 
 namespace
 {
+// The dialog's choice. The dialog is not deleted on close: it must outlive its own finished
+// signal, which ends the wait here. A dialog that goes away unanswered ends it too, as a cancel.
+QCoro::Task<std::optional<QString>> chosenFile(QFileDialog *dialog)
+{
+    struct Closer {
+        QPointer<QFileDialog> dialog;
+        ~Closer()
+        {
+            if (dialog)
+                dialog->deleteLater();
+        }
+    } closer { dialog };
+    auto promise = std::make_shared<QPromise<std::optional<QString>>>();
+    promise->start();
+    const auto settle = [promise](std::optional<QString> path) {
+        if (promise->future().isFinished())
+            return;
+        promise->addResult(std::move(path));
+        promise->finish();
+    };
+    QObject::connect(dialog, &QFileDialog::finished, dialog, [dialog, settle](int result) {
+        const QStringList files = dialog->selectedFiles();
+        if (result == QDialog::Accepted && !files.isEmpty())
+            settle(files.constFirst());
+        else
+            settle(std::nullopt);
+    });
+    QObject::connect(dialog, &QObject::destroyed, [settle] {
+        settle(std::nullopt);
+    });
+    const QFuture<std::optional<QString>> choice = promise->future();
+    dialog->open();
+    co_return co_await choice;
+}
+
 class DesktopFilePicker : public FilePickerService
 {
 public:
     QCoro::Task<std::optional<QString>> pickFile(QString title, QStringList nameFilters) override
     {
-        QPointer<QFileDialog> dialog = new QFileDialog(nullptr, title);
-        dialog->setAttribute(Qt::WA_DeleteOnClose);
+        auto *dialog = new QFileDialog(nullptr, title);
         dialog->setFileMode(QFileDialog::ExistingFile);
         if (!nameFilters.isEmpty())
             dialog->setNameFilters(nameFilters);
-        dialog->open();
-        const int result = co_await qCoro(dialog.data(), &QFileDialog::finished);
-        if (!dialog || result != QDialog::Accepted || dialog->selectedFiles().isEmpty())
-            co_return std::nullopt;
-        co_return dialog->selectedFiles().constFirst();
+        co_return co_await chosenFile(dialog);
     }
 };
 
@@ -35,16 +68,11 @@ class DesktopFileSelector : public FileSelectorService
 public:
     QCoro::Task<std::optional<QString>> saveFile(QString suggestedName) override
     {
-        QPointer<QFileDialog> dialog = new QFileDialog(nullptr);
-        dialog->setAttribute(Qt::WA_DeleteOnClose);
+        auto *dialog = new QFileDialog(nullptr);
         dialog->setAcceptMode(QFileDialog::AcceptSave);
         dialog->setFileMode(QFileDialog::AnyFile);
         dialog->selectFile(suggestedName);
-        dialog->open();
-        const int result = co_await qCoro(dialog.data(), &QFileDialog::finished);
-        if (!dialog || result != QDialog::Accepted || dialog->selectedFiles().isEmpty())
-            co_return std::nullopt;
-        co_return dialog->selectedFiles().constFirst();
+        co_return co_await chosenFile(dialog);
     }
 };
 
@@ -67,7 +95,7 @@ public:
 class DesktopNetworkInformation : public NetworkInformationService
 {
 public:
-    std::optional<QString> wifiIpv4() const override { return LanAddress::wifiIpv4(); }
+    std::optional<QString> wifiIpv4() const override { return LocalAddress::wifiIpv4(); }
 };
 
 class BuildPackageInformation : public PackageInformationService
@@ -85,7 +113,13 @@ public:
     {
         return QSettings().value(key, fallback);
     }
-    void setValue(const QString &key, const QVariant &value) override { QSettings().setValue(key, value); }
+    void setValue(const QString &key, const QVariant &value) override
+    {
+        QSettings settings;
+        settings.setValue(key, value);
+        settings.sync();
+        SettingsRepository::restrictToOwner(settings.fileName());
+    }
 };
 
 std::unique_ptr<PlatformService> unavailable(PlatformRole role, const char *reason)
@@ -97,14 +131,17 @@ std::unique_ptr<PlatformService> unavailable(PlatformRole role, const char *reas
 std::shared_ptr<PlatformServices> makePlatformServices()
 {
     auto p = std::make_shared<PlatformServices>();
-    // In the order the application expects them. The badge, local notifications and the desktop
-    // notifier join with the notification services; the media libraries need no service of their
+    // In the order the application expects them. The media libraries need no service of their
     // own; two-way talk brings its own WebRTC stack.
+    p->add(std::make_unique<LauncherEntryBadge>());
     p->add(std::make_unique<DesktopFilePicker>());
     p->add(std::make_unique<DesktopFileSelector>());
     p->add(unavailable(PlatformRole::PushMessagingCore, "Push messaging is not available on this desktop"));
     p->add(unavailable(PlatformRole::PushMessaging, "Push messaging is not available on this desktop"));
+    p->add(unavailable(PlatformRole::LocalNotifications,
+        "No separate local notification service on this desktop: notifications go to the desktop notifier"));
     p->add(std::make_unique<DesktopLocalization>());
+    p->add(std::make_unique<FreedesktopNotifier>());
     p->add(std::make_unique<DesktopMediaVideoOutput>());
     p->add(std::make_unique<DesktopNetworkInformation>());
     p->add(std::make_unique<BuildPackageInformation>());

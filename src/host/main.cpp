@@ -25,6 +25,8 @@ int main(int argc, char *argv[])
     QApplication::setApplicationName(QStringLiteral("Quorvel Nvr"));
     QApplication::setOrganizationName(QStringLiteral("Quorvel"));
     QApplication::setApplicationVersion(QStringLiteral(APP_HOST_VERSION));
+    // Names the launcher entry that desktop notifications and the unread badge belong to.
+    QGuiApplication::setDesktopFileName(QStringLiteral("quorvel-nvr"));
     // libmpv parses numbers with the C locale.
     std::setlocale(LC_NUMERIC, "C");
 
@@ -37,16 +39,18 @@ int main(int argc, char *argv[])
             QCoreApplication::exit(1);
         },
         Qt::QueuedConnection);
-    startApp(engine, makePlatformServices());
-
-    QWindow *window = engine.rootObjects().isEmpty() ? nullptr : qobject_cast<QWindow *>(engine.rootObjects().first());
-    if (window) {
+    // The root view is created once start-up's awaited steps are done, possibly after startApp returns.
+    QObject::connect(&engine, &QQmlApplicationEngine::objectCreated, &app, [&app](QObject *root) {
+        auto *window = qobject_cast<QWindow *>(root);
+        if (!window)
+            return;
         QSettings settings;
         WindowGeometry::restore(window, settings);
         QObject::connect(&app, &QCoreApplication::aboutToQuit, window, [window] {
             QSettings settings;
             WindowGeometry::save(window, settings);
         });
-    }
+    });
+    startApp(engine, makePlatformServices());
     return QApplication::exec();
 }

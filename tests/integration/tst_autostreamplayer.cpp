@@ -175,7 +175,7 @@ private Q_SLOTS:
         grid.setThumbnail(true);
         grid.componentComplete();
         QCOMPARE(grid.view(), BirdseyeLocalGridPlayerState::Loading);
-        QTRY_COMPARE_WITH_TIMEOUT(grid.view(), BirdseyeLocalGridPlayerState::Grid, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(grid.view(), BirdseyeLocalGridPlayerState::Grid, scaledMs(10000));
         QStringList ids;
         for (const QVariant &cell : grid.cells())
             ids << cell.toMap().value(QStringLiteral("id")).toString();
@@ -196,7 +196,7 @@ private Q_SLOTS:
                        .value(QStringLiteral("url"))
                        .toString()
                        .startsWith(second.baseUrl().toString()),
-            10000);
+            scaledMs(10000));
         ids.clear();
         for (const QVariant &cell : grid.cells())
             ids << cell.toMap().value(QStringLiteral("id")).toString();
@@ -250,7 +250,7 @@ private Q_SLOTS:
             for (int turn = 0; turn < round % 4; ++turn)
                 QVERIFY(runQueuedWork());
         }
-        QTRY_COMPARE_WITH_TIMEOUT(MpvHandle::liveCount(), 0, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(MpvHandle::liveCount(), 0, scaledMs(10000));
     }
 };
 

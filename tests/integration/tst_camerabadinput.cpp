@@ -3,6 +3,7 @@
 #include "camerapagestate.h"
 #include "camerastate.h"
 #include "fakemedia.h"
+#include "liveplayerstate.h"
 #include "quickwaits.h"
 #include "shellharness.h"
 
@@ -74,7 +75,7 @@ private Q_SLOTS:
         m_h->server.script("GET", "/api/yard/latest.jpg", FakeResponse::html("<h1>Not Found</h1>", 404));
         m_h->storeServer();
         m_h->start();
-        QTRY_COMPARE_WITH_TIMEOUT(m_h->screen(), QStringLiteral("HomeShell"), 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(m_h->screen(), QStringLiteral("HomeShell"), scaledMs(5000));
         QTRY_VERIFY(cameraPage());
         QTRY_COMPARE(pageState()->body(), CameraPageState::Ready);
         QVERIFY(QTest::qWaitForWindowExposed(m_h->window()));
@@ -83,6 +84,56 @@ private Q_SLOTS:
         QVERIFY(waitForFrames(m_h->window()));
     }
     void cleanupTestCase() { delete m_h; }
+
+    // The server becomes unreachable: the last pictures stay, and each player says that they are
+    // old until pictures come again. (First, while the page's thumbnails play MJPEG live.)
+    void framesThatStopAreMarkedStale()
+    {
+        QQuickItem *page = cameraPage();
+        QTRY_COMPARE(pageState()->body(), CameraPageState::Ready);
+        const auto stateOf = [&](const QString &camera) -> QObject * {
+            auto *player = playerOf(page, camera);
+            auto *inner = player ? player->property("inner").value<QQuickItem *>() : nullptr;
+            return inner ? inner->property("playerState").value<QObject *>() : nullptr;
+        };
+        const auto badgeShown = [&](const QString &camera) {
+            auto *player = playerOf(page, camera);
+            const auto badges = player ? itemsNamed(player, "staleBadge") : QList<QQuickItem *> {};
+            return std::any_of(badges.cbegin(), badges.cend(), [](QQuickItem *badge) {
+                return badge->isVisible();
+            });
+        };
+        const auto stale = [&](const QString &camera) {
+            auto *s = stateOf(camera);
+            return s && s->property("stale").toBool();
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(stateOf("front") && stateOf("front")->property("hasFrame").toBool(), scaledMs(10000));
+        QVERIFY(!stale("front") && !badgeShown("front"));
+
+        const QHostAddress address = m_h->server.address();
+        const quint16 port = m_h->server.port();
+        m_h->server.media()->killMjpegStreams();
+        m_h->server.close();
+        // The later tests need the server back, whatever happens here.
+        auto reopen = qScopeGuard([&] {
+            if (m_h->server.port() != port)
+                m_h->server.listen(address, port);
+        });
+        const auto describe = [&](const QString &camera) {
+            auto *s = stateOf(camera);
+            return QStringLiteral("%1: %2 stale=%3")
+                .arg(camera, s ? QString::fromLatin1(s->metaObject()->className()) : QStringLiteral("none"))
+                .arg(s && s->property("stale").toBool());
+        };
+        QTRY_VERIFY2_WITH_TIMEOUT(stale("front") && stale("garage"),
+            qPrintable(describe("front") + QLatin1String(", ") + describe("garage")),
+            scaledMs(LivePlayerState::kStaleMs * 3));
+        QVERIFY(stateOf("front")->property("hasFrame").toBool());
+        QTRY_VERIFY(badgeShown("front") && badgeShown("garage"));
+
+        QVERIFY(m_h->server.listen(address, port));
+        QTRY_VERIFY_WITH_TIMEOUT(!stale("front") && !badgeShown("front"), scaledMs(30000));
+    }
 
     void badAnswers_data()
     {
@@ -97,16 +148,21 @@ private Q_SLOTS:
         QJsonObject noCameras = m_h->server.config();
         noCameras.insert("cameras", QJsonObject {});
 
+        // Over cameras on screen a failed list keeps them, the error beside them.
         QTest::newRow("list: 500") << Scripts { { "/api/config", FakeResponse::text("Internal Server Error", 500) } }
-                                   << int(CameraPageState::Failed) << QList<int> {};
+                                   << int(CameraPageState::Ready) << QList<int> { on, on, on };
         QTest::newRow("list: HTML") << Scripts { { "/api/config",
             FakeResponse::html("<html><body>Login</body></html>") } }
-                                    << int(CameraPageState::Failed) << QList<int> {};
+                                    << int(CameraPageState::Ready) << QList<int> { on, on, on };
         QTest::newRow("list: garbage") << Scripts { { "/api/config",
             FakeResponse::text("{\"cameras\": [", 200, "application/json") } }
-                                       << int(CameraPageState::Failed) << QList<int> {};
+                                       << int(CameraPageState::Ready) << QList<int> { on, on, on };
         QTest::newRow("list: empty") << Scripts { { "/api/config", FakeResponse::json(noCameras) } }
                                      << int(CameraPageState::Empty) << QList<int> {};
+        // With nothing on screen the error card takes the page.
+        QTest::newRow("list: HTML over nothing")
+            << Scripts { { "/api/config", FakeResponse::html("<html><body>Login</body></html>") } }
+            << int(CameraPageState::Failed) << QList<int> {};
         QTest::newRow("statistics: 500") << Scripts { { "/api/stats", FakeResponse::text("oops", 500) } }
                                          << int(CameraPageState::Ready) << QList<int> { other, other, other };
         // A body that is not JSON reads as statistics without cameras.
@@ -164,6 +220,16 @@ private Q_SLOTS:
         if (body == CameraPageState::Failed)
             QVERIFY(!failedText->property("text").toString().isEmpty());
         QCOMPARE(page->findChild<QQuickItem *>("emptyText")->isVisible(), body == CameraPageState::Empty);
+        // A failed list says so in a short text, beside what stays on screen; never the answer's bytes.
+        const bool listFailed = QString(QTest::currentDataTag()).startsWith("list:") && body != CameraPageState::Empty;
+        QCOMPARE(page->findChild<QQuickItem *>("refreshErrorLine")->isVisible(),
+            listFailed && body == CameraPageState::Ready);
+        if (listFailed) {
+            const QString error = pageState()->errorText();
+            QVERIFY2(!error.isEmpty() && !error.contains("Login") && !error.contains("Internal Server")
+                    && !error.contains("{\"cameras"),
+                qPrintable(error));
+        }
 
         QList<int> shown;
         if (body == CameraPageState::Ready) {
@@ -191,8 +257,8 @@ private Q_SLOTS:
             auto *s = inner ? inner->property("playerState").value<QObject *>() : nullptr;
             return s && s->property("hasFrame").toBool();
         };
-        QTRY_VERIFY_WITH_TIMEOUT(hasPicture(page, "front") && hasPicture(page, "garage"), 10000);
-        QTRY_VERIFY_WITH_TIMEOUT(m_h->server.count("/api/yard") > 0, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(hasPicture(page, "front") && hasPicture(page, "garage"), scaledMs(10000));
+        QTRY_VERIFY_WITH_TIMEOUT(m_h->server.count("/api/yard") > 0, scaledMs(10000));
         QVERIFY(!hasPicture(page, "yard"));
         QVERIFY(!innerOf(playerOf(page, "yard"))->property("showsError").toBool());
         QCOMPARE(pageState()->body(), CameraPageState::Ready);
@@ -207,10 +273,10 @@ private Q_SLOTS:
         tap(yardCard);
         QTRY_COMPARE(m_h->screen(), QStringLiteral("CameraGridPage"));
         auto *grid = m_h->currentScreen();
-        QTRY_VERIFY_WITH_TIMEOUT(hasPicture(grid, "front") && hasPicture(grid, "garage"), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(hasPicture(grid, "front") && hasPicture(grid, "garage"), scaledMs(10000));
         QTRY_VERIFY_WITH_TIMEOUT(innerOf(playerOf(grid, "yard"))
                 && innerOf(playerOf(grid, "yard"))->property("showsError").toBool(),
-            15000);
+            scaledMs(15000));
         QVERIFY(!hasPicture(grid, "yard"));
 
         auto *back = grid->findChild<QObject *>("gridBackButton");

@@ -4,6 +4,8 @@
 #include "camerastate.h"
 #include "cameraviewmodenotifier.h"
 #include "fakemedia.h"
+#include "localnotifications.h"
+#include "notificationsstate.h"
 #include "quickwaits.h"
 #include "shellharness.h"
 
@@ -119,7 +121,31 @@ class TestCameraPages : public QObject
             QDir().mkpath(dir);
             return shot.save(dir + "/" + name + ".png");
         };
-        QTRY_VERIFY2_WITH_TIMEOUT(allShowIt(), qPrintable(name + ": " + problem), 15000);
+        QTRY_VERIFY2_WITH_TIMEOUT(allShowIt(), qPrintable(name + ": " + problem), scaledMs(15000));
+    }
+    /// The items named `name` under `root` in the visual tree, where delegates hang.
+    static QList<QQuickItem *> itemsNamed(QQuickItem *root, const char *name)
+    {
+        QList<QQuickItem *> out;
+        QList<QQuickItem *> pending { root };
+        while (!pending.isEmpty()) {
+            QQuickItem *item = pending.takeFirst();
+            if (item->objectName() == QLatin1String(name))
+                out << item;
+            pending << item->childItems();
+        }
+        return out;
+    }
+    /// An empty cell of the grid's page in view, once the pager has placed it.
+    QQuickItem *shownEmptyCell(QQuickItem *grid) const
+    {
+        const QRectF window(0, 0, m_h->window()->width(), m_h->window()->height());
+        for (auto *cell : itemsNamed(grid, "emptyTile")) {
+            const QRectF area = cell->mapRectToScene(QRectF(0, 0, cell->width(), cell->height()));
+            if (cell->isVisible() && cell->width() > 0 && window.contains(area))
+                return cell;
+        }
+        return nullptr;
     }
     void chooseViewMode(const char *key)
     {
@@ -152,8 +178,10 @@ private Q_SLOTS:
         stats.insert("porch", QJsonObject {});
         m_h->server.script("GET", "/api/stats", FakeResponse::json(QJsonObject { { "cameras", stats } }));
         m_h->storeServer();
+        // The inbox of an earlier run of this suite is not this run's.
+        QSettings().remove(NotificationInboxStore::kStorageKey);
         m_h->start();
-        QTRY_COMPARE_WITH_TIMEOUT(m_h->screen(), QStringLiteral("HomeShell"), 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(m_h->screen(), QStringLiteral("HomeShell"), scaledMs(5000));
         QTRY_VERIFY(pageState());
         QTRY_COMPARE(pageState()->body(), CameraPageState::Ready);
     }
@@ -246,6 +274,30 @@ private Q_SLOTS:
         QCOMPARE(text->property("text").toString(), shown);
     }
 
+    void bellCountsTheInboxAndOpensIt()
+    {
+        QCoro::waitFor(LocalNotifications::clearAll());
+        auto *badge = cameraPage()->findChild<QQuickItem *>("unreadBadge");
+        auto *text = cameraPage()->findChild<QQuickItem *>("unreadBadgeText");
+        QVERIFY(badge && text);
+        for (int i = 0; i < 3; ++i)
+            QCoro::waitFor(LocalNotifications::show(QStringLiteral("Yard %1").arg(i), "person", "alert"));
+        QTRY_COMPARE(text->property("text").toString(), QStringLiteral("3"));
+        QVERIFY(badge->isVisible());
+
+        QTRY_VERIFY(popupsSettled(m_h->window()) && waitForFrames(m_h->window()));
+        tap(cameraPage()->findChild<QQuickItem *>("bellButton"));
+        auto *stack = m_h->window()->findChild<QQuickItem *>("rootStack");
+        QTRY_VERIFY2_WITH_TIMEOUT(m_h->screen() == QLatin1String("NotificationInboxPage")
+                && !stack->property("busy").toBool(),
+            qPrintable(m_h->screen()),
+            15000);
+        // The inbox marks what it shows as read: the bell follows when the page closes.
+        tap(m_h->currentScreen()->findChild<QQuickItem *>("backButton"));
+        QTRY_COMPARE(m_h->screen(), QStringLiteral("HomeShell"));
+        QTRY_VERIFY(!badge->isVisible());
+    }
+
     void birdseyeTestAndOrder()
     {
         CameraDeviceEntity spaced = cam("x");
@@ -324,6 +376,50 @@ private Q_SLOTS:
         QTRY_VERIFY(pageState()->liveEnabled());
     }
 
+    // On a wide window (sidebar at the left) the view-mode sheet spans the window and dims all
+    // of it, the page's right side included.
+    void viewModeSheetOnAWideWindow()
+    {
+        const QSize size = m_h->window()->size();
+        m_h->window()->resize(1600, 1000);
+        QTRY_COMPARE(m_h->window()->width(), 1600);
+        QVERIFY(waitForFrames(m_h->window()));
+        const QImage before = m_h->window()->grabWindow();
+        tap(cameraPage()->findChild<QQuickItem *>("viewModeButton"));
+        auto *sheet = cameraPage()->findChild<QObject *>("viewModeSheet");
+        QTRY_VERIFY(sheet->property("opened").toBool() && popupsSettled(m_h->window()));
+        QVERIFY(waitForFrames(m_h->window()));
+        const QImage shot = m_h->window()->grabWindow();
+        const QString dir = QStringLiteral(TEST_BUILD_DIR "/camera-shots");
+        QDir().mkpath(dir);
+        shot.save(dir + "/view-mode-sheet-wide.png");
+
+        auto *panel = sheet->property("contentItem").value<QQuickItem *>()->parentItem();
+        const QRectF area = panel->mapRectToScene(QRectF(0, 0, panel->width(), panel->height()));
+        QCOMPARE(area.left(), 0.0);
+        QCOMPARE(area.width(), 1600.0);
+        for (const char *key : { "camera.modeGrid", "camera.modeList", "camera.modeLargeList" }) {
+            auto *choice = cameraPage()->findChild<QQuickItem *>(QByteArray("viewMode_") + key);
+            QVERIFY2(choice && choice->isVisible()
+                    && area.contains(choice->mapRectToScene(QRectF(0, 0, choice->width(), choice->height()))),
+                key);
+        }
+        // Above the sheet, at both ends of the window: darker than before.
+        for (const QPoint at : { QPoint(20, 20), QPoint(1580, 20), QPoint(1580, int(area.top()) - 20) }) {
+            QVERIFY2(shot.pixelColor(at).lightness() + 40 < before.pixelColor(at).lightness(),
+                qPrintable(QStringLiteral("(%1, %2): %3 then %4")
+                               .arg(at.x())
+                               .arg(at.y())
+                               .arg(before.pixelColor(at).lightness())
+                               .arg(shot.pixelColor(at).lightness())));
+        }
+        QTest::keyClick(m_h->window(), Qt::Key_Escape);
+        QTRY_VERIFY(!sheet->property("visible").toBool());
+        QTRY_VERIFY(popupsSettled(m_h->window()));
+        m_h->window()->resize(size);
+        QTRY_COMPARE(m_h->window()->size(), size);
+    }
+
     // The grid opened from the page: its tiles play, the list's thumbnails stop meanwhile, the
     // fullscreen controls hide and come back, and a reload that leaves fewer pages goes to page 0.
     void gridOpenedFromThePage()
@@ -338,7 +434,7 @@ private Q_SLOTS:
         };
         QTRY_VERIFY(anyRunning());
         // The list has settled: each of its five cameras holds its stream.
-        QTRY_COMPARE_WITH_TIMEOUT(m_h->server.media()->liveMjpegStreams(), 5, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(m_h->server.media()->liveMjpegStreams(), 5, scaledMs(10000));
         CameraState::of(AppServices::installed())->cameraLayoutCountProvider()->value().value()->setCount(2);
         // From here on the log holds only what was asked while the grid opens and is shown.
         m_h->server.clearRequests();
@@ -363,15 +459,38 @@ private Q_SLOTS:
             }
             return out;
         };
-        QTRY_COMPARE_WITH_TIMEOUT(streamsAskedFor(), (QSet<QString> { "yard", "front" }), 10000);
-        QTRY_COMPARE_WITH_TIMEOUT(m_h->server.media()->liveMjpegStreams(), 2, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(streamsAskedFor(), (QSet<QString> { "yard", "front" }), scaledMs(10000));
+        QTRY_COMPARE_WITH_TIMEOUT(m_h->server.media()->liveMjpegStreams(), 2, scaledMs(10000));
 
-        gridState->toggleFullscreen();
+        // In fullscreen the controls fade; a tap on a gap brings them back and another hides them.
+        auto *stack = m_h->window()->findChild<QQuickItem *>(QStringLiteral("rootStack"));
+        QTRY_VERIFY(!stack->property("busy").toBool());
+        tap(grid->findChild<QQuickItem *>("fullscreenButton"));
+        QTRY_VERIFY(gridState->fullscreen());
         QVERIFY(gridState->hudVisible());
-        QTRY_VERIFY_WITH_TIMEOUT(!gridState->hudVisible(), 6000);
-        gridState->toggleHud();
-        QVERIFY(gridState->hudVisible());
-        gridState->exitFullscreen();
+        QTRY_VERIFY_WITH_TIMEOUT(!gridState->hudVisible(), scaledMs(6000));
+        QTRY_VERIFY(!grid->findChild<QQuickItem *>("fullscreenHud")->isVisible());
+        QVERIFY(waitForFrames(m_h->window()));
+        const auto tapGap = [&] {
+            // The margin left of the first tile, halfway down: no tile and no control there.
+            auto *pager = grid->findChild<QQuickItem *>("gridPager");
+            auto *page = pager->property("currentItem").value<QQuickItem *>();
+            QQuickItem *first = nullptr;
+            for (auto *tile : itemsNamed(page, "gridTile"))
+                first = first && first->x() <= tile->x() ? first : tile;
+            QVERIFY(first);
+            const QPointF left = first->mapToScene(QPointF(0, first->height() / 2));
+            QTest::mouseClick(m_h->window(), Qt::LeftButton, {}, QPoint(int(left.x()) - 2, int(left.y())));
+        };
+        tapGap();
+        QTRY_VERIFY(gridState->hudVisible());
+        QTRY_VERIFY(grid->findChild<QQuickItem *>("hudExit")->isVisible());
+        tapGap();
+        QTRY_VERIFY(!gridState->hudVisible());
+        tapGap();
+        QTRY_VERIFY(gridState->hudVisible());
+        tap(grid->findChild<QQuickItem *>("hudExit"));
+        QTRY_VERIFY(!gridState->fullscreen());
 
         gridState->setPageIndex(2);
         m_h->server.setCameras({ "front", "garage", "yard" });
@@ -380,6 +499,20 @@ private Q_SLOTS:
         QCOMPARE(gridState->pageIndex(), 0);
 
         QCOMPARE(streamsAskedFor(), (QSet<QString> { "yard", "front" }));
+
+        // An empty cell (the second page holds one camera in two cells) is such a gap too.
+        tap(grid->findChild<QQuickItem *>("fullscreenButton"));
+        QTRY_VERIFY(gridState->fullscreen());
+        QTRY_VERIFY(grid->findChild<QQuickItem *>("hudNext")->isVisible());
+        tap(grid->findChild<QQuickItem *>("hudNext"));
+        QTRY_COMPARE(gridState->pageIndex(), 1);
+        QQuickItem *empty = nullptr;
+        QTRY_VERIFY((empty = shownEmptyCell(grid)));
+        QTRY_VERIFY_WITH_TIMEOUT(!gridState->hudVisible(), 6000);
+        tap(empty);
+        QTRY_VERIFY(gridState->hudVisible());
+        tap(grid->findChild<QQuickItem *>("hudExit"));
+        QTRY_VERIFY(!gridState->fullscreen());
 
         // Back on the camera page the thumbnails play again.
         auto *back = grid->findChild<QObject *>("gridBackButton");

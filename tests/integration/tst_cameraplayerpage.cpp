@@ -2,8 +2,10 @@
 #include "camerafullscreenstate.h"
 #include "cameragridpagestate.h"
 #include "camerapagestate.h"
+#include "cameraplaybackpagestate.h"
 #include "cameraplayerpagestate.h"
 #include "camerastate.h"
+#include "mpvcontroller.h"
 #include "quickwaits.h"
 #include "shellharness.h"
 #include "streammode.h"
@@ -14,6 +16,10 @@
 
 namespace
 {
+// Markup, a "/" and a blank: the name must reach the server as one path segment. Sorted last, so
+// the other cameras keep their places.
+const QString kMarkupCamera = QStringLiteral("zone <b>Front</b> door");
+
 CameraDeviceEntity cam(const QString &name)
 {
     return CameraDeviceEntity::fromServerName(name);
@@ -65,9 +71,13 @@ class TestCameraPlayerPage : public QObject
     /// An item of a sheet or dialog, which live in the window's overlay.
     QQuickItem *popupItem(const char *name) const
     {
-        for (auto *item : m_h->window()->findChildren<QQuickItem *>(name)) {
-            if (item->isVisible())
+        // Through the visual tree: a sheet's delegates hang there, not always in the object tree.
+        QList<QQuickItem *> pending { m_h->window()->contentItem() };
+        while (!pending.isEmpty()) {
+            QQuickItem *item = pending.takeFirst();
+            if (item->objectName() == QLatin1String(name) && item->isVisible())
                 return item;
+            pending << item->childItems();
         }
         return nullptr;
     }
@@ -120,7 +130,21 @@ class TestCameraPlayerPage : public QObject
             }
             return shot.save(dir + "/" + name + ".png");
         };
-        QVERIFY2(QTest::qWaitFor(showsIt, 30000), qPrintable(name + ": " + problem));
+        QVERIFY2(QTest::qWaitFor(showsIt, scaledMs(30000)), qPrintable(name + ": " + problem));
+    }
+    /// The text of the tool tip on screen, "" while none shows.
+    QString shownToolTip() const
+    {
+        QList<QQuickItem *> pending { m_h->window()->contentItem() };
+        while (!pending.isEmpty()) {
+            QQuickItem *item = pending.takeFirst();
+            if (!item->isVisible() || item->opacity() <= 0)
+                continue;
+            if (item->inherits("QQuickPopupItem") && item->parent() && item->parent()->inherits("QQuickToolTip"))
+                return item->parent()->property("text").toString();
+            pending << item->childItems();
+        }
+        return {};
     }
     /// The root stack has ended its transition.
     bool settled() const
@@ -134,6 +158,33 @@ class TestCameraPlayerPage : public QObject
                 return false;
         }
         return true;
+    }
+    /// Why the action bar's buttons are out of place, "" when they are not: each lies within the
+    /// video column and clear of the tabs; on a phone the row is centred under the video.
+    QString barProblem() const
+    {
+        auto *pane = find(player(), "videoPane");
+        auto *tabs = find(player(), "playerTabsPanel");
+        const QRectF column = pane->mapRectToScene(QRectF(0, 0, pane->width(), pane->height()));
+        const QRectF tabArea = tabs->mapRectToScene(QRectF(0, 0, tabs->width(), tabs->height()));
+        QRectF row;
+        for (auto *button : find(player(), "actionBar")->findChildren<QQuickItem *>()) {
+            if (!button->objectName().startsWith(QLatin1String("action")) || !button->isVisible())
+                continue;
+            const QRectF area = button->mapRectToScene(QRectF(0, 0, button->width(), button->height()));
+            if (area.left() < column.left() - 0.5 || area.right() > column.right() + 0.5 || area.intersects(tabArea))
+                return button->objectName()
+                    + QStringLiteral(" at x %1..%2, column %3..%4, tabs from x %5")
+                          .arg(area.left())
+                          .arg(area.right())
+                          .arg(column.left())
+                          .arg(column.right())
+                          .arg(tabArea.left());
+            row = row.united(area);
+        }
+        if (m_h->window()->width() < 700 && std::abs(row.center().x() - column.center().x()) > 1)
+            return QStringLiteral("row centred at %1, column at %2").arg(row.center().x()).arg(column.center().x());
+        return {};
     }
     void openPlayer(const QString &camera)
     {
@@ -156,17 +207,50 @@ private Q_SLOTS:
     {
         AutoStreamPlayerState::setOpenLimitMs(60000);
         m_h = new ShellHarness;
-        m_h->server.setCameras({ "front", "garage", "yard" });
+        m_h->server.setCameras({ "front", "garage", "yard", kMarkupCamera });
         m_h->storeServer();
         // The fake's MJPEG: a picture without a video decoder in the way.
-        for (const char *camera : { "front", "garage", "yard" })
+        for (const QString &camera : QStringList { "front", "garage", "yard", kMarkupCamera })
             QSettings().setValue(QStringLiteral("camera_player.stream_mode.") + camera, QStringLiteral("mjpeg"));
+        // A grid of 4 kept from an earlier run.
+        QSettings().setValue(QStringLiteral("camera.layout_count"), 4);
         m_h->start();
-        QTRY_COMPARE_WITH_TIMEOUT(m_h->screen(), QStringLiteral("HomeShell"), 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(m_h->screen(), QStringLiteral("HomeShell"), scaledMs(5000));
         QTRY_VERIFY(cameraPage());
         resize(1000, 800);
     }
     void cleanupTestCase() { delete m_h; }
+
+    // The first tap on a camera already knows the stored count, and opens the grid.
+    void storedLayoutOnTheFirstTap()
+    {
+        // Through the visual tree, where the page's delegates hang.
+        const auto shownCard = [this]() -> QQuickItem * {
+            QList<QQuickItem *> pending { cameraPage() };
+            while (!pending.isEmpty()) {
+                QQuickItem *item = pending.takeFirst();
+                if (item->objectName() == QLatin1String("cameraCard") && item->isVisible() && item->width() > 0)
+                    return item;
+                pending << item->childItems();
+            }
+            return nullptr;
+        };
+        QQuickItem *card = nullptr;
+        QTRY_VERIFY((card = shownCard()) && settled());
+        // The list has stopped moving (a status line above it may have just appeared).
+        QTRY_VERIFY([&] {
+            const QPointF before = card->mapToScene(QPointF());
+            return waitForFrames(m_h->window()) && card->mapToScene(QPointF()) == before;
+        }());
+        const QString id = card->property("camera").value<CameraDeviceEntity>().id;
+        tap(card);
+        QTRY_COMPARE(m_h->screen(), QStringLiteral("CameraGridPage"));
+        QCOMPARE(m_h->currentScreen()->property("cellCount").toInt(), 4);
+        QCOMPARE(m_h->currentScreen()->property("initialId").toString(), id);
+        QTRY_VERIFY(settled());
+        tap(find(m_h->currentScreen(), "gridBackButton"));
+        QTRY_COMPARE(m_h->screen(), QStringLiteral("HomeShell"));
+    }
 
     // Wide and narrow layouts with a live picture; a drag at normal size turns the page, a drag
     // zoomed in pans the picture; the title follows the pager.
@@ -249,6 +333,26 @@ private Q_SLOTS:
         closePlayer();
     }
 
+    // The bar follows the window across 700 px (phone: one centred row; tablet: rows from the
+    // left) and back into the wide layout, where it must stay out from under the tabs.
+    void actionBarAfterResizes()
+    {
+        openPlayer("front");
+        QString problem;
+        for (const QSize size :
+            { QSize(1000, 800), QSize(600, 900), QSize(1000, 800), QSize(600, 900), QSize(800, 900) }) {
+            resize(size.width(), size.height());
+            // Judged once the new size has been laid out and drawn: right after the resize the
+            // old place can still look fine for a moment.
+            QVERIFY(waitForFrames(m_h->window()));
+            problem = barProblem();
+            QVERIFY2(problem.isEmpty(),
+                qPrintable(QStringLiteral("%1x%2: ").arg(size.width()).arg(size.height()) + problem));
+        }
+        resize(1000, 800);
+        closePlayer();
+    }
+
     // Three swipes in fullscreen give three reports, and the page shows that camera on return.
     void fullscreenAndBack()
     {
@@ -278,11 +382,93 @@ private Q_SLOTS:
         closePlayer();
     }
 
-    // Layout 9 puts a 9-cell grid in the page's place.
-    void layoutNineOpensTheGrid()
+    // A tool tip goes with its page: the Playback tip shown by hovering the button does not stay
+    // over the recordings page that button opened, nor does the page's Back tip over the player.
+    void noToolTipOutlivesItsPage()
+    {
+        openPlayer("front");
+        auto *button = find(player(), "actionPlayback");
+        const QPoint at = button->mapToScene(QPointF(button->width() / 2, button->height() / 2)).toPoint();
+        QTest::mouseMove(m_h->window(), at - QPoint(0, 4));
+        QTest::mouseMove(m_h->window(), at);
+        QTRY_COMPARE(shownToolTip(), QStringLiteral("Playback"));
+        QTest::mouseClick(m_h->window(), Qt::LeftButton, {}, at);
+        QTRY_COMPARE(m_h->screen(), QStringLiteral("CameraPlaybackPage"));
+        QTRY_VERIFY(settled());
+        QTRY_COMPARE(shownToolTip(), QString());
+
+        auto *back = find(m_h->currentScreen(), "backButton");
+        const QPoint backAt = back->mapToScene(QPointF(back->width() / 2, back->height() / 2)).toPoint();
+        QTest::mouseMove(m_h->window(), backAt);
+        QTest::mouseClick(m_h->window(), Qt::LeftButton, {}, backAt);
+        QTRY_VERIFY(player());
+        QTRY_VERIFY(settled());
+        QTRY_COMPARE(shownToolTip(), QString());
+        QVERIFY(waitForFrames(m_h->window()));
+        closePlayer();
+        QTRY_COMPARE(shownToolTip(), QString());
+    }
+
+    // A camera whose name holds markup, a "/" and a blank plays as pictures and on its recordings
+    // page (through the video player): the name reaches the server as one segment, never with a
+    // bare blank.
+    void aNameWithMarkupPlays()
+    {
+        openPlayer(kMarkupCamera);
+        QCOMPARE(find(player(), "playerCameraName")->property("text").toString(), kMarkupCamera);
+        for (const auto mode : { StreamMode::Mjpeg, StreamMode::Snapshot }) {
+            state()->chooseMode(kMarkupCamera, mode);
+            QTRY_COMPARE(shownViewport(player(), "cameraPager")->property("mode").toInt(), int(mode));
+            shoot(shownViewport(player(), "cameraPager"), QStringLiteral("markup-name-") + StreamMode::name(mode));
+        }
+        state()->chooseMode(kMarkupCamera, StreamMode::Mjpeg);
+        for (const char *tail : { "", "/latest.jpg" })
+            QVERIFY2(m_h->server.count(QStringLiteral("/api/") + kMarkupCamera + QLatin1String(tail)) > 0, tail);
+
+        tap(find(player(), "actionPlayback"));
+        QTRY_COMPARE(m_h->screen(), QStringLiteral("CameraPlaybackPage"));
+        auto *recordings = m_h->currentScreen()->property("pageState").value<CameraPlaybackPageState *>();
+        QTRY_VERIFY_WITH_TIMEOUT(recordings->player()->isFileLoaded(), scaledMs(30000));
+        QVERIFY(recordings->openedUrl().endsWith(QLatin1String("/clip.mp4")));
+        QVERIFY(!m_h->server.requestsTo(QUrl(recordings->openedUrl()).path()).isEmpty());
+        QTRY_VERIFY(settled());
+        tap(find(m_h->currentScreen(), "backButton"));
+        QTRY_VERIFY(player());
+        closePlayer();
+    }
+
+    // The bar's layout button opens a sheet of seven counts: 1 keeps the page, 9 puts a 9-cell
+    // grid in its place.
+    void layoutSheetOpensTheGrid()
     {
         openPlayer("yard");
-        QVERIFY(QMetaObject::invokeMethod(player(), "pickLayout", Q_ARG(int, 9)));
+        const auto openSheet = [this] {
+            tap(find(player(), "actionLayout"));
+            QTRY_VERIFY(popupItem("layout_9") && popupsSettled(m_h->window()));
+        };
+        openSheet();
+        const QRectF window(0, 0, m_h->window()->width(), m_h->window()->height());
+        for (const int count : { 1, 2, 4, 8, 9, 12, 14 }) {
+            auto *chip = popupItem(qPrintable(QStringLiteral("layout_%1").arg(count)));
+            QVERIFY2(chip, qPrintable(QString::number(count)));
+            const QRectF area = chip->mapRectToScene(QRectF(0, 0, chip->width(), chip->height()));
+            QVERIFY2(chip->width() > 0 && chip->height() > 0 && window.contains(area),
+                qPrintable(QString::number(count)));
+            QCOMPARE(chip->property("text").toString(), QStringLiteral("%1 cells").arg(count));
+            QCOMPARE(chip->property("checked").toBool(), count == 1);
+        }
+        QVERIFY(waitForFrames(m_h->window()));
+        const QString dir = QStringLiteral(TEST_BUILD_DIR "/player-shots");
+        QDir().mkpath(dir);
+        m_h->window()->grabWindow().save(dir + "/layout-sheet.png");
+
+        tap(popupItem("layout_1"));
+        QTRY_VERIFY(settled());
+        QVERIFY(player());
+        QCOMPARE(CameraState::of(AppServices::installed())->cameraLayoutCountProvider()->value().value()->count(), 1);
+
+        openSheet();
+        tap(popupItem("layout_9"));
         QTRY_COMPARE(m_h->screen(), QStringLiteral("CameraGridPage"));
         QTRY_VERIFY(settled());
         auto *grid = m_h->currentScreen();

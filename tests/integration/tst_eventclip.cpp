@@ -98,7 +98,7 @@ private Q_SLOTS:
         m_h->world.withLogin();
         m_h->storeServer(QStringLiteral("admin"), QStringLiteral("secret"));
         m_h->start();
-        QTRY_COMPARE_WITH_TIMEOUT(m_h->screen(), QStringLiteral("HomeShell"), 8000);
+        QTRY_COMPARE_WITH_TIMEOUT(m_h->screen(), QStringLiteral("HomeShell"), scaledMs(8000));
         HttpRequest list;
         list.path = QStringLiteral("/api/events");
         const auto events = QCoro::waitFor(AppServices::installed()->apiClient()->requestWithAutoLogin(list));
@@ -141,7 +141,7 @@ private Q_SLOTS:
     {
         openVideoTab();
         EventClipState *s = clip();
-        QTRY_VERIFY_WITH_TIMEOUT(s->player()->isFileLoaded(), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(s->player()->isFileLoaded(), scaledMs(20000));
         QVERIFY(s->errorText().isEmpty());
         QVERIFY(!s->opening());
         QVERIFY(!s->playing());
@@ -152,14 +152,14 @@ private Q_SLOTS:
 
         tapNamed(QStringLiteral("playButton"));
         QVERIFY(s->playing()); // at once, before the player reports
-        QTRY_VERIFY_WITH_TIMEOUT(s->player()->playing(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(s->player()->playing(), scaledMs(10000));
         tapNamed(QStringLiteral("playButton"));
         QVERIFY(!s->playing());
         QTRY_VERIFY(!s->player()->playing());
 
         m_picked = m_saves.filePath(QStringLiteral("saved.mp4"));
         tapNamed(QStringLiteral("downloadButton"));
-        QTRY_COMPARE_WITH_TIMEOUT(snack(), QStringLiteral("Saved: ") + m_picked, 15000);
+        QTRY_COMPARE_WITH_TIMEOUT(snack(), QStringLiteral("Saved: ") + m_picked, scaledMs(15000));
         QFile saved(m_picked);
         QVERIFY(saved.open(QIODevice::ReadOnly));
         QCOMPARE(sha(saved.readAll()), sha(m_media()));
@@ -185,11 +185,11 @@ private Q_SLOTS:
         QFETCH(QString, why);
         openVideoTab();
         EventClipState *s = clip();
-        QTRY_VERIFY_WITH_TIMEOUT(s->player()->isFileLoaded(), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(s->player()->isFileLoaded(), scaledMs(20000));
         m_h->server.script("GET", clipPath(), answer);
         m_picked = m_saves.filePath(QStringLiteral("bad_%1.mp4").arg(QTest::currentDataTag()).replace(' ', '_'));
         tapNamed(QStringLiteral("downloadButton"));
-        QTRY_VERIFY_WITH_TIMEOUT(!s->saving(), 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(!s->saving(), scaledMs(15000));
         QCOMPARE(snack(), QStringLiteral("Save failed: ") + why);
         QVERIFY(!QFile::exists(m_picked));
         QCOMPARE(QDir(m_saves.path()).entryList({ QStringLiteral("bad_*") }, QDir::Files), QStringList());
@@ -262,7 +262,7 @@ private Q_SLOTS:
             s->setOpenLimitMs(1500);
             s->reopen();
         }
-        QTRY_VERIFY_WITH_TIMEOUT(!s->errorText().isEmpty(), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(!s->errorText().isEmpty(), scaledMs(30000));
         QVERIFY2(s->errorText().startsWith(QStringLiteral("Play failed: ")), qPrintable(s->errorText()));
         QVERIFY(named(QStringLiteral("clipError")));
         QVERIFY(!s->opening());
@@ -279,7 +279,7 @@ private Q_SLOTS:
     {
         openVideoTab();
         EventClipState *s = clip();
-        QTRY_VERIFY_WITH_TIMEOUT(s->player()->isFileLoaded(), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(s->player()->isFileLoaded(), scaledMs(20000));
         tapNamed(QStringLiteral("fullscreenButton"));
         QTRY_COMPARE(m_h->screen(), QStringLiteral("EventClipFullscreenPage"));
         auto *full = page()->property("pageState").value<EventClipFullscreenState *>();
@@ -290,9 +290,9 @@ private Q_SLOTS:
                 return -1.0;
             return at;
         };
-        QTRY_VERIFY_WITH_TIMEOUT(position() > 0, 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(position() > 0, scaledMs(20000));
         const double first = position();
-        QTRY_VERIFY_WITH_TIMEOUT(position() > first + 0.5, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(position() > first + 0.5, scaledMs(10000));
         QVERIFY(full->playing());
         QVERIFY(!s->player()->playing()); // the inline player is left as it was
         tapNamed(QStringLiteral("closeButton"));
@@ -314,7 +314,7 @@ private Q_SLOTS:
         // The screen's own requests stay on http; the clip goes to the https front of the same server.
         openVideoTab();
         EventClipState *s = clip();
-        QTRY_VERIFY_WITH_TIMEOUT(s->player()->isFileLoaded() || !s->errorText().isEmpty(), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(s->player()->isFileLoaded() || !s->errorText().isEmpty(), scaledMs(20000));
         auto config = AppServices::installed()->apiClient()->config();
         const QString httpsUrl = QStringLiteral("https://127.0.0.1:%1").arg(tls.port()) + clipPath();
         config.httpsBase = QStringLiteral("https://127.0.0.1:%1").arg(tls.port());
@@ -326,11 +326,11 @@ private Q_SLOTS:
         player->setPaused(true);
         player->open(httpsUrl, AppServices::installed()->apiClient()->getAuthHeadersFor(httpsUrl), config);
         if (allow) {
-            QTRY_VERIFY_WITH_TIMEOUT(player->isFileLoaded(), 20000);
+            QTRY_VERIFY_WITH_TIMEOUT(player->isFileLoaded(), scaledMs(20000));
             QVERIFY(tls.handshakes() > 0);
             QCOMPARE(failed.size(), 0);
         } else {
-            QTRY_VERIFY_WITH_TIMEOUT(failed.size() > 0, 20000);
+            QTRY_VERIFY_WITH_TIMEOUT(failed.size() > 0, scaledMs(20000));
             const QString why = failed.first().first().toString();
             QVERIFY2(why.contains(QStringLiteral("certificate"), Qt::CaseInsensitive), qPrintable(why));
             QCOMPARE(m_h->server.count(clipPath()), 0); // nothing reached the server

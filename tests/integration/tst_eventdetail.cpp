@@ -74,7 +74,7 @@ class TestEventDetail : public QObject
                 [this, stack] {
                     return m_h->screen() == QLatin1String("EventDetailPage") && !stack->property("busy").toBool();
                 },
-                5000))
+                scaledMs(5000)))
             return nullptr;
         return state();
     }
@@ -84,7 +84,7 @@ class TestEventDetail : public QObject
             [s] {
                 return s->body() == EventDetailPageState::Ready;
             },
-            15000);
+            scaledMs(15000));
     }
     void showTab(int index)
     {
@@ -133,7 +133,7 @@ private Q_SLOTS:
         m_h->world.withLogin();
         m_h->storeServer(QStringLiteral("admin"), QStringLiteral("secret"));
         m_h->start();
-        QTRY_COMPARE_WITH_TIMEOUT(m_h->screen(), QStringLiteral("HomeShell"), 8000);
+        QTRY_COMPARE_WITH_TIMEOUT(m_h->screen(), QStringLiteral("HomeShell"), scaledMs(8000));
         auto client = AppServices::installed()->apiClient();
         HttpRequest list;
         list.path = QStringLiteral("/api/events");
@@ -189,7 +189,7 @@ private Q_SLOTS:
             0);
         auto *header = imageIn(QStringLiteral("headerImage"));
         QVERIFY(header);
-        QTRY_COMPARE_WITH_TIMEOUT(header->status(), FrigateAuthImage::Ready, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(header->status(), FrigateAuthImage::Ready, scaledMs(10000));
         QCOMPARE(header->url(), s->thumbUrl());
         QVERIFY(!visibleNamed("summaryCard")); // narrow
     }
@@ -236,7 +236,7 @@ private Q_SLOTS:
         m_h->server.script("GET", eventPath("x1"), answer);
         auto *s = open(QStringLiteral("x1"));
         QVERIFY(s);
-        QTRY_VERIFY_WITH_TIMEOUT(s->body() != EventDetailPageState::Loading, 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(s->body() != EventDetailPageState::Loading, scaledMs(15000));
         QCOMPARE(s->body() == EventDetailPageState::Failed, fails);
         if (fails) {
             QVERIFY(visibleNamed("retryButton"));
@@ -293,7 +293,9 @@ private Q_SLOTS:
         QVERIFY(!probe->hasSnapshot());
         QVERIFY(probe->plusDisabled());
         // The header's thumbnail answered 404: it shows its failure face.
-        QTRY_COMPARE_WITH_TIMEOUT(imageIn(QStringLiteral("headerImage"))->status(), FrigateAuthImage::Error, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(imageIn(QStringLiteral("headerImage"))->status(),
+            FrigateAuthImage::Error,
+            scaledMs(10000));
         QTRY_VERIFY(visibleNamed("headerImage")->findChild<QQuickItem *>(QStringLiteral("imageFailure"))->isVisible());
         showTab(1);
         QTRY_VERIFY(visibleNamed("noSnapshotWarning"));
@@ -460,7 +462,7 @@ private Q_SLOTS:
         QVERIFY(s->lifeFrameUrl().contains(
             QStringLiteral("/api/front/recordings/%1/snapshot.jpg?_=").arg(times.last(), 0, 'f', 6)));
         auto *image = imageIn(QStringLiteral("keyFramePanel"));
-        QTRY_COMPARE_WITH_TIMEOUT(image->status(), FrigateAuthImage::Ready, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(image->status(), FrigateAuthImage::Ready, scaledMs(10000));
 
         // A rebuild (a busy flag going on and off) keeps the frame's URL: nothing is fetched again.
         const int before = frames();
@@ -547,7 +549,9 @@ private Q_SLOTS:
     {
         auto *s = open(m_person);
         QVERIFY(s && ready(s));
-        QTRY_COMPARE_WITH_TIMEOUT(imageIn(QStringLiteral("headerImage"))->status(), FrigateAuthImage::Ready, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(imageIn(QStringLiteral("headerImage"))->status(),
+            FrigateAuthImage::Ready,
+            scaledMs(10000));
         shoot(QStringLiteral("detail-narrow-en"));
 
         m_h->window()->resize(1280, 800);
@@ -562,7 +566,7 @@ private Q_SLOTS:
         QVERIFY(header);
         QTRY_COMPARE_WITH_TIMEOUT(imageIn(QStringLiteral("detailsSnapshotPanel"))->status(),
             FrigateAuthImage::Ready,
-            10000);
+            scaledMs(10000));
         shoot(QStringLiteral("detail-wide-en"));
 
         auto *controller = m_h->window()->property("localeController").value<LocaleController *>();
@@ -586,7 +590,7 @@ private Q_SLOTS:
         auto *viewer = page()->findChild<QObject *>(QStringLiteral("imageViewer"));
         QTRY_VERIFY(viewer->property("opened").toBool());
         auto *image = imageIn(QStringLiteral("viewerImage"));
-        QTRY_COMPARE_WITH_TIMEOUT(image->status(), FrigateAuthImage::Ready, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(image->status(), FrigateAuthImage::Ready, scaledMs(10000));
         auto *box = visibleNamed("viewerImage");
         const QPoint centre = box->parentItem()
                                   ->parentItem()

@@ -11,6 +11,7 @@
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QPointer>
 #include <QtTest>
 
 namespace
@@ -142,7 +143,7 @@ private Q_SLOTS:
         m_h->world.withLogin();
         m_h->storeServer("admin", "secret");
         m_h->start();
-        QTRY_COMPARE_WITH_TIMEOUT(m_h->screen(), QStringLiteral("HomeShell"), 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(m_h->screen(), QStringLiteral("HomeShell"), scaledMs(5000));
         m_h->window()->resize(1400, 900);
         QTRY_VERIFY(shell());
         shell()->select(2);
@@ -190,14 +191,14 @@ private Q_SLOTS:
             }
             return out;
         };
-        QTRY_VERIFY_WITH_TIMEOUT(inView().size() >= columns, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(inView().size() >= columns, scaledMs(10000));
         const auto allShown = [&] {
             const QList<ExploreThumb *> thumbs = inView();
             return std::all_of(thumbs.cbegin(), thumbs.cend(), [](ExploreThumb *t) {
                 return t->status() == ExploreThumb::Shown;
             });
         };
-        QTRY_VERIFY_WITH_TIMEOUT(allShown(), 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(allShown(), scaledMs(15000));
         QVERIFY(waitForFrames(m_h->window()));
         const QImage shot = m_h->window()->grabWindow();
         // The fake's pictures are colour bars: the middle of each cover is coloured.
@@ -253,7 +254,7 @@ private Q_SLOTS:
         QObject *sheet = popup("cameraSheet");
         QTRY_VERIFY(sheet->property("opened").toBool());
         QCOMPARE(state()->sheetOptions(), (QStringList { "front", "garage", "yard" }));
-        QVERIFY(state()->covered());
+        QVERIFY(state()->paused());
         for (const char *camera : { "front", "garage" }) {
             auto *option = findItem(page()->window()->contentItem(), QString("cameraOption_") + camera);
             tap(option);
@@ -367,10 +368,36 @@ private Q_SLOTS:
             },
             300));
         tap(findItem(page()->window()->contentItem(), "cameraSheetCancel"));
-        QTRY_VERIFY(!state()->covered());
+        QTRY_VERIFY(!state()->paused());
         QVERIFY(listRequests().isEmpty());
         state()->tick();
         QTRY_COMPARE(listRequests().size(), 1);
+    }
+
+    void returningFromAnEventKeepsTheTiles()
+    {
+        // Coming back from an event reloads the list: a newer event comes first, the tiles that
+        // stay keep their delegates (their covers are not started again) and the grid its place.
+        serve({ ev("a", "front", secondsAgo(10)), ev("b", "yard", secondsAgo(20)) });
+        QTRY_VERIFY(tile("a") && tile("b"));
+        QPointer<QQuickItem> keptA = tile("a");
+        QPointer<QQuickItem> keptB = tile("b");
+        m_h->server.script("GET",
+            "/api/events",
+            FakeResponse::json(QJsonArray { ev("new", "garage", secondsAgo(1)),
+                ev("a", "front", secondsAgo(10)),
+                ev("b", "yard", secondsAgo(20)) }));
+        tap(tile("a"));
+        QTRY_COMPARE(m_h->screen(), QStringLiteral("EventDetailPage"));
+        QTRY_VERIFY(state()->covered());
+        QTRY_VERIFY(!m_h->window()->findChild<QQuickItem *>("rootStack")->property("busy").toBool());
+        tap(findItem(m_h->currentScreen(), "backButton"));
+        QTRY_COMPARE(m_h->screen(), QStringLiteral("HomeShell"));
+        QTRY_COMPARE(shownIds(), (QStringList { "new", "a", "b" }));
+        QTRY_VERIFY(tile("new"));
+        QVERIFY(keptA && keptB);
+        QCOMPARE(tile("a"), keptA.data());
+        QCOMPARE(tile("b"), keptB.data());
     }
 
     // Hidden or suspended stops the timer; coming back reloads and starts it again.
@@ -450,12 +477,26 @@ private Q_SLOTS:
             qPrintable(QStringLiteral("%1 %2").arg(bool(named("errorCard"))).arg(state()->errorText())));
         QCOMPARE(shownIds(), (QStringList { "kept" }));
 
-        // An HTML page with status 200 is no list: the empty placeholder, no error.
+        // An HTML page or garbage with status 200 is no empty day: a short error, nothing of the
+        // answer's bytes, and the list on screen stays.
+        for (const QByteArray &body : { QByteArray("<html>busy</html>"), QByteArray("\x01{[garbage") }) {
+            m_h->server.script("GET", "/api/events", FakeResponse::html(body));
+            state()->refresh();
+            QTRY_VERIFY(!state()->refreshing() && state()->errorText().contains("unreadable answer"));
+            QVERIFY2(!state()->errorText().contains("busy") && !state()->errorText().contains("garbage"),
+                qPrintable(state()->errorText()));
+            QVERIFY(named("errorCard")->isVisible());
+            QCOMPARE(shownIds(), (QStringList { "kept" }));
+        }
+        // Over an empty day the error takes the place of "No events for this range".
+        m_h->server.script("GET", "/api/events", FakeResponse::json(QJsonArray {}));
+        state()->refresh();
+        QTRY_VERIFY(state()->errorText().isEmpty() && named("noEventsPlaceholder")->isVisible());
         m_h->server.script("GET", "/api/events", FakeResponse::html("<html>busy</html>"));
-        tap(named("retryButton"));
-        QTRY_VERIFY(state()->errorText().isEmpty() && !state()->refreshing());
-        QCOMPARE(state()->body(), EventsPageState::Empty);
-        QTRY_VERIFY(named("noEventsPlaceholder")->isVisible());
+        state()->refresh();
+        QTRY_VERIFY(!state()->errorText().isEmpty() && !state()->refreshing());
+        QVERIFY(named("errorCard")->isVisible());
+        QVERIFY(!named("noEventsPlaceholder")->isVisible());
     }
 
     // Only the newest load changes the page, whatever order the answers come in.

@@ -444,40 +444,38 @@ private Q_SLOTS:
 
         // What a captive portal or a login proxy in front of the server answers with 200.
         const QByteArray portal = "<html>\n<body>Sign in to the guest network</body>\n</html>";
-        const QString portalText = QStringLiteral("<html> <body>Sign in to the guest network</body> </html>");
         QTest::newRow("events from a portal page") << Call([](FrigateApiClient &a) {
             return run(a.searchEvents({}, 5));
         }) << QByteArray("GET") << "/api/events/search"
                                                    << FakeResponse::html(portal) << false
-                                                   << "Events search failed: 200, unexpected answer: " + portalText;
+                                                   << "Events search failed: 200, unreadable answer from the server";
         QTest::newRow("review from a portal page") << Call([](FrigateApiClient &a) {
             return run(a.getReview());
         }) << QByteArray("GET") << "/api/review" << FakeResponse::html(portal)
-                                                   << false << "Review failed: 200, unexpected answer: " + portalText;
+                                                   << false << "Review failed: 200, unreadable answer from the server";
         QTest::newRow("stream names from garbage")
             << Call([](FrigateApiClient &a) {
                    return run(a.getGo2RtcStreamNames());
                })
             << QByteArray("GET") << "/api/go2rtc/streams" << FakeResponse::text("\x01\x02garbage") << false
-            << "Get go2rtc streams failed: 200, unexpected answer: \x01\x02garbage";
-        QTest::newRow("storage that is no object") << Call([](FrigateApiClient &a) {
-            return run(a.getRecordingsStorage());
-        }) << QByteArray("GET") << "/api/recordings/storage"
-                                                   << FakeResponse::json(QJsonArray {}) << false
-                                                   << "recordings/storage failed: 200, unexpected answer: []";
+            << "Get go2rtc streams failed: 200, unreadable answer from the server";
+        QTest::newRow("storage that is no object")
+            << Call([](FrigateApiClient &a) {
+                   return run(a.getRecordingsStorage());
+               })
+            << QByteArray("GET") << "/api/recordings/storage" << FakeResponse::json(QJsonArray {}) << false
+            << "recordings/storage failed: 200, unreadable answer from the server";
         QTest::newRow("latest frame that is a page") << Call([](FrigateApiClient &a) {
             return run(a.getLatestFrameBytes("garage"));
         }) << QByteArray("GET") << "/api/garage/latest.jpg"
                                                      << FakeResponse::html(portal) << false
-                                                     << "Bytes failed: 200, unexpected answer: " + portalText;
-        // A huge page is quoted by its first 200 characters, on one line.
+                                                     << "Bytes failed: 200, unreadable answer from the server";
+        // A page's bytes never reach the text a user reads.
         const QByteArray noise = "<p>\n" + QByteArray(200000, 'x') + "\n</p>";
-        QTest::newRow("a huge page is quoted short")
-            << Call([](FrigateApiClient &a) {
-                   return run(a.getReview());
-               })
-            << QByteArray("GET") << "/api/review" << FakeResponse::html(noise) << false
-            << "Review failed: 200, unexpected answer: <p> " + QString(196, QLatin1Char('x')) + QStringLiteral("…");
+        QTest::newRow("a huge page is not quoted") << Call([](FrigateApiClient &a) {
+            return run(a.getReview());
+        }) << QByteArray("GET") << "/api/review" << FakeResponse::html(noise)
+                                                   << false << "Review failed: 200, unreadable answer from the server";
         QTest::newRow("a huge error body is quoted short")
             << Call([](FrigateApiClient &a) {
                    return run(a.getExport("e1"));

@@ -206,7 +206,7 @@ private Q_SLOTS:
                     return run(c.api->getRecordingsStorage());
                 },
                 { { "GET /api/recordings/storage", "" } },
-                R"({"front_door":{"usage":25000,"usage_percent":12.5},"garage":{"usage":26000}})" },
+                R"({"front_door":{"usage":25000,"bandwidth":1234.5},"garage":{"usage":26000}})" },
             { "getLog",
                 [](Context &c) {
                     return run(c.api->getLog("go2rtc"));
@@ -331,24 +331,21 @@ private Q_SLOTS:
                     return run(c.api->categorizeClassificationImage("bird", " open ", " 1718987131.5-open-0.73.webp "));
                 },
                 { { "POST /api/classification/bird/dataset/categorize",
-                      R"({"image":"1718987131.5-open-0.73.webp","category":"open"})" },
-                    { "POST /api/classification/bird/dataset/categorize",
-                        R"({"image_id":"1718987131.5-open-0.73.webp","category":"open"})" } },
+                    R"({"category":"open","image":"1718987131.5-open-0.73.webp","training_file":"1718987131.5-open-0.73.webp"})" } },
                 "true" },
             { "deleteClassificationTrainImages",
                 [](Context &c) {
                     return run(c.api->deleteClassificationTrainImages("bird", { "1718987140.1-closed-0.64.webp" }));
                 },
                 { { "POST /api/classification/bird/train/delete",
-                      R"({"image_ids":["1718987140.1-closed-0.64.webp"]})" },
-                    { "POST /api/classification/bird/train/delete", R"({"ids":["1718987140.1-closed-0.64.webp"]})" } },
+                    R"({"ids":["1718987140.1-closed-0.64.webp"],"image_ids":["1718987140.1-closed-0.64.webp"]})" } },
                 "true" },
             { "deleteClassificationDatasetImages",
                 [](Context &c) {
                     return run(c.api->deleteClassificationDatasetImages("bird", "closed", { "b.webp" }));
                 },
-                { { "POST /api/classification/bird/dataset/closed/delete", R"({"image_ids":["b.webp"]})" },
-                    { "POST /api/classification/bird/dataset/closed/delete", R"({"ids":["b.webp"]})" } },
+                { { "POST /api/classification/bird/dataset/closed/delete",
+                    R"({"ids":["b.webp"],"image_ids":["b.webp"]})" } },
                 "true" },
             { "getClassificationDataset after the edits",
                 [](Context &c) {

@@ -1,4 +1,5 @@
 #include "camerastate.h"
+#include "fakepush.h"
 #include "fcmservice.h"
 #include "frigatenotifypoller.h"
 #include "homeshellstate.h"
@@ -11,22 +12,6 @@
 #include <QDir>
 #include <QSettings>
 
-namespace
-{
-/// A push backend that starts and records the topics it is asked to subscribe.
-class RecordingPush : public PushMessaging
-{
-public:
-    QStringList topics;
-    QCoro::Task<ApiStatus> initialize() override { co_return Done {}; }
-    QCoro::Task<ApiStatus> subscribeToTopic(QString topic) override
-    {
-        topics << topic;
-        co_return Done {};
-    }
-};
-} // namespace
-
 /// The home shell in a real window: layout by width, the sidebar, section switching and the
 /// notification start. Screenshots land in the build tree for a look.
 class TestHomeShell : public QObject
@@ -36,7 +21,7 @@ class TestHomeShell : public QObject
 private:
     // One session walked through in order: the functions follow one user in one window after one start-up.
     ShellHarness *m_h = nullptr;
-    std::shared_ptr<RecordingPush> m_push = std::make_shared<RecordingPush>();
+    std::shared_ptr<FakePushState> m_push = std::make_shared<FakePushState>();
     FakeFrigateServer m_bait; // named in a camera's markup; must never be asked for anything
     QString m_markupName;
 
@@ -79,24 +64,25 @@ private Q_SLOTS:
         m_h->server.setCameras({ "front", "garage", m_markupName });
         m_h->storeServer();
         // Push mode with a backend that can start: the shell subscribes instead of polling.
-        QSettings().setValue(QString::fromLatin1(NotificationController::NotifyModeKey), QStringLiteral("fcm"));
-        FcmService::setBackend(m_push);
-        m_h->start();
-        QTRY_COMPARE_WITH_TIMEOUT(m_h->screen(), QStringLiteral("HomeShell"), 5000);
+        QSettings(m_h->world.settingsFile(), QSettings::IniFormat)
+            .setValue(QString::fromLatin1(NotificationController::NotifyModeKey), QStringLiteral("fcm"));
+        auto platform = std::make_shared<PlatformServices>();
+        addFakePush(*platform, m_push);
+        m_h->start(platform);
+        QTRY_COMPARE_WITH_TIMEOUT(m_h->screen(), QStringLiteral("HomeShell"), scaledMs(5000));
     }
     void cleanupTestCase()
     {
         delete m_h;
         // The shell's controller let go of push when the shell went.
         QVERIFY(!FcmService::isStarted());
-        QSettings().remove(QString::fromLatin1(NotificationController::NotifyModeKey));
-        FcmService::setBackend(std::make_shared<UnavailablePushMessaging>());
     }
 
     void shellSubscribesThePushTopicsOnce()
     {
         QTRY_VERIFY(m_push->topics.contains(QStringLiteral("frigate_all")));
-        QVERIFY(m_push->topics.contains(QStringLiteral("aqara_event")));
+        // Nothing of another sender's topics.
+        QVERIFY(!m_push->topics.contains(QStringLiteral("aqara_event")));
         QVERIFY(FcmService::isStarted());
         // Push runs, so the poller was never started.
         auto *services = AppServices::installed();
@@ -208,20 +194,19 @@ private Q_SLOTS:
         auto *cameras = CameraState::of(services)->camerasProvider();
         QTRY_COMPARE(cameras->loadedNames().size(), 3);
         m_push->topics.clear();
-        FcmService::setBackend(m_push); // not started: the next start initialises anew
         {
             NotificationController controller;
             controller.setServices(services);
             controller.start();
-            QStringList expected { "frigate_all", "aqara_event" };
+            QStringList expected { "frigate_all" };
             for (const QString &name : cameras->loadedNames())
                 expected << QStringLiteral("frigate_") + FcmService::sanitizeTopicName(name);
             QTRY_COMPARE(m_push->topics, expected);
-            QCOMPARE(expected.size(), 5);
+            QCOMPARE(expected.size(), 4);
         }
         QVERIFY(!FcmService::isStarted());
 
-        FcmService::setBackend(std::make_shared<UnavailablePushMessaging>());
+        m_push->available = false;
         const auto poller = NotificationsState::of(services)->poller();
         {
             NotificationController controller;
@@ -230,7 +215,7 @@ private Q_SLOTS:
             QTRY_VERIFY(poller->isRunning());
         }
         QVERIFY(!poller->isRunning());
-        FcmService::setBackend(m_push);
+        m_push->available = true;
     }
 
     void labelsFollowTheLanguage()

@@ -1,3 +1,5 @@
+#include "waits.h"
+
 #include <QDeadlineTimer>
 #include <QProcess>
 #include <QRegularExpression>
@@ -21,11 +23,19 @@ unsigned long windowNamed(const QString &title)
     return match.hasMatch() ? match.captured(1).toULong(nullptr, 16) : 0;
 }
 
+/// Xlib's default handler ends the process on any error; a window that is already gone when the
+/// close is sent again is an answer here, not a fault of the test.
+int ignoreXError(Display *, XErrorEvent *)
+{
+    return 0;
+}
+
 /// What a window manager sends when the user clicks the close button.
 void requestClose(unsigned long window)
 {
     Display *display = XOpenDisplay(nullptr);
     QVERIFY(display);
+    const auto previous = XSetErrorHandler(ignoreXError);
     XEvent event {};
     event.xclient.type = ClientMessage;
     event.xclient.window = window;
@@ -34,8 +44,9 @@ void requestClose(unsigned long window)
     event.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
     event.xclient.data.l[1] = CurrentTime;
     XSendEvent(display, window, False, NoEventMask, &event);
-    XFlush(display);
+    XSync(display, False);
     XCloseDisplay(display);
+    XSetErrorHandler(previous);
 }
 
 QSize sizeOf(unsigned long window)
@@ -93,17 +104,17 @@ private:
         app.start();
         QVERIFY(app.waitForStarted());
         const QString title = QStringLiteral("Quorvel Nvr");
-        QTRY_VERIFY_WITH_TIMEOUT(app.state() != QProcess::Running || windowNamed(title) != 0, 60000);
+        QTRY_VERIFY_WITH_TIMEOUT(app.state() != QProcess::Running || windowNamed(title) != 0, scaledMs(60000));
         const unsigned long window = windowNamed(title);
         QVERIFY2(window != 0, "the program ended without showing its window");
         if (openedAt) {
             // The size is restored once the window exists; wait for it to settle.
-            QTRY_VERIFY_WITH_TIMEOUT(sizeOf(window) != QSize(1180, 760), 10000);
+            QTRY_VERIFY_WITH_TIMEOUT(sizeOf(window) != QSize(1180, 760), scaledMs(10000));
             *openedAt = sizeOf(window);
         }
         if (resizeTo.isValid()) {
             resize(window, resizeTo);
-            QTRY_COMPARE_WITH_TIMEOUT(sizeOf(window), resizeTo, 10000);
+            QTRY_COMPARE_WITH_TIMEOUT(sizeOf(window), resizeTo, scaledMs(10000));
         }
 
         // A close sent while the window is still being set up can go unanswered on a loaded

@@ -137,7 +137,7 @@ private Q_SLOTS:
                 socket->write("--frame\r\nContent-Type: image/jpeg\r\n\r\n" + frame + "\r\n");
         });
         auto player = makePlayer(world, QStringLiteral("exif"));
-        QTRY_COMPARE_WITH_TIMEOUT(player->receivedFrames(), 3, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(player->receivedFrames(), 3, scaledMs(5000));
         QCOMPARE(player->pictureSize(), QSize(80, 60));
         QCOMPARE(player->image().pixelColor(40, 30).red() > 200, true);
     }
@@ -151,7 +151,7 @@ private Q_SLOTS:
         auto player = makePlayer(world, QStringLiteral("mute"));
         QSignalSpy retries(player.get(), &MjpegStreamPlayerState::retryScheduled);
         // The open limit passes (the request was sent), then the 8 s of the response limit end it.
-        QTRY_COMPARE_WITH_TIMEOUT(player->error(), QStringLiteral("No response within 8 s"), 12000);
+        QTRY_COMPARE_WITH_TIMEOUT(player->error(), QStringLiteral("No response within 8 s"), scaledMs(12000));
         QCOMPARE(retries.size(), 1);
         QVERIFY(!player->connecting());
     }
@@ -163,7 +163,7 @@ private Q_SLOTS:
         world.server.script("GET", QStringLiteral("/api/front"), FakeResponse::bytes("busy", "text/plain", 503), 1);
         auto player = makePlayer(world, QStringLiteral("front"), true);
         QSignalSpy retries(player.get(), &MjpegStreamPlayerState::retryScheduled);
-        QTRY_VERIFY_WITH_TIMEOUT(player->receivedFrames() >= 2, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(player->receivedFrames() >= 2, scaledMs(10000));
         QCOMPARE(retries.value(0).value(0).toInt(), 900); // the reconnect delay, then the stream
         QCOMPARE(world.server.count(QStringLiteral("/api/front")), 2);
         QVERIFY(player->streaming());
@@ -187,7 +187,7 @@ private Q_SLOTS:
                                      [](const auto &p) {
                                          return p->receivedFrames() > 0;
                                      }),
-            15000);
+            scaledMs(15000));
         QCOMPARE(world.server.media()->liveMjpegStreams(), 16);
         // Three managers carry the sixteen streams, not one each.
         QVERIFY(MediaNetwork::streamManagers() - managersBefore <= 3);
@@ -210,7 +210,7 @@ private Q_SLOTS:
         QVERIFY(world.server.openConnections() <= before + 1);
         QCOMPARE(world.server.media()->liveMjpegStreams(), 16);
         players.clear();
-        QTRY_COMPARE_WITH_TIMEOUT(world.server.media()->liveMjpegStreams(), 0, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(world.server.media()->liveMjpegStreams(), 0, scaledMs(5000));
     }
 
     void framesArriveDecodedAndCached()
@@ -219,7 +219,7 @@ private Q_SLOTS:
         QVERIFY(startPlayerWorld(world, true));
         QCoro::waitFor(world.services().apiClient()->ensureLoggedIn());
         auto player = makePlayer(world, QStringLiteral("front"));
-        QTRY_VERIFY_WITH_TIMEOUT(player->receivedFrames() >= 5, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(player->receivedFrames() >= 5, scaledMs(10000));
         QVERIFY(player->streaming());
         QCOMPARE(player->pictureSize(), QSize(320, 240));
         QCOMPARE(player->publishedFrames(), player->receivedFrames());
@@ -238,7 +238,7 @@ private Q_SLOTS:
         world.server.media()->setFrameIntervalMs(20);
         auto player = makePlayer(world, QStringLiteral("front"), true);
         player->setMinPublishInterval(100);
-        QTRY_VERIFY_WITH_TIMEOUT(player->receivedFrames() >= 30, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(player->receivedFrames() >= 30, scaledMs(10000));
         QVERIFY2(player->publishedFrames() * 2 < player->receivedFrames(),
             qPrintable(QStringLiteral("%1 of %2").arg(player->publishedFrames()).arg(player->receivedFrames())));
         QVERIFY(player->publishedFrames() > 0);
@@ -263,7 +263,7 @@ private Q_SLOTS:
             sawPicture = sawPicture || player->hasPicture();
         });
         // An image cut short runs into the next one; that blob shows black, the stream goes on.
-        QTRY_VERIFY_WITH_TIMEOUT(player->receivedFrames() >= 4, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(player->receivedFrames() >= 4, scaledMs(10000));
         QVERIFY(sawPicture);
         QVERIFY(player->streaming());
         QVERIFY(player->error().isEmpty());
@@ -299,7 +299,7 @@ private Q_SLOTS:
         QVERIFY(startPlayerWorld(world, true));
         QVERIFY(world.useConfig(world.config(false)));
         auto player = makePlayer(world, QStringLiteral("front"));
-        QTRY_COMPARE_WITH_TIMEOUT(player->error(), QStringLiteral("HTTP 401"), 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(player->error(), QStringLiteral("HTTP 401"), scaledMs(5000));
     }
 
     void htmlInsteadOfFramesRetriesWithBackoff()
@@ -310,7 +310,7 @@ private Q_SLOTS:
         auto player = makePlayer(world, QStringLiteral("front"));
         QSignalSpy retries(player.get(), &MjpegStreamPlayerState::retryScheduled);
         // The watchdog (every 5 s) shortens a pending delay to 250 ms once it finds the player idle.
-        QTRY_VERIFY_WITH_TIMEOUT(retries.size() >= 4, 12000);
+        QTRY_VERIFY_WITH_TIMEOUT(retries.size() >= 4, scaledMs(12000));
         QList<int> delays;
         for (const auto &args : retries)
             delays << args.at(0).toInt();
@@ -324,18 +324,18 @@ private Q_SLOTS:
         TestWorld world;
         QVERIFY(startPlayerWorld(world));
         auto player = makePlayer(world, QStringLiteral("front"));
-        QTRY_VERIFY_WITH_TIMEOUT(player->receivedFrames() >= 3, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(player->receivedFrames() >= 3, scaledMs(10000));
         QSignalSpy retries(player.get(), &MjpegStreamPlayerState::retryScheduled);
         const int connects = world.server.count(QStringLiteral("/api/front"));
         QElapsedTimer sinceKill;
         sinceKill.start();
         world.server.media()->killMjpegStreams();
-        QTRY_COMPARE_WITH_TIMEOUT(world.server.count(QStringLiteral("/api/front")), connects + 1, 6000);
+        QTRY_COMPARE_WITH_TIMEOUT(world.server.count(QStringLiteral("/api/front")), connects + 1, scaledMs(6000));
         const qint64 waited = sinceKill.elapsed();
         QCOMPARE(retries.size(), 1);
         QCOMPARE(retries.first().at(0).toInt(), 900);
         QVERIFY2(waited >= 850, qPrintable(QString::number(waited)));
-        QTRY_VERIFY_WITH_TIMEOUT(player->streaming(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(player->streaming(), scaledMs(5000));
         QVERIFY(player->hasPicture()); // the last picture stayed meanwhile
     }
 
@@ -345,15 +345,15 @@ private Q_SLOTS:
         QVERIFY(startPlayerWorld(world));
         world.server.media()->setMjpegFault(FakeMedia::MjpegFault::Stall, 2);
         auto player = makePlayer(world, QStringLiteral("front"));
-        QTRY_COMPARE_WITH_TIMEOUT(player->receivedFrames(), 2, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(player->receivedFrames(), 2, scaledMs(5000));
         QSignalSpy retries(player.get(), &MjpegStreamPlayerState::retryScheduled);
         QElapsedTimer clock;
         clock.start();
         // Silence of more than 16 s is noticed on a 5 s watchdog tick, then reconnects after 250 ms.
-        QTRY_COMPARE_WITH_TIMEOUT(world.server.count(QStringLiteral("/api/front")), 2, 25000);
+        QTRY_COMPARE_WITH_TIMEOUT(world.server.count(QStringLiteral("/api/front")), 2, scaledMs(25000));
         QVERIFY2(clock.elapsed() >= 15000, qPrintable(QString::number(clock.elapsed())));
         QCOMPARE(retries.first().at(0).toInt(), 250);
-        QTRY_COMPARE_WITH_TIMEOUT(player->receivedFrames(), 4, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(player->receivedFrames(), 4, scaledMs(5000));
     }
 
     void backgroundClosesTheStreamAndForegroundReconnects()
@@ -361,10 +361,10 @@ private Q_SLOTS:
         TestWorld world;
         QVERIFY(startPlayerWorld(world));
         auto player = makePlayer(world, QStringLiteral("front"));
-        QTRY_VERIFY_WITH_TIMEOUT(player->receivedFrames() >= 2, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(player->receivedFrames() >= 2, scaledMs(10000));
         player->handleApplicationState(Qt::ApplicationHidden);
         QVERIFY(!player->connecting());
-        QTRY_COMPARE_WITH_TIMEOUT(world.server.media()->liveMjpegStreams(), 0, 3000);
+        QTRY_COMPARE_WITH_TIMEOUT(world.server.media()->liveMjpegStreams(), 0, scaledMs(3000));
         QVERIFY(player->hasPicture());
         const int connects = world.server.count(QStringLiteral("/api/front"));
         QVERIFY(staysFalse( // no reconnect while away
@@ -376,7 +376,7 @@ private Q_SLOTS:
         player->handleApplicationState(Qt::ApplicationActive);
         QCOMPARE(retries.size(), 1);
         QCOMPARE(retries.first().at(0).toInt(), 250);
-        QTRY_COMPARE_WITH_TIMEOUT(world.server.count(QStringLiteral("/api/front")), connects + 1, 3000);
+        QTRY_COMPARE_WITH_TIMEOUT(world.server.count(QStringLiteral("/api/front")), connects + 1, scaledMs(3000));
     }
 
     void closingThePlayerEndsItsStreamAtOnce()
@@ -384,7 +384,7 @@ private Q_SLOTS:
         TestWorld world;
         QVERIFY(startPlayerWorld(world));
         auto player = makePlayer(world, QStringLiteral("front"));
-        QTRY_VERIFY_WITH_TIMEOUT(player->receivedFrames() > 0, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(player->receivedFrames() > 0, scaledMs(10000));
         QNetworkAccessManager *manager = player->networkAccessManager();
         QVERIFY(manager);
         QSignalSpy ended(manager, &QNetworkAccessManager::finished);
@@ -392,7 +392,7 @@ private Q_SLOTS:
         // Cancelled before the close returns, not on a later turn of the event loop.
         QCOMPARE(ended.size(), 1);
         QCOMPARE(ended.first().at(0).value<QNetworkReply *>()->error(), QNetworkReply::OperationCanceledError);
-        QTRY_COMPARE_WITH_TIMEOUT(world.server.media()->liveMjpegStreams(), 0, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(world.server.media()->liveMjpegStreams(), 0, scaledMs(5000));
     }
 
     void serverGoneMidStreamAndManyPlayersLeakNothing()
@@ -405,22 +405,22 @@ private Q_SLOTS:
             auto player = makePlayer(*world, camera);
             // Closed mid-stream, at once, or once its request reached the server.
             if (round % 5 == 0)
-                QTRY_VERIFY_WITH_TIMEOUT(player->receivedFrames() > 0, 10000);
+                QTRY_VERIFY_WITH_TIMEOUT(player->receivedFrames() > 0, scaledMs(10000));
             else if (round % 5 != 1)
-                QTRY_VERIFY_WITH_TIMEOUT(world->server.count(QStringLiteral("/api/") + camera) > asked, 5000);
+                QTRY_VERIFY_WITH_TIMEOUT(world->server.count(QStringLiteral("/api/") + camera) > asked, scaledMs(5000));
         }
-        QTRY_COMPARE_WITH_TIMEOUT(MediaNetwork::openReplies(), 0, 3000);
-        QTRY_COMPARE_WITH_TIMEOUT(world->server.media()->liveMjpegStreams(), 0, 3000);
+        QTRY_COMPARE_WITH_TIMEOUT(MediaNetwork::openReplies(), 0, scaledMs(3000));
+        QTRY_COMPARE_WITH_TIMEOUT(world->server.media()->liveMjpegStreams(), 0, scaledMs(3000));
         MediaNetwork::closeAllConnections(); // kept for reuse otherwise
-        QTRY_COMPARE_WITH_TIMEOUT(world->server.openConnections(), 0, 3000);
+        QTRY_COMPARE_WITH_TIMEOUT(world->server.openConnections(), 0, scaledMs(3000));
 
         auto player = makePlayer(*world, QStringLiteral("front"));
-        QTRY_VERIFY_WITH_TIMEOUT(player->receivedFrames() > 0, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(player->receivedFrames() > 0, scaledMs(10000));
         world->server.close(); // the server disappears mid-stream
-        QTRY_VERIFY_WITH_TIMEOUT(!player->streaming(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(!player->streaming(), scaledMs(5000));
         QVERIFY(player->hasPicture());
         player.reset();
-        QTRY_COMPARE_WITH_TIMEOUT(MediaNetwork::openReplies(), 0, 3000);
+        QTRY_COMPARE_WITH_TIMEOUT(MediaNetwork::openReplies(), 0, scaledMs(3000));
     }
 };
 

@@ -1,6 +1,10 @@
 #include "frigateserverconfig.h"
+#include "mediarelay.h"
 #include "mpvcontroller.h"
+#include "waits.h"
 
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QSslCertificate>
@@ -25,6 +29,7 @@ public:
 
     QList<Request> requests;
     QMap<QByteArray, QByteArray> routes;
+    QMap<QByteArray, QByteArray> mpvRoutes; // answers to mpv alone, before `routes`
     QSslCertificate certificate;
     QSslKey key;
 
@@ -74,7 +79,11 @@ protected:
                     request.headers.insert(lines[i].left(colon).trimmed().toLower(), lines[i].mid(colon + 1).trimmed());
             }
             requests << request;
-            socket->write(routes.value(request.path, "HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\n\r\n"));
+            const bool mpv = request.headers.value("user-agent").contains("libmpv");
+            if (mpv && mpvRoutes.contains(request.path))
+                socket->write(mpvRoutes.value(request.path));
+            else
+                socket->write(routes.value(request.path, "HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\n\r\n"));
             socket->disconnectFromHost();
         });
         connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
@@ -84,6 +93,17 @@ protected:
 QByteArray redirectTo(const QString &location)
 {
     return "HTTP/1.1 302 Found\r\nLocation: " + location.toUtf8() + "\r\nContent-Length: 0\r\n\r\n";
+}
+
+QByteArray answer(const QByteArray &type, const QByteArray &body)
+{
+    return "HTTP/1.1 200 OK\r\nContent-Type: " + type + "\r\nContent-Length: " + QByteArray::number(body.size())
+        + "\r\n\r\n" + body;
+}
+
+bool carriesCredentials(const QMap<QByteArray, QByteArray> &headers)
+{
+    return headers.contains("authorization") || headers.contains("cookie");
 }
 
 const QMap<QString, QString> kCredentials { { QStringLiteral("Cookie"), QStringLiteral("frigate_token=abc") },
@@ -185,13 +205,13 @@ private Q_SLOTS:
             headers,
             allowSelfSigned ? MpvController::TlsTrust::AllowSelfSigned : MpvController::TlsTrust::Verify);
         if (allowSelfSigned) {
-            QTRY_VERIFY_WITH_TIMEOUT(!server.fromMpv().isEmpty(), 20000);
+            QTRY_VERIFY_WITH_TIMEOUT(!server.fromMpv().isEmpty(), scaledMs(20000));
             const auto seen = server.fromMpv().constFirst().headers;
             QCOMPARE(seen.value("x-probe"), QByteArray("1"));
             QCOMPARE(seen.contains("authorization"), withCredentials);
         } else {
             // The handshake fails before any request: the server sees nothing at all.
-            QTRY_VERIFY_WITH_TIMEOUT(!failed.isEmpty(), 20000);
+            QTRY_VERIFY_WITH_TIMEOUT(!failed.isEmpty(), scaledMs(20000));
             QVERIFY(server.requests.isEmpty());
         }
     }
@@ -219,7 +239,7 @@ private Q_SLOTS:
         QVERIFY(player.isValid());
         player.setVideoOutputReady();
         player.open(media.base() + QStringLiteral("/clip.mp4"), kCredentials, server);
-        QTRY_VERIFY_WITH_TIMEOUT(!media.fromMpv().isEmpty(), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(!media.fromMpv().isEmpty(), scaledMs(20000));
         for (const auto &r : media.requests) {
             QCOMPARE(r.headers.contains("authorization"), sent);
             QCOMPARE(r.headers.contains("cookie"), sent);
@@ -247,9 +267,15 @@ private Q_SLOTS:
         QVERIFY(player.isValid());
         player.setVideoOutputReady();
         player.open(origin.base() + QStringLiteral("/stream"), kCredentials);
-        QTRY_VERIFY_WITH_TIMEOUT(!target.fromMpv().isEmpty(), 20000);
-        const auto moved = target.fromMpv().constFirst();
-        QCOMPARE(moved.path, QByteArray("/moved"));
+        const auto movedOne = [&] {
+            for (const auto &r : target.fromMpv()) {
+                if (r.path == "/moved")
+                    return std::optional(r);
+            }
+            return std::optional<RecordingServer::Request>();
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(movedOne().has_value(), scaledMs(20000));
+        const auto moved = *movedOne();
         QCOMPARE(moved.headers.contains("authorization"), sameOrigin);
         QCOMPARE(moved.headers.contains("cookie"), sameOrigin);
         if (!sameOrigin) {
@@ -257,6 +283,101 @@ private Q_SLOTS:
             for (const auto &r : other.requests)
                 QVERIFY(!r.headers.contains("authorization") && !r.headers.contains("cookie"));
         }
+    }
+
+    /// The server answers a first look at the address plainly and sends only mpv's own requests
+    /// elsewhere: a redirect to another port, or an HLS playlist whose segments live on another port.
+    void laterRequestsToAnotherOrigin_data()
+    {
+        QTest::addColumn<bool>("playlist");
+        QTest::newRow("redirect of mpv's request") << false;
+        QTest::newRow("playlist with segments elsewhere") << true;
+    }
+
+    void laterRequestsToAnotherOrigin()
+    {
+        QFETCH(bool, playlist);
+        RecordingServer origin;
+        RecordingServer other;
+        QVERIFY(origin.listen(QHostAddress::LocalHost));
+        QVERIFY(other.listen(QHostAddress::LocalHost)); // the same host, another port
+        if (playlist) {
+            const QByteArray list = "#EXTM3U\n#EXT-X-VERSION:3\n#EXT-X-TARGETDURATION:2\n#EXT-X-MEDIA-SEQUENCE:0\n"
+                                    "#EXTINF:2.0,\n"
+                + other.base().toUtf8() + "/seg0.ts\n#EXTINF:2.0,\n" + other.base().toUtf8()
+                + "/seg1.ts\n#EXT-X-ENDLIST\n";
+            origin.routes.insert("/vod/index.m3u8", answer("application/vnd.apple.mpegurl", list));
+        } else {
+            origin.routes.insert("/vod/index.m3u8", answer("video/mp4", QByteArray(64, 'x')));
+            origin.mpvRoutes.insert("/vod/index.m3u8", redirectTo(other.base() + QStringLiteral("/moved.mp4")));
+        }
+        FrigateServerConfig server;
+        server.httpBase = origin.base();
+
+        MpvController player(MpvController::Options { 0, false });
+        QVERIFY(player.isValid());
+        player.setVideoOutputReady();
+        player.open(origin.base() + QStringLiteral("/vod/index.m3u8"), kCredentials, server);
+        QTRY_VERIFY_WITH_TIMEOUT(!other.fromMpv().isEmpty(), 20000);
+        QVERIFY(!origin.fromMpv().isEmpty());
+        for (const auto &r : origin.fromMpv())
+            QVERIFY2(carriesCredentials(r.headers), "the server itself gets them");
+        for (const auto &r : other.requests)
+            QVERIFY2(!carriesCredentials(r.headers), r.path.constData());
+    }
+
+    /// mpv reaches the server through a loopback relay; nobody else can use it to send our
+    /// credentials: a request without the player's token is refused before anything goes out.
+    void relayAnswersOnlyItsPlayer()
+    {
+        RecordingServer origin;
+        QVERIFY(origin.listen(QHostAddress::LocalHost));
+        origin.routes.insert("/clip.mp4",
+            "HTTP/1.1 206 Partial Content\r\nContent-Type: video/mp4\r\nContent-Range: bytes 2-5/10\r\n"
+            "Content-Length: 4\r\n\r\nabcd");
+        MediaRelay::Route route;
+        route.origin = QUrl(origin.base());
+        route.headers = { { "Cookie", "frigate_token=abc" } };
+        const QByteArray token = MediaRelay::addRoute(route);
+        QCOMPARE(token.size(), 32);
+        const QUrl address(MediaRelay::addressFor(token, QUrl(origin.base() + QStringLiteral("/clip.mp4"))));
+        QCOMPARE(address.host(), QStringLiteral("127.0.0.1"));
+
+        QNetworkAccessManager network;
+        const auto get = [&](const QUrl &url) {
+            QNetworkRequest request(url);
+            request.setRawHeader("Range", "bytes=2-5");
+            std::unique_ptr<QNetworkReply> reply(network.get(request));
+            // An unfinished reply reads as status 0 below.
+            (void)QTest::qWaitFor(
+                [&] {
+                    return reply->isFinished();
+                },
+                10000);
+            return reply;
+        };
+        QByteArray wrong = token;
+        wrong[0] = wrong[0] == '0' ? '1' : '0';
+        const QString forged = address.toString().replace(QString::fromLatin1(token), QString::fromLatin1(wrong));
+        const QString bare = QStringLiteral("http://127.0.0.1:%1/clip.mp4").arg(address.port());
+        for (const QString &refused : { forged, bare }) {
+            const auto reply = get(QUrl(refused));
+            QCOMPARE(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 403);
+        }
+        QVERIFY(origin.requests.isEmpty());
+
+        // The player's own token: the range goes through, the cookie is added on the way.
+        const auto reply = get(address);
+        QCOMPARE(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 206);
+        QCOMPARE(reply->rawHeader("Content-Range"), QByteArray("bytes 2-5/10"));
+        QCOMPARE(reply->readAll(), QByteArray("abcd"));
+        QCOMPARE(origin.requests.size(), 1);
+        QCOMPARE(origin.requests[0].headers.value("range"), QByteArray("bytes=2-5"));
+        QCOMPARE(origin.requests[0].headers.value("cookie"), QByteArray("frigate_token=abc"));
+
+        MediaRelay::removeRoute(token);
+        QCOMPARE(get(address)->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 403);
+        QCOMPARE(origin.requests.size(), 1);
     }
 };
 

@@ -1,4 +1,5 @@
 #include "mpvhandle.h"
+#include "waits.h"
 
 #include <QFile>
 #include <QProcess>
@@ -38,7 +39,8 @@ private Q_SLOTS:
         app.setProcessChannelMode(QProcess::ForwardedChannels);
         app.start();
         QVERIFY(app.waitForStarted());
-        QTRY_VERIFY_WITH_TIMEOUT(app.state() != QProcess::Running || windowShown(QStringLiteral("Quorvel Nvr")), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(app.state() != QProcess::Running || windowShown(QStringLiteral("Quorvel Nvr")),
+            scaledMs(20000));
         QCOMPARE(app.state(), QProcess::Running);
         QVERIFY2(!mapsLibmpv(app.processId()), "libmpv was loaded by a start that shows no video");
         app.terminate();

@@ -1,6 +1,7 @@
 #include "mpvcontroller.h"
 #include "mpvhandle.h"
 #include "mpvvideoitem.h"
+#include "waits.h"
 
 #include <QProcess>
 #include <QQuickWindow>
@@ -63,7 +64,7 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         QCOMPARE(window.rendererInterface()->graphicsApi() == QSGRendererInterface::Software, software);
         for (MpvVideoItem *item : items)
-            QTRY_VERIFY_WITH_TIMEOUT(item->renderedFrames() > 10, 20000);
+            QTRY_VERIFY_WITH_TIMEOUT(item->renderedFrames() > 10, scaledMs(20000));
 
         // testsrc is bright and colourful over most of the frame: a black tile drew nothing.
         const QImage shot = window.grabWindow();
@@ -81,8 +82,8 @@ private Q_SLOTS:
         for (MpvVideoItem *item : items)
             item->setController(nullptr);
         players.clear();
-        QTRY_COMPARE_WITH_TIMEOUT(MpvHandle::liveCount(), 0, 10000);
-        QTRY_COMPARE_WITH_TIMEOUT(MpvVideoItem::liveRenderContexts(), 0, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(MpvHandle::liveCount(), 0, scaledMs(10000));
+        QTRY_COMPARE_WITH_TIMEOUT(MpvVideoItem::liveRenderContexts(), 0, scaledMs(10000));
     }
 };
 

@@ -104,7 +104,7 @@ private Q_SLOTS:
         });
         m_h->storeServer(QStringLiteral("admin"), QStringLiteral("secret"));
         m_h->start();
-        QTRY_COMPARE_WITH_TIMEOUT(m_h->screen(), QStringLiteral("HomeShell"), 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(m_h->screen(), QStringLiteral("HomeShell"), scaledMs(5000));
         QTRY_VERIFY(cameraPage());
     }
     void init()
@@ -128,7 +128,7 @@ private Q_SLOTS:
     {
         auto *state = openPage();
         QVERIFY(state);
-        QTRY_VERIFY_WITH_TIMEOUT(state->player()->isFileLoaded() && settled(state), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(state->player()->isFileLoaded() && settled(state), scaledMs(20000));
 
         const auto recordings = m_h->server.requestsTo("/api/front/recordings");
         QCOMPARE(recordings.size(), 1);
@@ -151,7 +151,7 @@ private Q_SLOTS:
         // The last two hours: the page on screen shows their bars and marks on the day timeline.
         m_h->server.clearRequests();
         state->applyQuickRange(7200);
-        QTRY_VERIFY_WITH_TIMEOUT(state->player()->isFileLoaded() && settled(state), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(state->player()->isFileLoaded() && settled(state), scaledMs(20000));
         const auto twoHours = m_h->server.requestsTo("/api/front/recordings");
         QCOMPARE(twoHours.size(), 1);
         QCOMPARE(query(twoHours.first(), "before") - query(twoHours.first(), "after"), 7200);
@@ -185,7 +185,7 @@ private Q_SLOTS:
             FakeResponse::json(QJsonObject { { "success", false }, { "message", "Unauthorized" } }, 401));
         auto *state = openPage();
         QVERIFY(state);
-        QTRY_VERIFY_WITH_TIMEOUT(settled(state), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(settled(state), scaledMs(20000));
         QCOMPARE(state->eventsPanel(), CameraPlaybackPageState::Error);
         QVERIFY2(state->eventsError().contains("401"), qPrintable(state->eventsError()));
         auto *retry = m_h->currentScreen()->findChild<QQuickItem *>("eventsRetry");
@@ -193,7 +193,7 @@ private Q_SLOTS:
 
         m_h->server.clearScripts();
         QMetaObject::invokeMethod(retry, "clicked");
-        QTRY_VERIFY_WITH_TIMEOUT(state->eventsPanel() == CameraPlaybackPageState::Rows, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(state->eventsPanel() == CameraPlaybackPageState::Rows, scaledMs(10000));
         QVERIFY(state->eventsError().isEmpty());
     }
 
@@ -201,7 +201,7 @@ private Q_SLOTS:
     {
         auto *state = openPage();
         QVERIFY(state);
-        QTRY_VERIFY_WITH_TIMEOUT(settled(state), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(settled(state), scaledMs(20000));
         const auto connection = AppServices::installed()->apiClient()->connection();
         QList<std::chrono::milliseconds> sharedLimitWhileStalled;
         const QDateTime now = QDateTime::currentDateTime();
@@ -229,7 +229,7 @@ private Q_SLOTS:
         state->setEventsTimeLimit(400ms);
         m_h->server.clearRequests();
         state->playRange(now.addSecs(-6 * 3600), now);
-        QTRY_VERIFY_WITH_TIMEOUT(settled(state) && chunk >= 12, 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(settled(state) && chunk >= 12, scaledMs(20000));
 
         // Twelve half-hour chunks (the transport may send a dropped one twice).
         QSet<QPair<qint64, qint64>> chunkRanges;
@@ -262,7 +262,7 @@ private Q_SLOTS:
     {
         auto *state = openPage();
         QVERIFY(state);
-        QTRY_VERIFY_WITH_TIMEOUT(settled(state), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(settled(state), scaledMs(20000));
         const QDateTime now = QDateTime::currentDateTime();
         const QDateTime olderStart = now.addSecs(-7200);
         const QDateTime newerStart = now.addSecs(-900);
@@ -281,11 +281,11 @@ private Q_SLOTS:
             return eventsEvery(r, 120, "new");
         };
         state->playRange(olderStart, now);
-        QTRY_VERIFY_WITH_TIMEOUT(state->opening(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(state->opening(), scaledMs(10000));
         // A play asked for while the older range opens is kept and wins.
         state->playRange(newerStart, now);
         state->retry(); // a reload of the same range on top
-        QTRY_VERIFY_WITH_TIMEOUT(state->player()->isFileLoaded() && settled(state), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(state->player()->isFileLoaded() && settled(state), scaledMs(20000));
         QCOMPARE(state->playingRange().start, newerStart);
         QVERIFY(state->openedUrl().contains(QStringLiteral("/start/%1/").arg(newerStart.toSecsSinceEpoch())));
         auto *pill = m_h->currentScreen()->findChild<QQuickItem *>("rangePill");
@@ -298,7 +298,7 @@ private Q_SLOTS:
     {
         auto *state = openPage();
         QVERIFY(state);
-        QTRY_VERIFY_WITH_TIMEOUT(settled(state), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(settled(state), scaledMs(20000));
         const QDateTime now = QDateTime::currentDateTime();
         const QDateTime olderStart = now.addSecs(-7200);
         m_events = [=](const FakeRequest &r) {
@@ -308,7 +308,7 @@ private Q_SLOTS:
         };
         state->playRange(olderStart, now);
         state->playRange(now.addSecs(-600), now);
-        QTRY_VERIFY_WITH_TIMEOUT(settled(state), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(settled(state), scaledMs(20000));
         // The older answer comes after the newer one and is not applied.
         QVERIFY(staysFalse(
             [&] {
@@ -322,7 +322,7 @@ private Q_SLOTS:
     {
         auto *state = openPage();
         QVERIFY(state);
-        QTRY_VERIFY_WITH_TIMEOUT(settled(state), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(settled(state), scaledMs(20000));
         QQuickItem *page = m_h->currentScreen();
 
         QMetaObject::invokeMethod(page->findChild<QQuickItem *>("toolsButton"), "clicked");
@@ -330,7 +330,7 @@ private Q_SLOTS:
         QQuickItem *hour = nullptr;
         QTRY_VERIFY((hour = findItem(overlay, "quick_3600")) && hour->isVisible() && popupsSettled(m_h->window()));
         QMetaObject::invokeMethod(hour, "clicked");
-        QTRY_VERIFY_WITH_TIMEOUT(settled(state) && state->player()->isFileLoaded(), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(settled(state) && state->player()->isFileLoaded(), scaledMs(20000));
         QCOMPARE(state->rangeStart().secsTo(state->rangeEnd()), 3600);
         QVERIFY(state->openedUrl().endsWith("/clip.mp4"));
         // A quick range keeps the sheet open; the quality source closes it and plays again.
@@ -339,7 +339,7 @@ private Q_SLOTS:
         QMetaObject::invokeMethod(fast, "clicked");
         QTRY_VERIFY(popupsSettled(m_h->window()) && !fast->isVisible());
         QCOMPARE(state->sourceMode(), CameraPlaybackPageState::Preview);
-        QTRY_VERIFY_WITH_TIMEOUT(settled(state) && state->openedUrl().endsWith("/preview.mp4"), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(settled(state) && state->openedUrl().endsWith("/preview.mp4"), scaledMs(20000));
 
         // Export hands the range to the export dialog in epoch seconds.
         QMetaObject::invokeMethod(page->findChild<QQuickItem *>("exportButton"), "clicked");
@@ -365,7 +365,7 @@ private Q_SLOTS:
         QMetaObject::invokeMethod(dialog, "accept");
         QTRY_VERIFY(!exportButton->isEnabled());
         QVERIFY(exportButton->findChild<QQuickItem *>("exportBusy")->isVisible());
-        QTRY_VERIFY_WITH_TIMEOUT(exportButton->isEnabled(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(exportButton->isEnabled(), scaledMs(10000));
         auto *snack = dialog->findChild<QQuickItem *>("exportCreateSnack");
         QVERIFY(snack);
         QTRY_COMPARE(snack->findChild<QQuickItem *>("snackText")->property("text").toString(),
@@ -379,7 +379,7 @@ private Q_SLOTS:
     {
         auto *state = openPage();
         QVERIFY(state);
-        QTRY_VERIFY_WITH_TIMEOUT(settled(state), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(settled(state), scaledMs(20000));
         // In the first ten minutes after midnight the opening range starts yesterday, so the page
         // shows yesterday; the steps below are written for a page that opens on today.
         if (state->rangeStart().date() != QDate::currentDate())
@@ -391,7 +391,8 @@ private Q_SLOTS:
         // Previous day: yesterday from midnight to midnight, the cursor at its start.
         m_h->server.clearRequests();
         QMetaObject::invokeMethod(page->findChild<QQuickItem *>("previousDay"), "clicked");
-        QTRY_VERIFY_WITH_TIMEOUT(settled(state) && !m_h->server.requestsTo("/api/front/recordings").isEmpty(), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(settled(state) && !m_h->server.requestsTo("/api/front/recordings").isEmpty(),
+            scaledMs(20000));
         const QDate yesterday = QDate::currentDate().addDays(-1);
         const QDateTime midnight(yesterday, QTime(0, 0));
         QCOMPARE(state->rangeStart(), midnight);
@@ -421,7 +422,7 @@ private Q_SLOTS:
         const QDateTime cursor = state->cursor();
         QCOMPARE(state->rangeStart(), cursor.addSecs(-300));
         QCOMPARE(state->rangeEnd(), cursor.addSecs(300));
-        QTRY_VERIFY_WITH_TIMEOUT(settled(state), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(settled(state), scaledMs(20000));
         QCOMPARE(m_h->server.requestsTo("/api/front/recordings").size(), 1);
         QCOMPARE(page->findChild<QQuickItem *>("rangePill")->property("text").toString(),
             cursor.addSecs(-300).toString("MM-dd HH:mm:ss"));
@@ -430,14 +431,14 @@ private Q_SLOTS:
         QMetaObject::invokeMethod(next, "clicked");
         QTRY_VERIFY(!next->isEnabled());
         QCOMPARE(state->cursor(), QDateTime(QDate::currentDate(), QTime(0, 0)));
-        QTRY_VERIFY_WITH_TIMEOUT(settled(state), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(settled(state), scaledMs(20000));
     }
 
     void badAnswersAndRanges()
     {
         auto *state = openPage();
         QVERIFY(state);
-        QTRY_VERIFY_WITH_TIMEOUT(settled(state), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(settled(state), scaledMs(20000));
         QSignalSpy messages(state, &CameraPlaybackPageState::message);
 
         // The clip answers with an HTML page: it is not played, the preview is.
@@ -451,14 +452,14 @@ private Q_SLOTS:
         state->playRange(start, now);
         QTRY_VERIFY_WITH_TIMEOUT(state->player()->isFileLoaded() && settled(state)
                 && state->playingRange().start == start,
-            20000);
+            scaledMs(20000));
         QVERIFY(state->openedUrl().endsWith("/preview.mp4"));
 
         // A range inside one whole second opens nothing.
         const QString opened = state->openedUrl();
         const QDateTime second = QDateTime::fromSecsSinceEpoch(now.toSecsSinceEpoch() - 100);
         state->playRange(second.addMSecs(100), second.addMSecs(900));
-        QTRY_VERIFY_WITH_TIMEOUT(settled(state) && !messages.isEmpty(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(settled(state) && !messages.isEmpty(), scaledMs(10000));
         QCOMPARE(messages.last().first().toString(), QStringLiteral("Invalid range: end must be after start"));
         QCOMPARE(state->openedUrl(), opened);
 
@@ -477,7 +478,7 @@ private Q_SLOTS:
                 FakeResponse::json(QJsonObject { { "detail", "Not Found" } }, 404));
         messages.clear();
         state->playRange(empty, empty.addSecs(600));
-        QTRY_VERIFY_WITH_TIMEOUT(settled(state) && !messages.isEmpty(), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(settled(state) && !messages.isEmpty(), scaledMs(20000));
         QVERIFY2(messages.last().first().toString().startsWith("Play failed: "),
             qPrintable(messages.last().first().toString()));
         QCOMPARE(state->hoursPanel(), CameraPlaybackPageState::Empty);
@@ -489,11 +490,11 @@ private Q_SLOTS:
     {
         auto *state = openPage();
         QVERIFY(state);
-        QTRY_VERIFY_WITH_TIMEOUT(state->player()->isFileLoaded() && settled(state), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(state->player()->isFileLoaded() && settled(state), scaledMs(20000));
         QSignalSpy messages(state, &CameraPlaybackPageState::message);
         m_h->server.close();
         state->applyQuickRange(1800);
-        QTRY_VERIFY_WITH_TIMEOUT(settled(state) && !messages.isEmpty(), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(settled(state) && !messages.isEmpty(), scaledMs(30000));
         QVERIFY2(messages.last().first().toString().startsWith("Play failed: "),
             qPrintable(messages.last().first().toString()));
         QCOMPARE(state->eventsPanel(), CameraPlaybackPageState::Error);

@@ -8,6 +8,7 @@
 #include "mpvvideoitem.h"
 #include "rtsptestsource.h"
 #include "testworld.h"
+#include "waits.h"
 
 #include <QDir>
 #include <QJsonDocument>
@@ -258,20 +259,20 @@ private Q_SLOTS:
         for (const char *video : { "rtsp", "hls" }) {
             AutoStreamPlayerState *state = stateOf(video);
             QVERIFY(state);
-            QTRY_VERIFY_WITH_TIMEOUT(state->videoVisible(), 20000);
+            QTRY_VERIFY_WITH_TIMEOUT(state->videoVisible(), scaledMs(20000));
             QVERIFY(state->videoController());
             QCOMPARE(state->videoController()->videoWidth(), 320);
             QCOMPARE(state->videoController()->videoHeight(), 240);
             auto *item = root->findChild<QQuickItem *>(QString::fromLatin1(video))->findChild<MpvVideoItem *>();
             QVERIFY(item);
-            QTRY_VERIFY_WITH_TIMEOUT(item->renderedFrames() > 3, 10000);
+            QTRY_VERIFY_WITH_TIMEOUT(item->renderedFrames() > 3, scaledMs(10000));
         }
         QCOMPARE(stateOf("rtsp")->kind(), StreamMode::Main);
         QCOMPARE(stateOf("hls")->kind(), StreamMode::Hls);
         QCOMPARE(stateOf("mjpeg")->view(), AutoStreamPlayerState::Mjpeg);
         QCOMPARE(stateOf("snapshot")->view(), AutoStreamPlayerState::Snapshot);
         QCOMPARE(stateOf("birdseye")->view(), AutoStreamPlayerState::Birdseye);
-        QTRY_VERIFY_WITH_TIMEOUT(world.server.count(QStringLiteral("/api/porch/latest.jpg")) > 1, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(world.server.count(QStringLiteral("/api/porch/latest.jpg")) > 1, scaledMs(10000));
         // Every cell of the composite has its picture.
         const auto birdseyeCells = [&] {
             int shown = 0;
@@ -281,9 +282,9 @@ private Q_SLOTS:
             }
             return shown;
         };
-        QTRY_COMPARE_WITH_TIMEOUT(birdseyeCells(), 3, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(birdseyeCells(), 3, scaledMs(10000));
         QTRY_VERIFY_WITH_TIMEOUT(stateOf("snapshot") && litShare(window->grabWindow(), { 5, 370, 420, 360 }) > 0.5,
-            10000);
+            scaledMs(10000));
 
         const QImage shot = window->grabWindow();
         const QString png = QStringLiteral(TEST_BUILD_DIR) + QStringLiteral("/players.png");
@@ -311,8 +312,8 @@ private Q_SLOTS:
         }
 
         root.reset();
-        QTRY_COMPARE_WITH_TIMEOUT(MpvHandle::liveCount(), 0, 10000);
-        QTRY_COMPARE_WITH_TIMEOUT(MpvVideoItem::liveRenderContexts(), 0, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(MpvHandle::liveCount(), 0, scaledMs(10000));
+        QTRY_COMPARE_WITH_TIMEOUT(MpvVideoItem::liveRenderContexts(), 0, scaledMs(10000));
     }
 
     void fullViewFallsBackToMjpegAndStaysThere()
@@ -331,14 +332,14 @@ private Q_SLOTS:
         });
         // No RTSP source listens and the relay has no HLS: main, sub, hls, then MJPEG, whose
         // failures stay inside the MJPEG player: it reconnects and the view never moves on.
-        QTRY_COMPARE_WITH_TIMEOUT(state->kind(), StreamMode::Mjpeg, 60000);
+        QTRY_COMPARE_WITH_TIMEOUT(state->kind(), StreamMode::Mjpeg, scaledMs(60000));
         const int attempts = world.server.count(QStringLiteral("/api/front"));
-        QTRY_VERIFY_WITH_TIMEOUT(world.server.count(QStringLiteral("/api/front")) >= attempts + 2, 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(world.server.count(QStringLiteral("/api/front")) >= attempts + 2, scaledMs(15000));
         QCOMPARE(kinds,
             (QList<StreamMode::Kind> { StreamMode::Main, StreamMode::Sub, StreamMode::Hls, StreamMode::Mjpeg }));
         QCOMPARE(state->view(), AutoStreamPlayerState::Mjpeg);
         QCOMPARE(state->error(), QString());
-        QTRY_COMPARE_WITH_TIMEOUT(MpvHandle::liveCount(), 0, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(MpvHandle::liveCount(), 0, scaledMs(5000));
     }
 
     void oneServiceUnavailableKeepsTheLiveView()
@@ -350,7 +351,8 @@ private Q_SLOTS:
         QVERIFY2(scene.root, qPrintable(scene.error));
         AutoStreamPlayerState *state = scene.state();
         auto *mjpeg = scene.inner<MjpegStreamPlayerState>();
-        QTRY_VERIFY_WITH_TIMEOUT((mjpeg = scene.inner<MjpegStreamPlayerState>()) && mjpeg->receivedFrames() > 0, 15000);
+        QTRY_VERIFY_WITH_TIMEOUT((mjpeg = scene.inner<MjpegStreamPlayerState>()) && mjpeg->receivedFrames() > 0,
+            scaledMs(15000));
         QCOMPARE(world.server.count(QStringLiteral("/api/front")), 2); // the 503, then the stream
         QCOMPARE(state->view(), AutoStreamPlayerState::Mjpeg);
         QCOMPARE(world.server.count(QStringLiteral("/api/front/latest.jpg")), 0);
@@ -368,14 +370,14 @@ private Q_SLOTS:
         Scene scene(world, kOnePlayer, StreamMode::Hls);
         QVERIFY2(scene.root, qPrintable(scene.error));
         AutoStreamPlayerState *state = scene.state();
-        QTRY_COMPARE_WITH_TIMEOUT(state->kind(), StreamMode::Mjpeg, 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(state->kind(), StreamMode::Mjpeg, scaledMs(30000));
         QTRY_VERIFY_WITH_TIMEOUT(scene.inner<MjpegStreamPlayerState>()
                 && scene.inner<MjpegStreamPlayerState>()->receivedFrames() > 0,
-            10000);
+            scaledMs(10000));
         // The relay has its stream again: the next picture after the interval brings HLS back.
         world.server.media()->setHlsMissing({});
-        QTRY_COMPARE_WITH_TIMEOUT(state->kind(), StreamMode::Hls, 20000);
-        QTRY_VERIFY_WITH_TIMEOUT(state->videoVisible(), 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(state->kind(), StreamMode::Hls, scaledMs(20000));
+        QTRY_VERIFY_WITH_TIMEOUT(state->videoVisible(), scaledMs(30000));
     }
 
     void hiddenCoverSendsNoRequest()
@@ -385,7 +387,7 @@ private Q_SLOTS:
         Scene scene(world, kOnePlayer, StreamMode::Hls, QStringLiteral("garage"));
         QVERIFY2(scene.root, qPrintable(scene.error));
         AutoStreamPlayerState *state = scene.state();
-        QTRY_VERIFY_WITH_TIMEOUT(state->videoVisible(), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(state->videoVisible(), scaledMs(30000));
         auto *cover = scene.root->findChild<QQuickItem *>(QStringLiteral("coverPlayer"));
         QVERIFY(cover);
         QTRY_VERIFY(!cover->property("playerState").value<HttpSnapshotPlayerState *>()->active());
@@ -394,7 +396,7 @@ private Q_SLOTS:
         const int stills = world.server.count(QStringLiteral("/api/garage/latest.jpg"));
         // Three cover intervals of playing video, counted in frames drawn rather than in sleep.
         const int frames = video->renderedFrames();
-        QTRY_VERIFY_WITH_TIMEOUT(video->renderedFrames() >= frames + 150, 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(video->renderedFrames() >= frames + 150, scaledMs(30000));
         QCOMPARE(world.server.count(QStringLiteral("/api/garage/latest.jpg")), stills);
     }
 
@@ -409,15 +411,15 @@ private Q_SLOTS:
                 ->property("playerState")
                 .value<AutoStreamPlayerState *>();
         };
-        QTRY_VERIFY_WITH_TIMEOUT(stateOf("top")->videoVisible(), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(stateOf("top")->videoVisible(), scaledMs(30000));
         QCOMPARE(stateOf("bottom")->videoController(), nullptr);
         QCOMPARE(MpvHandle::liveCount(), 1);
         // Scrolled down: the lower tile plays, the upper one lets go of its player.
         auto *flick = scene.root->findChild<QQuickItem *>(QStringLiteral("flick"));
         flick->setProperty("contentY", 400);
-        QTRY_VERIFY_WITH_TIMEOUT(stateOf("bottom")->videoVisible(), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(stateOf("bottom")->videoVisible(), scaledMs(30000));
         QCOMPARE(stateOf("top")->videoController(), nullptr);
-        QTRY_COMPARE_WITH_TIMEOUT(MpvHandle::liveCount(), 1, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(MpvHandle::liveCount(), 1, scaledMs(5000));
     }
 
     void picturesUnderTheSceneGraph()
@@ -429,8 +431,8 @@ private Q_SLOTS:
         QVERIFY2(scene.root, qPrintable(scene.error));
         QTRY_VERIFY_WITH_TIMEOUT(scene.inner<HttpSnapshotPlayerState>()
                 && scene.inner<HttpSnapshotPlayerState>()->hasPicture(),
-            10000);
-        QTRY_VERIFY_WITH_TIMEOUT(litShare(scene.window()->grabWindow(), QRect(0, 0, 400, 300)) > 0.5, 5000);
+            scaledMs(10000));
+        QTRY_VERIFY_WITH_TIMEOUT(litShare(scene.window()->grabWindow(), QRect(0, 0, 400, 300)) > 0.5, scaledMs(5000));
     }
 
     void serverTextIsShownAsPlainText()
@@ -492,7 +494,7 @@ Window {
             }
             return out;
         };
-        QTRY_VERIFY_WITH_TIMEOUT(texts().contains(QStringLiteral("Retry")), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(texts().contains(QStringLiteral("Retry")), scaledMs(10000));
         QVERIFY(texts().contains(QStringLiteral("Connecting…")));
 
         QVERIFY(controller.setLocale(QStringLiteral("zh-Hant")));

@@ -32,7 +32,10 @@ QJsonObject review(const QString &id, const QString &camera, double start, const
         { "start_time", start },
         { "severity", severity },
         { "has_been_reviewed", false },
-        { "data", QJsonObject { { "objects", QJsonArray { "person" } } } } };
+        // As the server sends them: "detections" lists the ids of the item's events.
+        { "data",
+            QJsonObject { { "objects", QJsonArray { "person" } },
+                { "detections", QJsonArray { "1718712345.123456-" + id } } } } };
 }
 } // namespace
 
@@ -44,9 +47,12 @@ class TestReviewPage : public QObject
 
     ShellHarness *m_h = nullptr;
 
-    void startWorld(const QStringList &cameras = { "front", "garage", "yard" }, QJsonArray events = {})
+    void
+    startWorld(const QStringList &cameras = { "front", "garage", "yard" }, QJsonArray events = {}, bool login = false)
     {
         m_h = new ShellHarness;
+        if (login)
+            m_h->world.withLogin();
         m_h->server.setCameras(cameras);
         if (events.isEmpty())
             events = { eventItem("ev1", "front", todayAt(10, 5)), eventItem("ev2", "yard", todayAt(11, 40), "car") };
@@ -74,9 +80,12 @@ class TestReviewPage : public QObject
             }
             return FakeResponse::json(out);
         });
-        m_h->storeServer();
+        if (login)
+            m_h->storeServer("admin", "secret");
+        else
+            m_h->storeServer();
         m_h->start();
-        QTRY_COMPARE_WITH_TIMEOUT(m_h->screen(), QStringLiteral("HomeShell"), 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(m_h->screen(), QStringLiteral("HomeShell"), scaledMs(5000));
         // The camera list is there before the page asks for motion.
         // English, whatever the last suite run left chosen.
         QVERIFY(m_h->window()->property("localeController").value<LocaleController *>()->setLocale("en"));
@@ -106,7 +115,7 @@ class TestReviewPage : public QObject
                 [this] {
                     return stackSettled();
                 },
-                5000))
+                scaledMs(5000)))
             return nullptr;
         return page;
     }
@@ -129,7 +138,7 @@ class TestReviewPage : public QObject
                 [state] {
                     return state->loadedOnce() && !state->syncing() && !state->loading();
                 },
-                10000))
+                scaledMs(10000)))
             return nullptr;
         return state;
     }
@@ -218,12 +227,8 @@ class TestReviewPage : public QObject
     QStringList tileIds(ReviewEventsPageState *state) const
     {
         QStringList out;
-        for (int i = 0;; ++i) {
-            const ReviewTile tile = state->tileAt(i);
-            if (tile.index < 0)
-                break;
-            out << tile.id;
-        }
+        for (int i = 0; i < state->tileCount(); ++i)
+            out << state->tileAt(i).id;
         return out;
     }
 
@@ -312,6 +317,15 @@ private Q_SLOTS:
         back();
         QTRY_COMPARE(m_h->screen(), QStringLiteral("ReviewEventsPage"));
         QCOMPARE(state->counts()[ReviewType::Alerts], 0);
+        // An answer the server gave before it knew of the mark does not bring the item back.
+        m_h->server.script("GET",
+            "/api/review",
+            FakeResponse::json(QJsonArray { review("ra1", "front", todayAt(15, 0), "alert") }));
+        const int asked = m_h->server.count("/api/review", "GET");
+        tap(onScreen("refreshButton"));
+        QTRY_VERIFY(m_h->server.count("/api/review", "GET") > asked && !state->loading() && !state->refreshing()
+            && !state->syncing());
+        QCOMPARE(state->counts()[ReviewType::Alerts], 0);
 
         // An event opens the event detail.
         state->selectType(ReviewType::Events);
@@ -334,7 +348,7 @@ private Q_SLOTS:
         QCOMPARE(rows.first().subtitle, QStringLiteral("7 cameras · 21 motion"));
         int shownInHour = 0;
         for (qsizetype i = 1; i < rows.size() && rows[i].kind == ReviewRowsModel::Tiles; ++i)
-            shownInHour += rows[i].tileCount;
+            shownInHour += static_cast<int>(rows[i].tiles.size());
         QCOMPARE(shownInHour, 6);
         int headers = 0;
         for (const auto &row : rows)
@@ -357,7 +371,7 @@ private Q_SLOTS:
         // A camera that is not in the list.
         state->applyFilters({ "ghost" }, {}, ReviewType::Motion);
         QTRY_VERIFY(state->body() == ReviewEventsPageState::MotionOverview && state->tileAt(0).title == "ghost");
-        state->openTile(0);
+        state->openTile(state->tileAt(0));
         QCOMPARE(snackText(), QStringLiteral("Camera not found"));
         QCOMPARE(m_h->screen(), QStringLiteral("ReviewEventsPage"));
     }
@@ -417,6 +431,88 @@ private Q_SLOTS:
         }
     }
 
+    void actionsFollowTheirItemThroughARefresh_data()
+    {
+        QTest::addColumn<bool>("remove");
+        QTest::newRow("delete") << true;
+        QTest::newRow("open") << false;
+    }
+    void actionsFollowTheirItemThroughARefresh()
+    {
+        // The user holds ev1; while the sheet and the dialog are open, a refresh brings a newer
+        // item that is drawn before it.
+        QFETCH(bool, remove);
+        startWorld();
+        auto *state = openLoaded(ReviewType::Events);
+        QVERIFY(state);
+        QTRY_VERIFY(onScreen("thumb_ev1"));
+        longPress(onScreen("thumb_ev1"));
+        const QJsonArray newer { eventItem("ev3", "garage", todayAt(11, 50)),
+            eventItem("ev1", "front", todayAt(10, 5)),
+            eventItem("ev2", "yard", todayAt(11, 40), "car") };
+        m_h->server.script("GET", "/api/events", FakeResponse::json(newer));
+        // The timer's refresh, without waiting for its tick.
+        const auto refreshed = [&] {
+            state->pullRefresh();
+            QTRY_COMPARE(state->counts()[ReviewType::Events], 3);
+            QCOMPARE(tileIds(state).indexOf("ev1"), 2);
+        };
+        if (remove) {
+            tap(onScreen("actionDelete"));
+            QTRY_VERIFY(onScreen("confirmAccept") && popupsSettled(m_h->window()));
+            refreshed();
+            tap(onScreen("confirmAccept"));
+            QTRY_COMPARE(m_h->server.count("/api/events/ev1", "DELETE"), 1);
+            QTRY_COMPARE(tileIds(state), (QStringList { "ev3", "ev2" }));
+            for (const char *other : { "ev2", "ev3" })
+                QCOMPARE(m_h->server.count(QStringLiteral("/api/events/") + QLatin1String(other), "DELETE"), 0);
+        } else {
+            refreshed();
+            tap(onScreen("actionOpen"));
+            QTRY_VERIFY(m_h->screen() == QStringLiteral("EventDetailPage") && stackSettled());
+            QCOMPARE(m_h->currentScreen()->property("eventId").toString(), QStringLiteral("ev1"));
+        }
+    }
+
+    void aRefreshKeepsTheListInPlace()
+    {
+        // One event in each hour from 00:10 to 15:10: taller than the window.
+        QJsonArray events;
+        for (int hour = 15; hour >= 0; --hour)
+            events << eventItem(QStringLiteral("e%1").arg(hour), "front", todayAt(hour, 10));
+        startWorld({ "front", "garage", "yard" }, events);
+        m_h->window()->resize(800, 700);
+        auto *state = openLoaded(ReviewType::Events);
+        QVERIFY(state);
+        auto *list = onScreen("hourList");
+        QTRY_VERIFY(list && list->property("contentHeight").toReal() > 2 * list->height());
+        // Scrolled down to where e9's tile shows in the middle.
+        QVERIFY(QMetaObject::invokeMethod(list,
+            "positionViewAtIndex",
+            Q_ARG(int, state->rowOfHour(9) + 1),
+            Q_ARG(int, 1 /* ListView.Center */)));
+        QTRY_VERIFY(onScreen("thumb_e9"));
+        QVERIFY(list->property("contentY").toReal() > list->height());
+        QTRY_VERIFY(waitForFrames(m_h->window()));
+        QPointer<QQuickItem> tile = onScreen("thumb_e9");
+        const qreal contentY = list->property("contentY").toReal();
+        const qreal y = tile->mapToScene(QPointF(0, 0)).y();
+
+        // A new item in a later hour (a header and a row above), and one beside e9 (its row changes).
+        events.prepend(eventItem("late", "yard", todayAt(16, 0)));
+        events << eventItem("e9b", "garage", todayAt(9, 5));
+        m_h->server.script("GET", "/api/events", FakeResponse::json(events));
+        state->pullRefresh();
+        QTRY_COMPARE(state->counts()[ReviewType::Events], 18);
+        QTRY_VERIFY(onScreen("thumb_e9b"));
+        QTRY_VERIFY(waitForFrames(m_h->window()));
+        // The same delegate (its cover not started again), where it was on screen.
+        QVERIFY(tile);
+        QCOMPARE(onScreen("thumb_e9"), tile.data());
+        QCOMPARE(tile->mapToScene(QPointF(0, 0)).y(), y);
+        QCOMPARE(list->property("contentY").toReal(), contentY);
+    }
+
     void silentRequestEvery12Seconds()
     {
         startWorld();
@@ -433,7 +529,8 @@ private Q_SLOTS:
             return n;
         };
         bool sawRefreshing = false;
-        QTRY_VERIFY_WITH_TIMEOUT((sawRefreshing |= state->refreshing(), pageRequests("/api/events") >= 1), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT((sawRefreshing |= state->refreshing(), pageRequests("/api/events") >= 1),
+            scaledMs(20000));
         // The timer's tick, not an earlier reload, and no visible progress.
         // (A coarse timer may fire up to 5 % early.)
         QVERIFY2(waited.elapsed() >= ReviewEventsPageState::kRefreshMs * 95 / 100,
@@ -466,25 +563,34 @@ private Q_SLOTS:
     void refusedLoadsShowTheErrorCard_data()
     {
         QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("body");
         QTest::addColumn<bool>("failed");
-        QTest::newRow("401") << 401 << true;
-        QTest::newRow("403") << 403 << true;
-        QTest::newRow("500") << 500 << true;
-        QTest::newRow("404") << 404 << false;
+        const QByteArray page = "<html><body>Sign in to the guest network</body></html>";
+        QTest::newRow("401") << 401 << page << true;
+        QTest::newRow("403") << 403 << page << true;
+        QTest::newRow("500") << 500 << page << true;
+        QTest::newRow("404") << 404 << page << false;
+        // A portal's page or garbage with 200 is no empty day.
+        QTest::newRow("page with 200") << 200 << page << true;
+        QTest::newRow("garbage with 200") << 200 << QByteArray("\x01\x02{[garbage") << true;
     }
     void refusedLoadsShowTheErrorCard()
     {
         QFETCH(int, status);
+        QFETCH(QByteArray, body);
         QFETCH(bool, failed);
         startWorld();
         m_h->server.clearScripts();
-        m_h->server.script("GET", "/api/review", FakeResponse::html("<html>no</html>", status));
+        m_h->server.script("GET", "/api/review", FakeResponse::html(body, status));
         auto *state = stateOf(openPage(ReviewType::Alerts));
         QVERIFY(state);
-        QTRY_VERIFY_WITH_TIMEOUT(!state->loading() && !state->syncing(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!state->loading() && !state->syncing(), scaledMs(10000));
         if (failed) {
             QCOMPARE(state->body(), ReviewEventsPageState::Failed);
             QVERIFY2(state->errorText().contains(QString::number(status)), qPrintable(state->errorText()));
+            // A short text: none of the answer's bytes reach the user.
+            QVERIFY2(!state->errorText().contains("Sign in") && !state->errorText().contains("garbage"),
+                qPrintable(state->errorText()));
             QTRY_VERIFY(onScreen("errorCard") && onScreen("retryButton"));
             // Retry asks again; a good answer then fills the tab.
             m_h->server.clearScripts();
@@ -498,6 +604,90 @@ private Q_SLOTS:
             QCOMPARE(state->body(), ReviewEventsPageState::Empty);
             QVERIFY(state->errorText().isEmpty());
         }
+    }
+
+    void aFailedRefreshKeepsTheItemsWithTheError()
+    {
+        startWorld();
+        auto *state = openLoaded(ReviewType::Events);
+        QVERIFY(state);
+        QCOMPARE(tileIds(state), (QStringList { "ev2", "ev1" }));
+        QVERIFY(!onScreen("refreshErrorLine"));
+        m_h->server.clearScripts();
+        m_h->server.script("GET", "/api/events", FakeResponse::html("<html>portal</html>"));
+        tap(onScreen("refreshButton"));
+        QTRY_VERIFY(onScreen("refreshErrorLine"));
+        QVERIFY2(onScreen("refreshErrorText")->property("text").toString().contains("unreadable answer"),
+            qPrintable(state->errorText()));
+        QCOMPARE(state->body(), ReviewEventsPageState::HourList);
+        QCOMPARE(tileIds(state), (QStringList { "ev2", "ev1" }));
+        // Its Retry asks again; a good answer takes the line away.
+        m_h->server.clearScripts();
+        m_h->server.script("GET",
+            "/api/events",
+            FakeResponse::json(QJsonArray { eventItem("ev3", "front", todayAt(7)) }));
+        tap(onScreen("refreshRetryButton"));
+        QTRY_COMPARE(tileIds(state), QStringList { "ev3" });
+        QTRY_VERIFY(!onScreen("refreshErrorLine"));
+    }
+
+    void aForgottenSessionLogsInAgain()
+    {
+        startWorld({ "front", "garage", "yard" }, {}, true);
+        auto *state = openLoaded(ReviewType::Alerts);
+        QVERIFY(state);
+        QCOMPARE(tileIds(state), QStringList { "ra1" });
+        const int loginsBefore = m_h->server.count("/api/login", "POST");
+        // The server restarts with a new secret: the session the page holds is refused from now on.
+        m_h->server.invalidateSessions();
+        tap(onScreen("refreshButton"));
+        QTRY_VERIFY(m_h->server.count("/api/login", "POST") > loginsBefore);
+        QTRY_VERIFY(!state->loading() && !state->refreshing() && !state->syncing());
+        QVERIFY2(state->errorText().isEmpty(), qPrintable(state->errorText()));
+        QVERIFY(!onScreen("refreshErrorLine"));
+        // The refused requests were asked again with the new session and answered.
+        const auto reviews = m_h->server.requestsTo("/api/review");
+        QVERIFY(m_h->server.hasSession(reviews.last().cookie("frigate_token").toUtf8()));
+        QCOMPARE(tileIds(state), QStringList { "ra1" });
+    }
+
+    void aStalledSourceShowsTheErrorWithRetry()
+    {
+        startWorld();
+        // A receive limit a little longer than the refresh period: the timer's tick comes while the
+        // first load still waits.
+        AppServices::installed()->apiClient()->setTimeouts(std::chrono::milliseconds(4000),
+            std::chrono::milliseconds(4000),
+            std::chrono::milliseconds(ReviewEventsPageState::kRefreshMs + 2000));
+        m_h->server.clearScripts();
+        FakeResponse stall;
+        stall.neverAnswer = true;
+        m_h->server.script("GET", "/api/review", stall);
+        m_h->server.script("GET",
+            "/api/events",
+            FakeResponse::json(QJsonArray { eventItem("ev1", "front", todayAt(10)) }));
+        auto *state = stateOf(openPage(ReviewType::Alerts));
+        QVERIFY(state);
+        QCOMPARE(state->body(), ReviewEventsPageState::Spinner);
+        QTRY_VERIFY_WITH_TIMEOUT(state->body() == ReviewEventsPageState::Failed,
+            scaledMs(ReviewEventsPageState::kRefreshMs * 3));
+        QVERIFY(!state->errorText().isEmpty());
+        QTRY_VERIFY(onScreen("errorCard") && onScreen("retryButton"));
+        // The next tick asks again quietly: the error stays on screen while that waits.
+        const int asked = m_h->server.count("/api/review");
+        QTRY_VERIFY_WITH_TIMEOUT(m_h->server.count("/api/review") > asked,
+            scaledMs(ReviewEventsPageState::kRefreshMs + 2000));
+        QVERIFY(staysFalse(
+            [&] {
+                return state->body() != ReviewEventsPageState::Failed || !onScreen("retryButton");
+            },
+            2000));
+        m_h->server.clearScripts();
+        m_h->server.script("GET",
+            "/api/review",
+            FakeResponse::json(QJsonArray { review("ra9", "front", todayAt(8), "alert") }));
+        tap(onScreen("retryButton"));
+        QTRY_COMPARE(tileIds(state), QStringList { "ra9" });
     }
 
     void aNewerLoadWins()
@@ -517,7 +707,7 @@ private Q_SLOTS:
         QVERIFY(state);
         QTRY_COMPARE(*quickOnes, 1);
         state->refreshButton();
-        QTRY_COMPARE_WITH_TIMEOUT(tileIds(state), QStringList { "new" }, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(tileIds(state), QStringList { "new" }, scaledMs(5000));
         QVERIFY(staysFalse(
             [&] {
                 return tileIds(state) != QStringList { "new" };
@@ -544,7 +734,7 @@ private Q_SLOTS:
         QVERIFY(state);
         QTRY_VERIFY2(state->loadedOnce(), qPrintable(state->errorText()));
         QVERIFY(state->syncing());
-        QTRY_VERIFY_WITH_TIMEOUT(!state->syncing(), 8000);
+        QTRY_VERIFY_WITH_TIMEOUT(!state->syncing(), scaledMs(8000));
         QVERIFY(!state->errorText().isEmpty());
         // The first pass's items stay on screen.
         QCOMPARE(state->body(), ReviewEventsPageState::HourList);
@@ -592,6 +782,9 @@ private Q_SLOTS:
         QVERIFY(onScreen("reviewFilterCamera_garage")->property("checked").toBool());
         QVERIFY(!onScreen("reviewFilterCamera_garage")->isEnabled());
         QVERIFY(onScreen("reviewFilterLabel_car") && onScreen("reviewFilterChip_person"));
+        // What was seen, never the ids of the review items' events.
+        QCOMPARE(state->allLabels(), (QStringList { "car", "motion", "person" }));
+        QVERIFY(!onScreen("reviewFilterLabel_1718712345.123456-rd1"));
         saveShot(QStringLiteral("review-filter-sheet.png"));
 
         tapInSheet("reviewFilterAllCameras");

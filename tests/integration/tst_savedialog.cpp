@@ -1,5 +1,6 @@
 #include "downloadservice.h"
 #include "savefiledialogpresenter.h"
+#include "waits.h"
 
 #include <QFile>
 #include <QQmlApplicationEngine>
@@ -26,7 +27,7 @@ private:
                 dialog = m_presenter->findChild<QObject *>(QString(), Qt::FindDirectChildrenOnly);
                 return dialog && dialog->property("visible").toBool();
             },
-            5000);
+            scaledMs(5000));
         return dialog && dialog->property("visible").toBool() ? dialog : nullptr;
     }
 

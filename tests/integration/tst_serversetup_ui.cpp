@@ -10,9 +10,53 @@
 #include <QQuickItem>
 #include <QQuickStyle>
 #include <QQuickWindow>
+#include <QThread>
 #include <QtTest>
 
 #include <unistd.h>
+
+namespace
+{
+
+/// A server on a thread of its own: a scan's short limits are the product's, and its answers must
+/// not wait for this thread's frames on a busy machine.
+class ThreadedFrigate
+{
+public:
+    ThreadedFrigate()
+    {
+        m_server->moveToThread(&m_thread);
+        m_thread.start();
+    }
+    ~ThreadedFrigate()
+    {
+        QMetaObject::invokeMethod(
+            m_server,
+            [this] {
+                delete m_server;
+            },
+            Qt::BlockingQueuedConnection);
+        m_thread.quit();
+        m_thread.wait();
+    }
+    bool listen(const QHostAddress &address, quint16 port)
+    {
+        bool ok = false;
+        QMetaObject::invokeMethod(
+            m_server,
+            [&] {
+                ok = m_server->listen(address, port);
+            },
+            Qt::BlockingQueuedConnection);
+        return ok;
+    }
+
+private:
+    QThread m_thread;
+    FakeFrigateServer *m_server = new FakeFrigateServer;
+};
+
+} // namespace
 
 /// The real setup page in the real root view under X: a person's typing and clicks take it from
 /// the splash's fallback to the home shell. Screenshots go to the build tree.
@@ -79,17 +123,17 @@ private:
     void discoverFromThePage()
     {
         const QString prefix = QStringLiteral("127.79.%1.").arg(20 + static_cast<quint32>(getpid()) % 200);
-        FakeFrigateServer frigate;
+        ThreadedFrigate frigate;
         QVERIFY(frigate.listen(QHostAddress(prefix + QStringLiteral("42")), 5000));
-        LanDiscoverSheetState::setDefaultAddressSource([prefix] {
+        m_services->setAddressSource([prefix] {
             return std::optional<QString>(prefix + QStringLiteral("1"));
         });
         QVERIFY(!m_window->findChild<LanDiscoverSheetState *>());
         click(item("discoverButton"));
         QTRY_VERIFY(m_window->findChild<LanDiscoverSheetState *>());
         auto *sheet = m_window->findChild<LanDiscoverSheetState *>();
-        QTRY_VERIFY_WITH_TIMEOUT(sheet->foundHosts().size() == 1 && !sheet->scanning(), 8000);
-        LanDiscoverSheetState::setDefaultAddressSource({});
+        QTRY_VERIFY_WITH_TIMEOUT(sheet->foundHosts().size() == 1 && !sheet->scanning(), scaledMs(8000));
+        m_services->setAddressSource({});
         QQuickItem *row = nullptr;
         QTRY_VERIFY((row = item("foundHostRow")) && row->isVisible() && row->height() > 0);
         QTRY_VERIFY(popupsSettled(m_window)); // the drawer's opening animation, for the screenshot
@@ -150,7 +194,10 @@ private:
         type("portField", QString::number(broken.port()));
         click(item("importButton"));
         QQuickItem *text = item("snackText");
-        QTRY_VERIFY2(text->property("text").toString().contains(markup), qPrintable(text->property("text").toString()));
+        // The failure is told in a short text of our own: no byte of the answer reaches the screen.
+        QTRY_VERIFY2(text->property("text").toString().contains(QStringLiteral("unreadable answer from the server")),
+            qPrintable(text->property("text").toString()));
+        QVERIFY(!text->property("text").toString().contains(QStringLiteral("<b>")));
         QCOMPARE(text->property("textFormat").toInt(), int(Qt::PlainText));
         QTRY_VERIFY(text->isVisible());
         QCOMPARE(broken.count(QStringLiteral("/api/config"), "GET"), 1);
@@ -180,7 +227,7 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowExposed(m_window));
 
         // No saved server: the splash falls back to the setup page.
-        QTRY_VERIFY_WITH_TIMEOUT(item("hostField"), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(item("hostField"), scaledMs(5000));
         QTRY_VERIFY(!item("rootStack")->property("busy").toBool()); // input is blocked during the transition
         resize(390, 860);
         shoot(QStringLiteral("setup-narrow.png"));
@@ -208,7 +255,7 @@ private Q_SLOTS:
         QVERIFY(!QTest::currentTestFailed());
         click(item("loginButton"));
         QTRY_VERIFY_WITH_TIMEOUT(QString::fromLatin1(currentPage()->metaObject()->className()).startsWith("HomeShell"),
-            8000);
+            scaledMs(8000));
         QCOMPARE(item("rootStack")->property("depth").toInt(), 1); // nothing to go back to
         QCOMPARE(m_server.count(QStringLiteral("/api/login"), "POST"), 1);
         QTRY_VERIFY(!item("rootStack")->property("busy").toBool());
@@ -220,7 +267,7 @@ private Q_SLOTS:
     {
         // A loopback /24 of this test's own; the sheet's address source is set before its scan starts.
         const QString prefix = QStringLiteral("127.78.%1.").arg(20 + static_cast<quint32>(getpid()) % 200);
-        FakeFrigateServer frigate;
+        ThreadedFrigate frigate;
         QVERIFY(frigate.listen(QHostAddress(prefix + QStringLiteral("42")), 5000));
         QQmlEngine engine;
         engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
@@ -238,7 +285,7 @@ private Q_SLOTS:
         });
         auto *window = qobject_cast<QQuickWindow *>(root.get());
         QVERIFY(QTest::qWaitForWindowExposed(window));
-        QTRY_VERIFY_WITH_TIMEOUT(sheet->foundHosts().size() == 1 && !sheet->scanning(), 8000);
+        QTRY_VERIFY_WITH_TIMEOUT(sheet->foundHosts().size() == 1 && !sheet->scanning(), scaledMs(8000));
         QVERIFY(waitForFrames(window));
         QDir().mkpath(m_shots);
         QVERIFY(window->grabWindow().save(m_shots + QStringLiteral("/discovery-sheet.png")));

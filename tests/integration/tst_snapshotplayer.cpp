@@ -50,7 +50,7 @@ private Q_SLOTS:
         QVERIFY(startPlayerWorld(world, true));
         QCoro::waitFor(world.services().apiClient()->ensureLoggedIn());
         auto player = makePlayer(world, world.url(QStringLiteral("/api/front/latest.jpg?h=360")));
-        QTRY_VERIFY_WITH_TIMEOUT(player->hasPicture(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(player->hasPicture(), scaledMs(10000));
         QCOMPARE(player->pictureSize(), QSize(640, 360));
         QVERIFY(!player->loading());
         const FakeRequest request = world.server.requestsTo(QStringLiteral("/api/front/latest.jpg")).constLast();
@@ -74,7 +74,7 @@ private Q_SLOTS:
         const QString url = QStringLiteral("http://127.0.0.1:%1/api/front/latest.jpg").arg(other.port());
         QVERIFY(world.server.address() != QHostAddress(QStringLiteral("127.0.0.1")));
         auto player = makePlayer(world, url);
-        QTRY_VERIFY_WITH_TIMEOUT(player->hasPicture(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(player->hasPicture(), scaledMs(10000));
         const FakeRequest request = other.requestsTo(QStringLiteral("/api/front/latest.jpg")).constLast();
         QVERIFY(request.header("Authorization").isEmpty());
         QVERIFY(request.header("Cookie").isEmpty());
@@ -101,7 +101,7 @@ private Q_SLOTS:
             QStringLiteral("/api/front/latest.jpg"),
             FakeResponse::bytes(QByteArray(), "text/plain", 302).withHeader("Location", target.toUtf8()));
         auto player = makePlayer(world, world.url(QStringLiteral("/api/front/latest.jpg")));
-        QTRY_VERIFY_WITH_TIMEOUT(player->hasPicture() || !player->error().isEmpty(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(player->hasPicture() || !player->error().isEmpty(), scaledMs(10000));
         QVERIFY(world.server.requestsTo(QStringLiteral("/api/front/latest.jpg"))
                     .constLast()
                     .header("Authorization")
@@ -134,11 +134,11 @@ private Q_SLOTS:
             world.server.script("GET", path, FakeResponse::html("<html>Not Found</html>", 404));
         auto player = makePlayer(world, world.url(path), 300, silent);
         if (pictureFirst) {
-            QTRY_VERIFY_WITH_TIMEOUT(player->hasPicture(), 10000);
+            QTRY_VERIFY_WITH_TIMEOUT(player->hasPicture(), scaledMs(10000));
             world.server.script("GET", path, FakeResponse::html("<html>Not Found</html>", 404));
         }
         const int before = world.server.count(path);
-        QTRY_VERIFY_WITH_TIMEOUT(world.server.count(path) >= before + 2, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(world.server.count(path) >= before + 2, scaledMs(5000));
         QCOMPARE(player->error(), error);
         if (loading)
             QVERIFY(player->loading()); // a silent player keeps its connecting look
@@ -153,7 +153,7 @@ private Q_SLOTS:
             QStringLiteral("/api/front/latest.jpg"),
             FakeResponse::bytes("not a jpeg", "image/jpeg"));
         auto player = makePlayer(world, world.url(QStringLiteral("/api/front/latest.jpg")));
-        QTRY_VERIFY_WITH_TIMEOUT(player->renderFailed(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(player->renderFailed(), scaledMs(5000));
         QVERIFY(!player->renderError().isEmpty()); // the decoder's message
         QVERIFY(!player->hasPicture());
     }
@@ -174,13 +174,13 @@ private Q_SLOTS:
                     return player->fetches() > 1;
                 },
                 1000));
-            QTRY_VERIFY_WITH_TIMEOUT(player->hasPicture(), 5000);
+            QTRY_VERIFY_WITH_TIMEOUT(player->hasPicture(), scaledMs(5000));
             for (int i = 0; i < 10; ++i)
                 makePlayer(world, world.url(QStringLiteral("/api/garage/latest.jpg")), 100);
         }
-        QTRY_COMPARE_WITH_TIMEOUT(MediaNetwork::openReplies(), 0, 3000);
+        QTRY_COMPARE_WITH_TIMEOUT(MediaNetwork::openReplies(), 0, scaledMs(3000));
         MediaNetwork::closeAllConnections(); // kept for reuse otherwise
-        QTRY_COMPARE_WITH_TIMEOUT(world.server.openConnections(), 0, 3000);
+        QTRY_COMPARE_WITH_TIMEOUT(world.server.openConnections(), 0, scaledMs(3000));
     }
 };
 

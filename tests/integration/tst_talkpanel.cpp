@@ -76,7 +76,7 @@ private Q_SLOTS:
             QStringLiteral("/api/go2rtc/streams"),
             FakeResponse::json(QJsonObject { { "front", QJsonObject {} }, { "Front_TwoWay", QJsonObject {} } }));
         m_h->start();
-        QTRY_COMPARE_WITH_TIMEOUT(m_h->screen(), QStringLiteral("HomeShell"), 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(m_h->screen(), QStringLiteral("HomeShell"), scaledMs(5000));
 
         auto *stack = m_h->window()->findChild<QQuickItem *>(QStringLiteral("rootStack"));
         QVERIFY(stack);
@@ -110,7 +110,7 @@ private Q_SLOTS:
         tap("talkMainButton");
         QTRY_COMPARE_WITH_TIMEOUT(textOf("talkStatus"),
             QStringLiteral("Camera audio received. You can talk now."),
-            20000);
+            scaledMs(20000));
         QCOMPARE(textOf("talkMainButton"), QStringLiteral("Stop Talk"));
         QVERIFY(!find("talkStreamField")->isEnabled());
         QVERIFY(textOf("talkEndpoint").startsWith(QLatin1String("Endpoint: ws://")));
@@ -136,7 +136,7 @@ private Q_SLOTS:
         openPanel();
         tap("talkMainButton");
         QTRY_COMPARE(textOf("talkMainButton"), QStringLiteral("Connecting..."));
-        QTRY_COMPARE_WITH_TIMEOUT(relay()->offersReceived(), offers + 1, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(relay()->offersReceived(), offers + 1, scaledMs(20000));
         QVERIFY(TalkPipeline::livePipelines() > 0);
         closePanel();
         QTRY_VERIFY(released());

@@ -7,6 +7,7 @@
 
 #include <QBuffer>
 #include <QImage>
+#include <QPointer>
 #include <QQmlComponent>
 #include <QQmlContext>
 #include <QQmlExpression>
@@ -47,6 +48,26 @@ class TestTodayPanel : public QObject
     {
         auto *panel = m_page->findChild<QQuickItem *>(QStringLiteral("todayPanel"));
         return panel ? panel->property("panelState").value<TodayPanelState *>() : nullptr;
+    }
+    /// What a tap on a row hands the panel.
+    QString keyOfRow(int row) const
+    {
+        auto *items = panelState()->items();
+        return items->data(items->index(row), TodayItemsModel::KeyRole).toString();
+    }
+    /// The list's delegate whose summary mentions `word`.
+    QQuickItem *rowShowing(const QString &word) const
+    {
+        auto *list = m_page->findChild<QQuickItem *>(QStringLiteral("todayList"));
+        auto *content = list ? list->property("contentItem").value<QQuickItem *>() : nullptr;
+        if (!content)
+            return nullptr;
+        for (auto *row : content->childItems()) {
+            auto *summary = row->findChild<QQuickItem *>(QStringLiteral("todaySummary"));
+            if (summary && row->isVisible() && summary->property("text").toString().contains(word))
+                return row;
+        }
+        return nullptr;
     }
     QStringList summaries() const
     {
@@ -208,7 +229,7 @@ private Q_SLOTS:
         m_h->server.setCameras({ "front", "yard" });
         m_h->storeServer();
         m_h->start();
-        QTRY_COMPARE_WITH_TIMEOUT(m_h->screen(), QStringLiteral("HomeShell"), 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(m_h->screen(), QStringLiteral("HomeShell"), scaledMs(5000));
 
         // The panel as the player shows it: a page of its own on the window's stack.
         auto *stack = m_h->window()->findChild<QQuickItem *>(QStringLiteral("rootStack"));
@@ -240,20 +261,21 @@ private Q_SLOTS:
 
     void onlyTheNewestRefreshApplies()
     {
-        int calls = 0;
-        m_h->server.route("GET", "/api/review", [&calls](const FakeRequest &) {
-            ++calls;
-            const QString id = calls == 1 ? QStringLiteral("stale") : QStringLiteral("fresh");
+        // The route outlives this function (the server is the suite's): it owns its counter.
+        auto calls = std::make_shared<int>(0);
+        m_h->server.route("GET", "/api/review", [calls](const FakeRequest &) {
+            ++*calls;
+            const QString id = *calls == 1 ? QStringLiteral("stale") : QStringLiteral("fresh");
             FakeResponse r = FakeResponse::json(QJsonArray {
                 QJsonObject { { "id", id }, { "label", id }, { "start_time", QDateTime::currentSecsSinceEpoch() } } });
             // The first answer arrives last.
-            return calls == 1 ? r.withDelay(1200) : r;
+            return *calls == 1 ? r.withDelay(1200) : r;
         });
         panelState()->chooseKind(TodayPanelState::Alerts);
         panelState()->refresh();
         QTRY_VERIFY2(summaries().join(",").contains("fresh"),
-            qPrintable(summaries().join(",") + " / " + panelState()->errorText() + " / " + QString::number(calls)));
-        QTRY_COMPARE(calls, 2);
+            qPrintable(summaries().join(",") + " / " + panelState()->errorText() + " / " + QString::number(*calls)));
+        QTRY_COMPARE(*calls, 2);
         QVERIFY(staysFalse(
             [this] {
                 return summaries().join(",").contains("stale");
@@ -276,6 +298,34 @@ private Q_SLOTS:
         QTRY_VERIFY(summaries().join(",").contains("car"));
         QVERIFY(panelState()->errorText().isEmpty());
         QVERIFY(!error->isVisible());
+    }
+    void anUnreadableAnswerIsAnErrorBesideTheRows()
+    {
+        const auto readable = [](const FakeRequest &) {
+            return FakeResponse::json(QJsonArray { QJsonObject { { "id", "r7" },
+                { "label", "bicycle" },
+                { "start_time", QDateTime::currentSecsSinceEpoch() } } });
+        };
+        m_h->server.route("GET", "/api/review", readable);
+        choose(TodayPanelState::Detections);
+        QTRY_VERIFY(summaries().join(",").contains("bicycle"));
+        auto *banner = m_page->findChild<QQuickItem *>(QStringLiteral("todayErrorBanner"));
+        for (const QByteArray &body : { QByteArray("<html><body>portal</body></html>"), QByteArray("\x01{[junk") }) {
+            // Every answer is the bad one until the check: the panel's own 8 s refresh may ask too,
+            // and only the newest refresh's answer counts.
+            m_h->server.route("GET", "/api/review", [body](const FakeRequest &) {
+                return FakeResponse::html(body);
+            });
+            panelState()->refresh();
+            QTRY_VERIFY2(panelState()->errorText().contains("unreadable answer"),
+                qPrintable(panelState()->errorText()));
+            QVERIFY2(!panelState()->errorText().contains("portal") && !panelState()->errorText().contains("junk"),
+                qPrintable(panelState()->errorText()));
+            // The rows on screen stay, with the error beside them.
+            QVERIFY(summaries().join(",").contains("bicycle"));
+            QTRY_VERIFY(banner && banner->isVisible());
+            m_h->server.route("GET", "/api/review", readable);
+        }
     }
     void motionOfTheDayIsTheCamerasOwn()
     {
@@ -311,7 +361,7 @@ private Q_SLOTS:
         choose(TodayPanelState::Alerts);
         QTRY_COMPARE(panelState()->items()->count(), 1);
         QSignalSpy messages(panelState(), &TodayPanelState::message);
-        panelState()->openRow(0);
+        panelState()->openItem(keyOfRow(0));
         QCOMPARE(messages.size(), 1);
         QCOMPARE(messages.at(0).at(0).toString(), QStringLiteral("Review ID is empty"));
         QCOMPARE(m_h->currentScreen(), m_page);
@@ -323,7 +373,7 @@ private Q_SLOTS:
         });
         choose(TodayPanelState::Motion);
         QTRY_COMPARE(panelState()->items()->count(), 1);
-        panelState()->openRow(0);
+        panelState()->openItem(keyOfRow(0));
         QTRY_COMPARE(m_h->screen(), QStringLiteral("CameraPlaybackPage"));
         QCOMPARE(m_h->currentScreen()->property("camera").value<CameraDeviceEntity>().name, QStringLiteral("front"));
         QVERIFY(panelState()->covered());
@@ -331,6 +381,27 @@ private Q_SLOTS:
         QMetaObject::invokeMethod(m_h->currentScreen()->findChild<QQuickItem *>("backButton"), "clicked");
         QTRY_COMPARE(m_h->currentScreen(), m_page);
         QTRY_COMPARE(requestsTo("/api/front/histories"), before + 1);
+    }
+    void aRefreshKeepsTheRowsThatStay()
+    {
+        // The silent refresh brings a newer event first; the rows that stay keep their delegates.
+        const double now = static_cast<double>(QDateTime::currentSecsSinceEpoch());
+        // (Scripted answers come before the routes.)
+        QJsonArray events { QJsonObject { { "id", "k1" }, { "label", "dog" }, { "start_time", now - 100 } },
+            QJsonObject { { "id", "k2" }, { "label", "cat" }, { "start_time", now - 200 } } };
+        m_h->server.script("GET", "/api/events/search", FakeResponse::json(events));
+        choose(TodayPanelState::Events);
+        QTRY_VERIFY(rowShowing("dog") && rowShowing("cat"));
+        QPointer<QQuickItem> dog = rowShowing("dog");
+        QPointer<QQuickItem> cat = rowShowing("cat");
+        events.prepend(QJsonObject { { "id", "k0" }, { "label", "bird" }, { "start_time", now - 10 } });
+        m_h->server.script("GET", "/api/events/search", FakeResponse::json(events));
+        panelState()->refresh(false, true);
+        QTRY_COMPARE(panelState()->items()->count(), 3);
+        QTRY_VERIFY(rowShowing("bird"));
+        QVERIFY(dog && cat);
+        QCOMPARE(rowShowing("dog"), dog.data());
+        QCOMPARE(rowShowing("cat"), cat.data());
     }
     void aFailedThumbnailIsTriedOnceMoreAfterAPause()
     {

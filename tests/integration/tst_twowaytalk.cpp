@@ -1,3 +1,5 @@
+#include "applocalizations.h"
+#include "localecontroller.h"
 #include "talkpipeline.h"
 #include "talkrelay.h"
 #include "testworld.h"
@@ -84,7 +86,7 @@ private Q_SLOTS:
         QVERIFY(state->connecting());
         QCOMPARE(state->status(), kConnecting);
         state->start(); // a second start while one runs does nothing
-        QTRY_COMPARE_WITH_TIMEOUT(state->status(), kAudio, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(state->status(), kAudio, scaledMs(20000));
         QVERIFY(state->connected());
         QCOMPARE(m_relay->offersReceived(), 1);
 
@@ -98,8 +100,8 @@ private Q_SLOTS:
         QVERIFY(m_relay->lastAccept().isEmpty());
 
         // Opus from the tone reaches the relay; the relay's tone reaches the client.
-        QTRY_VERIFY_WITH_TIMEOUT(m_relay->rtpPacketsReceived() >= 25, 10000);
-        QTRY_VERIFY_WITH_TIMEOUT(state->pipeline() && state->pipeline()->receivedBuffers() >= 10, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(m_relay->rtpPacketsReceived() >= 25, scaledMs(10000));
+        QTRY_VERIFY_WITH_TIMEOUT(state->pipeline() && state->pipeline()->receivedBuffers() >= 10, scaledMs(10000));
 
         state->toggleMute();
         QVERIFY(state->muted());
@@ -121,7 +123,7 @@ private Q_SLOTS:
         prefs.remove(QLatin1String(TwoWayTalkPanelState::kStunKey));
         auto state = panel();
         state->start();
-        QTRY_VERIFY_WITH_TIMEOUT(state->pipeline(), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(state->pipeline(), scaledMs(20000));
         QCOMPARE(state->pipeline()->stunServer(), QString());
         state->stop();
 
@@ -129,9 +131,9 @@ private Q_SLOTS:
         prefs.setValue(QLatin1String(TwoWayTalkPanelState::kStunKey), QStringLiteral("127.0.0.1:3478"));
         prefs.sync();
         state->start();
-        QTRY_VERIFY_WITH_TIMEOUT(state->pipeline(), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(state->pipeline(), scaledMs(20000));
         QCOMPARE(state->pipeline()->stunServer(), QStringLiteral("stun://127.0.0.1:3478"));
-        QTRY_VERIFY_WITH_TIMEOUT(state->connected(), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(state->connected(), scaledMs(20000));
         state->stop();
         prefs.remove(QLatin1String(TwoWayTalkPanelState::kStunKey));
         QTRY_VERIFY(released(*state));
@@ -145,7 +147,7 @@ private Q_SLOTS:
         auto state = panel();
         state->setConnectTimeoutMs(500);
         state->start();
-        QTRY_VERIFY_WITH_TIMEOUT(state->connected(), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(state->connected(), scaledMs(20000));
         QVERIFY2(state->endpoint().contains(QLatin1String("/api/ws?src=front")), qPrintable(state->endpoint()));
         QCOMPARE(m_world->server.count(QStringLiteral("/api/go2rtc/ws")), 1);
         state->stop();
@@ -158,7 +160,7 @@ private Q_SLOTS:
         state->start();
         state->stop();
         state->start();
-        QTRY_VERIFY_WITH_TIMEOUT(state->connected(), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(state->connected(), scaledMs(20000));
         QVERIFY(staysFalse(
             [&] {
                 return m_world->server.count(QStringLiteral("/api/go2rtc/ws")) > 1;
@@ -173,9 +175,9 @@ private Q_SLOTS:
     {
         auto state = panel();
         state->start();
-        QTRY_VERIFY_WITH_TIMEOUT(state->connected(), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(state->connected(), scaledMs(20000));
         m_relay->closeAll();
-        QTRY_VERIFY_WITH_TIMEOUT(released(*state), 1000);
+        QTRY_VERIFY_WITH_TIMEOUT(released(*state), scaledMs(1000));
         QCOMPARE(state->status(), QStringLiteral("Connection closed"));
         QVERIFY(!state->connected());
     }
@@ -202,7 +204,7 @@ private Q_SLOTS:
         auto state = panel();
         state->setAnswerTimeoutMs(1500);
         state->start();
-        QTRY_COMPARE_WITH_TIMEOUT(state->status(), kFailed, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(state->status(), kFailed, scaledMs(20000));
         QVERIFY(!state->connecting());
         QVERIFY(!state->connected());
         QVERIFY(!state->error().isEmpty());
@@ -210,16 +212,28 @@ private Q_SLOTS:
         QTRY_VERIFY(released(*state));
     }
 
+    // A source that cannot open is a missing microphone, said so in each language, not the
+    // audio system's own words.
     void noAudioDevice()
     {
         TalkPipeline::Options o = testAudio();
         o.source = QStringLiteral("pulsesrc server=/nonexistent/pulse-socket");
         TwoWayTalkPanelState::setPipelineOptions(o);
+        QSettings settings(m_world->dir.filePath(QStringLiteral("locale.ini")), QSettings::IniFormat);
+        LocaleController controller(&settings);
+        AppLocalizations localizations(nullptr);
+        localizations.setSystemLanguages({ QStringLiteral("en-GB") });
+        localizations.setController(&controller);
         auto state = panel();
+        state->setLocalizations(&localizations);
         state->start();
-        QTRY_COMPARE_WITH_TIMEOUT(state->status(), kFailed, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(state->status(), kFailed, scaledMs(20000));
         TwoWayTalkPanelState::setPipelineOptions(testAudio());
-        QVERIFY(!state->error().isEmpty());
+        QCOMPARE(state->error(), QStringLiteral("No microphone was found."));
+        QVERIFY(controller.setLocale(QStringLiteral("zh-Hans")));
+        QCOMPARE(state->error(), QStringLiteral("未找到麦克风，无法开始对讲。"));
+        QVERIFY(controller.setLocale(QStringLiteral("zh-Hant")));
+        QCOMPARE(state->error(), QStringLiteral("未找到麥克風，無法開始對講。"));
         QTRY_VERIFY(released(*state));
     }
 
@@ -233,7 +247,7 @@ private Q_SLOTS:
         TwoWayTalkPanelState::setPipelineOptions(o);
         auto state = panel();
         state->start();
-        QTRY_COMPARE_WITH_TIMEOUT(state->status(), kFailed, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(state->status(), kFailed, scaledMs(20000));
         TwoWayTalkPanelState::setPipelineOptions(testAudio());
         QVERIFY(staysFalse(
             [&] {
@@ -254,7 +268,7 @@ private Q_SLOTS:
         // A relay that answers before it saw an offer still gets its session.
         m_relay->setMode(FakeTalkRelay::Mode::EarlyAnswer);
         state->start();
-        QTRY_COMPARE_WITH_TIMEOUT(state->status(), kAudio, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(state->status(), kAudio, scaledMs(20000));
         QVERIFY(state->error().isEmpty());
         state->stop();
         QTRY_VERIFY(released(*state));
@@ -265,7 +279,7 @@ private Q_SLOTS:
         m_relay->setMode(FakeTalkRelay::Mode::NeverAnswer);
         auto state = panel();
         state->start();
-        QTRY_COMPARE_WITH_TIMEOUT(m_relay->offersReceived(), 1, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(m_relay->offersReceived(), 1, scaledMs(20000));
         QVERIFY(state->holdsSession());
         state.reset();
         QTRY_COMPARE(TalkPipeline::livePipelines(), 0);
@@ -315,7 +329,7 @@ private Q_SLOTS:
     {
         auto state = panel();
         state->start();
-        QTRY_VERIFY_WITH_TIMEOUT(state->connected(), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(state->connected(), scaledMs(20000));
         state->setCamera(CameraDeviceEntity::fromServerName(QStringLiteral("garage")));
         QVERIFY(!state->connected());
         QCOMPARE(state->streamName(), QStringLiteral("garage"));

@@ -5,18 +5,33 @@
 #include <QQuickWindow>
 #include <QSignalSpy>
 
+#include <atomic>
+#include <memory>
+
 /// Waits until `window` has drawn `frames` new frames, so a grab shows what the scene holds now.
+/// The render thread reports each frame: the count it raises is shared with the connection, so a
+/// report still running when this returns touches nothing freed (a signal spy would be).
 inline bool waitForFrames(QQuickWindow *window, int frames = 2, int timeoutMs = 5000)
 {
-    QSignalSpy swapped(window, &QQuickWindow::frameSwapped);
-    return QTest::qWaitFor(
+    const auto swapped = std::make_shared<std::atomic<int>>(0);
+    const auto connection = QObject::connect(
+        window,
+        &QQuickWindow::frameSwapped,
+        window,
+        [swapped] {
+            ++*swapped;
+        },
+        Qt::DirectConnection);
+    const bool drawn = QTest::qWaitFor(
         [&] {
-            if (swapped.count() >= frames)
+            if (swapped->load() >= frames)
                 return true;
             window->update();
             return false;
         },
-        timeoutMs);
+        scaledMs(timeoutMs));
+    QObject::disconnect(connection);
+    return drawn;
 }
 
 /// True when every popup (drawers, dialogs, menus) under `root` is settled: shown and done opening, or
@@ -29,4 +44,15 @@ inline bool popupsSettled(const QObject *root)
             return false;
     }
     return true;
+}
+
+/// Clicks at `at` as a pointer does: it arrives there first and the window draws what the hover
+/// changed, then the button goes down and up. A click out of nowhere can meet a row that has not
+/// yet seen the pointer and is taken for no tap at all.
+inline bool clickAt(QQuickWindow *window, QPoint at)
+{
+    QTest::mouseMove(window, at);
+    const bool drawn = waitForFrames(window);
+    QTest::mouseClick(window, Qt::LeftButton, {}, at);
+    return drawn;
 }

@@ -1,7 +1,9 @@
 #pragma once
 
 #include "appentry.h"
+#include "platformservices.h"
 #include "testworld.h"
+#include "waits.h"
 
 #include <QElapsedTimer>
 #include <QQmlApplicationEngine>
@@ -49,10 +51,14 @@ struct ShellHarness {
         }
         QVERIFY(QCoro::waitFor(world.repository()->saveServer(config)));
     }
-    void start()
+    /// `platform`: what the host would offer (a file picker, ...); none by default.
+    void start(std::shared_ptr<PlatformServices> platform = {})
     {
         engine = std::make_unique<QQmlApplicationEngine>();
-        startApp(*engine, new AppServices(world.repositoryFactory()));
+        auto *services = new AppServices(world.repositoryFactory());
+        if (platform)
+            services->setPlatformServices(std::move(platform));
+        startApp(*engine, services);
         // The root view (and the splash's timer with it) exists from here.
         started.start();
     }

@@ -3,6 +3,24 @@
 #include <QTimer>
 #include <QtTest>
 
+/// How many times longer than on an idle machine a test may wait for something to happen:
+/// APP_TEST_WAIT_FACTOR from the environment (1 when unset or below 1), for slow or busy machines.
+inline double waitFactor()
+{
+    static const double factor = [] {
+        bool ok = false;
+        const double value = qEnvironmentVariable("APP_TEST_WAIT_FACTOR").toDouble(&ok);
+        return ok && value > 1.0 ? value : 1.0;
+    }();
+    return factor;
+}
+
+/// A limit for a wait, scaled by waitFactor().
+inline int scaledMs(int ms)
+{
+    return static_cast<int>(ms * waitFactor());
+}
+
 /// Runs what was already queued on this thread (zero-delay timers, queued calls): a marker posted
 /// now fires only after them.
 inline bool runQueuedWork(int timeoutMs = 5000)

@@ -2,12 +2,16 @@
 // answering in the shapes the real server uses. State that clients change lives in ApiData.
 #include "fakefrigateserver.h"
 
+#include <QBuffer>
 #include <QDateTime>
+#include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QMap>
+#include <QPainter>
 #include <QRandomGenerator>
 #include <QSet>
+#include <QUrl>
 
 #include <algorithm>
 #include <cmath>
@@ -74,9 +78,58 @@ FakeResponse missingField(const QString &location, const QString &field)
     return FakeResponse::json(Json { { QStringLiteral("detail"), QJsonArray { detail } } }, 422);
 }
 
+/// A segment of the path as sent, decoded: a name holding "/" stays one segment.
 QString segmentAt(const FakeRequest &r, int index)
 {
-    return r.path.section(QLatin1Char('/'), index, index);
+    return r.segment(index);
+}
+
+/// A small drawn face whose colours follow `key`, so each training image looks its own.
+FakeResponse facePicture(const QString &key, bool webp)
+{
+    const uint hash = qHash(key);
+    QImage image(160, 160, QImage::Format_RGB32);
+    image.fill(QColor::fromHsv(int(hash % 360), 60, 90));
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor::fromHsv(int((hash / 360) % 40) + 15, 110, 235));
+    p.drawEllipse(QRectF(35, 25, 90, 110));
+    p.setBrush(QColor(40, 40, 40));
+    p.drawEllipse(QRectF(58, 65, 12, 12));
+    p.drawEllipse(QRectF(90, 65, 12, 12));
+    p.setPen(QPen(QColor(120, 40, 40), 4));
+    p.drawArc(QRectF(60, 85, 40, 25), 200 * 16, 140 * 16);
+    p.end();
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, webp ? "WEBP" : "JPEG");
+    return FakeResponse::bytes(bytes, webp ? "image/webp" : "image/jpeg");
+}
+
+/// A small drawn scene whose colours and shapes follow `key`, so each dataset picture looks its own.
+FakeResponse classificationPicture(const QString &key)
+{
+    const uint hash = qHash(key);
+    QImage image(192, 144, QImage::Format_RGB32);
+    image.fill(QColor::fromHsv(int(hash % 360), 70, 120));
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor::fromHsv(int((hash / 7) % 360), 60, 200));
+    p.drawRect(QRectF(0, 100, 192, 44));
+    p.setBrush(QColor::fromHsv(int((hash / 13) % 360), 160, 230));
+    const qreal x = 30 + (hash / 17) % 100;
+    p.drawEllipse(QRectF(x, 40, 56, 64));
+    p.setBrush(QColor(250, 240, 220));
+    p.drawEllipse(QRectF(x + 14, 20, 28, 28));
+    p.end();
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "JPEG");
+    return FakeResponse::bytes(bytes, "image/jpeg");
 }
 
 QStringList listOf(const QJsonValue &value)
@@ -226,7 +279,53 @@ QMap<QString, QByteArray> formParts(const FakeRequest &r)
     return parts;
 }
 
+/// An ended event for each camera a minute ago once the newest is five minutes old.
+void keepActivityFresh(ApiData &d, const QStringList &cameras)
+{
+    const double now = nowSeconds();
+    double newest = 0;
+    for (const Json &e : std::as_const(d.events))
+        newest = std::max(newest, e.value(QStringLiteral("start_time")).toDouble());
+    if (newest > now - 300)
+        return;
+    for (const QString &camera : cameras) {
+        const double start = now - 60;
+        d.events.prepend(Json { { QStringLiteral("id"), timeId(start, randomSuffix()) },
+            { QStringLiteral("camera"), camera },
+            { QStringLiteral("label"), QStringLiteral("person") },
+            { QStringLiteral("sub_label"), QJsonValue() },
+            { QStringLiteral("zones"), QJsonArray {} },
+            { QStringLiteral("start_time"), start },
+            { QStringLiteral("end_time"), start + 20 },
+            { QStringLiteral("has_clip"), true },
+            { QStringLiteral("has_snapshot"), true },
+            { QStringLiteral("top_score"), 0.81 },
+            { QStringLiteral("data"),
+                Json { { QStringLiteral("box"), QJsonArray { 0.2, 0.15, 0.25, 0.6 } },
+                    { QStringLiteral("region"), QJsonArray { 0.1, 0.1, 0.4, 0.7 } },
+                    { QStringLiteral("score"), 0.81 },
+                    { QStringLiteral("top_score"), 0.81 },
+                    { QStringLiteral("type"), QStringLiteral("object") } } } });
+    }
+}
+
 } // namespace
+
+void FakeFrigateServer::addEvent(const QJsonObject &event)
+{
+    m_addItem(false, event);
+}
+
+void FakeFrigateServer::addReviewItem(const QJsonObject &item)
+{
+    m_addItem(true, item);
+}
+
+std::pair<QJsonObject, QJsonObject>
+FakeFrigateServer::addActivity(const QString &camera, const QString &label, bool alert)
+{
+    return m_addActivity(camera, label, alert);
+}
 
 void FakeFrigateServer::installApiRoutes()
 {
@@ -234,10 +333,63 @@ void FakeFrigateServer::installApiRoutes()
     // Seeds on first use, so setCameras() before the first request decides the data.
     auto state = [this, data]() -> ApiData & {
         seed(*data, m_cameras);
+        if (m_faces) {
+            data->faces = *m_faces;
+            m_faces.reset();
+        }
+        if (m_classification) {
+            data->datasets = m_classification->first;
+            data->trainImages = m_classification->second;
+            m_classification.reset();
+        }
+        if (m_liveActivity)
+            keepActivityFresh(*data, m_cameras);
         return *data;
     };
     auto knownCamera = [this](const QString &camera) {
         return m_cameras.contains(camera);
+    };
+    m_addActivity = [state](const QString &camera, const QString &label, bool alert) {
+        ApiData &d = state();
+        const double start = nowSeconds();
+        const QString id = timeId(start, randomSuffix());
+        const Json event { { QStringLiteral("id"), id },
+            { QStringLiteral("camera"), camera },
+            { QStringLiteral("label"), label },
+            { QStringLiteral("sub_label"), QJsonValue() },
+            { QStringLiteral("zones"), QJsonArray {} },
+            { QStringLiteral("start_time"), start },
+            { QStringLiteral("end_time"), QJsonValue() },
+            { QStringLiteral("has_clip"), true },
+            { QStringLiteral("has_snapshot"), true },
+            { QStringLiteral("top_score"), 0.84 },
+            { QStringLiteral("false_positive"), false } };
+        const Json review { { QStringLiteral("id"), timeId(start + 0.2, randomSuffix()) },
+            { QStringLiteral("camera"), camera },
+            { QStringLiteral("start_time"), start + 0.2 },
+            { QStringLiteral("end_time"), QJsonValue() },
+            { QStringLiteral("severity"), alert ? QStringLiteral("alert") : QStringLiteral("detection") },
+            { QStringLiteral("thumb_path"),
+                QStringLiteral("/media/frigate/clips/review/thumb-%1-%2.webp").arg(camera, id) },
+            { QStringLiteral("data"),
+                Json { { QStringLiteral("detections"), QJsonArray { id } },
+                    { QStringLiteral("objects"), QJsonArray { label } },
+                    { QStringLiteral("verified_objects"), QJsonArray {} },
+                    { QStringLiteral("sub_labels"), QJsonArray {} },
+                    { QStringLiteral("zones"), QJsonArray {} },
+                    { QStringLiteral("audio"), QJsonArray {} } } } };
+        d.events.prepend(event);
+        d.reviews.prepend(review);
+        return std::pair<QJsonObject, QJsonObject>(event, review);
+    };
+
+    m_addItem = [state](bool review, const QJsonObject &item) {
+        QList<Json> &list = review ? state().reviews : state().events;
+        const double start = item.value(QStringLiteral("start_time")).toDouble();
+        const auto at = std::find_if(list.begin(), list.end(), [start](const Json &other) {
+            return other.value(QStringLiteral("start_time")).toDouble() < start;
+        });
+        list.insert(at, item);
     };
 
     // Events.
@@ -294,16 +446,31 @@ void FakeFrigateServer::installApiRoutes()
     });
 
     // Review items; the reviewed mark is per user on the real server, one set here.
+    // As the server: started before "before" (default now), and still running or ended after
+    // "after" (default a day ago), newest start first.
     route("GET", QStringLiteral("/api/review"), [state](const FakeRequest &r) {
         ApiData &d = state();
         const QStringList cameras = cameraFilter(r);
         const int limit = r.hasQuery(QStringLiteral("limit")) ? r.queryValue(QStringLiteral("limit")).toInt() : 0;
         const QString severity = r.queryValue(QStringLiteral("severity"));
         const QString reviewed = r.queryValue(QStringLiteral("reviewed"));
+        const double now = nowSeconds();
+        const double before =
+            r.hasQuery(QStringLiteral("before")) ? r.queryValue(QStringLiteral("before")).toDouble() : now;
+        const double after =
+            r.hasQuery(QStringLiteral("after")) ? r.queryValue(QStringLiteral("after")).toDouble() : now - 86400;
+        QList<Json> listed = d.reviews;
+        std::stable_sort(listed.begin(), listed.end(), [](const Json &a, const Json &b) {
+            return a.value(QStringLiteral("start_time")).toDouble() > b.value(QStringLiteral("start_time")).toDouble();
+        });
         QJsonArray out;
-        for (const Json &item : std::as_const(d.reviews)) {
+        for (const Json &item : std::as_const(listed)) {
             const QString id = item.value(QStringLiteral("id")).toString();
             if (!cameras.isEmpty() && !cameras.contains(item.value(QStringLiteral("camera")).toString()))
+                continue;
+            const QJsonValue end = item.value(QStringLiteral("end_time"));
+            if (item.value(QStringLiteral("start_time")).toDouble() >= before
+                || (end.isDouble() && end.toDouble() <= after))
                 continue;
             if (!severity.isEmpty() && item.value(QStringLiteral("severity")).toString() != severity)
                 continue;
@@ -334,15 +501,17 @@ void FakeFrigateServer::installApiRoutes()
         return success(QStringLiteral("Reviewed multiple items"));
     });
 
-    // Recordings: ten-second segments over the six hours before the anchor.
+    // Recordings: ten-second segments from six hours before the anchor up to now, as a server that
+    // records all the time has them.
     route("GET", QStringLiteral("/api/recordings/storage"), [this](const FakeRequest &) {
         Json out;
         double usage = 25000.0;
         for (const QString &camera : std::as_const(m_cameras)) {
             out.insert(camera,
+                // MiB, as the server sums its segment sizes; the share is of the recordings mount.
                 Json { { QStringLiteral("bandwidth"), 1234.5 },
                     { QStringLiteral("usage"), usage },
-                    { QStringLiteral("usage_percent"), 12.5 } });
+                    { QStringLiteral("usage_percent"), usage / 953869.7 * 100 } });
             usage += 1000.0;
         }
         return FakeResponse::json(out);
@@ -352,9 +521,10 @@ void FakeFrigateServer::installApiRoutes()
             return failure(QStringLiteral("Camera not found"), 404);
         const double anchor = state().anchor;
         const double after = std::max(r.queryValue(QStringLiteral("after")).toDouble(), anchor - 6 * 3600);
+        const double now = nowSeconds();
         const double before =
-            std::min(r.hasQuery(QStringLiteral("before")) ? r.queryValue(QStringLiteral("before")).toDouble() : anchor,
-                anchor);
+            std::min(r.hasQuery(QStringLiteral("before")) ? r.queryValue(QStringLiteral("before")).toDouble() : now,
+                now);
         QJsonArray out;
         for (double t = std::ceil(after / 10.0) * 10.0; t + 10.0 <= before && out.size() < 5000; t += 10.0) {
             const int motion = static_cast<int>(t / 10.0) % 7 == 0 ? 140 : 0;
@@ -471,14 +641,14 @@ void FakeFrigateServer::installApiRoutes()
             out.insert(it.key(), QJsonArray::fromStringList(it.value()));
         return FakeResponse::json(out);
     });
-    route("POST", QStringLiteral("/api/faces/([^/]+)/create"), [state](const FakeRequest &r) {
+    route("POST", QStringLiteral("/api/faces/.+/create"), [state](const FakeRequest &r) {
         auto &faces = state().faces;
         const QString name = segmentAt(r, 3);
         if (!faces.contains(name))
             faces.insert(name, {});
         return success(QStringLiteral("Successfully created face folder."));
     });
-    route("POST", QStringLiteral("/api/faces/([^/]+)/register"), [state](const FakeRequest &r) {
+    route("POST", QStringLiteral("/api/faces/.+/register"), [state](const FakeRequest &r) {
         const auto parts = formParts(r);
         if (!parts.contains(QStringLiteral("file")))
             return missingField(QStringLiteral("body"), QStringLiteral("file"));
@@ -487,7 +657,7 @@ void FakeFrigateServer::installApiRoutes()
         files << QStringLiteral("%1-%2.webp").arg(name).arg(files.size() + 1);
         return success(QStringLiteral("Successfully saved face image."));
     });
-    route("POST", QStringLiteral("/api/faces/([^/]+)/delete"), [state](const FakeRequest &r) {
+    route("POST", QStringLiteral("/api/faces/.+/delete"), [state](const FakeRequest &r) {
         const QString name = segmentAt(r, 3);
         const QJsonValue ids = r.json().toObject().value(QStringLiteral("ids"));
         if (!ids.isArray())
@@ -499,7 +669,7 @@ void FakeFrigateServer::installApiRoutes()
             faces[name].removeAll(id);
         return success(QStringLiteral("Successfully deleted faces."));
     });
-    route("PUT", QStringLiteral("/api/faces/([^/]+)/rename"), [state](const FakeRequest &r) {
+    route("PUT", QStringLiteral("/api/faces/.+/rename"), [state](const FakeRequest &r) {
         const QString name = segmentAt(r, 3);
         const QString newName = r.json().toObject().value(QStringLiteral("new_name")).toString();
         if (newName.isEmpty())
@@ -509,6 +679,15 @@ void FakeFrigateServer::installApiRoutes()
             return failure(QStringLiteral("Face %1 not found").arg(name), 404);
         faces.insert(newName, faces.take(name));
         return success(QStringLiteral("Successfully renamed face to %1.").arg(newName));
+    });
+
+    // Training images, as the server stores them: /clips/faces/<name>/<file>.
+    route("GET", QStringLiteral("/clips/faces/.+"), [state](const FakeRequest &r) {
+        const QString name = segmentAt(r, 3);
+        const QString file = segmentAt(r, 4);
+        if (r.rawPath.count(QLatin1Char('/')) != 4 || !state().faces.value(name).contains(file))
+            return FakeResponse::html("<html><body>404 Not Found</body></html>", 404);
+        return facePicture(name + QLatin1Char('/') + file, file.endsWith(QLatin1String(".webp")));
     });
 
     // Classification models.
@@ -548,10 +727,10 @@ void FakeFrigateServer::installApiRoutes()
             return failure(QStringLiteral("Model not found"), 404);
         return success(QStringLiteral("Started classification model training."));
     });
+    // The server takes these bodies as plain dictionaries: without "ids" it deletes nothing and
+    // still answers 200.
     route("POST", QStringLiteral("/api/classification/([^/]+)/train/delete"), [state](const FakeRequest &r) {
         const QJsonValue ids = r.json().toObject().value(QStringLiteral("ids"));
-        if (!ids.isArray())
-            return missingField(QStringLiteral("body"), QStringLiteral("ids"));
         QStringList &images = state().trainImages[segmentAt(r, 3)];
         for (const QString &id : listOf(ids))
             images.removeAll(id);
@@ -559,8 +738,6 @@ void FakeFrigateServer::installApiRoutes()
     });
     route("POST", QStringLiteral("/api/classification/([^/]+)/dataset/([^/]+)/delete"), [state](const FakeRequest &r) {
         const QJsonValue ids = r.json().toObject().value(QStringLiteral("ids"));
-        if (!ids.isArray())
-            return missingField(QStringLiteral("body"), QStringLiteral("ids"));
         QStringList &images = state().datasets[segmentAt(r, 3)][segmentAt(r, 5)];
         for (const QString &id : listOf(ids))
             images.removeAll(id);
@@ -568,19 +745,32 @@ void FakeFrigateServer::installApiRoutes()
     });
     route("POST", QStringLiteral("/api/classification/([^/]+)/dataset/categorize"), [state](const FakeRequest &r) {
         const Json body = r.json().toObject();
-        QString image = body.value(QStringLiteral("training_file")).toString();
-        if (image.isEmpty())
-            image = body.value(QStringLiteral("image_id")).toString();
+        // Without "training_file" the server fails to read the picture and answers 500.
+        const QString image = body.value(QStringLiteral("training_file")).toString();
         const QString category = body.value(QStringLiteral("category")).toString();
-        if (image.isEmpty())
-            return missingField(QStringLiteral("body"), QStringLiteral("training_file"));
-        if (category.isEmpty())
-            return missingField(QStringLiteral("body"), QStringLiteral("category"));
+        if (image.isEmpty() || category.isEmpty())
+            return FakeResponse::text("Internal Server Error", 500);
         ApiData &d = state();
         const QString model = segmentAt(r, 3);
         if (!d.trainImages[model].removeAll(image))
             return failure(QStringLiteral("Image not found"), 404);
         d.datasets[model][category] << image;
         return success(QStringLiteral("Successfully categorized image."));
+    });
+
+    // Pictures, as the server stores them: /clips/<model>/train/<file> and
+    // /clips/<model>/dataset/<category>/<file>.
+    route("GET", QStringLiteral("/clips/[^/]+/(train|dataset)/.+"), [state](const FakeRequest &r) {
+        const int slashes = static_cast<int>(r.rawPath.count(QLatin1Char('/')));
+        const QString model = r.segment(2);
+        const ApiData &d = state();
+        bool known = false;
+        if (r.segment(3) == QLatin1String("train") && slashes == 4)
+            known = d.trainImages.value(model).contains(r.segment(4));
+        else if (r.segment(3) == QLatin1String("dataset") && slashes == 5)
+            known = d.datasets.value(model).value(r.segment(4)).contains(r.segment(5));
+        if (!known)
+            return FakeResponse::html("<html><body>404 Not Found</body></html>", 404);
+        return classificationPicture(r.path);
     });
 }

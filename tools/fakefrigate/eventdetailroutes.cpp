@@ -140,7 +140,7 @@ void FakeFrigateServer::installEventDetailRoutes()
         return picture(r, 360);
     });
     route("GET", QStringLiteral("/api/([^/]+)/recordings/([0-9.]+)/snapshot\\.jpg"), [this](const FakeRequest &r) {
-        const int index = static_cast<int>(m_cameras.indexOf(r.path.section(QLatin1Char('/'), 2, 2)));
+        const int index = static_cast<int>(m_cameras.indexOf(r.segment(2)));
         // Recordings are kept for a day: older moments have no frame.
         const double at = r.path.section(QLatin1Char('/'), 4, 4).toDouble();
         const double now = static_cast<double>(QDateTime::currentMSecsSinceEpoch()) / 1000.0;

@@ -44,7 +44,7 @@ void installExploreRoutes(FakeFrigateServer &server)
             return picture(*s, {});
         });
     server.route("GET", QStringLiteral("/api/([^/]+)/snapshot(\\.jpg)?"), [s](const FakeRequest &r) {
-        const QString camera = r.path.section(QLatin1Char('/'), 2, 2);
+        const QString camera = r.segment(2);
         if (!s->cameras().contains(camera))
             return FakeResponse::json(QJsonObject { { QStringLiteral("detail"), QStringLiteral("Not Found") } }, 404);
         return picture(*s, camera);

@@ -15,6 +15,8 @@
 #include <QTimer>
 #include <QUrlQuery>
 
+#include <cmath>
+
 namespace
 {
 
@@ -70,6 +72,19 @@ bool FakeRequest::hasQuery(const QString &key) const
     return std::any_of(query.cbegin(), query.cend(), [&](const auto &p) {
         return p.first == key;
     });
+}
+
+QString FakeRequest::segment(int index) const
+{
+    return QUrl::fromPercentEncoding(rawPath.section(QLatin1Char('/'), index, index).toUtf8());
+}
+
+QString FakeRequest::segmentPath() const
+{
+    QStringList segments = rawPath.split(QLatin1Char('/'));
+    for (QString &s : segments)
+        s = QUrl::fromPercentEncoding(s.toUtf8()).replace(QLatin1Char('/'), QStringLiteral("%2F"));
+    return segments.join(QLatin1Char('/'));
 }
 
 QString FakeRequest::queryValue(const QString &key) const
@@ -371,7 +386,8 @@ void FakeFrigateServer::dispatch(QTcpSocket *socket, FakeRequest request)
         return;
     }
     for (const Route &route : std::as_const(m_routes)) {
-        if (route.method != request.method || !route.pattern.match(request.path).hasMatch())
+        if (route.method != request.method
+            || !(route.pattern.match(request.path).hasMatch() || route.pattern.match(request.segmentPath()).hasMatch()))
             continue;
         if (route.stream) {
             m_busy.insert(socket); // the stream owns the socket from here on
@@ -534,9 +550,18 @@ QJsonObject FakeFrigateServer::config() const
 
 QJsonObject FakeFrigateServer::stats() const
 {
+    const int n = m_statsServed++;
+    // Percentages are strings with one decimal, as psutil's figures reach the real answer.
+    const auto percent = [](double value) {
+        return QString::number(value, 'f', 1);
+    };
+    QJsonObject usages { { QStringLiteral("frigate.full_system"),
+        QJsonObject { { QStringLiteral("cpu"), percent(12.0 + 6.0 * std::sin(n * 0.7)) },
+            { QStringLiteral("mem"), percent(40.1 + 2.0 * std::sin(n * 0.3)) } } } };
     QJsonObject cameras;
     int pid = 300;
     for (const QString &name : m_cameras) {
+        const int first = pid + 1;
         cameras.insert(name,
             QJsonObject { { QStringLiteral("camera_fps"), 5.0 },
                 { QStringLiteral("process_fps"), 5.0 },
@@ -548,33 +573,48 @@ QJsonObject FakeFrigateServer::stats() const
                 { QStringLiteral("ffmpeg_pid"), ++pid },
                 { QStringLiteral("audio_rms"), 0.0 },
                 { QStringLiteral("audio_dBFS"), 0.0 } });
+        for (int p = first; p <= pid; ++p) {
+            usages.insert(QString::number(p),
+                QJsonObject { { QStringLiteral("cpu"), percent(1.0 + (p % 3) + std::abs(std::sin(n + p))) },
+                    { QStringLiteral("mem"), percent(0.5 + (p % 2) * 0.3) } });
+        }
     }
+    usages.insert(QStringLiteral("60"),
+        QJsonObject { { QStringLiteral("cpu"), percent(0.7) }, { QStringLiteral("mem"), percent(0.3) } });
     return QJsonObject {
         { QStringLiteral("cameras"), cameras },
         { QStringLiteral("detectors"),
             QJsonObject { { QStringLiteral("cpu"),
-                QJsonObject { { QStringLiteral("inference_speed"), 8.4 },
+                QJsonObject { { QStringLiteral("inference_speed"), 8.4 + 0.5 * std::sin(n * 0.5) },
                     { QStringLiteral("detection_start"), 0.0 },
                     { QStringLiteral("pid"), 300 } } } } },
         { QStringLiteral("camera_fps"), 5.0 * m_cameras.size() },
         { QStringLiteral("process_fps"), 5.0 * m_cameras.size() },
         { QStringLiteral("skipped_fps"), 0.0 },
         { QStringLiteral("detection_fps"), 1.2 },
-        { QStringLiteral("cpu_usages"),
-            QJsonObject { { QStringLiteral("frigate.full_system"),
-                QJsonObject { { QStringLiteral("cpu"), QStringLiteral("12.0") },
-                    { QStringLiteral("mem"), QStringLiteral("40.1") } } } } },
-        { QStringLiteral("gpu_usages"), QJsonObject {} },
+        { QStringLiteral("cpu_usages"), usages },
+        { QStringLiteral("gpu_usages"),
+            QJsonObject { { QStringLiteral("intel-gpu"),
+                QJsonObject { { QStringLiteral("vendor"), QStringLiteral("intel") },
+                    { QStringLiteral("gpu"), percent(4.5 + std::abs(std::sin(n * 0.4)) * 3) + QLatin1Char('%') },
+                    { QStringLiteral("mem"), QStringLiteral("12.0%") } } } } },
+        { QStringLiteral("processes"),
+            QJsonObject { { QStringLiteral("go2rtc"), QJsonObject { { QStringLiteral("pid"), 60 } } } } },
         { QStringLiteral("service"),
-            QJsonObject { { QStringLiteral("uptime"), 86400 },
+            QJsonObject { { QStringLiteral("uptime"), 86400 + n * 5 },
                 { QStringLiteral("version"), m_version },
                 { QStringLiteral("latest_version"), m_version.section(QLatin1Char('-'), 0, 0) },
                 { QStringLiteral("last_updated"), 1718990000 },
                 { QStringLiteral("storage"),
                     QJsonObject { { QStringLiteral("/media/frigate/recordings"),
-                        QJsonObject { { QStringLiteral("total"), 953869.7 },
-                            { QStringLiteral("used"), 120000.0 },
-                            { QStringLiteral("free"), 833869.7 },
-                            { QStringLiteral("mount_type"), QStringLiteral("ext4") } } } } } } },
+                                      QJsonObject { { QStringLiteral("total"), 953869.7 },
+                                          { QStringLiteral("used"), 120000.0 + n * 2.5 },
+                                          { QStringLiteral("free"), 833869.7 - n * 2.5 },
+                                          { QStringLiteral("mount_type"), QStringLiteral("ext4") } } },
+                        { QStringLiteral("/dev/shm"),
+                            QJsonObject { { QStringLiteral("total"), 512.0 },
+                                { QStringLiteral("used"), 120.3 },
+                                { QStringLiteral("free"), 391.7 },
+                                { QStringLiteral("mount_type"), QStringLiteral("tmpfs") } } } } } } },
     };
 }

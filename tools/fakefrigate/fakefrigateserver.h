@@ -6,6 +6,7 @@
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QList>
+#include <QMap>
 #include <QObject>
 #include <QPair>
 #include <QRegularExpression>
@@ -15,6 +16,8 @@
 #include <QUrl>
 
 #include <functional>
+#include <optional>
+#include <utility>
 
 class QTcpServer;
 class QTcpSocket;
@@ -36,6 +39,10 @@ struct FakeRequest {
     QString queryValue(const QString &key) const;
     QJsonValue json() const;
     QString cookie(const QString &name) const;
+    /// Segment `index` of the path as sent, decoded: a name holding "/" stays one segment.
+    QString segment(int index) const;
+    /// The decoded path with a "/" inside a segment kept as "%2F", for matching routes by segment.
+    QString segmentPath() const;
 };
 
 /// One scripted or computed answer.
@@ -99,11 +106,22 @@ public:
     // Data the built-in routes serve.
     void setCameras(const QStringList &cameras);
     QStringList cameras() const { return m_cameras; }
+    /// Replaces the face library (name to image file names) from the next request on.
+    void setFaces(const QMap<QString, QStringList> &faces) { m_faces = faces; }
+    /// Replaces the classification models (model to category to files, and model to train files)
+    /// from the next request on.
+    void setClassification(const QMap<QString, QMap<QString, QStringList>> &datasets,
+        const QMap<QString, QStringList> &trainImages)
+    {
+        m_classification = std::make_pair(datasets, trainImages);
+    }
     void setBirdseyeEnabled(bool enabled) { m_birdseye = enabled; }
     void setVersion(const QString &version) { m_version = version; }
     QString version() const { return m_version; }
     QJsonObject config() const;
     void setConfig(const QJsonObject &config) { m_configOverride = config; }
+    /// The real server's shape; system and process usage move a little with every answer, so a
+    /// status page's charts change.
     QJsonObject stats() const;
 
     /// MJPEG, latest frames and HLS made by ffmpeg, with scriptable stream faults (fakemedia.h).
@@ -111,6 +129,15 @@ public:
     /// Length of the recording that every clip and preview URL serves (recordingroutes.cpp), and
     /// every event's clip (eventcliproutes.cpp).
     void setRecordingLength(int seconds) { m_recordingSeconds = seconds; }
+    /// For the demo: new events keep coming, as on a watched server, so the newest minutes of a
+    /// camera have some (the seeded ones are an hour old and more).
+    void setLiveActivity(bool on) { m_liveActivity = on; }
+    /// A new event and its review item on `camera`, starting now, served from here on; both are
+    /// returned as the server's MQTT messages would carry them ("after").
+    std::pair<QJsonObject, QJsonObject> addActivity(const QString &camera, const QString &label, bool alert);
+    /// Serves a test's own event or review item from here on, among the others by its start time.
+    void addEvent(const QJsonObject &event);
+    void addReviewItem(const QJsonObject &item);
     /// Client connections the server holds open right now.
     int openConnections() const { return static_cast<int>(m_buffers.size()); }
 
@@ -164,8 +191,14 @@ private:
     QSet<QByteArray> m_sessions;
     int m_sessionMaxAge = 86400;
     QStringList m_cameras;
+    std::optional<QMap<QString, QStringList>> m_faces;
+    std::optional<std::pair<QMap<QString, QMap<QString, QStringList>>, QMap<QString, QStringList>>> m_classification;
     bool m_birdseye = false;
+    bool m_liveActivity = false;
+    std::function<std::pair<QJsonObject, QJsonObject>(const QString &, const QString &, bool)> m_addActivity;
+    std::function<void(bool, const QJsonObject &)> m_addItem;
     QString m_version = QStringLiteral("0.17.2-abc1234");
+    mutable int m_statsServed = 0;
     QJsonObject m_configOverride;
     FakeMedia *m_media = nullptr;
     int m_recordingSeconds = 20;

@@ -14,7 +14,7 @@ void FakeFrigateServer::installMediaRoutes()
     };
 
     route("GET", QStringLiteral("/api/([^/]+)/latest\\.jpg"), [this, notFound](const FakeRequest &r) {
-        const QString camera = r.path.section(QLatin1Char('/'), 2, 2);
+        const QString camera = r.segment(2);
         const int index = static_cast<int>(m_cameras.indexOf(camera));
         if (index < 0)
             return notFound();
@@ -25,7 +25,7 @@ void FakeFrigateServer::installMediaRoutes()
     route("GET",
         QStringLiteral("/api/go2rtc/streams/([^/]+)/hls/([A-Za-z0-9_.]+)"),
         [this, notFound](const FakeRequest &r) {
-            const QString stream = r.path.section(QLatin1Char('/'), 4, 4);
+            const QString stream = r.segment(4);
             const QString file = r.path.section(QLatin1Char('/'), 6, 6);
             if (!m_media->hlsAvailable(stream) || file.contains(QLatin1String("..")))
                 return notFound();
@@ -42,7 +42,7 @@ void FakeFrigateServer::installMediaRoutes()
     // camera goes on to the next route that matches.
     const QString mjpegPattern = QStringLiteral("/api/([^/]+)");
     streamRoute("GET", mjpegPattern, [this, mjpegPattern, notFound](const FakeRequest &r, QTcpSocket *socket) {
-        const QString camera = r.path.section(QLatin1Char('/'), 2, 2);
+        const QString camera = r.segment(2);
         if (m_cameras.contains(camera)) {
             m_media->serveMjpeg(camera, socket);
             return;
@@ -52,7 +52,8 @@ void FakeFrigateServer::installMediaRoutes()
         for (const Route &next : std::as_const(m_routes)) {
             if (next.pattern.pattern() == QRegularExpression::anchoredPattern(mjpegPattern) && next.stream)
                 continue;
-            if (next.method == r.method && next.handler && next.pattern.match(r.path).hasMatch()) {
+            if (next.method == r.method && next.handler
+                && (next.pattern.match(r.path).hasMatch() || next.pattern.match(r.segmentPath()).hasMatch())) {
                 response = next.handler(r);
                 break;
             }

@@ -33,7 +33,7 @@ void FakeFrigateServer::installRecordingRoutes()
     route("GET",
         QStringLiteral("/api/([^/]+)/start/([0-9.]+)/end/([0-9.]+)/(clip|preview)\\.mp4"),
         [this](const FakeRequest &r) {
-            if (!m_cameras.contains(r.path.section(QLatin1Char('/'), 2, 2)))
+            if (!m_cameras.contains(r.segment(2)))
                 return FakeResponse::json(QJsonObject { { QStringLiteral("detail"), QStringLiteral("Not Found") } },
                     404);
             const QByteArray all = m_media->recording(m_recordingSeconds);

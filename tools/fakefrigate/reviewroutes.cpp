@@ -68,7 +68,7 @@ void FakeFrigateServer::installReviewRoutes()
 {
     // Three segments an hour per camera over the asked range.
     route("GET", QStringLiteral("/api/([^/]+)/histories"), [](const FakeRequest &r) {
-        const QString camera = r.path.section(QLatin1Char('/'), 2, 2);
+        const QString camera = r.segment(2);
         const double after = r.queryValue(QStringLiteral("after")).toDouble();
         const double before = r.queryValue(QStringLiteral("before")).toDouble();
         return FakeResponse::json(FakeReviewDay::motionFor(camera, after, before, 1200));

@@ -14,6 +14,9 @@
 #include <QCoroFuture>
 #include <QDir>
 #include <QFile>
+#include <QPointer>
+#include <QScopeGuard>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -61,11 +64,34 @@ class TestExportPages : public QObject
         const QPoint at = item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
         QTest::mouseClick(m_h->window(), Qt::LeftButton, {}, at);
     }
+    // Back from the player as a tap does, once its push has ended.
+    void leavePlayer()
+    {
+        auto *stack = m_h->window()->findChild<QQuickItem *>(QStringLiteral("rootStack"));
+        QTRY_VERIFY(!stack->property("busy").toBool());
+        QVERIFY(waitForFrames(m_h->window()));
+        const auto back = itemsNamed(m_h->window()->contentItem(), QStringLiteral("backButton"));
+        QVERIFY(!back.isEmpty());
+        tap(back.last());
+        QTRY_VERIFY(!playerState());
+    }
     ExportPlayerPageState *playerState() const
     {
         const auto pages = itemsNamed(m_h->window()->contentItem(), QStringLiteral("exportPlayerPage"));
         auto *page = pages.isEmpty() ? nullptr : pages.first();
         return page ? page->property("pageState").value<ExportPlayerPageState *>() : nullptr;
+    }
+
+    /// Taps an export's row once the section's cross-fade has ended (taps reach the list only
+    /// then) and waits for its player.
+    void openRow(const QString &id)
+    {
+        QTRY_COMPARE(exportsPage()->parentItem()->opacity(), 1.0);
+        QVERIFY(waitForFrames(m_h->window()));
+        const auto rows = itemsNamed(exportsPage(), QStringLiteral("exportRow_") + id);
+        QCOMPARE(rows.size(), 1);
+        tap(rows.first());
+        QTRY_VERIFY(playerState());
     }
 
 private Q_SLOTS:
@@ -75,7 +101,7 @@ private Q_SLOTS:
         m_h->server.setCameras({ QStringLiteral("front_door"), QStringLiteral("garage") });
         m_h->storeServer();
         m_h->start();
-        QTRY_COMPARE_WITH_TIMEOUT(m_h->screen(), QStringLiteral("HomeShell"), 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(m_h->screen(), QStringLiteral("HomeShell"), scaledMs(5000));
         m_h->window()->resize(1100, 760);
         shell()->select(3);
         QTRY_VERIFY(listState());
@@ -89,15 +115,15 @@ private Q_SLOTS:
             QTRY_VERIFY(!exportsPage());
         }
         // Warm-ups and thumbnail loads outlive the page; they end before the application does.
-        QTRY_COMPARE_WITH_TIMEOUT(ExportPlaybackWarmup::downloadsRunning(), 0, 30000);
-        QTRY_COMPARE_WITH_TIMEOUT(ExportThumbCache::loadsRunning(), 0, 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(ExportPlaybackWarmup::downloadsRunning(), 0, scaledMs(30000));
+        QTRY_COMPARE_WITH_TIMEOUT(ExportThumbCache::loadsRunning(), 0, scaledMs(30000));
         delete m_h;
     }
     void cleanup() { DownloadService::setSaveDialog({}); }
 
     void listShowsRowsWithThumbnails()
     {
-        QTRY_COMPARE_WITH_TIMEOUT(listState()->rows()->rowCount(), 2, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(listState()->rows()->rowCount(), 2, scaledMs(10000));
         QTRY_COMPARE(thumbs().size(), 2);
         QTRY_VERIFY_WITH_TIMEOUT(
             [&] {
@@ -107,7 +133,7 @@ private Q_SLOTS:
                 }
                 return true;
             }(),
-            10000);
+            scaledMs(10000));
         // The picture the server sent (a flat colour) shows inside the thumbnail box once the
         // section's cross-fade has ended.
         // Delegates are made anew when a refresh resets the list: the thumbnail is looked up
@@ -125,30 +151,72 @@ private Q_SLOTS:
                 return qAbs(seen.red() - 0x30) < 16 && qAbs(seen.green() - 0x60) < 16 && qAbs(seen.blue() - 0xc0) < 16;
             }(),
             qPrintable(seen.name()),
-            10000);
+            scaledMs(10000));
         shoot(QStringLiteral("exports-list"));
+    }
+
+    void aThumbnailMadeLaterReachesItsRow()
+    {
+        auto *exports = FakeExports::of(m_h->server);
+        const QList<QJsonObject> before = exports->exports();
+        QTRY_COMPARE_WITH_TIMEOUT(listState()->rows()->rowCount(), before.size(), 10000);
+        const QString keptId = before.first().value("id").toString();
+        const auto rowOf = [this](const QString &id) {
+            return itemsNamed(exportsPage(), "exportRow_" + id).value(0);
+        };
+        QTRY_VERIFY(rowOf(keptId));
+        QPointer<QQuickItem> keptRow = rowOf(keptId);
+
+        // A new export whose thumbnail the server has not written yet.
+        QJsonObject late = before.first();
+        late["id"] = QStringLiteral("late_export");
+        late["name"] = QStringLiteral("Late export");
+        late["thumb_path"] = QStringLiteral("/media/frigate/clips/export/late_export.webp");
+        m_h->server.script("GET",
+            "/clips/export/late_export.webp",
+            FakeResponse::html("<html><body>404 Not Found</body></html>", 404));
+        exports->setExports(QList<QJsonObject> { late } + before);
+        listState()->refresh(true);
+        QTRY_VERIFY(rowOf("late_export"));
+        const auto lateThumb = [&] {
+            auto *row = rowOf("late_export");
+            return row ? row->findChild<ExportThumbnailItem *>("exportThumb") : nullptr;
+        };
+        QTRY_VERIFY(lateThumb());
+        QTRY_VERIFY(m_h->server.count("/clips/export/late_export.webp") >= 1
+            && !ExportThumbCache::loading(QStringLiteral("late_export")));
+        QVERIFY(lateThumb()->status() != ExportThumbnailItem::Ready);
+        // The row that was there keeps its delegate.
+        QVERIFY(keptRow);
+        QCOMPARE(rowOf(keptId), keptRow.data());
+
+        // The server writes the thumbnail; the next refresh's look-ahead loads it, and the open
+        // row shows it.
+        m_h->server.clearScripts();
+        listState()->refresh(true);
+        QTRY_COMPARE_WITH_TIMEOUT(lateThumb()->status(), ExportThumbnailItem::Ready, 10000);
+        QCOMPARE(rowOf(keptId), keptRow.data());
+
+        exports->setExports(before);
+        listState()->refresh(true);
+        QTRY_VERIFY(!rowOf("late_export"));
     }
 
     void cachedExportPlaysAtOnceAndSavesACopy()
     {
-        QTRY_COMPARE_WITH_TIMEOUT(listState()->rows()->rowCount(), 2, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(listState()->rows()->rowCount(), 2, scaledMs(10000));
         const QString id = listState()->rows()->rows().first().exportId;
         // The list warms the first videos itself; wait for the cached copy.
-        QTRY_VERIFY_WITH_TIMEOUT(ExportPlaybackWarmup::getCachedFileIfExists(id).has_value(), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(ExportPlaybackWarmup::getCachedFileIfExists(id).has_value(), scaledMs(30000));
         const QString cached = *ExportPlaybackWarmup::getCachedFileIfExists(id);
 
-        // Taps reach the list once the section's cross-fade has ended.
-        QTRY_COMPARE(exportsPage()->parentItem()->opacity(), 1.0);
-        QVERIFY(waitForFrames(m_h->window()));
-        const auto rows = itemsNamed(exportsPage(), QStringLiteral("exportRow_") + id);
-        QCOMPARE(rows.size(), 1);
-        tap(rows.first());
-        QTRY_VERIFY(playerState());
+        openRow(id);
+        QVERIFY(!QTest::currentTestFailed());
         auto *player = playerState();
-        QTRY_COMPARE_WITH_TIMEOUT(player->sourceLabel(), QStringLiteral("Cached local file"), 15000);
+        QTRY_COMPARE_WITH_TIMEOUT(player->sourceLabel(), QStringLiteral("Cached local file"), scaledMs(15000));
         QCOMPARE(player->source(), cached);
         QVERIFY(!player->loading());
-        QTRY_VERIFY_WITH_TIMEOUT(player->controller()->videoWidth() > 0, 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(player->controller()->videoWidth() > 0, scaledMs(15000));
         shoot(QStringLiteral("export-player"));
 
         // Cancelling the dialog saves nothing and says nothing.
@@ -194,6 +262,91 @@ private Q_SLOTS:
         QVERIFY(!back.isEmpty());
         tap(back.last());
         QTRY_VERIFY(!playerState());
+    }
+
+    // A save from the server that answers with an error page writes nothing under the chosen name.
+    void failedRemoteSaveWritesNothing()
+    {
+        QTRY_COMPARE_WITH_TIMEOUT(listState()->rows()->rowCount(), 2, 10000);
+        const QString id = listState()->rows()->rows().last().exportId;
+        // No cache folder (a file stands in its place), so the player plays from the server.
+        QTRY_COMPARE_WITH_TIMEOUT(ExportPlaybackWarmup::downloadsRunning(), 0, 30000);
+        const QString cache = *ExportPlaybackWarmup::cacheDir();
+        QVERIFY(QDir(cache).removeRecursively());
+        QVERIFY(QFile(cache).open(QIODevice::WriteOnly));
+        const auto restore = qScopeGuard([cache] {
+            QFile::remove(cache);
+        });
+        const auto rows = itemsNamed(exportsPage(), QStringLiteral("exportRow_") + id);
+        QCOMPARE(rows.size(), 1);
+        tap(rows.first());
+        QTRY_VERIFY(playerState());
+        auto *player = playerState();
+        QTRY_VERIFY_WITH_TIMEOUT(player->source().startsWith(QLatin1String("http")), 20000);
+
+        m_h->server.script("GET", QUrl(player->source()).path(), FakeResponse::html("<html>proxy error</html>"), 1);
+        QTemporaryDir target;
+        const QString path = target.filePath(QStringLiteral("saved.mp4"));
+        DownloadService::setSaveDialog([path](QString) -> QCoro::Task<DownloadService::DialogChoice> {
+            co_return DownloadService::DialogChoice { DownloadService::DialogOutcome::Picked, path };
+        });
+        QSignalSpy messages(player, &ExportPlayerPageState::message);
+        player->saveToLocal();
+        QTRY_COMPARE_WITH_TIMEOUT(messages.size(), 1, 20000);
+        QCOMPARE(messages.last().first().toString(), QStringLiteral("Save failed: the answer is not a video"));
+        QVERIFY(!player->saving());
+        QCOMPARE(QDir(target.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
+    }
+
+    // The player, then the Exports section, left while the server holds their request without a
+    // word: the request ends with the page and the server sees its connection closed. (Last: the
+    // stalls stay routed.)
+    void leavingThePagesEndsTheirRequests()
+    {
+        if (playerState())
+            leavePlayer();
+        QTRY_COMPARE_WITH_TIMEOUT(listState()->rows()->rowCount(), 2, scaledMs(10000));
+        const QString id = listState()->rows()->rows().first().exportId;
+        // The routes outlive this function (the server is the suite's): they own what they keep.
+        auto record = std::make_shared<QPointer<QTcpSocket>>();
+        m_h->server.streamRoute("GET",
+            QRegularExpression::escape(QStringLiteral("/api/exports/") + id),
+            [record](const FakeRequest &, QTcpSocket *socket) {
+                *record = socket;
+            });
+        openRow(id);
+        QVERIFY(!QTest::currentTestFailed());
+        QPointer<ExportPlayerPageState> player = playerState();
+        QTRY_VERIFY_WITH_TIMEOUT(*record, scaledMs(10000));
+        QCOMPARE((*record)->state(), QAbstractSocket::ConnectedState);
+        QVERIFY(player->loading());
+        leavePlayer();
+        QVERIFY(!player);
+        QTRY_VERIFY(!*record || (*record)->state() != QAbstractSocket::ConnectedState);
+
+        auto lists = std::make_shared<QList<QPointer<QTcpSocket>>>();
+        m_h->server.streamRoute("GET",
+            QStringLiteral("/api/exports"),
+            [lists](const FakeRequest &, QTcpSocket *socket) {
+                *lists << socket;
+            });
+        QPointer<ExportsPageState> exports = listState();
+        const auto refresh = itemsNamed(exportsPage(), QStringLiteral("exportsRefresh"));
+        QCOMPARE(refresh.size(), 1);
+        // The list's own refresh after the player closed may still be running on a busy machine.
+        QTRY_VERIFY_WITH_TIMEOUT(refresh.first()->isEnabled(), scaledMs(15000));
+        tap(refresh.first());
+        QTRY_VERIFY_WITH_TIMEOUT(!lists->isEmpty(), scaledMs(10000));
+        QVERIFY(exports->loading());
+        shell()->select(0);
+        QTRY_VERIFY(!exports);
+        QTRY_VERIFY([&lists] {
+            for (const auto &socket : std::as_const(*lists)) {
+                if (socket && socket->state() == QAbstractSocket::ConnectedState)
+                    return false;
+            }
+            return true;
+        }());
     }
 };
 

@@ -82,7 +82,7 @@ private Q_SLOTS:
         config.allowBadCert = true;
         QVERIFY(QCoro::waitFor(m_h->world.repository()->saveServer(config)));
         m_h->start();
-        QTRY_COMPARE_WITH_TIMEOUT(m_h->screen(), QStringLiteral("HomeShell"), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(m_h->screen(), QStringLiteral("HomeShell"), scaledMs(10000));
         m_h->window()->resize(1100, 760);
         shell()->select(3);
         QTRY_VERIFY(exportsPage());
@@ -93,8 +93,8 @@ private Q_SLOTS:
             home->select(0);
             QTRY_VERIFY(!exportsPage());
         }
-        QTRY_COMPARE_WITH_TIMEOUT(ExportPlaybackWarmup::downloadsRunning(), 0, 30000);
-        QTRY_COMPARE_WITH_TIMEOUT(ExportThumbCache::loadsRunning(), 0, 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(ExportPlaybackWarmup::downloadsRunning(), 0, scaledMs(30000));
+        QTRY_COMPARE_WITH_TIMEOUT(ExportThumbCache::loadsRunning(), 0, scaledMs(30000));
         delete m_h;
         m_tls.reset();
     }
@@ -102,7 +102,8 @@ private Q_SLOTS:
     void uncachedExportCachesThenPlays()
     {
         const QString id = QStringLiteral("front_e5");
-        QTRY_VERIFY_WITH_TIMEOUT(!itemsNamed(exportsPage(), QStringLiteral("exportRow_") + id).isEmpty(), 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(!itemsNamed(exportsPage(), QStringLiteral("exportRow_") + id).isEmpty(),
+            scaledMs(15000));
         QVERIFY(!ExportPlaybackWarmup::getCachedFileIfExists(id).has_value());
         QTRY_COMPARE(exportsPage()->parentItem()->opacity(), 1.0);
         // Scrolled to the end, as the user would to reach the oldest export, once the section has
@@ -117,21 +118,29 @@ private Q_SLOTS:
         QVERIFY(waitForFrames(m_h->window()));
         auto *row = itemsNamed(exportsPage(), QStringLiteral("exportRow_") + id).first();
         const QPoint at = row->mapToScene(QPointF(row->width() / 2, row->height() / 2)).toPoint();
-        QTest::mouseClick(m_h->window(), Qt::LeftButton, {}, at);
-
+        // A tap that lands while the list still settles after the jump can go to the flick: a user
+        // taps again.
+        for (int tries = 0; tries < 5 && !playerState(); ++tries) {
+            QTest::mouseClick(m_h->window(), Qt::LeftButton, {}, at);
+            QTest::qWaitFor(
+                [&] {
+                    return playerState() != nullptr;
+                },
+                scaledMs(1000));
+        }
         QTRY_VERIFY(playerState());
         auto *player = playerState();
         QTRY_COMPARE_WITH_TIMEOUT(visibleText(QStringLiteral("exportPlayerCachingText")),
             QStringLiteral("Caching 0%"),
-            10000);
+            scaledMs(10000));
         QVERIFY(player->caching());
-        QTRY_COMPARE_WITH_TIMEOUT(player->sourceLabel(), QStringLiteral("Cached local file"), 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(player->sourceLabel(), QStringLiteral("Cached local file"), scaledMs(30000));
         QVERIFY(!player->caching());
         QVERIFY(player->errorText().isEmpty());
         const auto cached = ExportPlaybackWarmup::getCachedFileIfExists(id);
         QVERIFY(cached.has_value());
         QCOMPARE(player->source(), *cached);
-        QTRY_VERIFY_WITH_TIMEOUT(player->controller()->videoWidth() > 0, 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(player->controller()->videoWidth() > 0, scaledMs(15000));
         QVERIFY(m_tls->handshakes() > 0);
         QCOMPARE(m_h->server.requestsTo(QStringLiteral("/exports/front_e5.mp4")).size(), 1);
 

@@ -6,8 +6,10 @@
 #include "exportrecords.h"
 #include "exportroutes.h"
 #include "exportspagestate.h"
+#include "exportstate.h"
 #include "faultroutes.h"
 #include "testworld.h"
+#include "videodownload.h"
 #include "waits.h"
 
 #include <QCoroFuture>
@@ -19,6 +21,7 @@
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTcpSocket>
+#include <QTemporaryDir>
 #include <QtTest>
 
 namespace
@@ -57,7 +60,7 @@ T await(QFuture<T> future)
         [&future] {
             return future.isFinished();
         },
-        30000);
+        scaledMs(30000));
     return future.isFinished() ? future.result() : T();
 }
 
@@ -78,10 +81,9 @@ class TestExports : public QObject
 private Q_SLOTS:
     void cleanup()
     {
-        ExportCreateDialogState::setClock({});
         // The list's warm-ups run for the whole process; each test lets its own end.
-        QTRY_COMPARE_WITH_TIMEOUT(ExportPlaybackWarmup::downloadsRunning(), 0, 30000);
-        QTRY_COMPARE_WITH_TIMEOUT(ExportThumbCache::loadsRunning(), 0, 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(ExportPlaybackWarmup::downloadsRunning(), 0, scaledMs(30000));
+        QTRY_COMPARE_WITH_TIMEOUT(ExportThumbCache::loadsRunning(), 0, scaledMs(30000));
     }
     void initTestCase()
     {
@@ -311,6 +313,79 @@ private Q_SLOTS:
             QStringLiteral("http://h:1/base/a"));
     }
 
+    // Ids and names from the server stay inside their own path segment; "." and ".." are refused.
+    void oddIdsStayInTheirSegment()
+    {
+        TestWorld w;
+        w.withLogin();
+        QVERIFY(w.start());
+        const auto client = w.client();
+        const QString base = w.server.baseUrl().toString();
+        for (const QString &id : { QStringLiteral("Front #2"),
+                 QStringLiteral("a?b"),
+                 QStringLiteral("../api/config"),
+                 QStringLiteral(".."),
+                 QStringLiteral("50%") }) {
+            const QJsonObject record = rec({ { QStringLiteral("id"), id },
+                { QStringLiteral("name"), id },
+                { QStringLiteral("video_path"), QStringLiteral("/media/frigate/exports/") + id + ".mp4" } });
+            QStringList urls;
+            for (const auto &c : ExportRecords::playbackCandidates(client.get(), id, record))
+                urls << c.url;
+            for (const QString &p : ExportRecords::thumbCandidates(record))
+                urls << base + p;
+            QVERIFY(!urls.isEmpty());
+            for (const QString &url : std::as_const(urls)) {
+                const QUrl u(url);
+                QVERIFY2(u.isValid() && !u.hasFragment() && !u.hasQuery(), qPrintable(id + " -> " + url));
+                QVERIFY2(u.path(QUrl::FullyEncoded).startsWith(QLatin1Char('/')), qPrintable(url));
+                for (const QString &segment : u.path(QUrl::FullyEncoded).split(QLatin1Char('/'))) {
+                    const QString decoded = QUrl::fromPercentEncoding(segment.toUtf8());
+                    QVERIFY2(decoded != QLatin1String("..") && decoded != QLatin1String("."), qPrintable(url));
+                }
+            }
+        }
+        const auto first = ExportRecords::playbackCandidates(client.get(), QStringLiteral("Front #2"), {});
+        QCOMPARE(first.first().url, base + "/exports/Front%20%232.mp4");
+        QCOMPARE(first.last().url, base + "/exports/Front%20%232");
+        QCOMPARE(ExportRecords::thumbCandidates(rec({ { QStringLiteral("id"), QStringLiteral("a?b") } })).first(),
+            QStringLiteral("/clips/export/a%3Fb.webp"));
+        QCOMPARE(ExportRecords::playbackCandidates(client.get(),
+                     QStringLiteral("e"),
+                     rec({ { QStringLiteral("video_path"), QStringLiteral("/media/frigate/exports/Front #2.mp4") } }))
+                     .first()
+                     .url,
+            base + "/exports/Front%20%232.mp4");
+    }
+
+    // Deleting or renaming an id that cannot stand in a path sends nothing and says so.
+    void unusableIdsSendNothing()
+    {
+        TestWorld w;
+        w.withLogin();
+        QVERIFY(w.start());
+        FakeExports::of(w.server)->setExports({ exportOf(QStringLiteral(".."), QStringLiteral("front_door"), 100),
+            exportOf(QStringLiteral("."), QStringLiteral("garage"), 50) });
+        ExportsPageState state;
+        state.setServices(&w.services());
+        QSignalSpy done(&state, &ExportsPageState::refreshFinished);
+        state.refresh(true);
+        QVERIFY(done.wait());
+        QCOMPARE(state.rows()->rowCount(), 2);
+        w.server.clearRequests();
+        QSignalSpy messages(&state, &ExportsPageState::message);
+        state.deleteExport(QStringLiteral(".."));
+        state.deleteExport(QStringLiteral("."));
+        state.renameExport(QStringLiteral(".."), QStringLiteral("New name"));
+        QTRY_COMPARE(messages.size(), 3);
+        QVERIFY(messages.at(0).first().toString().startsWith(QStringLiteral("Delete failed: ")));
+        QVERIFY(messages.at(2).first().toString().startsWith(QStringLiteral("Rename failed: ")));
+        QVERIFY(done.wait()); // the rename's refresh
+        QCOMPARE(state.rows()->rowCount(), 2);
+        for (const FakeRequest &r : w.server.requests())
+            QVERIFY2(r.method == "GET", qPrintable(QString::fromLatin1(r.method) + " " + r.rawPath));
+    }
+
     void directUrlCredentialsOnlyOnTheServersHost()
     {
         TestWorld w;
@@ -333,13 +408,21 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("type");
         QTest::addColumn<int>("status");
         QTest::addColumn<int>("rows");
+        QTest::addColumn<bool>("failed");
         QTest::newRow("404 with an object")
-            << QByteArray(R"({"success":false})") << QByteArray("application/json") << 404 << 0;
-        QTest::newRow("HTML") << QByteArray("<html><body>hi</body></html>") << QByteArray("text/html") << 200 << 0;
+            << QByteArray(R"({"success":false})") << QByteArray("application/json") << 404 << 0 << false;
+        // A portal's page, garbage or a refusal with 200 or 403 is no empty list.
+        QTest::newRow("HTML") << QByteArray("<html><body>hi</body></html>") << QByteArray("text/html") << 200 << 0
+                              << true;
+        QTest::newRow("garbage") << QByteArray("\x01{[garbage") << QByteArray("application/json") << 200 << 0 << true;
+        QTest::newRow("an object without a list")
+            << QByteArray(R"({"detail":"hi"})") << QByteArray("application/json") << 200 << 0 << true;
+        QTest::newRow("refused") << QByteArray(R"({"detail":"hi"})") << QByteArray("application/json") << 403 << 0
+                                 << true;
         QTest::newRow("non-objects skipped")
-            << QByteArray(R"([1,"x",null,{"id":"ok"}])") << QByteArray("application/json") << 200 << 1;
+            << QByteArray(R"([1,"x",null,{"id":"ok"}])") << QByteArray("application/json") << 200 << 1 << false;
         QTest::newRow("wrapped") << QByteArray(R"({"exports":[{"id":"a"},{"id":"b"}]})")
-                                 << QByteArray("application/json") << 200 << 2;
+                                 << QByteArray("application/json") << 200 << 2 << false;
     }
     void listAnswers()
     {
@@ -347,6 +430,7 @@ private Q_SLOTS:
         QFETCH(QByteArray, type);
         QFETCH(int, status);
         QFETCH(int, rows);
+        QFETCH(bool, failed);
         TestWorld w;
         w.withLogin();
         QVERIFY(w.start());
@@ -357,9 +441,16 @@ private Q_SLOTS:
         state.refresh(false);
         QVERIFY(done.wait());
         QCOMPARE(state.rows()->rowCount(), rows);
-        QCOMPARE(state.errorText(), QString());
+        if (failed) {
+            QVERIFY(!state.errorText().isEmpty());
+            // A short text: none of the answer's bytes.
+            QVERIFY2(!state.errorText().contains("hi") && !state.errorText().contains("garbage"),
+                qPrintable(state.errorText()));
+        } else {
+            QCOMPARE(state.errorText(), QString());
+        }
         QCOMPARE(w.server.count(QStringLiteral("/exports")), 0);
-        QCOMPARE(ExportsPageState::lastItems().size(), rows);
+        QCOMPARE(ExportState::of(&w.services())->lastItems().size(), rows);
     }
 
     void failedRefreshKeepsRowsAndShowsTheError()
@@ -382,6 +473,7 @@ private Q_SLOTS:
         QCOMPARE(state.rows()->rowCount(), 1);
         // A new page shows the kept list at once.
         ExportsPageState next;
+        next.setServices(&w.services());
         QCOMPARE(next.rows()->rowCount(), 1);
     }
 
@@ -449,8 +541,9 @@ private Q_SLOTS:
 
         state.deleteExport(QStringLiteral("a b"));
         QCOMPARE(titles(state), QStringList { "keep" }); // at once
-        QTRY_VERIFY_WITH_TIMEOUT(!state.bursting() && state.burstTicks() == ExportsPageState::kBurstTicks, 10000);
-        QTRY_COMPARE_WITH_TIMEOUT(w.server.count(QStringLiteral("/api/exports"), "GET"), 11, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(!state.bursting() && state.burstTicks() == ExportsPageState::kBurstTicks,
+            scaledMs(10000));
+        QTRY_COMPARE_WITH_TIMEOUT(w.server.count(QStringLiteral("/api/exports"), "GET"), 11, scaledMs(5000));
         const auto deletes = w.server.requestsTo(QStringLiteral("/api/export/a b"), "DELETE");
         QCOMPARE(deletes.size(), 1);
         QCOMPARE(deletes.first().rawPath, QStringLiteral("/api/export/a%20b"));
@@ -497,7 +590,7 @@ private Q_SLOTS:
             QVERIFY(messages.wait());
             QVERIFY(messages.first().first().toString().startsWith(QStringLiteral("Delete failed: ")));
             QCOMPARE(state.rows()->rowCount(), 1);
-            QCOMPARE(ExportsPageState::lastItems().size(), 1);
+            QCOMPARE(ExportState::of(&w.services())->lastItems().size(), 1);
         }
     }
 
@@ -521,7 +614,7 @@ private Q_SLOTS:
         state.refresh(true);
         QTRY_COMPARE(w.server.count(QStringLiteral("/api/exports"), "GET"), 2);
         state.deleteExport(QStringLiteral("a"));
-        QTRY_COMPARE_WITH_TIMEOUT(done.size(), 3, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(done.size(), 3, scaledMs(5000));
         QVERIFY(staysFalse(
             [&] {
                 return state.rows()->rowCount() != 1;
@@ -573,14 +666,14 @@ private Q_SLOTS:
             state.renameExport(QStringLiteral("a"), QStringLiteral("Mine"));
         }
         ExportThumbCache::memPut(QStringLiteral("a"), FakeExports::picture("PNG"));
-        QCOMPARE(ExportsPageState::lastItems().size(), 1);
+        QCOMPARE(ExportState::of(&w.services())->lastItems().size(), 1);
         auto other = w.config();
         other.username = QStringLiteral("someone");
         QVERIFY(w.useConfig(other));
         ExportsPageState state;
         state.setServices(&w.services());
         QCOMPARE(state.rows()->rowCount(), 0);
-        QCOMPARE(ExportsPageState::lastItems().size(), 0);
+        QCOMPARE(ExportState::of(&w.services())->lastItems().size(), 0);
         QVERIFY(!ExportThumbCache::memGet(QStringLiteral("a")));
         QVERIFY(!QSettings().contains(ExportsPageState::kOverridesKey));
     }
@@ -724,6 +817,94 @@ private Q_SLOTS:
         QCOMPARE(QDir(*ExportPlaybackWarmup::cacheDir()).entryList(QDir::Files), QStringList());
     }
 
+    // A save the server answers badly leaves nothing under the chosen name: no part of a video,
+    // no error page, no temporary file beside it; a file the user chose to replace stays as it was.
+    void failedSavesLeaveTheChosenNameAlone_data()
+    {
+        QTest::addColumn<QString>("route");
+        QTest::addColumn<QByteArray>("before");
+        QTest::addColumn<QString>("why");
+        QTest::newRow("cut mid-video") << "cut" << QByteArray() << "";
+        QTest::newRow("html 200 over an old file") << "html" << QByteArray("old video") << "the answer is not a video";
+        QTest::newRow("500 with a video type") << "error" << QByteArray() << "HTTP 500";
+        QTest::newRow("stalled") << "stall" << QByteArray() << "the server stopped sending";
+        QTest::newRow("whole video") << "good" << QByteArray("old video") << "";
+    }
+    void failedSavesLeaveTheChosenNameAlone()
+    {
+        QFETCH(QString, route);
+        QFETCH(QByteArray, before);
+        QFETCH(QString, why);
+        TestWorld w;
+        w.withLogin();
+        QVERIFY(w.start());
+        QCoro::waitFor(w.client()->ensureLoggedIn());
+        const QByteArray mp4 = FakeExports::of(w.server)->mp4();
+        QVERIFY(mp4.size() > 4096);
+        const QString path = QStringLiteral("/exports/") + route + QStringLiteral(".mp4");
+        if (route == QLatin1String("cut"))
+            FakeFaults::cutShort(w.server, "GET", path, mp4.left(4096), mp4.size(), "video/mp4");
+        else if (route == QLatin1String("html"))
+            w.server.script("GET", path, FakeResponse::html("<html><body>proxy error</body></html>"));
+        else if (route == QLatin1String("error"))
+            w.server.script("GET", path, FakeResponse::bytes(mp4, "video/mp4", 500));
+        else if (route == QLatin1String("stall"))
+            w.server.streamRoute("GET", path, [mp4](const FakeRequest &, QTcpSocket *socket) {
+                socket->write("HTTP/1.1 200 OK\r\nContent-Type: video/mp4\r\nContent-Length: "
+                    + QByteArray::number(mp4.size()) + "\r\n\r\n" + mp4.left(4096));
+            });
+        else
+            w.server.script("GET", path, FakeResponse::bytes(mp4, "video/mp4"));
+
+        QTemporaryDir dir;
+        const QString target = dir.filePath(QStringLiteral("chosen.mp4"));
+        {
+            QFile f(target);
+            QVERIFY(f.open(QIODevice::WriteOnly)); // empty, as a reserved name is
+            f.write(before);
+        }
+        QObject owner;
+        VideoDownload::Options options;
+        options.idleLimitMs = 1500;
+        const auto failure = QCoro::waitFor(
+            VideoDownload::saveTo(w.client().get(), w.server.baseUrl().toString() + path, target, &owner, options));
+        QDir files(dir.path());
+        if (route == QLatin1String("good")) {
+            QVERIFY2(!failure, qPrintable(failure.value_or(QString())));
+            QFile saved(target);
+            QVERIFY(saved.open(QIODevice::ReadOnly));
+            QCOMPARE(saved.readAll(), mp4);
+            QCOMPARE(files.entryList(QDir::Files | QDir::Hidden), QStringList { "chosen.mp4" });
+            return;
+        }
+        QVERIFY(failure);
+        if (!why.isEmpty())
+            QCOMPARE(*failure, why);
+        if (before.isEmpty()) {
+            QCOMPARE(files.entryList(QDir::Files | QDir::Hidden), QStringList());
+        } else {
+            QFile kept(target);
+            QVERIFY(kept.open(QIODevice::ReadOnly));
+            QCOMPARE(kept.readAll(), before);
+            QCOMPARE(files.entryList(QDir::Files | QDir::Hidden), QStringList { "chosen.mp4" });
+        }
+    }
+
+    void staleTemporariesGoAtStart()
+    {
+        const QString cache = *ExportPlaybackWarmup::cacheDir();
+        const QString thumbs = *ExportThumbCache::dir();
+        const QStringList stale { cache + "/a.tmp", thumbs + "/exp_b.png.tmp" };
+        const QStringList kept { cache + "/a.mp4", thumbs + "/exp_b.png" };
+        for (const QString &f : stale + kept)
+            QVERIFY(QFile(f).open(QIODevice::WriteOnly));
+        ExportPlaybackWarmup::removeStaleTemporaries();
+        for (const QString &f : stale)
+            QVERIFY2(!QFile::exists(f), qPrintable(f));
+        for (const QString &f : kept)
+            QVERIFY2(QFile::exists(f), qPrintable(f));
+    }
+
     void exportRequest_data()
     {
         QTest::addColumn<int>("mode");
@@ -762,7 +943,7 @@ private Q_SLOTS:
             : QJsonArray {};
         w.server.script("GET", QStringLiteral("/api/front/recordings"), FakeResponse::json(recordings));
         QDateTime now(QDate(2025, 1, 31), QTime(10, 0, 30));
-        ExportCreateDialogState::setClock([&now] {
+        w.services().setClock([&now] {
             return now;
         });
         ExportCreateDialogState state;
@@ -779,7 +960,6 @@ private Q_SLOTS:
         QSignalSpy messages(&state, &ExportCreateDialogState::message);
         state.confirm();
         QVERIFY(messages.wait());
-        ExportCreateDialogState::setClock({});
         const QString path = QStringLiteral("/api/export/front/start/%1/end/%2").arg(start).arg(end);
         const auto posts = w.server.requestsTo(path, "POST");
         QCOMPARE(posts.size(), 1);

@@ -108,7 +108,7 @@ private Q_SLOTS:
         config.mqttPassword = QString::fromLatin1(MosquittoBroker::kPassword);
         QVERIFY(QCoro::waitFor(m_h->world.repository()->saveServer(config)));
         m_h->start();
-        QTRY_COMPARE_WITH_TIMEOUT(m_h->screen(), QStringLiteral("HomeShell"), 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(m_h->screen(), QStringLiteral("HomeShell"), scaledMs(5000));
         m_h->window()->resize(900, 760);
     }
     void cleanup()
@@ -159,7 +159,12 @@ private Q_SLOTS:
         for (int i = 1; i < moves.size(); ++i)
             QVERIFY2(moves[i] - moves[0] >= 160 * i - 1, qPrintable(QString::number(moves[i] - moves[0])));
         QVERIFY(!panelState()->holding());
-        QVERIFY(!sub.payloads().contains("MOVE_LEFT") || sub.payloads().size() == 9);
+        // The hold has ended: no further move follows the STOP on the next ticks.
+        QVERIFY(staysFalse(
+            [&] {
+                return sub.payloads().size() > 9;
+            },
+            scaledMs(3 * 160)));
         // The broker saw one MQTT 3.1 connection with keep-alive 20 from this tab.
         const auto lines = m_broker.connections(tabState()->clientId().toUtf8());
         QCOMPARE(lines.size(), 1);

@@ -93,7 +93,7 @@ private Q_SLOTS:
         m_h->server.setCameras({ "door", "yard", "porch" });
         m_h->storeServer(QStringLiteral("admin"), QStringLiteral("secret"));
         m_h->start();
-        QTRY_COMPARE_WITH_TIMEOUT(m_h->screen(), QStringLiteral("HomeShell"), 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(m_h->screen(), QStringLiteral("HomeShell"), scaledMs(5000));
         auto *services = AppServices::installed();
         QVERIFY(services && services->apiClient());
         QCoro::waitFor(services->apiClient()->ensureLoggedIn());
@@ -136,7 +136,7 @@ private Q_SLOTS:
         auto *cover = covers().first();
         // The rest of the events pictures and the recording frames answer 404; the latest frame is
         // a JPEG.
-        QTRY_COMPARE_WITH_TIMEOUT(cover->status(), FrigateAuthImage::Ready, 15000);
+        QTRY_COMPARE_WITH_TIMEOUT(cover->status(), FrigateAuthImage::Ready, scaledMs(15000));
         QCOMPARE(cover->url(), m_base + "/api/door/latest.jpg");
         QVERIFY(!cover->image().isNull());
 
@@ -206,7 +206,7 @@ private Q_SLOTS:
                     || (c->status() == FrigateAuthImage::Error && c->url().endsWith("/api/events/gone/snapshot.jpg"));
             });
         };
-        QTRY_VERIFY_WITH_TIMEOUT(settled(), 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(settled(), scaledMs(15000));
         // The tile without addresses shows its placeholder without asking the server for anything.
         QCOMPARE(m_h->server.count("/"), 0);
         auto *rail = named<ReviewTimelineRail>("hourRail");

@@ -1,4 +1,6 @@
+#include "playertransport.h"
 #include "reviewdetailharness.h"
+#include "waits.h"
 
 #include <QtTest>
 
@@ -107,9 +109,9 @@ private Q_SLOTS:
     }
     void clockTexts()
     {
-        QCOMPARE(ReviewDetailPageState::fmtClock(0), QStringLiteral("00:00"));
-        QCOMPARE(ReviewDetailPageState::fmtClock(65'999), QStringLiteral("01:05"));
-        QCOMPARE(ReviewDetailPageState::fmtClock(3'725'000), QStringLiteral("1:02:05"));
+        QCOMPARE(PlayerTransport::fmtClock(0), QStringLiteral("00:00"));
+        QCOMPARE(PlayerTransport::fmtClock(65'999), QStringLiteral("01:05"));
+        QCOMPARE(PlayerTransport::fmtClock(3'725'000), QStringLiteral("1:02:05"));
     }
 
     void initTestCase()
@@ -121,7 +123,7 @@ private Q_SLOTS:
         m_h->server.setRecordingLength(6);
         m_h->storeServer(QStringLiteral("admin"), QStringLiteral("secret"));
         m_h->start();
-        QTRY_COMPARE_WITH_TIMEOUT(m_h->screen(), QStringLiteral("HomeShell"), 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(m_h->screen(), QStringLiteral("HomeShell"), scaledMs(5000));
         m_d = std::make_unique<ReviewDetailDriver>(ReviewDetailDriver { *m_h });
     }
     void init()
@@ -147,7 +149,7 @@ private Q_SLOTS:
         QVERIFY(m_d->open("R"));
         auto *s = m_d->state();
         QVERIFY(m_d->settled());
-        QTRY_VERIFY_WITH_TIMEOUT(s->player()->isFileLoaded(), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(s->player()->isFileLoaded(), scaledMs(20000));
         QVERIFY2(s->error().isEmpty(), qPrintable(s->error()));
 
         // The clip over 99..114 first, with the session's cookie and the Basic credentials.
@@ -168,13 +170,17 @@ private Q_SLOTS:
         m_d->click("refreshButton");
         QTRY_VERIFY(s->loading());
         QVERIFY(m_d->settled());
-        QTRY_VERIFY_WITH_TIMEOUT(s->player()->isFileLoaded(), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(s->player()->isFileLoaded(), scaledMs(20000));
         QCOMPARE(m_h->server.requestsTo("/api/reviews/viewed", "POST").size(), 1);
         QCOMPARE(m_h->server.count("/api/review/R"), 2);
 
         // The duration arrives and the bar follows the player.
-        QTRY_VERIFY_WITH_TIMEOUT(s->canSeek(), 10000);
-        QCOMPARE(s->durationText(), QStringLiteral("00:06"));
+        auto *controls = m_h->currentScreen()->findChild<QObject *>("playerControls");
+        QVERIFY(controls);
+        auto *transport = controls->property("transport").value<PlayerTransport *>();
+        QVERIFY(transport);
+        QTRY_VERIFY_WITH_TIMEOUT(transport->canSeek(), scaledMs(10000));
+        QCOMPARE(transport->durationText(), QStringLiteral("00:06"));
         shoot("review-detail-wide");
 
         // Export the item's own seconds.
@@ -193,7 +199,7 @@ private Q_SLOTS:
         m_h->window()->resize(600, 900);
         QTRY_COMPARE(s->body(), ReviewDetailPageState::Narrow);
         QTRY_VERIFY(m_h->currentScreen()->findChild<QQuickItem *>("narrowBody")->isVisible());
-        QTRY_VERIFY_WITH_TIMEOUT(s->player()->isFileLoaded(), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(s->player()->isFileLoaded(), scaledMs(20000));
         shoot("review-detail-narrow");
 
         QCOMPARE(back(), QList<bool> { true });
@@ -291,6 +297,42 @@ private Q_SLOTS:
         for (const QString &url : s->candidateUrls())
             QVERIFY2(m_h->server.count(QUrl(url).path()) > 0, qPrintable(url));
         QCOMPARE(back(), QList<bool> { true });
+    }
+
+    // The page tells a user what was seen, where and when, in either form; the server's ids
+    // (the item's, and the events' under "detections") appear nowhere on it.
+    void showsWhatWasSeenNotTheIds()
+    {
+        QJsonObject o = item("1718000000.5-k3x9q", 100.0, 104.0);
+        o.insert("data",
+            QJsonObject { { "objects", QJsonArray { "person", "car" } },
+                { "detections", QJsonArray { "1718000000.4-ev7", "1718000001.1-ev8" } } });
+        scriptItem(o);
+        const auto shownTexts = [this] {
+            QStringList texts;
+            QList<QQuickItem *> pending { m_h->currentScreen() };
+            while (!pending.isEmpty()) {
+                QQuickItem *item = pending.takeFirst();
+                if (!item->isVisible())
+                    continue;
+                const QVariant text = item->property("text");
+                if (text.isValid() && !text.toString().isEmpty())
+                    texts << text.toString();
+                pending << item->childItems();
+            }
+            return texts.join(QLatin1Char('\n'));
+        };
+        for (const QSize size : { QSize(1200, 800), QSize(600, 900) }) {
+            m_h->window()->resize(size);
+            QVERIFY(m_d->open(o.value("id").toString()));
+            QVERIFY(m_d->settled());
+            QTRY_VERIFY(shownTexts().contains(QLatin1String("car, person")));
+            const QString texts = shownTexts();
+            QVERIFY2(texts.contains(QLatin1String("front")), qPrintable(texts));
+            for (const char *id : { "k3x9q", "ev7", "ev8" })
+                QVERIFY2(!texts.contains(QLatin1String(id)), qPrintable(texts));
+            back();
+        }
     }
 
     void theIdGoesIntoPathsEncoded()

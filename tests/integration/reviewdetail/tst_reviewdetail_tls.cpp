@@ -1,5 +1,6 @@
 #include "faultroutes.h"
 #include "reviewdetailharness.h"
+#include "waits.h"
 
 #include <QStandardPaths>
 #include <QtTest>
@@ -29,7 +30,7 @@ private Q_SLOTS:
         config.allowBadCert = true;
         QVERIFY(QCoro::waitFor(m_h->world.repository()->saveServer(config)));
         m_h->start();
-        QTRY_COMPARE_WITH_TIMEOUT(m_h->screen(), QStringLiteral("HomeShell"), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(m_h->screen(), QStringLiteral("HomeShell"), scaledMs(10000));
     }
     void cleanupTestCase()
     {
@@ -47,7 +48,7 @@ private Q_SLOTS:
         QVERIFY(d.open("R"));
         auto *s = d.state();
         QVERIFY(d.settled(30000));
-        QTRY_VERIFY_WITH_TIMEOUT(s->player()->isFileLoaded(), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(s->player()->isFileLoaded(), scaledMs(20000));
         QVERIFY2(s->error().isEmpty(), qPrintable(s->error()));
         const QString copy = s->localFilePath();
         QVERIFY(!copy.isEmpty());
@@ -62,7 +63,7 @@ private Q_SLOTS:
         d.click("refreshButton");
         QTRY_VERIFY(s->loading());
         QVERIFY(d.settled(30000));
-        QTRY_VERIFY_WITH_TIMEOUT(s->player()->isFileLoaded(), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(s->player()->isFileLoaded(), scaledMs(20000));
         QCOMPARE(s->localFilePath(), copy);
         QCOMPARE(m_h->server.requestsTo("/api/front/start/99/end/104/clip.mp4").size(), 1);
 

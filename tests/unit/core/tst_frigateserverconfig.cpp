@@ -252,6 +252,9 @@ private Q_SLOTS:
                                          << "http://10.0.0.2:5000/files/clip.MP4";
         QTest::newRow("user info replaced") << base << "http://u:p@10.0.0.2:1/api/x"
                                             << "http://10.0.0.2:5000/api/x";
+        QTest::newRow("an encoded camera name stays one encoded segment")
+            << base << "/api/zone%20%3Cb%3EFront%3C%2Fb%3E%20door/latest.jpg"
+            << "http://10.0.0.2:5000/api/zone%20%3Cb%3EFront%3C%2Fb%3E%20door/latest.jpg";
         QTest::newRow("empty") << base << "   "
                                << "";
         QTest::newRow("no base") << ""

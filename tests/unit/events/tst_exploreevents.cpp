@@ -192,6 +192,10 @@ private Q_SLOTS:
                                         b + "/api/back%20yard/snapshot.jpg?timestamp=1",
                                         b + "/api/back%20yard/snapshot?timestamp=1" };
         QTest::newRow("dot dot id") << QByteArray(R"({"id": ".."})") << QStringList {};
+        // An encoded "/" is "%2F": the time must not be put in place of its "%2".
+        QTest::newRow("slash in camera") << QByteArray(R"({"camera": "a/b", "start_time": 7})")
+                                         << QStringList { b + "/api/a%2Fb/snapshot.jpg?timestamp=7",
+                                                b + "/api/a%2Fb/snapshot?timestamp=7" };
     }
     void coverCandidates()
     {

@@ -135,9 +135,11 @@ private Q_SLOTS:
         QTest::addColumn<int>("source");
         QTest::addColumn<QStringList>("labels");
         QTest::newRow("event") << R"({"label": "person", "sub_label": " Bob ", "data": {"type": "object"}})"
-                               << int(ReviewSource::Events) << QStringList { "Bob", "object", "person" };
-        QTest::newRow("review lists") << R"({"data": {"objects": ["car", "person", "car"], "detections": [7]}})"
-                                      << int(ReviewSource::Review) << QStringList { "7", "car", "person" };
+                               << int(ReviewSource::Events) << QStringList { "Bob", "person" };
+        // As the server sends them: "detections" holds the ids of the item's events.
+        QTest::newRow("review lists")
+            << R"({"data": {"objects": ["car", "person", "car"], "detections": ["1718-ab", 7], "type": "x"}})"
+            << int(ReviewSource::Review) << QStringList { "car", "person" };
         QTest::newRow("objects as a string")
             << R"({"objects": "car", "label": ""})" << int(ReviewSource::Review) << QStringList {};
         QTest::newRow("data not an object")

@@ -1,8 +1,11 @@
 #include "testworld.h"
 
 #include <QCoroTask>
+#include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
+#include <QSettings>
 #include <QtTest>
 
 class TestSettingsRepository : public QObject
@@ -106,7 +109,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("password");
         QTest::addColumn<QString>("mqttPassword");
         QTest::addColumn<QString>("expectedMqtt"); // null: absent
-        QTest::newRow("kept and trimmed") << QStringLiteral(" p ") << QStringLiteral(" m ") << QStringLiteral("m");
+        QTest::newRow("kept as typed") << QStringLiteral(" p ") << QStringLiteral(" m ") << QStringLiteral(" m ");
         QTest::newRow("blank mqtt is absent") << QStringLiteral("") << QStringLiteral("   ") << QString();
     }
     void storedPasswordsReadLikeTheRecord()
@@ -157,18 +160,42 @@ private Q_SLOTS:
         QCOMPARE(f.store->entries().value(SettingsRepository::kMqttPasswordEntry), QStringLiteral("kept"));
     }
 
-    void migrationWithoutAStoreKeepsTheText()
+    void refusedMigrationDropsThePasswordFromTheFile()
     {
         TestWorld f;
-        const QString text =
-            QStringLiteral("{\"httpBase\":\"http://127.0.0.1:5000\",\"password\":\"pw\",\"mqttPassword\":null}");
-        f.writeText(text);
+        f.writeText(
+            QStringLiteral("{\"httpBase\":\"http://127.0.0.1:5000\",\"password\":\"pw\",\"mqttPassword\":null}"));
+        QFile::setPermissions(f.settingsFile(),
+            QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
         f.store->setFailure(QStringLiteral("store down"));
-        QTest::ignoreMessage(QtWarningMsg, "[W] [ServerConfig] password migration failed: store down");
-        const auto loaded = QCoro::waitFor(f.repository()->loadServer());
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("kept for this run only: store down$")));
+        auto repo = f.repository();
+        QVERIFY(!repo->passwordsForThisRunOnly());
+        const auto loaded = QCoro::waitFor(repo->loadServer());
         QVERIFY(loaded);
+        // Usable for this run, told as such, and gone from the file.
         QCOMPARE(loaded->password, std::optional<QString>(QStringLiteral("pw")));
-        QCOMPARE(f.storedText(), text); // the only copy of the password is not thrown away
+        QVERIFY(repo->passwordsForThisRunOnly());
+        QVERIFY(!storedMap(f).contains(QStringLiteral("password")));
+        QCOMPARE(storedMap(f).value(QStringLiteral("httpBase")).toString(), QStringLiteral("http://127.0.0.1:5000"));
+        QFile file(f.settingsFile());
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QVERIFY(!file.readAll().contains("pw"));
+    }
+
+    void settingsFileIsTheOwnersOnly()
+    {
+        TestWorld f;
+        QVERIFY(QCoro::waitFor(f.repository()->saveServer(sample())));
+        const auto ownerOnly = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser;
+        QCOMPARE(QFile::permissions(f.settingsFile()), ownerOnly);
+        // Later writes of other keys through QSettings keep it so.
+        QSettings(f.settingsFile(), QSettings::IniFormat).setValue(QStringLiteral("other"), 1);
+        QCOMPARE(QFile::permissions(f.settingsFile()), ownerOnly);
+        // A file left readable by an older version is made private when read.
+        QFile::setPermissions(f.settingsFile(), ownerOnly | QFile::ReadGroup | QFile::ReadOther);
+        QVERIFY(QCoro::waitFor(f.repository()->loadServer()));
+        QCOMPARE(QFile::permissions(f.settingsFile()), ownerOnly);
     }
 
     void storeFailures()

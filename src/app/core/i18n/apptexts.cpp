@@ -16,6 +16,7 @@ const TextEntry kEntries[] = {
     {u"retry", u"Retry", u"重试", u"重試"},
     {u"loading", u"Loading…", u"加载中…", u"加載中…"},
     {u"loadFailed", u"Load failed", u"加载失败", u"加載失敗"},
+    {u"noServer", u"No server configured", u"未配置服务器", u"未配置伺服器"},
     {u"time", u"Time", u"时间", u"時間"},
     {u"camera", u"Camera", u"摄像头", u"攝像頭"},
     {u"clip", u"clip", u"片段", u"片段"},

@@ -2,22 +2,18 @@
 
 #include "frigateserverconfig.h"
 #include "log.h"
+#include "mediarelay.h"
 #include "mediaurls.h"
 #include "mpvapi.h"
 
 #include <QByteArrayList>
 #include <QMetaObject>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
 
 #include <vector>
 
 namespace
 {
-enum Observed : quint64 { CoreIdle = 1, Pause, Width, Height, TimePos, Duration };
-constexpr int kMaxRedirects = 5;
-constexpr int kRedirectCheckMs = 10000;
+enum Observed : quint64 { CoreIdle = 1, Pause, Width, Height, TimePos, Duration, EofReached };
 
 void setOption(mpv_handle *mpv, const char *name, const QByteArray &value)
 {
@@ -27,13 +23,6 @@ void setOption(mpv_handle *mpv, const char *name, const QByteArray &value)
 void setMpvProperty(mpv_handle *mpv, const char *name, const QByteArray &value)
 {
     MpvApi::get()->setPropertyString(mpv, name, value.constData());
-}
-
-bool sameOrigin(const QUrl &a, const QUrl &b)
-{
-    return a.scheme() == b.scheme() && a.host().compare(b.host(), Qt::CaseInsensitive) == 0
-        && a.port(a.scheme() == QLatin1String("https") ? 443 : 80)
-        == b.port(b.scheme() == QLatin1String("https") ? 443 : 80);
 }
 
 bool carriesCredentials(const QMap<QString, QString> &headers)
@@ -80,6 +69,8 @@ MpvController::MpvController(Options options, QObject *parent)
         setOption(mpv, "demuxer-max-bytes", QByteArray::number(options.demuxerBufferBytes));
         setOption(mpv, "demuxer-max-back-bytes", QByteArray::number(options.demuxerBufferBytes));
     }
+    if (options.holdAtEnd)
+        setOption(mpv, "keep-open", "yes");
     if (api->initialize(mpv) < 0) {
         Log::w(lcMedia, QStringLiteral("mpv: initialisation failed"));
         m_handle.reset();
@@ -89,6 +80,8 @@ MpvController::MpvController(Options options, QObject *parent)
     api->observeProperty(mpv, Pause, "pause", MPV_FORMAT_FLAG);
     api->observeProperty(mpv, Width, "width", MPV_FORMAT_INT64);
     api->observeProperty(mpv, Height, "height", MPV_FORMAT_INT64);
+    if (options.holdAtEnd)
+        api->observeProperty(mpv, EofReached, "eof-reached", MPV_FORMAT_FLAG);
     // Called on mpv's core thread: only post; the drain runs here on the UI thread.
     api->setWakeupCallback(
         mpv,
@@ -102,9 +95,7 @@ MpvController::MpvController(Options options, QObject *parent)
 
 MpvController::~MpvController()
 {
-    ++m_loadSerial; // a redirect check aborted below reports nothing
-    if (m_probe)
-        m_probe->abort();
+    dropRelayRoute();
     if (!m_handle)
         return;
     // After this returns mpv calls no more wakeups; queued drains die with this object.
@@ -150,73 +141,33 @@ void MpvController::open(const QString &url, const QMap<QString, QString> &heade
         return;
     }
     ++m_loadSerial; // an answer of an earlier open is stale from here on
-    if (m_probe)
-        m_probe->abort();
+    dropRelayRoute();
     setLoaded(false);
     Q_EMIT openStarted();
-    const QUrl parsed(url);
+    const QUrl parsed(url.trimmed());
     const bool web = parsed.scheme() == QLatin1String("http") || parsed.scheme() == QLatin1String("https");
-    if (web && carriesCredentials(headers))
-        resolveRedirects(parsed, headers, trust, kMaxRedirects);
-    else
-        startLoad(url, web ? headers : withoutCredentials(headers), trust);
+    if (!web || !carriesCredentials(headers)) {
+        startLoad(url, web ? headers : withoutCredentials(headers), trust, url);
+        return;
+    }
+    // mpv would send these headers on every request of the file, wherever a redirect or a playlist
+    // points: it asks the relay instead, which adds them for this origin alone.
+    MediaRelay::Route route;
+    route.origin = parsed.adjusted(QUrl::RemovePath | QUrl::RemoveQuery | QUrl::RemoveFragment | QUrl::RemoveUserInfo);
+    for (auto it = headers.cbegin(); it != headers.cend(); ++it)
+        route.headers.append({ it.key().toUtf8(), it.value().toUtf8() });
+    route.acceptAnyCertificate = trust == TlsTrust::AllowSelfSigned;
+    m_relayToken = MediaRelay::addRoute(std::move(route));
+    if (m_relayToken.isEmpty()) {
+        Q_EMIT loadFailed(QStringLiteral("the media relay could not start"));
+        return;
+    }
+    startLoad(MediaRelay::addressFor(m_relayToken, parsed), {}, TlsTrust::Verify, url);
 }
 
-void MpvController::resolveRedirects(QUrl url, QMap<QString, QString> headers, TlsTrust trust, int hopsLeft)
+void MpvController::dropRelayRoute()
 {
-    if (!m_network)
-        m_network = new QNetworkAccessManager(this);
-    QNetworkRequest request(url);
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
-    request.setTransferTimeout(kRedirectCheckMs);
-    for (auto it = headers.cbegin(); it != headers.cend(); ++it)
-        request.setRawHeader(it.key().toUtf8(), it.value().toUtf8());
-    QNetworkReply *reply = m_network->get(request);
-    m_probe = reply;
-    if (trust == TlsTrust::AllowSelfSigned)
-        connect(reply, &QNetworkReply::sslErrors, reply, [reply] {
-            reply->ignoreSslErrors();
-        });
-    const quint64 serial = m_loadSerial;
-    // The status line is all this needs: the body is left to mpv.
-    const auto decide = [this, reply, url, headers, trust, hopsLeft, serial] {
-        if (reply->property("decided").toBool())
-            return;
-        reply->setProperty("decided", true);
-        reply->deleteLater();
-        if (serial != m_loadSerial)
-            return;
-        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-        const QUrl location = reply->attribute(QNetworkRequest::RedirectionTargetAttribute).toUrl();
-        if (status == 0) {
-            Q_EMIT loadFailed(reply->errorString());
-            return;
-        }
-        if (status < 300 || status >= 400 || location.isEmpty()) {
-            startLoad(url.toString(QUrl::FullyEncoded), headers, trust);
-            return;
-        }
-        const QUrl next = url.resolved(location);
-        if (hopsLeft <= 0) {
-            Q_EMIT loadFailed(QStringLiteral("too many redirects"));
-            return;
-        }
-        if (sameOrigin(next, url)) {
-            resolveRedirects(next, headers, trust, hopsLeft - 1);
-            return;
-        }
-        // Another origin gets no credentials, and no relaxed certificate rule either.
-        Log::d(lcMedia, QStringLiteral("mpv: redirected to another origin, opening it without credentials"));
-        startLoad(next.toString(QUrl::FullyEncoded), withoutCredentials(headers), TlsTrust::Verify);
-    };
-    connect(reply, &QNetworkReply::metaDataChanged, this, [reply, decide] {
-        if (reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid()) {
-            decide();
-            // Not from inside the reply's own signal: abort later, once this emission is over.
-            QMetaObject::invokeMethod(reply, &QNetworkReply::abort, Qt::QueuedConnection);
-        }
-    });
-    connect(reply, &QNetworkReply::finished, this, decide);
+    MediaRelay::removeRoute(std::exchange(m_relayToken, {}));
 }
 
 void MpvController::applyStreamKind(const QString &url)
@@ -241,7 +192,10 @@ void MpvController::applyStreamKind(const QString &url)
     setMpvProperty(mpv, "demuxer-lavf-analyzeduration", rtsp ? "0.1" : "0");
 }
 
-void MpvController::startLoad(const QString &url, const QMap<QString, QString> &headers, TlsTrust trust)
+void MpvController::startLoad(const QString &url,
+    const QMap<QString, QString> &headers,
+    TlsTrust trust,
+    const QString &shownUrl)
 {
     const MpvApi *api = MpvApi::get();
     mpv_handle *mpv = m_handle->get();
@@ -260,12 +214,12 @@ void MpvController::startLoad(const QString &url, const QMap<QString, QString> &
     node.u.list = &list;
     api->setProperty(mpv, "http-header-fields", MPV_FORMAT_NODE, &node);
     setMpvProperty(mpv, "tls-verify", trust == TlsTrust::Verify ? "yes" : "no");
-    applyStreamKind(url);
+    applyStreamKind(shownUrl);
 
     const QByteArray target = url.toUtf8();
     const char *cmd[] = { "loadfile", target.constData(), nullptr };
     api->commandAsync(mpv, m_loadSerial, cmd);
-    Log::d(lcMedia, QStringLiteral("mpv: open ") + MediaUrls::forDisplay(url));
+    Log::d(lcMedia, QStringLiteral("mpv: open ") + MediaUrls::forDisplay(shownUrl));
 }
 
 void MpvController::stop()
@@ -273,8 +227,7 @@ void MpvController::stop()
     if (!m_handle)
         return;
     ++m_loadSerial;
-    if (m_probe)
-        m_probe->abort();
+    dropRelayRoute();
     const char *cmd[] = { "stop", nullptr };
     MpvApi::get()->commandAsync(m_handle->get(), 0, cmd);
 }
@@ -317,12 +270,20 @@ void MpvController::observeTimeline()
 void MpvController::setLoaded(bool loaded)
 {
     const bool wasPlaying = playing();
+    if (!loaded)
+        m_atEnd = false;
     if (m_fileLoaded != loaded) {
         m_fileLoaded = loaded;
         Q_EMIT fileLoadedChanged();
     }
     if (wasPlaying != playing())
         Q_EMIT playingChanged();
+}
+
+QString MpvController::failureText(const QString &mpvText) const
+{
+    const QString relayed = m_relayToken.isEmpty() ? QString() : MediaRelay::lastFailure(m_relayToken);
+    return relayed.isEmpty() ? mpvText : relayed;
 }
 
 void MpvController::drainEvents()
@@ -342,7 +303,7 @@ void MpvController::drainEvents()
             const auto *end = static_cast<mpv_event_end_file *>(event->data);
             setLoaded(false);
             if (end->reason == MPV_END_FILE_REASON_ERROR)
-                Q_EMIT loadFailed(QString::fromUtf8(api->errorString(end->error)));
+                Q_EMIT loadFailed(failureText(QString::fromUtf8(api->errorString(end->error))));
             else if (end->reason == MPV_END_FILE_REASON_EOF)
                 Q_EMIT ended();
             break;
@@ -352,7 +313,7 @@ void MpvController::drainEvents()
             break;
         case MPV_EVENT_COMMAND_REPLY:
             if (event->reply_userdata == m_loadSerial && event->error < 0)
-                Q_EMIT loadFailed(QString::fromUtf8(api->errorString(event->error)));
+                Q_EMIT loadFailed(failureText(QString::fromUtf8(api->errorString(event->error))));
             break;
         case MPV_EVENT_SHUTDOWN:
             return;
@@ -381,6 +342,13 @@ void MpvController::handlePropertyChange(const mpv_event_property *property)
                 Q_EMIT positionChanged();
             else
                 Q_EMIT durationChanged();
+        }
+    } else if (!qstrcmp(property->name, "eof-reached")) {
+        const bool atEnd = available && *static_cast<int *>(property->data) != 0;
+        if (atEnd != m_atEnd) {
+            m_atEnd = atEnd;
+            if (atEnd)
+                Q_EMIT ended();
         }
     } else if (isWidth || !qstrcmp(property->name, "height")) {
         const int value = available ? static_cast<int>(*static_cast<int64_t *>(property->data)) : 0;

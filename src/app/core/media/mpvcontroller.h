@@ -4,7 +4,6 @@
 
 #include <QMap>
 #include <QObject>
-#include <QPointer>
 #include <QString>
 #include <QUrl>
 #include <QtQml/qqmlregistration.h>
@@ -17,8 +16,6 @@
 /// UI thread; mpv's core thread only wakes it (the wakeup callback queues a drain of the event
 /// queue here), and every getter reads a cached observed value, never mpv itself. The owner
 /// (a player state) creates and deletes it; an MpvVideoItem shows its picture.
-class QNetworkAccessManager;
-class QNetworkReply;
 struct FrigateServerConfig;
 
 class MpvController : public QObject
@@ -46,6 +43,9 @@ public:
     struct Options {
         qint64 demuxerBufferBytes = 0; // 0 keeps mpv's default
         bool audio = true;
+        /// A file that plays to its end stays loaded, paused on its last frame (atEnd() turns
+        /// true and ended() is emitted), so a seek bar can go on working and play can restart it.
+        bool holdAtEnd = false;
     };
 
     explicit MpvController(Options options, QObject *parent = nullptr);
@@ -59,9 +59,9 @@ public:
     /// (playlist and segments); the caller decides which URLs may carry credentials.
     /// mpv's video output needs its render context before a file starts, so an open waits until
     /// an item has attached one (setVideoOutputReady).
-    /// When `headers` carry credentials (Cookie, Authorization), redirects are resolved here first:
-    /// mpv would re-send the headers to whatever host a redirect names, so a redirect to another
-    /// origin gets the target URL without them.
+    /// When `headers` carry credentials (Cookie, Authorization), mpv gets the file through the
+    /// loopback MediaRelay, which adds the headers only for `url`'s origin: a redirect or a segment
+    /// elsewhere is fetched without them.
     /// HTTPS certificates are checked unless `trust` allows a self-signed one (see trustFor()).
     void open(const QString &url, const QMap<QString, QString> &headers = {}, TlsTrust trust = TlsTrust::Verify);
     /// Opens `url` of the configured `server`: the credentials in `headers` go along only when the
@@ -92,6 +92,8 @@ public:
 
     bool playing() const { return m_fileLoaded && !m_coreIdle && !m_paused; }
     bool isFileLoaded() const { return m_fileLoaded; }
+    /// A file held at its end (Options::holdAtEnd) waits there, paused.
+    bool atEnd() const { return m_atEnd; }
     int videoWidth() const { return m_width; }
     int videoHeight() const { return m_height; }
 
@@ -111,8 +113,10 @@ Q_SIGNALS:
 
 private:
     void drainEvents();
-    void resolveRedirects(QUrl url, QMap<QString, QString> headers, TlsTrust trust, int hopsLeft);
-    void startLoad(const QString &url, const QMap<QString, QString> &headers, TlsTrust trust);
+    /// mpv's own text, or what the relay knows better (a refused certificate, no connection).
+    QString failureText(const QString &mpvText) const;
+    void startLoad(const QString &url, const QMap<QString, QString> &headers, TlsTrust trust, const QString &shownUrl);
+    void dropRelayRoute();
     void applyStreamKind(const QString &url);
     void handlePropertyChange(const struct mpv_event_property *property);
     void setLoaded(bool loaded);
@@ -126,6 +130,7 @@ private:
     double m_position = 0;
     double m_duration = 0;
     bool m_timelineObserved = false;
+    bool m_atEnd = false;
     quint64 m_loadSerial = 0; // reply id of the newest loadfile
     bool m_outputReady = false;
     struct PendingOpen {
@@ -135,6 +140,5 @@ private:
     };
     std::optional<PendingOpen> m_pendingOpen;
     StreamKind m_kind = Recording;
-    QNetworkAccessManager *m_network = nullptr; // made for the first redirect check
-    QPointer<QNetworkReply> m_probe;
+    QByteArray m_relayToken; // the relay route of the open file, if it carries credentials
 };

@@ -157,8 +157,16 @@ bool looksLikeImage(const QByteArray &bytes)
 
 ApiError unexpectedBody(const QString &label, int status, const QJsonValue &body)
 {
-    return ApiError::badResponse(label + QString::number(status) + QStringLiteral(", unexpected answer: ")
-            + excerpt(absent(body) ? QStringLiteral("(empty)") : bodyText(body)),
+    return ApiError::badResponse(label + QString::number(status)
+            + QStringLiteral(", unreadable answer from the server"),
+        status,
+        body);
+}
+
+ApiError unreadableAnswer(const QString &what, int status, const QJsonValue &body)
+{
+    return ApiError::badResponse(
+        QStringLiteral("%1: unreadable answer from the server (HTTP %2)").arg(what).arg(status),
         status,
         body);
 }

@@ -26,8 +26,11 @@ QString bodyText(const QJsonValue &body);
 QString excerpt(const QString &text);
 /// Whether the bytes start like an image the server sends (JPEG, PNG, WebP, GIF).
 bool looksLikeImage(const QByteArray &bytes);
-/// A 200 whose body is not the answer asked for (an HTML page, garbage): "<label>200: <excerpt>".
+/// A 200 whose body is not the answer asked for (an HTML page, garbage): "<label>200, unreadable
+/// answer from the server". The body stays in the error's data, never in its text: a user reads it.
 ApiError unexpectedBody(const QString &label, int status, const QJsonValue &body);
+/// The same for a list a page loads: "<what>: unreadable answer from the server (HTTP <status>)".
+ApiError unreadableAnswer(const QString &what, int status, const QJsonValue &body = {});
 
 /// The "cameras" object of a statistics body, or an empty object.
 QJsonObject statsCameras(const QJsonValue &body);

@@ -1,24 +1,16 @@
 #include "apirequests.h"
 
 #include "frigateapiclient.h"
-
-#include <QUrl>
+#include "pathsegment.h"
 
 namespace ApiRequests
 {
-
-std::optional<QString> segment(const QString &id)
-{
-    if (id.isEmpty() || id == QLatin1String(".") || id == QLatin1String(".."))
-        return std::nullopt;
-    return QString::fromLatin1(QUrl::toPercentEncoding(id));
-}
 
 std::optional<QString> path(const QString &pattern, const QStringList &ids)
 {
     QStringList encoded;
     for (const QString &id : ids) {
-        const auto e = segment(id);
+        const auto e = PathSegment::encode(id);
         if (!e)
             return std::nullopt;
         encoded << *e;
@@ -41,7 +33,7 @@ std::optional<QString> path(const QString &pattern, const QStringList &ids)
 ApiError invalidId(const QStringList &ids)
 {
     for (const QString &id : ids) {
-        if (!segment(id))
+        if (!PathSegment::encode(id))
             return ApiError::apiException(QStringLiteral("Invalid path segment: \"%1\"").arg(id));
     }
     return ApiError::apiException(QStringLiteral("Invalid path segment"));

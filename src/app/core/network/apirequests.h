@@ -27,10 +27,8 @@ inline const QList<int> kCreated = { 200, 201 };
 inline const QList<int> kNoContent = { 200, 204 };
 inline const QList<int> kDone = { 200, 201, 204 };
 
-/// `id` percent-encoded as one path segment; nothing for an empty, "." or ".." id, which no
-/// encoding keeps in its own segment.
-std::optional<QString> segment(const QString &id);
-/// `pattern` with %1, %2... replaced by the encoded `ids`; nothing when one of them is unusable.
+/// `pattern` with %1, %2... replaced by the `ids`, each encoded as one path segment (PathSegment);
+/// nothing when one of them is refused.
 std::optional<QString> path(const QString &pattern, const QStringList &ids);
 /// The failure of an id that cannot stand in a path.
 ApiError invalidId(const QStringList &ids);

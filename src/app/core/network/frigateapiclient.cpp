@@ -395,6 +395,19 @@ QCoro::Task<HttpResult> FrigateApiClient::requestWithAutoLogin(HttpRequest reque
     co_return last;
 }
 
+QCoro::Task<bool> FrigateApiClient::recoverSession(QByteArray rejectedCookieHeader)
+{
+    auto self = shared_from_this();
+    const auto call = std::make_shared<CallLogins>();
+    if (!hasLoginCreds() || m_noLoginStatus || !mayLogIn(*call))
+        co_return false;
+    noteOutcome(*call, co_await runSingleFlight(Gate::Recovery, rejectedCookieHeader));
+    if (!hasJwtCookie() && altAuthBaseUri() && mayLogIn(*call))
+        noteOutcome(*call, co_await runSingleFlight(Gate::AltPort, {}));
+    const QString held = m_jar->valueFor(QUrl(m_config.preferredBase()), kTokenCookie);
+    co_return !held.isEmpty() && held.toUtf8() != cookieValueIn(rejectedCookieHeader, kTokenCookie.toUtf8());
+}
+
 bool FrigateApiClient::mayCarryCredentials(const QUrl &url) const
 {
     const auto base = m_config.baseUri();

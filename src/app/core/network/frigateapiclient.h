@@ -60,6 +60,11 @@ public:
     /// A login failure because the server refused the user name or password.
     static bool isCredentialsRefusal(const ApiError &error);
 
+    /// After a request the client did not send itself (a picture, a stream) was refused with 401:
+    /// the one shared recovery login. True when a session other than `rejectedCookieHeader`'s is
+    /// now held, so the request is worth repeating.
+    QCoro::Task<bool> recoverSession(QByteArray rejectedCookieHeader);
+
     /// GET/POST/PUT... with the session, "Accept: application/json" and the 401 recovery.
     QCoro::Task<HttpResult> requestWithAutoLogin(HttpRequest request);
 
@@ -75,7 +80,19 @@ public:
         int limit,
         std::optional<QStringList> cameras = std::nullopt,
         RequestScope::Handle scope = {});
+    /// Newest first; `before` (exclusive, like `after`; empty for none) reads the older part of a
+    /// list longer than `limit`.
+    QCoro::Task<ApiResult<QJsonArray>> searchEventsBetween(QString after,
+        QString before,
+        int limit,
+        std::optional<QStringList> cameras,
+        RequestScope::Handle scope);
+    /// Up to 50 review items, newest first, with the server's default time range.
     QCoro::Task<ApiResult<QJsonArray>> getReview(RequestScope::Handle scope = {});
+    /// Newest first by start: `before` (exclusive) bounds the start, `after` the end (items still
+    /// running have none); either empty for the server's default (now, a day ago).
+    QCoro::Task<ApiResult<QJsonArray>>
+    getReviewBetween(QString after, QString before, int limit, RequestScope::Handle scope = {});
     QCoro::Task<ApiResult<QJsonObject>> getReviewItem(QString reviewId, RequestScope::Handle scope = {});
     QCoro::Task<ApiStatus> setReviewsViewed(QStringList reviewIds, RequestScope::Handle scope = {});
     QCoro::Task<ApiResult<QJsonObject>> getEvent(QString eventId, RequestScope::Handle scope = {});
@@ -96,6 +113,8 @@ public:
     QCoro::Task<ApiResult<QJsonObject>> getRecordingsStorage(RequestScope::Handle scope = {});
     /// The log as the server sent it (decoded JSON or text); a refusal or an HTML page fails.
     QCoro::Task<ApiResult<QJsonValue>> getLog(QString service, RequestScope::Handle scope = {});
+    /// The same answer's bytes, not decoded here: a large log is read on another thread.
+    QCoro::Task<ApiResult<QByteArray>> getLogBody(QString service, RequestScope::Handle scope = {});
     QCoro::Task<ApiStatus> restartSystem(RequestScope::Handle scope = {});
     QCoro::Task<ApiStatus> updateFcmTokens(QString token, QString username, RequestScope::Handle scope = {});
     QCoro::Task<ApiResult<QStringList>> getGo2RtcStreamNames(RequestScope::Handle scope = {});

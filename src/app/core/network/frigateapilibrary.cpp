@@ -49,6 +49,14 @@ HttpRequest multipartFile(const QString &path,
     return r;
 }
 
+/// The server reads a classification delete's files under "ids" and answers 200 without them,
+/// deleting nothing, so the first body names them under both keys.
+QJsonObject classificationIdsBody(const QStringList &ids)
+{
+    const QJsonArray list = QJsonArray::fromStringList(ids);
+    return QJsonObject { { QStringLiteral("image_ids"), list }, { QStringLiteral("ids"), list } };
+}
+
 ApiError nameIsEmpty(const char *operation)
 {
     return ApiError::apiException(QLatin1String(operation) + QStringLiteral(": name is empty"));
@@ -216,7 +224,7 @@ QCoro::Task<ApiStatus> FrigateApiClient::deleteClassificationDatasetImages(QStri
     if (!p)
         co_return invalidId({ model, cat });
     co_return co_await expectWithRetry(shared_from_this(),
-        jsonRequest(kPost, *p, idsBody("image_ids", ids), scope),
+        jsonRequest(kPost, *p, classificationIdsBody(ids), scope),
         jsonRequest(kPost, *p, idsBody("ids", ids), scope),
         kDone,
         QStringLiteral("Delete classification dataset images failed: "));
@@ -235,7 +243,7 @@ FrigateApiClient::deleteClassificationTrainImages(QString modelName, QStringList
     if (!p)
         co_return invalidId({ model });
     co_return co_await expectWithRetry(shared_from_this(),
-        jsonRequest(kPost, *p, idsBody("image_ids", ids), scope),
+        jsonRequest(kPost, *p, classificationIdsBody(ids), scope),
         jsonRequest(kPost, *p, idsBody("ids", ids), scope),
         kDone,
         QStringLiteral("Delete classification train images failed: "));
@@ -258,8 +266,14 @@ QCoro::Task<ApiStatus> FrigateApiClient::categorizeClassificationImage(QString m
     const auto p = path(QStringLiteral("/api/classification/%1/dataset/categorize"), { model });
     if (!p)
         co_return invalidId({ model });
-    const QJsonObject body { { QStringLiteral("image"), image }, { QStringLiteral("category"), cat } };
-    const QJsonObject alternative { { QStringLiteral("image_id"), image }, { QStringLiteral("category"), cat } };
+    // The server reads the train file under "training_file" and answers 200 or 500 without it, never
+    // 422, so every body names it too.
+    const QJsonObject body { { QStringLiteral("image"), image },
+        { QStringLiteral("training_file"), image },
+        { QStringLiteral("category"), cat } };
+    const QJsonObject alternative { { QStringLiteral("image_id"), image },
+        { QStringLiteral("training_file"), image },
+        { QStringLiteral("category"), cat } };
     co_return co_await expectWithRetry(shared_from_this(),
         jsonRequest(kPost, *p, body, scope),
         jsonRequest(kPost, *p, alternative, scope),

@@ -31,6 +31,16 @@ bool isHtmlPage(const HttpResponse &response)
 QCoro::Task<ApiResult<QJsonArray>>
 FrigateApiClient::searchEvents(QString after, int limit, std::optional<QStringList> cameras, RequestScope::Handle scope)
 {
+    const QString noBefore;
+    co_return co_await searchEventsBetween(after, noBefore, limit, cameras, scope);
+}
+
+QCoro::Task<ApiResult<QJsonArray>> FrigateApiClient::searchEventsBetween(QString after,
+    QString before,
+    int limit,
+    std::optional<QStringList> cameras,
+    RequestScope::Handle scope)
+{
     auto self = shared_from_this();
     const QString cameraValue = cameras && !cameras->isEmpty() ? cameras->join(QLatin1Char(',')) : QString();
     struct Form {
@@ -54,6 +64,8 @@ FrigateApiClient::searchEvents(QString after, int limit, std::optional<QStringLi
         }
         if (!after.isEmpty())
             r.query.append({ QStringLiteral("after"), after });
+        if (!before.isEmpty())
+            r.query.append({ QStringLiteral("before"), before });
         auto result = co_await requestWithAutoLogin(std::move(r));
         if (!result)
             co_return result.error();
@@ -77,8 +89,19 @@ FrigateApiClient::searchEvents(QString after, int limit, std::optional<QStringLi
 
 QCoro::Task<ApiResult<QJsonArray>> FrigateApiClient::getReview(RequestScope::Handle scope)
 {
+    const QString noTime;
+    co_return co_await getReviewBetween(noTime, noTime, 50, scope);
+}
+
+QCoro::Task<ApiResult<QJsonArray>>
+FrigateApiClient::getReviewBetween(QString after, QString before, int limit, RequestScope::Handle scope)
+{
     HttpRequest r = request(kGet, QStringLiteral("/api/review"), scope);
-    r.query.append({ QStringLiteral("limit"), QStringLiteral("50") });
+    r.query.append({ QStringLiteral("limit"), QString::number(limit) });
+    if (!after.isEmpty())
+        r.query.append({ QStringLiteral("after"), after });
+    if (!before.isEmpty())
+        r.query.append({ QStringLiteral("before"), before });
     auto result = co_await expect(shared_from_this(), std::move(r), kOk, QStringLiteral("Review failed: "));
     if (!result)
         co_return result.error();
@@ -189,8 +212,8 @@ QCoro::Task<ApiResult<JsonObjectAnswer>> FrigateApiClient::getConfigWithRaw(Requ
     if (!result)
         co_return result.error();
     auto object = ApiBodyReaders::asJsonMap(result->data);
-    if (!object)
-        co_return object.error();
+    if (!object) // shown to users: no bytes of the page or garbage it was
+        co_return ApiBodyReaders::unexpectedBody(QStringLiteral("Config failed: "), result->status, result->data);
     co_return JsonObjectAnswer { std::move(*object), std::move(result->raw) };
 }
 
@@ -251,6 +274,21 @@ QCoro::Task<ApiResult<QJsonValue>> FrigateApiClient::getLog(QString service, Req
     if (!result->isSuccess() || isHtmlPage(*result))
         co_return badResponse(QStringLiteral("Log failed: "), *result);
     co_return result->data;
+}
+
+QCoro::Task<ApiResult<QByteArray>> FrigateApiClient::getLogBody(QString service, RequestScope::Handle scope)
+{
+    const auto p = path(QStringLiteral("/api/logs/%1"), { service });
+    if (!p)
+        co_return invalidId({ service });
+    HttpRequest r = request(kGet, *p, scope);
+    r.responseType = HttpRequest::ResponseType::Bytes;
+    auto result = co_await requestWithAutoLogin(std::move(r));
+    if (!result)
+        co_return result.error();
+    if (!result->isSuccess() || isHtmlPage(*result))
+        co_return badResponse(QStringLiteral("Log failed: "), *result);
+    co_return result->raw;
 }
 
 QCoro::Task<ApiStatus> FrigateApiClient::restartSystem(RequestScope::Handle scope)

@@ -233,15 +233,17 @@ QString FrigateServerConfig::rewriteForPlayback(const QString &input) const
     if (url.scheme().isEmpty())
         url = base->resolved(url);
     if (!url.host().isEmpty() && url.host().compare(base->host(), Qt::CaseInsensitive) != 0)
-        return url.toString();
+        return url.toString(QUrl::FullyEncoded);
     if (!url.host().isEmpty() && !isFrigateMediaPath(url.path()))
-        return url.toString();
+        return url.toString(QUrl::FullyEncoded);
     url.setScheme(base->scheme());
     url.setHost(base->host());
     url.setUserInfo(base->userInfo());
     if (base->port() != -1)
         url.setPort(base->port());
-    return url.toString();
+    // Fully encoded: players hand the text on as it is, and a decoded blank or "<" in a camera
+    // name never reaches the server as one segment.
+    return url.toString(QUrl::FullyEncoded);
 }
 
 bool FrigateServerConfig::isLikelyIpHost(const QString &text)

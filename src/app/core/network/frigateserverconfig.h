@@ -48,7 +48,7 @@ struct FrigateServerConfig {
     QString preferredBase() const;
     std::optional<QUrl> baseUri() const;
     QString playbackBaseUrl() const;
-    /// Re-homes a media URL that the server reported onto the configured base.
+    /// Re-homes a media URL that the server reported onto the configured base; fully encoded.
     QString rewriteForPlayback(const QString &url) const;
 
     static bool isLikelyIpHost(const QString &text);

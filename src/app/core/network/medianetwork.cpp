@@ -3,10 +3,12 @@
 #include "frigateapiclient.h"
 
 #include <QCoreApplication>
+#include <QCoroFuture>
 #include <QHash>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QPointer>
+#include <QPromise>
 
 namespace
 {
@@ -129,6 +131,44 @@ int openReplies()
 int status(const QNetworkReply *reply)
 {
     return reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+}
+
+bool sessionRefused(const QNetworkReply *reply)
+{
+    const QNetworkRequest sent = reply->request();
+    return status(reply) == 401 && (sent.hasRawHeader("Cookie") || sent.hasRawHeader("Authorization"));
+}
+
+void recoverSession(std::shared_ptr<FrigateApiClient> client,
+    const QNetworkReply *reply,
+    QObject *context,
+    std::function<void(bool renewed)> done)
+{
+    if (!client || !reply) {
+        done(false);
+        return;
+    }
+    client->recoverSession(reply->request().rawHeader("Cookie"))
+        .then([context = QPointer<QObject>(context), done = std::move(done)](bool renewed) {
+            if (context)
+                done(renewed);
+        });
+}
+
+QCoro::Task<> ended(QNetworkReply *reply)
+{
+    if (reply->isFinished())
+        co_return;
+    auto promise = std::make_shared<QPromise<void>>();
+    promise->start();
+    const auto settle = [promise] {
+        if (!promise->future().isFinished())
+            promise->finish();
+    };
+    QObject::connect(reply, &QNetworkReply::finished, reply, settle);
+    QObject::connect(reply, &QObject::destroyed, settle);
+    const QFuture<void> done = promise->future();
+    co_await done;
 }
 
 } // namespace MediaNetwork

@@ -1,11 +1,16 @@
 #pragma once
 
+#include <QCoroTask>
 #include <QNetworkRequest>
 #include <QString>
+
+#include <functional>
+#include <memory>
 
 class FrigateApiClient;
 class QNetworkAccessManager;
 class QNetworkReply;
+class QObject;
 
 /// The one HTTP stack of every media request (still frames, MJPEG streams, authorised images),
 /// beside the API client's own connection: requests share connections to the server instead of
@@ -37,6 +42,17 @@ QNetworkAccessManager *managerOf(const QNetworkReply *reply);
 int streamManagers();
 /// Media replies alive in the process, for leak checks.
 int openReplies();
+/// Ends when `reply` finishes, and also when it goes away unfinished (its manager with it):
+/// awaiting only its signal would then wait for ever.
+QCoro::Task<> ended(QNetworkReply *reply);
 /// The HTTP status of an answered reply, 0 when none arrived.
 int status(const QNetworkReply *reply);
+/// Whether the server refused `reply` with 401 although it carried the session or credentials.
+bool sessionRefused(const QNetworkReply *reply);
+/// After sessionRefused(`reply`): the client's one shared recovery login, then `done` on this
+/// thread, told whether a new session is held (the request is worth repeating), if `context` lives.
+void recoverSession(std::shared_ptr<FrigateApiClient> client,
+    const QNetworkReply *reply,
+    QObject *context,
+    std::function<void(bool renewed)> done);
 } // namespace MediaNetwork

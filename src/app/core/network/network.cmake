@@ -10,7 +10,10 @@ target_sources(App PRIVATE
     core/network/apibodyreaders.h core/network/apibodyreaders.cpp
     core/network/hostroot.h core/network/hostroot.cpp
     core/network/mediapaths.h core/network/mediapaths.cpp
+    core/network/pathsegment.h core/network/pathsegment.cpp
+    core/network/hostinput.h core/network/hostinput.cpp
 )
 target_include_directories(App PUBLIC ${CMAKE_CURRENT_LIST_DIR})
 # The shared HTTP stack of the media requests.
-target_sources(App PRIVATE core/network/medianetwork.h core/network/medianetwork.cpp)
+target_sources(App PRIVATE core/network/medianetwork.h core/network/medianetwork.cpp
+    core/network/videodownload.h core/network/videodownload.cpp)

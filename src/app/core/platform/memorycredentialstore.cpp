@@ -1,7 +1,11 @@
 #include "memorycredentialstore.h"
 
+#include <QCoroTimer>
+
 QCoro::Task<ApiResult<std::optional<QString>>> MemoryCredentialStore::read(QString key)
 {
+    if (m_delay.count() > 0)
+        co_await QCoro::sleepFor(m_delay);
     if (!m_failure.isEmpty())
         co_return ApiError { ApiError::Kind::Unknown, 0, m_failure, {} };
     const auto it = m_entries.constFind(key);
@@ -10,6 +14,8 @@ QCoro::Task<ApiResult<std::optional<QString>>> MemoryCredentialStore::read(QStri
 
 QCoro::Task<ApiStatus> MemoryCredentialStore::write(QString key, QString value)
 {
+    if (m_delay.count() > 0)
+        co_await QCoro::sleepFor(m_delay);
     if (!m_failure.isEmpty())
         co_return ApiError { ApiError::Kind::Unknown, 0, m_failure, {} };
     m_entries.insert(key, value);
@@ -18,6 +24,8 @@ QCoro::Task<ApiStatus> MemoryCredentialStore::write(QString key, QString value)
 
 QCoro::Task<ApiStatus> MemoryCredentialStore::remove(QString key)
 {
+    if (m_delay.count() > 0)
+        co_await QCoro::sleepFor(m_delay);
     if (!m_failure.isEmpty())
         co_return ApiError { ApiError::Kind::Unknown, 0, m_failure, {} };
     m_entries.remove(key);

@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QStringList>
 #include <QVariant>
+#include <QVariantMap>
 
 #include <functional>
 #include <memory>
@@ -154,6 +155,97 @@ public:
     {
     }
     virtual QCoro::Task<std::optional<QString>> saveFile(QString suggestedName) = 0;
+};
+
+/// The desktop's notification service: shows a title and a body as plain text.
+class DesktopNotifierService : public PlatformService
+{
+public:
+    static constexpr PlatformRole kRole = PlatformRole::DesktopNotifier;
+    DesktopNotifierService()
+        : PlatformService(kRole)
+    {
+    }
+    /// Sets up the notifier under the application's name; an error when no service answers.
+    virtual QCoro::Task<ApiStatus> setUp(QString appName) = 0;
+    /// Shows one notification whose default action is labelled `openLabel`; an error when the
+    /// service refused it or has gone. `key` comes back to the activation handler when the user
+    /// opens this notification.
+    virtual QCoro::Task<ApiStatus> notify(QString title, QString body, QString openLabel, QString key) = 0;
+    /// Called on the UI thread with a notification's key when the user opens one of this
+    /// notifier's notifications.
+    virtual void setActivationHandler(std::function<void(const QString &key)> handler) = 0;
+};
+
+/// The count shown on the application's launcher entry.
+class ApplicationBadgeService : public PlatformService
+{
+public:
+    static constexpr PlatformRole kRole = PlatformRole::ApplicationBadge;
+    ApplicationBadgeService()
+        : PlatformService(kRole)
+    {
+    }
+    virtual bool isSupported() const = 0;
+    /// Shows `count`; zero hides the badge.
+    virtual QCoro::Task<ApiStatus> setCount(int count) = 0;
+};
+
+/// A push message as the push-messaging client delivers it: its data, and the notification part
+/// some senders add.
+struct PushNotificationPart {
+    QString title;
+    QString body;
+    QString androidImageUrl;
+    QString appleImageUrl;
+    QString webImage;
+};
+struct PushMessage {
+    QVariantMap data;
+    std::optional<PushNotificationPart> notification;
+};
+
+/// The push service's application set-up (its project configuration ships with the platform).
+class PushMessagingCoreService : public PlatformService
+{
+public:
+    static constexpr PlatformRole kRole = PlatformRole::PushMessagingCore;
+    PushMessagingCoreService()
+        : PlatformService(kRole)
+    {
+    }
+    /// Sets up the default application; an error when the configuration is missing.
+    virtual QCoro::Task<ApiStatus> initialize() = 0;
+};
+
+/// The push-messaging client: message streams, the device token and topic subscriptions.
+class PushMessagingService : public PlatformService
+{
+public:
+    static constexpr PlatformRole kRole = PlatformRole::PushMessaging;
+    using MessageHandler = std::function<void(const PushMessage &)>;
+    using TokenHandler = std::function<void(const QString &)>;
+    using Subscription = quint64;
+    PushMessagingService()
+        : PlatformService(kRole)
+    {
+    }
+    /// Runs for messages that arrive while no window listens; it stays set after listeners go.
+    virtual void setBackgroundMessageHandler(MessageHandler handler) = 0;
+    /// Asks for alerts, badges and sounds.
+    virtual QCoro::Task<ApiStatus> requestPermission() = 0;
+    /// Messages arriving in the foreground still show alert, badge and sound.
+    virtual QCoro::Task<ApiStatus> setForegroundPresentation() = 0;
+    virtual Subscription listenForMessages(MessageHandler handler) = 0;
+    virtual Subscription listenForOpenedApp(MessageHandler handler) = 0;
+    virtual Subscription listenForTokenRefresh(TokenHandler handler) = 0;
+    virtual QCoro::Task<> cancel(Subscription subscription) = 0;
+    /// The message that started the application, if one did.
+    virtual QCoro::Task<ApiResult<std::optional<PushMessage>>> initialMessage() = 0;
+    virtual QCoro::Task<ApiResult<std::optional<QString>>> getToken() = 0;
+    virtual QCoro::Task<ApiStatus> deleteToken() = 0;
+    virtual QCoro::Task<ApiStatus> subscribeToTopic(QString topic) = 0;
+    virtual QCoro::Task<ApiStatus> unsubscribeFromTopic(QString topic) = 0;
 };
 
 /// The registry the host fills and the application reads.

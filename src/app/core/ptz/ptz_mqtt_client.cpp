@@ -42,6 +42,7 @@ QCoro::Task<QString> PtzMqttClient::connect()
     options.host = m_host;
     options.port = m_port;
     options.clientId = m_clientId;
+    options.connectLimit = m_connectLimit;
     // Credentials only when both are there; otherwise an anonymous attempt.
     if (m_username && m_password) {
         options.username = m_username;

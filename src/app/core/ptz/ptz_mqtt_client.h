@@ -30,6 +30,8 @@ public:
     /// connect() has finished (test() does).
     void dispose();
     bool isConnected() const;
+    /// How long one connect() waits for the broker before it fails on its own (5 s by default).
+    void setConnectLimit(std::chrono::milliseconds limit) { m_connectLimit = limit; }
 
     /// The settings screen's test: connects with the entered settings (port 1883 when outside
     /// 1..65535, empty user name or password left out), waits at most `limit`, then disposes.
@@ -49,4 +51,5 @@ private:
     std::optional<QString> m_password;
     QPointer<MqttClient> m_client;
     bool m_connectPending = false;
+    std::chrono::milliseconds m_connectLimit { 5000 };
 };

@@ -124,8 +124,9 @@ void PtzPublisher::pump()
         options.clientId = m_clientId;
         if (settings.username)
             options.username = settings.username->trimmed();
+        // The password as stored: edge blanks may be part of it.
         if (settings.password)
-            options.password = settings.password->trimmed();
+            options.password = *settings.password;
         attempt->connectToBroker(options);
         break;
     }

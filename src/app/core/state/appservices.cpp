@@ -1,8 +1,13 @@
 #include "appservices.h"
 
+#include "applocalizations.h"
 #include "keychaincredentialstore.h"
+#include "localaddress.h"
+#include "localecontroller.h"
+#include "preferences.h"
 #include "serverconfignotifier.h"
 #include "settingsrepository.h"
+#include "themeprefsnotifier.h"
 
 #include <QPointer>
 #include <QQmlEngine>
@@ -102,6 +107,9 @@ AppServices::~AppServices()
     // Dependents first, while what they depend on still exists.
     for (auto it = m_providers.crbegin(); it != m_providers.crend(); ++it)
         (*it)->dispose();
+    // The notifiers hold the preferences' store.
+    delete m_themePrefs;
+    delete m_localeController;
 }
 
 void AppServices::install(AppServices *services)
@@ -143,6 +151,7 @@ void AppServices::invalidate(ServerChange change)
     const auto set = m_invalidationSets[int(change)];
     for (Provider *provider : set)
         provider->invalidate();
+    Q_EMIT serverChanged(change);
 }
 
 void AppServices::addToInvalidationSet(ServerChange change, Provider *provider)
@@ -153,4 +162,54 @@ void AppServices::addToInvalidationSet(ServerChange change, Provider *provider)
 void AppServices::setPlatformServices(std::shared_ptr<PlatformServices> platform)
 {
     m_platform = platform ? std::move(platform) : std::make_shared<PlatformServices>();
+}
+
+Preferences *AppServices::preferences()
+{
+    if (!m_preferences) {
+        const auto repository = settingsRepository();
+        m_preferences = new Preferences(repository ? repository->settingsFile() : QString(), this);
+    }
+    return m_preferences;
+}
+
+ThemePrefsNotifier *AppServices::themePrefs()
+{
+    if (!m_themePrefs)
+        m_themePrefs = new ThemePrefsNotifier(preferences()->settings(), this);
+    return m_themePrefs;
+}
+
+LocaleController *AppServices::localeController()
+{
+    if (!m_localeController)
+        m_localeController = new LocaleController(preferences()->settings(), this);
+    return m_localeController;
+}
+
+void AppServices::setLocalizations(AppLocalizations *localizations)
+{
+    if (m_localizations == localizations)
+        return;
+    m_localizations = localizations;
+    if (localizations)
+        localizations->setController(localeController());
+    Q_EMIT localizationsChanged();
+}
+
+void AppServices::setNavigator(QObject *navigator)
+{
+    if (m_navigator == navigator)
+        return;
+    m_navigator = navigator;
+    Q_EMIT navigatorChanged();
+}
+
+std::optional<QString> AppServices::localAddress() const
+{
+    if (m_addressSource)
+        return m_addressSource();
+    if (auto network = m_platform->get<NetworkInformationService>())
+        return (*network)->wifiIpv4();
+    return LocalAddress::wifiIpv4();
 }

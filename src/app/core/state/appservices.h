@@ -1,18 +1,25 @@
 #pragma once
 
+#include "applocalizations.h"
 #include "frigateapiclient.h"
+#include "localecontroller.h"
 #include "platformservices.h"
 #include "provider.h"
+#include "themeprefsnotifier.h"
 #include "valueprovider.h"
 
+#include <QDateTime>
 #include <QJSEngine>
 #include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QtQml/qqmlregistration.h>
 
 #include <functional>
 #include <memory>
+#include <optional>
 
+class Preferences;
 class QQmlEngine;
 class ServerConfigNotifier;
 class SettingsRepository;
@@ -38,8 +45,19 @@ class AppServices : public QObject
     Q_PROPERTY(Provider *frigateApi READ frigateApiProvider CONSTANT FINAL)
     Q_PROPERTY(Provider *frigateApiClient READ frigateApiClientProvider CONSTANT FINAL)
     Q_PROPERTY(Provider *frigateBaseUrl READ frigateBaseUrlProvider CONSTANT FINAL)
+    /// The theme preferences the window follows; any page may change them.
+    Q_PROPERTY(ThemePrefsNotifier *themePrefs READ themePrefs CONSTANT FINAL)
+    /// The stored language choice the texts follow; any page may change it.
+    Q_PROPERTY(LocaleController *localeController READ localeController CONSTANT FINAL)
+    /// The engine's texts; the window hands them over, and they follow localeController.
+    Q_PROPERTY(
+        AppLocalizations *localizations READ localizations WRITE setLocalizations NOTIFY localizationsChanged FINAL)
+    /// The window's AppNavigator, which the window hands over, for C++ that opens a page by name.
+    Q_PROPERTY(QObject *navigator READ navigator WRITE setNavigator NOTIFY navigatorChanged FINAL)
 
 public:
+    using Clock = std::function<QDateTime()>;
+    using AddressSource = std::function<std::optional<QString>()>;
     using RepositoryFactory = std::function<std::shared_ptr<SettingsRepository>()>;
 
     /// The server changes after which providers are invalidated; each has its own set.
@@ -100,6 +118,26 @@ public:
     const std::shared_ptr<PlatformServices> &platformServices() const { return m_platform; }
     void setPlatformServices(std::shared_ptr<PlatformServices> platform);
 
+    /// The preferences every feature keeps its choices in: the settings repository's file.
+    Preferences *preferences();
+    ThemePrefsNotifier *themePrefs();
+    LocaleController *localeController();
+    /// The texts in effect (the engine's AppLocalizations, which the window hands over); null
+    /// before, when texts follow the system's languages.
+    AppLocalizations *localizations() const { return m_localizations; }
+    void setLocalizations(AppLocalizations *localizations);
+    /// The window's navigator (AppNavigator); null before the window is up.
+    QObject *navigator() const { return m_navigator; }
+    void setNavigator(QObject *navigator);
+
+    /// The time every feature reads; tests fix it.
+    QDateTime now() const { return m_clock ? m_clock() : QDateTime::currentDateTime(); }
+    void setClock(Clock clock) { m_clock = std::move(clock); }
+    /// The computer's own address on the local network: the host's answer, else the interfaces'.
+    std::optional<QString> localAddress() const;
+    /// Tests point the local address elsewhere; an empty source restores the default.
+    void setAddressSource(AddressSource source) { m_addressSource = std::move(source); }
+
     /// Reads settingsRepoProvider.
     std::shared_ptr<SettingsRepository> settingsRepository() const;
     /// Reads serverConfigProvider (creating the notifier, which then loads, on first read).
@@ -121,6 +159,10 @@ public:
 
 Q_SIGNALS:
     void apiClientChanged();
+    void localizationsChanged();
+    /// After the providers of `change`'s set were invalidated.
+    void serverChanged(AppServices::ServerChange change);
+    void navigatorChanged();
 
 private:
     RepositoryFactory m_makeRepository;
@@ -132,4 +174,11 @@ private:
     FrigateApiProvider *m_frigateApi = nullptr;
     FrigateBaseUrlProvider *m_baseUrl = nullptr;
     QList<Provider *> m_invalidationSets[3];
+    Preferences *m_preferences = nullptr;
+    ThemePrefsNotifier *m_themePrefs = nullptr;
+    LocaleController *m_localeController = nullptr;
+    QPointer<AppLocalizations> m_localizations;
+    QPointer<QObject> m_navigator;
+    Clock m_clock;
+    AddressSource m_addressSource;
 };

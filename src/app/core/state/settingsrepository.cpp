@@ -2,6 +2,7 @@
 
 #include "log.h"
 
+#include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSettings>
@@ -21,11 +22,12 @@ ApiError failure(const QString &message)
     return ApiError { ApiError::Kind::Unknown, 0, message, {} };
 }
 
-std::optional<QString> trimmedOrAbsent(const std::optional<QString> &value)
+// A password comes back exactly as it was typed; a blank one counts as none.
+std::optional<QString> secretOrAbsent(const std::optional<QString> &value)
 {
     if (!value || value->trimmed().isEmpty())
         return std::nullopt;
-    return value->trimmed();
+    return value;
 }
 
 } // namespace
@@ -38,9 +40,16 @@ SettingsRepository::SettingsRepository(std::shared_ptr<CredentialStore> credenti
 
 std::unique_ptr<QSettings> SettingsRepository::openSettings() const
 {
-    if (m_settingsFile.isEmpty())
-        return std::make_unique<QSettings>();
-    return std::make_unique<QSettings>(m_settingsFile, QSettings::IniFormat);
+    auto settings = m_settingsFile.isEmpty() ? std::make_unique<QSettings>()
+                                             : std::make_unique<QSettings>(m_settingsFile, QSettings::IniFormat);
+    restrictToOwner(settings->fileName());
+    return settings;
+}
+
+void SettingsRepository::restrictToOwner(const QString &fileName)
+{
+    if (QFile::exists(fileName))
+        QFile::setPermissions(fileName, QFile::ReadOwner | QFile::WriteOwner);
 }
 
 QString SettingsRepository::storedText() const
@@ -56,6 +65,8 @@ ApiStatus SettingsRepository::writeText(const QString &text) const
     else
         settings->setValue(kServerConfigKey, text);
     settings->sync();
+    // A file written for the first time gets the default permissions.
+    restrictToOwner(settings->fileName());
     if (settings->status() != QSettings::NoError)
         return failure(QStringLiteral("Cannot write the application settings"));
     return Done {};
@@ -102,14 +113,22 @@ QCoro::Task<ApiResult<FrigateServerConfig>> SettingsRepository::loadServer()
         auto secret = co_await m_credentials->read(entry);
         if (!secret)
             co_return secret.error();
-        field = i == 0 ? *secret : trimmedOrAbsent(*secret);
+        field = i == 0 ? *secret : secretOrAbsent(*secret);
     }
     if (!inText[0] && !inText[1])
         co_return *record;
-    if (migrated)
-        migrated = writeText(record->toJson());
-    if (!migrated)
-        Log::w(lcState, QStringLiteral("[ServerConfig] password migration failed: ") + migrated.error().message);
+    // A password the credential store refused leaves the file all the same: it is kept for this
+    // run and must be entered again next time.
+    if (!migrated) {
+        Log::w(lcState,
+            QStringLiteral("[ServerConfig] the credential store refused the saved password, which is removed from "
+                           "the settings file and kept for this run only: ")
+                + migrated.error().message);
+        m_droppedFromText = true;
+    }
+    const auto rewritten = writeText(record->toJson());
+    if (!rewritten)
+        Log::w(lcState, QStringLiteral("[ServerConfig] password migration failed: ") + rewritten.error().message);
     co_return *record;
 }
 

@@ -3,9 +3,11 @@
 #include "colorscheme.h"
 #include "themecolors.h"
 #include "themeprefs.h"
+#include "themeprefsnotifier.h"
 
 #include <QColor>
 #include <QObject>
+#include <QPointer>
 #include <QtQml/qqmlregistration.h>
 
 /// The application's light and dark themes made from one seed colour, and the one in effect for
@@ -19,6 +21,9 @@ class AppTheme : public QObject
     QML_SINGLETON
     Q_PROPERTY(ThemeMode::Value mode READ mode WRITE setMode NOTIFY modeChanged FINAL)
     Q_PROPERTY(QColor seedColor READ seedColor WRITE setSeedColor NOTIFY seedColorChanged FINAL)
+    /// The application's one store of the theme choice, set by the root view; screens that change
+    /// the theme write through it.
+    Q_PROPERTY(ThemePrefsNotifier *prefs READ prefs WRITE setPrefs NOTIFY prefsChanged FINAL)
     Q_PROPERTY(bool systemDark READ systemDark WRITE setSystemDark NOTIFY systemDarkChanged FINAL)
     Q_PROPERTY(bool dark READ dark NOTIFY darkChanged FINAL)
     Q_PROPERTY(ThemeColors *colors READ colors NOTIFY darkChanged FINAL)
@@ -51,6 +56,14 @@ public:
     void setMode(ThemeMode::Value mode);
     QColor seedColor() const { return QColor::fromRgba(m_seed); }
     void setSeedColor(const QColor &color);
+    ThemePrefsNotifier *prefs() const { return m_prefs; }
+    void setPrefs(ThemePrefsNotifier *prefs)
+    {
+        if (m_prefs == prefs)
+            return;
+        m_prefs = prefs;
+        Q_EMIT prefsChanged();
+    }
     bool systemDark() const { return m_systemDark; }
     void setSystemDark(bool dark);
 
@@ -73,6 +86,7 @@ public:
 
 Q_SIGNALS:
     void modeChanged();
+    void prefsChanged();
     void seedColorChanged();
     void systemDarkChanged();
     void darkChanged();
@@ -82,6 +96,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    QPointer<ThemePrefsNotifier> m_prefs;
     static QColor withAlpha(QColor color, qreal alpha)
     {
         color.setAlphaF(float(alpha));

@@ -72,7 +72,7 @@ Dialog {
                 Layout.fillWidth: true
                 horizontalAlignment: Text.AlignHCenter
                 // Qt 6.4's compiler cannot pick among QLocale's overloads.
-                text: Qt.locale().standaloneMonthName(root.shownMonth) + " " + root.shownYear // qmllint disable compiler
+                text: Qt.locale(AppLocalizations.resolvedLocale).standaloneMonthName(root.shownMonth) + " " + root.shownYear // qmllint disable compiler
                 font.pixelSize: Units.fontTitle
             }
             ToolButton {
@@ -93,10 +93,12 @@ Dialog {
 
                     required property int index
 
+                    objectName: "weekday" + dayName.index
                     width: Units.iconXLarge + Units.spacingMedium * 2
                     horizontalAlignment: Text.AlignHCenter
+                    // The app's language, not the system's: a C locale names the days "1".."7".
                     // Qt 6.4's compiler cannot pick among QLocale's overloads.
-                    text: Qt.locale().dayName((dayName.index + 1) % 7, Locale.NarrowFormat) // qmllint disable compiler
+                    text: Qt.locale(AppLocalizations.resolvedLocale).dayName((dayName.index + 1) % 7, Locale.ShortFormat) // qmllint disable compiler
                     opacity: 0.7
                 }
             }

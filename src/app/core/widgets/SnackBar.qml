@@ -7,15 +7,23 @@ import App
 Rectangle {
     id: root
 
+    // Set by showError: the message reports a failure and takes the error colours.
+    property bool failure: false
+
     function show(text: string) {
+        root.failure = false;
         label.text = text;
         root.opacity = 1;
         hideTimer.restart();
     }
+    function showError(text: string) {
+        root.show(text);
+        root.failure = true;
+    }
 
     implicitHeight: label.implicitHeight + 2 * Units.spacingMedium
     radius: Units.radiusSmall
-    color: AppTheme.colors.inverseSurface
+    color: root.failure ? AppTheme.colors.errorContainer : AppTheme.colors.inverseSurface
     opacity: 0
     visible: opacity > 0
 
@@ -31,7 +39,7 @@ Rectangle {
         objectName: "snackText"
         anchors.fill: parent
         anchors.margins: Units.spacingMedium
-        color: AppTheme.colors.inverseOnSurface
+        color: root.failure ? AppTheme.colors.onErrorContainer : AppTheme.colors.inverseOnSurface
         textFormat: Text.PlainText
         wrapMode: Text.Wrap
         verticalAlignment: Text.AlignVCenter

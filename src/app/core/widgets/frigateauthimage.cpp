@@ -60,7 +60,7 @@ void FrigateAuthImage::startLoad()
     load(m_url);
 }
 
-void FrigateAuthImage::load(const QString &url)
+void FrigateAuthImage::load(const QString &url, bool afterLogin)
 {
     const auto generation = ++m_generation;
     const auto client = m_services ? m_services->apiClient() : nullptr;
@@ -69,7 +69,9 @@ void FrigateAuthImage::load(const QString &url)
         return;
     }
     const QUrl target = client->connection()->resolve(url);
-    QNetworkRequest request = MediaNetwork::request(client.get(), target.toString());
+    // Encoded: the decoded form of a path with blanks or non-ASCII letters is no strict URL, and
+    // would lose the session cookie.
+    QNetworkRequest request = MediaNetwork::request(client.get(), target.toString(QUrl::FullyEncoded));
     // The session cookie is enough for images; a redirect is an answer of its own, never followed.
     request.setRawHeader("Authorization", QByteArray());
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
@@ -84,7 +86,7 @@ void FrigateAuthImage::load(const QString &url)
         reply->abort();
     });
     limit->start(kTimeLimitMs);
-    connect(reply, &QNetworkReply::finished, this, [this, reply, scope, generation] {
+    connect(reply, &QNetworkReply::finished, this, [this, reply, scope, generation, client, url, afterLogin] {
         reply->deleteLater();
         if (scope.cancelled() || generation != m_generation)
             return; // the item went, or a newer address is loading
@@ -93,6 +95,17 @@ void FrigateAuthImage::load(const QString &url)
             return;
         }
         const int status = MediaNetwork::status(reply);
+        if (!afterLogin && MediaNetwork::sessionRefused(reply)) {
+            MediaNetwork::recoverSession(client, reply, this, [this, generation, url](bool renewed) {
+                if (generation != m_generation)
+                    return;
+                if (renewed)
+                    load(url, true);
+                else
+                    setResult(Error, {}, QStringLiteral("Image load failed: 401"));
+            });
+            return;
+        }
         if (reply->error() != QNetworkReply::NoError && status == 0) {
             setResult(Error, {}, reply->errorString());
             return;
@@ -108,6 +121,7 @@ void FrigateAuthImage::load(const QString &url)
             return;
         }
         setResult(Ready, std::move(image), {});
+        Q_EMIT imageLoaded(body);
     });
 }
 

@@ -52,13 +52,16 @@ Q_SIGNALS:
     void statusChanged();
     /// After every frame drawn in the error state; callers move on to their next address.
     void errorShown();
+    /// The encoded bytes of a picture just shown, for a screen that works on what the user saw.
+    void imageLoaded(const QByteArray &bytes);
 
 protected:
     void componentComplete() override;
 
 private:
     void startLoad();
-    void load(const QString &url);
+    /// `afterLogin`: the repeat of a load the server refused, which starts no second login.
+    void load(const QString &url, bool afterLogin = false);
     void setResult(Status status, QImage image, QString errorText);
 
     QPointer<AppServices> m_services;

@@ -1,4 +1,5 @@
 target_sources(App PRIVATE
+    core/widgets/frameswapwatch.h core/widgets/frameswapwatch.cpp
     core/widgets/frigateauthimage.h core/widgets/frigateauthimage.cpp
     core/widgets/savefiledialogpresenter.h core/widgets/savefiledialogpresenter.cpp
 )
@@ -6,11 +7,14 @@ set_source_files_properties(core/widgets/AppNavigator.qml PROPERTIES QT_QML_SING
 app_qml_files(widgets_qml
     core/widgets/AppNavigator.qml
     core/widgets/BottomSheet.qml
+    core/widgets/ChoiceChip.qml
     core/widgets/ConfirmDialog.qml
     core/widgets/DatePickerDialog.qml
     core/widgets/SaveFileDialog.qml
     core/widgets/SnackBar.qml
-    core/widgets/SectionCard.qml)
-qt_target_qml_sources(App QML_FILES ${widgets_qml})
+    core/widgets/SectionCard.qml
+    core/widgets/PlayerControls.qml)
+app_qml_files(widgets_icons core/widgets/icons/player_play.svg core/widgets/icons/player_pause.svg)
+qt_target_qml_sources(App QML_FILES ${widgets_qml} RESOURCES ${widgets_icons})
 # FrigateAuthImage is a QML_ELEMENT: qmltyperegistrar needs its folder on the include path.
 target_include_directories(App PUBLIC ${CMAKE_CURRENT_LIST_DIR})

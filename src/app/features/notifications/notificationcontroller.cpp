@@ -1,12 +1,12 @@
 #include "notificationcontroller.h"
 
+#include "applocalizations.h"
 #include "appservices.h"
 #include "camerastate.h"
 #include "fcmservice.h"
 #include "frigatenotifypoller.h"
 #include "notificationsstate.h"
-
-#include <QSettings>
+#include "preferences.h"
 
 NotificationController::NotificationController(QObject *parent)
     : QObject(parent)
@@ -30,7 +30,40 @@ void NotificationController::setServices(AppServices *services)
     if (m_services == services)
         return;
     m_services = services;
+    passLocale();
     Q_EMIT servicesChanged();
+}
+
+void NotificationController::setLocalizations(AppLocalizations *localizations)
+{
+    if (m_localizations == localizations)
+        return;
+    if (m_localizations)
+        m_localizations->disconnect(this);
+    m_localizations = localizations;
+    if (m_localizations)
+        connect(m_localizations, &AppLocalizations::controllerChanged, this, &NotificationController::watchController);
+    watchController();
+    Q_EMIT localizationsChanged();
+}
+
+void NotificationController::watchController()
+{
+    QObject::disconnect(m_localeConnection);
+    if (m_localizations && m_localizations->controller())
+        m_localeConnection = connect(m_localizations->controller(),
+            &LocaleController::localeChanged,
+            this,
+            &NotificationController::passLocale);
+    passLocale();
+}
+
+void NotificationController::passLocale()
+{
+    if (!m_services || !m_localizations)
+        return;
+    const LocaleController *controller = m_localizations->controller();
+    NotificationsState::of(m_services)->setLocale(controller ? controller->locale() : std::nullopt);
 }
 
 void NotificationController::start()
@@ -56,7 +89,8 @@ QCoro::Task<> NotificationController::run()
     Q_EMIT startedChanged();
     const auto alive = m_alive;
 
-    const QString mode = QSettings().value(QString::fromLatin1(NotifyModeKey), QStringLiteral("local")).toString();
+    const QString mode =
+        m_services ? m_services->preferences()->value(QString::fromLatin1(NotifyModeKey)).toString() : QString();
     if (mode.toLower() != QLatin1String("fcm")) {
         co_await startPoller();
         co_return;

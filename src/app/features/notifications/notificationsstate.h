@@ -1,15 +1,24 @@
 #pragma once
 
 #include "frigatenotifypoller.h"
+#include "notificationinbox.h"
+#include "valueprovider.h"
 
+#include <QCoroTask>
 #include <QObject>
 #include <QtQml/qqmlregistration.h>
 
 class AppServices;
+class InboxItemOpener;
+class LocalNotifications;
 class QJSEngine;
 class QQmlEngine;
 
-/// The notification feature's registrar: the poller's provider, joined to the invalidation sets.
+using NotificationInboxProvider = ValueProvider<NotificationInboxItems>;
+using NotificationUnreadCountProvider = ValueProvider<int>;
+
+/// The notification feature's registrar: the inbox store and the desktop notifications of the
+/// process, the poller's provider and the inbox providers, joined to the invalidation sets.
 /// QML reads it as the singleton `NotificationsState`; C++ reaches it with
 /// `NotificationsState::of(services)`. Owned by the services.
 class NotificationsState : public QObject
@@ -18,6 +27,7 @@ class NotificationsState : public QObject
     QML_ELEMENT
     QML_SINGLETON
     Q_PROPERTY(Provider *frigateNotifyPoller READ pollerObject CONSTANT FINAL)
+    Q_PROPERTY(Provider *unreadCount READ unreadCountObject CONSTANT FINAL)
 
 public:
     /// The registrar of `services`, made on first use; startApp makes it before any page loads.
@@ -28,10 +38,33 @@ public:
     /// The poller's current value; null when there is none.
     std::shared_ptr<FrigateNotifyPoller> poller() const;
 
+    /// The chosen language (none follows the system), for the poller's texts.
+    void setLocale(const std::optional<LocaleTag> &locale);
+    std::optional<LocaleTag> locale() const { return m_locale; }
+
+    NotificationInboxStore *inbox() const { return m_inbox; }
+    LocalNotifications *localNotifications() const { return m_local; }
+    /// The stored inbox as a list that follows every saved change.
+    NotificationInboxProvider *notificationInboxProvider() const { return m_inboxItems; }
+    /// Unread items of the latest list; the store's own count until the list has come.
+    NotificationUnreadCountProvider *notificationUnreadCountProvider() const { return m_unread; }
+
+    /// A desktop notification was opened: the window comes up, the item is marked read and
+    /// opened as the inbox page opens it. Completes once its screen is up (at once for an item
+    /// the inbox no longer holds).
+    QCoro::Task<> openFromDesktop(QString itemId);
+
 private:
     friend class AppServices; // builds it in registrar()
     explicit NotificationsState(AppServices *services);
     Provider *pollerObject() const { return m_poller; }
+    Provider *unreadCountObject() const { return m_unread; }
 
+    NotificationInboxStore *m_inbox;
+    LocalNotifications *m_local;
+    InboxItemOpener *m_opener;
     FrigateNotifyPollerProvider *m_poller;
+    NotificationInboxProvider *m_inboxItems;
+    NotificationUnreadCountProvider *m_unread;
+    std::optional<LocaleTag> m_locale;
 };

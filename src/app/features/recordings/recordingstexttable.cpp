@@ -30,6 +30,8 @@ const TextEntry kRecordings[] = {
     {u"recordings.hintFast", u"Prefer lower-quality preview", u"优先较低画质预览", u"優先較低畫質預覽"},
     {u"recordings.invalidRange", u"Invalid range: end must be after start", u"无效范围：结束时间必须晚于开始时间", u"無效範圍：結束時間必須晚於開始時間"},
     {u"recordings.playFailed", u"Play failed: ", u"播放失败：", u"播放失敗："},
+    {u"recordings.loadingFailed", u"the recording could not be loaded", u"无法加载录像", u"無法載入錄影"},
+    {u"recordings.httpStatus", u"the server answered HTTP %1", u"服务器返回 HTTP %1", u"伺服器回應 HTTP %1"},
     {u"recordings.previousDay", u"Previous day", u"前一天", u"前一天"},
     {u"recordings.nextDay", u"Next day", u"后一天", u"後一天"},
     {u"recordings.minuteDetail", u"Minute detail", u"分钟细节", u"分鐘細節"},

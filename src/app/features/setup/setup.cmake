@@ -1,7 +1,6 @@
 # Server setup page and local-network discovery.
 target_sources(App PRIVATE
     features/setup/data/setuptexttable.cpp
-    features/setup/data/hostinput.h features/setup/data/hostinput.cpp
     features/setup/data/foundhost.h features/setup/data/foundhost.cpp
     features/setup/data/versionanswer.h features/setup/data/versionanswer.cpp
     features/setup/data/lanaddress.h features/setup/data/lanaddress.cpp

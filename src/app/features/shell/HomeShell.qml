@@ -9,20 +9,17 @@ Page {
 
     readonly property HomeShellState pageState: HomeShellState {
         services: AppServices
-        localizations: AppLocalizations
         windowWidth: root.Window.width
     }
     readonly property NotificationController notifications: NotificationController {
         services: AppServices
+        localizations: AppLocalizations
     }
 
-    Connections {
-        target: root.Window.window
+    FrameSwapWatch {
+        window: root.Window.window
         enabled: !root.notifications.started
-
-        function onFrameSwapped() {
-            root.notifications.start();
-        }
+        onSwapped: root.notifications.start()
     }
 
     // Qt 6.4's Loader cannot make bound components (ComponentBehavior: Bound), and without the

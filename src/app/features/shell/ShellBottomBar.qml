@@ -2,7 +2,7 @@ pragma ComponentBehavior: Bound
 
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Controls.Material
+import QtQuick.Controls.Material as M
 import App
 
 // The narrow layout's navigation bar: 80 high, the five sections, the selection sliding over 400 ms.
@@ -14,7 +14,7 @@ Pane {
 
     implicitHeight: 80
     padding: 0
-    Material.elevation: 3
+    M.Material.elevation: 3
 
     Rectangle {
         id: indicator

@@ -1,6 +1,6 @@
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Controls.Material
+import QtQuick.Controls.Material as M
 import QtQuick.Layouts
 import App
 
@@ -13,7 +13,7 @@ Pane {
     required property real radius
 
     padding: 0
-    Material.elevation: 1
+    M.Material.elevation: 1
     background: Rectangle {
         radius: root.radius
         color: AppTheme.materialBackground

@@ -2,7 +2,7 @@ pragma ComponentBehavior: Bound
 
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Controls.Material
+import QtQuick.Controls.Material as M
 import QtQuick.Layouts
 import App
 
@@ -15,7 +15,7 @@ Pane {
     readonly property bool expanded: root.pageState.sidebarExpanded
 
     padding: Units.spacingCompact
-    Material.elevation: 2
+    M.Material.elevation: 2
 
     ColumnLayout {
         anchors.fill: parent

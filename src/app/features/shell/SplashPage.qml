@@ -9,13 +9,8 @@ Page {
 
     readonly property SplashPageState pageState: SplashPageState {
         services: AppServices
-        onShowSetup: root.leaveFor("ServerSetupPage.qml")
-        onShowHome: root.leaveFor("HomeShell.qml")
-    }
-
-    function leaveFor(page: string) {
-        if (root.StackView.view)
-            root.StackView.view.replace(null, Qt.resolvedUrl(page));
+        onShowSetup: AppNavigator.reset("ServerSetupPage", {})
+        onShowHome: AppNavigator.reset("HomeShell", {})
     }
 
     background: Rectangle {

@@ -1,23 +1,17 @@
 #pragma once
 
-#include "applocalizations.h"
-#include "appservices.h"
+#include "pagestate.h"
 #include "shellsectionsmodel.h"
 
-#include <QObject>
-#include <QPointer>
 #include <QStringList>
 #include <QtQml/qqmlregistration.h>
 
 /// Backs HomeShell: the layout for the window's width, the selected section, the sidebar flag and
 /// the section labels in the language in effect.
-class HomeShellState : public QObject
+class HomeShellState : public PageState
 {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(AppServices *services READ services WRITE setServices NOTIFY servicesChanged REQUIRED)
-    Q_PROPERTY(AppLocalizations *localizations READ localizations WRITE setLocalizations NOTIFY textsChanged)
-    Q_PROPERTY(qreal windowWidth READ windowWidth WRITE setWindowWidth NOTIFY windowWidthChanged FINAL)
     Q_PROPERTY(Layout layout READ layout NOTIFY layoutChanged FINAL)
     Q_PROPERTY(int selectedIndex READ selectedIndex NOTIFY selectedIndexChanged FINAL)
     Q_PROPERTY(bool sidebarExpanded READ sidebarExpanded NOTIFY sidebarExpandedChanged FINAL)
@@ -38,13 +32,6 @@ public:
 
     explicit HomeShellState(QObject *parent = nullptr);
 
-    AppServices *services() const { return m_services; }
-    void setServices(AppServices *services);
-    AppLocalizations *localizations() const { return m_localizations; }
-    void setLocalizations(AppLocalizations *localizations);
-
-    qreal windowWidth() const { return m_windowWidth; }
-    void setWindowWidth(qreal width);
     Layout layout() const;
     int selectedIndex() const { return m_selectedIndex; }
     bool sidebarExpanded() const { return m_sidebarExpanded; }
@@ -65,21 +52,14 @@ public:
     Q_INVOKABLE static qreal sidebarWidth(bool expanded, qreal windowWidth, qreal windowHeight);
 
 Q_SIGNALS:
-    void servicesChanged();
-    void textsChanged();
     void selectedIndexChanged();
     void selectedTextsChanged();
-    void windowWidthChanged();
     void layoutChanged();
     void sidebarExpandedChanged();
 
 private:
-    QString text(const char *key) const;
-
     ShellSectionsModel *m_sections;
-    QPointer<AppServices> m_services;
-    QPointer<AppLocalizations> m_localizations;
-    qreal m_windowWidth = 0;
+    Layout m_layout = Layout::Narrow;
     int m_selectedIndex = 0;
     bool m_sidebarExpanded = false;
 };

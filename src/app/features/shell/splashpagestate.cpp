@@ -8,26 +8,13 @@
 #include "timelimit.h"
 
 SplashPageState::SplashPageState(QObject *parent)
-    : QObject(parent)
+    : PageState(parent)
 {
     m_timer.setSingleShot(true);
     m_timer.setInterval(AnimationTime);
     connect(&m_timer, &QTimer::timeout, this, [this] {
         decide();
     });
-}
-
-SplashPageState::~SplashPageState()
-{
-    *m_alive = false;
-}
-
-void SplashPageState::setServices(AppServices *services)
-{
-    if (m_services == services)
-        return;
-    m_services = services;
-    Q_EMIT servicesChanged();
 }
 
 void SplashPageState::start()
@@ -38,29 +25,30 @@ void SplashPageState::start()
 
 QCoro::Task<> SplashPageState::decide()
 {
-    const auto alive = m_alive;
-    if (!m_services)
+    const auto alive = lifeTicket();
+    auto *services = this->services();
+    if (!services)
         co_return;
-    const auto repository = m_services->settingsRepository();
+    const auto repository = services->settingsRepository();
     if (!repository || !repository->hasSavedServer()) {
         Q_EMIT showSetup();
         co_return;
     }
 
     // A failed reload ends in the configuration's error state, which the client read below reports.
-    if (const auto notifier = m_services->serverConfigNotifier())
+    if (const auto notifier = services->serverConfigNotifier())
         co_await notifier->reload();
-    if (!*alive)
+    if (!alive.current())
         co_return;
 
-    const auto client = m_services->apiClient();
+    const auto client = apiClient();
     if (!client) {
-        Log::w(lcShell, QStringLiteral("[Splash] no client: ") + m_services->frigateApiProvider()->errorText());
+        Log::w(lcShell, QStringLiteral("[Splash] no client: ") + noServerText());
         Q_EMIT showSetup();
         co_return;
     }
     const auto login = co_await TimeLimit::run(client->loginIfPossible(), m_requestLimit);
-    if (!*alive)
+    if (!alive.current())
         co_return;
     if (!login || !*login) {
         Log::w(lcShell,
@@ -68,8 +56,8 @@ QCoro::Task<> SplashPageState::decide()
         Q_EMIT showSetup();
         co_return;
     }
-    const auto stats = co_await TimeLimit::run(client->getStats(), m_requestLimit);
-    if (!*alive)
+    const auto stats = co_await TimeLimit::run(call(&FrigateApiClient::getStats), m_requestLimit);
+    if (!alive.current())
         co_return;
     if (!stats || !*stats) {
         Log::w(lcShell,

@@ -8,12 +8,7 @@
 #include "medianetwork.h"
 #include "mediaurls.h"
 #include "mpvcontroller.h"
-
-#include <QCoroSignal>
-#include <QFile>
-#include <QFileInfo>
-#include <QNetworkReply>
-#include <QSaveFile>
+#include "videodownload.h"
 
 EventClipState::EventClipState(QObject *parent)
     : QObject(parent)
@@ -53,8 +48,6 @@ EventClipState::EventClipState(QObject *parent)
 EventClipState::~EventClipState()
 {
     *m_alive = false;
-    if (m_saveReply)
-        m_saveReply->abort();
     MpvController::releaseFrom(m_player, this);
 }
 
@@ -194,14 +187,6 @@ bool EventClipState::tabletLayout(qreal windowWidth, qreal windowHeight) const
     return EventDetailPageState::isTabletLayout(windowWidth, windowHeight);
 }
 
-bool EventClipState::looksLikeVideo(const QByteArray &contentType, const QByteArray &head)
-{
-    const QByteArray type = contentType.trimmed().toLower();
-    if (type.startsWith("text/") || type.contains("json") || type.contains("html"))
-        return false;
-    return type.startsWith("video/") || head.mid(4, 4) == "ftyp";
-}
-
 QCoro::Task<> EventClipState::runSave()
 {
     if (m_url.isEmpty() || m_saving)
@@ -238,89 +223,14 @@ QCoro::Task<> EventClipState::runSave()
         co_return;
     }
 
-    // Written aside and renamed into place only when the whole answer was a video.
-    QSaveFile out(target);
-    QString problem;
-    if (!out.open(QIODevice::WriteOnly))
-        problem = QStringLiteral("Cannot write %1: %2").arg(target, out.errorString());
-    qint64 written = 0;
-    if (problem.isEmpty()) {
-        QNetworkReply *reply = MediaNetwork::get(c.get(), MediaNetwork::request(c.get(), url));
-        m_saveReply = reply;
-        QTimer idle;
-        idle.setSingleShot(true);
-        idle.setInterval(kSaveIdleLimitMs);
-        bool checked = false;
-        QByteArray head;
-        const auto fail = [&](const QString &why) {
-            if (problem.isEmpty())
-                problem = why;
-            // Not from inside the reply's own signal: its finish resumes (and ends) this save.
-            QMetaObject::invokeMethod(reply, &QNetworkReply::abort, Qt::QueuedConnection);
-        };
-        connect(&idle, &QTimer::timeout, reply, [&] {
-            fail(QStringLiteral("the server stopped sending"));
-        });
-        const auto drain = [&] {
-            idle.start();
-            if (!problem.isEmpty())
-                return;
-            if (!checked) {
-                const int status = MediaNetwork::status(reply);
-                if (status < 200 || status > 299) {
-                    fail(QStringLiteral("HTTP %1").arg(status));
-                    return;
-                }
-                head = reply->peek(8);
-                if (head.size() < 8 && !reply->isFinished())
-                    return; // too little to tell yet
-                checked = true;
-                if (!looksLikeVideo(reply->header(QNetworkRequest::ContentTypeHeader).toByteArray(), head)) {
-                    fail(QStringLiteral("the answer is not a video"));
-                    return;
-                }
-            }
-            const QByteArray chunk = reply->readAll();
-            if (out.write(chunk) != chunk.size()) {
-                fail(QStringLiteral("Cannot write %1: %2").arg(target, out.errorString()));
-                return;
-            }
-            written += chunk.size();
-        };
-        connect(reply, &QNetworkReply::readyRead, reply, drain);
-        idle.start();
-        if (!reply->isFinished())
-            co_await qCoro(reply, &QNetworkReply::finished);
-        idle.stop();
-        if (*alive && problem.isEmpty() && reply->error() == QNetworkReply::NoError)
-            drain(); // what arrived with the end
-        if (*alive && problem.isEmpty()) {
-            const int status = MediaNetwork::status(reply);
-            if (reply->error() != QNetworkReply::NoError)
-                problem = reply->errorString();
-            else if (status < 200 || status > 299)
-                problem = QStringLiteral("HTTP %1").arg(status);
-            else if (written == 0)
-                problem = QStringLiteral("empty body");
-            else if (!checked && !looksLikeVideo(reply->header(QNetworkRequest::ContentTypeHeader).toByteArray(), head))
-                problem = QStringLiteral("the answer is not a video");
-        }
-        reply->disconnect();
-        reply->deleteLater();
-    }
-    if (!*alive) {
-        out.cancelWriting();
+    VideoDownload::Options options;
+    options.idleLimitMs = kSaveIdleLimitMs;
+    const auto problem = co_await VideoDownload::saveTo(c.get(), url, target, this, options);
+    if (!*alive)
         co_return;
-    }
-    if (problem.isEmpty() && !out.commit())
-        problem = QStringLiteral("Cannot write %1: %2").arg(target, out.errorString());
-    if (!problem.isEmpty()) {
-        out.cancelWriting();
-        // A name reserved in the default folder was created empty: it goes with the failure.
-        if (QFileInfo(target).exists() && QFileInfo(target).size() == 0)
-            QFile::remove(target);
-        Log::w(lcFiles, QStringLiteral("event clip save failed: ") + problem);
-        finish(text("clip.saveFailed") + problem);
+    if (problem) {
+        Log::w(lcFiles, QStringLiteral("event clip save failed: ") + *problem);
+        finish(text("clip.saveFailed") + *problem);
         co_return;
     }
     finish(text("clip.saved") + target);

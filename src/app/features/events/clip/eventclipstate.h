@@ -13,7 +13,6 @@
 #include <memory>
 
 class MpvController;
-class QNetworkReply;
 
 /// Backs EventClipView: the event's clip streamed into one player (opened paused, with the media
 /// headers and certificate rule of the configured server), play/pause that answers at once, and
@@ -73,9 +72,6 @@ public:
     /// The properties of the full-screen page: the clip's URL and its media headers.
     Q_INVOKABLE QVariantMap fullscreenProperties() const;
 
-    /// Whether an answer with this content type and first bytes is a video (an MP4's "ftyp" box,
-    /// or a video/* type), not an error page.
-    static bool looksLikeVideo(const QByteArray &contentType, const QByteArray &head);
     /// The event screen's two-column rule, for the clip's own layout.
     Q_INVOKABLE bool tabletLayout(qreal windowWidth, qreal windowHeight) const;
 
@@ -108,7 +104,6 @@ private:
     bool m_ended = false;
     QString m_errorText;
     QTimer m_openTimer;
-    QPointer<QNetworkReply> m_saveReply;
     // Cleared first when this state goes: a save resuming after that touches nothing.
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };

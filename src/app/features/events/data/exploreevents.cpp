@@ -1,6 +1,6 @@
 #include "exploreevents.h"
 
-#include "apirequests.h"
+#include "pathsegment.h"
 
 #include <QUrl>
 
@@ -259,16 +259,17 @@ QStringList coverCandidates(const QString &base, const QJsonObject &event)
     QStringList paths;
     const QJsonValue idValue = event.value(QStringLiteral("id"));
     const QString eventId = idValue.isDouble() ? QString::number(idValue.toDouble()) : trimmedText(idValue);
-    if (const auto segment = ApiRequests::segment(eventId)) {
+    if (const auto segment = PathSegment::encode(eventId)) {
         for (const char *ext : { "jpg", "png", "webp" })
             paths << QStringLiteral("/api/events/%1/thumbnail.%2").arg(*segment, QLatin1String(ext));
     }
     const QJsonValue start = either(event, QStringLiteral("start_time"), QStringLiteral("start"));
-    if (const auto segment = ApiRequests::segment(camera(event));
+    if (const auto segment = PathSegment::encode(camera(event));
         segment && start.isDouble() && std::isfinite(start.toDouble())) {
         const auto t = static_cast<qint64>(std::floor(start.toDouble()));
-        paths << QStringLiteral("/api/%1/snapshot.jpg?timestamp=%2").arg(*segment).arg(t)
-              << QStringLiteral("/api/%1/snapshot?timestamp=%2").arg(*segment).arg(t);
+        // One arg() call: a chained one would take the "%2" of an encoded "/" for its placeholder.
+        paths << QStringLiteral("/api/%1/snapshot.jpg?timestamp=%2").arg(*segment, QString::number(t))
+              << QStringLiteral("/api/%1/snapshot?timestamp=%2").arg(*segment, QString::number(t));
     }
     QStringList out;
     for (const QString &path : std::as_const(paths)) {

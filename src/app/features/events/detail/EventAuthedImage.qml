@@ -15,6 +15,9 @@ Item {
     property FrigateAuthImage image: null
     readonly property int status: root.image ? root.image.status : FrigateAuthImage.Loading
 
+    // The encoded picture just shown (an ArrayBuffer), for the on-device description.
+    signal shown(var bytes)
+
     onVisibleChanged: {
         if (root.visible)
             root.shownOnce = true;
@@ -33,6 +36,7 @@ Item {
             height: root.height
             services: AppServices
             url: root.url
+            onImageLoaded: bytes => root.shown(bytes)
         }
     }
     BusyIndicator {

@@ -16,6 +16,12 @@ EventTabColumns {
     signal editSubLabel
 
     tablet: root.pageState.tablet
+    // Each showing asks again whether the device holds an enabled model.
+    Component.onCompleted: root.pageState.refreshAiAvailability()
+    onVisibleChanged: {
+        if (root.visible)
+            root.pageState.refreshAiAvailability();
+    }
 
     Rectangle {
         id: headerCard
@@ -95,6 +101,7 @@ EventTabColumns {
                 Layout.preferredWidth: headerCard.wide ? 132 : headerGrid.width
                 Layout.preferredHeight: Layout.preferredWidth
                 url: root.pageState.headerImageUrl
+                onImageShown: bytes => root.pageState.cacheImageBytes(bytes)
                 badge: qsTrId("event.thumb")
                 missingText: qsTrId("event.noImage")
                 onTapped: address => root.openImage(address)
@@ -140,7 +147,7 @@ EventTabColumns {
                 highlighted: true
                 text: qsTrId("event.save")
                 icon.source: root.pageState.savingDescription ? "" : "qrc:/qt/qml/App/event_save.svg"
-                enabled: !root.pageState.savingDescription
+                enabled: !root.pageState.savingDescription && !root.pageState.generatingDescription
                 onClicked: root.pageState.saveDescription()
 
                 BusyIndicator {
@@ -152,14 +159,24 @@ EventTabColumns {
                     visible: running
                 }
             }
-            // The on-device description arrives with the on-device model; its place stays.
+            // Shown while the device holds an enabled model; the text lands in the editor unsaved.
             Button {
                 objectName: "generateDescriptionButton"
-                visible: false
+                visible: root.pageState.aiAvailable
                 flat: true
                 text: qsTrId("event.generateDescription")
-                icon.source: "qrc:/qt/qml/App/event_sparkle.svg"
-                enabled: !root.pageState.savingDescription
+                icon.source: root.pageState.generatingDescription ? "" : "qrc:/qt/qml/App/event_sparkle.svg"
+                enabled: !root.pageState.generatingDescription && !root.pageState.savingDescription
+                onClicked: root.pageState.generateDescription()
+
+                BusyIndicator {
+                    anchors.verticalCenter: parent.verticalCenter
+                    x: Units.spacingSmall
+                    width: Units.iconSmall
+                    height: Units.iconSmall
+                    running: root.pageState.generatingDescription
+                    visible: running
+                }
             }
         }
     }
@@ -171,6 +188,7 @@ EventTabColumns {
             visible: root.pageState.tablet
             title: qsTrId("event.snapshot")
             url: root.pageState.panelImageUrl
+            onImageShown: bytes => root.pageState.cacheImageBytes(bytes)
             missingText: root.pageState.snapshotResolved ? qsTrId("event.noImage") : qsTrId("event.loading")
             onTapped: address => root.openImage(address)
         },

@@ -6,6 +6,9 @@ import App
 Rectangle {
     id: root
 
+    // The encoded picture its image has just shown.
+    signal imageShown(var bytes)
+
     required property string url
     required property string badge
     required property string missingText
@@ -20,6 +23,7 @@ Rectangle {
         anchors.fill: parent
         anchors.margins: Units.spacingHairline
         url: root.url
+        onShown: bytes => root.imageShown(bytes)
         visible: root.url !== ""
     }
     Label {

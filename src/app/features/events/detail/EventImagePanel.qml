@@ -7,6 +7,9 @@ import App
 Rectangle {
     id: root
 
+    // The encoded picture its image has just shown.
+    signal imageShown(var bytes)
+
     required property string title
     required property string url
     required property string missingText
@@ -49,6 +52,7 @@ Rectangle {
                 objectName: "panelImage"
                 anchors.fill: parent
                 url: root.url
+                onShown: bytes => root.imageShown(bytes)
                 visible: root.url !== ""
             }
             Label {

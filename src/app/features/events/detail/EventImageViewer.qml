@@ -7,6 +7,9 @@ import App
 Popup {
     id: root
 
+    // The encoded picture its image has just shown.
+    signal imageShown(var bytes)
+
     property string url
     /// Times the fitted size, 1 to maxZoom.
     property real zoom: 1
@@ -67,6 +70,7 @@ Popup {
                 width: flick.contentWidth
                 height: flick.contentHeight
                 url: root.url
+                onShown: bytes => root.imageShown(bytes)
             }
             // On the content: its points are content points already.
             WheelHandler {

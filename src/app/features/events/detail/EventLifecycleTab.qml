@@ -31,6 +31,7 @@ Item {
             Layout.fillWidth: true
             title: qsTrId("event.keyFrame")
             url: root.pageState.lifeFrameUrl
+            onImageShown: bytes => root.pageState.cacheImageBytes(bytes)
             missingText: qsTrId("event.noImage")
             onTapped: address => root.openImage(address)
         }

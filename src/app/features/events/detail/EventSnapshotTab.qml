@@ -18,6 +18,7 @@ EventTabColumns {
         Layout.fillWidth: true
         title: qsTrId("event.snapshot")
         url: root.pageState.bestSnapshotUrl
+        onImageShown: bytes => root.pageState.cacheImageBytes(bytes)
         missingText: root.pageState.snapshotResolved ? qsTrId("event.noImage") : qsTrId("event.loading")
         onTapped: address => root.openImage(address)
     }

@@ -3,6 +3,7 @@
 #include "apirequests.h"
 #include "eventdetailurls.h"
 #include "frigateapiclient.h"
+#include "localaiimagedescriptionservice.h"
 #include "log.h"
 #include "timelimit.h"
 
@@ -28,28 +29,12 @@ bool isProbeImageType(const QByteArray &contentType)
 } // namespace
 
 EventDetailPageState::EventDetailPageState(QObject *parent)
-    : QObject(parent)
+    : PageState(parent)
 {
+    connect(this, &PageState::windowWidthChanged, this, &EventDetailPageState::geometryChanged);
 }
 
 EventDetailPageState::~EventDetailPageState() = default;
-
-void EventDetailPageState::setServices(AppServices *services)
-{
-    if (m_services == services)
-        return;
-    m_services = services;
-    Q_EMIT servicesChanged();
-    maybeStart();
-}
-
-void EventDetailPageState::setLocalizations(AppLocalizations *localizations)
-{
-    if (m_localizations == localizations)
-        return;
-    m_localizations = localizations;
-    Q_EMIT localizationsChanged();
-}
 
 void EventDetailPageState::setEventId(const QString &id)
 {
@@ -63,18 +48,10 @@ void EventDetailPageState::setEventId(const QString &id)
 void EventDetailPageState::maybeStart()
 {
     // The first load starts once both the services and the id are known.
-    if (m_started || !m_services || m_eventId.isNull())
+    if (m_started || !services() || m_eventId.isNull())
         return;
     m_started = true;
     runLoad();
-}
-
-void EventDetailPageState::setWindowWidth(qreal width)
-{
-    if (qFuzzyCompare(m_windowWidth, width))
-        return;
-    m_windowWidth = width;
-    Q_EMIT geometryChanged();
 }
 
 void EventDetailPageState::setWindowHeight(qreal height)
@@ -127,7 +104,7 @@ QString EventDetailPageState::lifeFrameUrl() const
     if (m_lifeUrls.size() != m_lifeTimes.size())
         m_lifeUrls = QList<QString>(m_lifeTimes.size());
     if (m_lifeUrls.at(index).isEmpty()) {
-        const auto c = client();
+        const auto c = apiClient();
         const auto p = recordingSnapshotPath(camera(), m_lifeTimes.at(index));
         if (c && p)
             m_lifeUrls[index] = bust(apiPath(c->connection()->baseUrl(), *p), nowMs());
@@ -151,29 +128,19 @@ void EventDetailPageState::nextFrame()
     Q_EMIT changed();
 }
 
-std::shared_ptr<FrigateApiClient> EventDetailPageState::client() const
-{
-    return m_services ? m_services->apiClient() : nullptr;
-}
-
 QString EventDetailPageState::path(const QString &tail) const
 {
-    const auto c = client();
+    const auto c = apiClient();
     const auto p = eventPath(m_eventId, tail);
     if (!c || !p)
         return {};
     return apiPath(c->connection()->baseUrl(), *p);
 }
 
-QString EventDetailPageState::text(const char *key) const
-{
-    return AppLocalizations::text(m_localizations, QString::fromLatin1(key));
-}
-
 QString EventDetailPageState::failureText(const char *requestKey, const char *otherKey, const ApiError &error) const
 {
     if (error.kind == ApiError::Kind::ApiException || error.kind == ApiError::Kind::Unknown)
-        return text(otherKey) + error.toString();
+        return textFor(otherKey) + error.toString();
     const QString status = error.httpStatus > 0 ? QString::number(error.httpStatus) : QStringLiteral("-");
     QString detail;
     if (error.responseData.isString())
@@ -183,13 +150,13 @@ QString EventDetailPageState::failureText(const char *requestKey, const char *ot
             QJsonDocument::fromVariant(error.responseData.toVariant()).toJson(QJsonDocument::Compact));
     if (detail.isEmpty())
         detail = error.message.isEmpty() ? error.toString() : error.message;
-    return text(requestKey) + status + text("event.failedAfterStatus") + detail;
+    return textFor(requestKey) + status + textFor("event.failedAfterStatus") + detail;
 }
 
-QCoro::Task<HttpResult> EventDetailPageState::send(std::shared_ptr<FrigateApiClient> client, HttpRequest request)
+QCoro::Task<HttpResult> EventDetailPageState::sendNoCache(std::shared_ptr<FrigateApiClient> client, HttpRequest request)
 {
     request.setHeader("Cache-Control", kNoCache);
-    request.scope = m_scope.handle();
+    request.scope = scope();
     const auto connection = client->connection();
     auto result = co_await connection->send(std::move(request));
     if (!result)
@@ -205,10 +172,10 @@ QCoro::Task<HttpResult> EventDetailPageState::send(std::shared_ptr<FrigateApiCli
 
 QCoro::Task<> EventDetailPageState::runLoad()
 {
-    const auto scope = m_scope.handle();
-    const quint64 generation = ++m_loadGeneration;
+    const auto scope = this->scope();
+    const auto load = beginLoad();
     m_body = Loading;
-    m_errorText.clear();
+    setErrorText({});
     m_videoUrl.clear();
     m_thumbUrl.clear();
     m_snapshotUrl.clear();
@@ -217,20 +184,21 @@ QCoro::Task<> EventDetailPageState::runLoad()
     m_hasSnapshot = false;
     m_lifeIndex = 0;
     m_lifeUrls.clear();
+    m_aiImageBytes.clear();
     Q_EMIT changed();
 
-    const auto fail = [this, generation](const QString &error) {
-        if (generation != m_loadGeneration)
+    const auto fail = [this, load](const QString &error) {
+        if (!load.current())
             return;
-        m_errorText = error;
+        setErrorText(error);
         m_body = Failed;
         Log::w(lcEventDetail, QStringLiteral("Event detail load failed: ") + error);
         Q_EMIT changed();
     };
 
-    const auto client = this->client();
+    const auto client = this->apiClient();
     if (!client) {
-        fail(m_services ? m_services->frigateApiClientProvider()->errorText() : QStringLiteral("No server"));
+        fail(noServerText());
         co_return;
     }
     const QString eventPath = path({});
@@ -241,7 +209,7 @@ QCoro::Task<> EventDetailPageState::runLoad()
 
     HttpRequest get;
     get.path = eventPath;
-    const auto direct = co_await send(client, get);
+    const auto direct = co_await sendNoCache(client, get);
     if (scope.cancelled())
         co_return;
     QJsonObject object;
@@ -263,7 +231,7 @@ QCoro::Task<> EventDetailPageState::runLoad()
             co_return;
         }
     }
-    if (generation != m_loadGeneration)
+    if (!load.current())
         co_return; // a newer load owns the screen
 
     m_event = EventRecord(object);
@@ -282,7 +250,7 @@ QCoro::Task<> EventDetailPageState::runLoad()
     Q_EMIT changed();
 
     const QString best = co_await pickBestSnapshotUrl(client, m_event);
-    if (scope.cancelled() || generation != m_loadGeneration)
+    if (scope.cancelled() || !load.current())
         co_return;
     m_bestSnapshotUrl = best;
     m_snapshotResolved = true;
@@ -294,7 +262,7 @@ QCoro::Task<> EventDetailPageState::runLoad()
 QCoro::Task<QString> EventDetailPageState::pickBestSnapshotUrl(std::shared_ptr<FrigateApiClient> client,
     EventRecord event)
 {
-    const auto scope = m_scope.handle();
+    const auto scope = this->scope();
     const QUrl base = client->connection()->baseUrl();
     QStringList candidates;
     if (const QString snapshot = client->eventSnapshotUrl(m_eventId); !snapshot.isEmpty())
@@ -346,11 +314,11 @@ QCoro::Task<> EventDetailPageState::runSaveDescription()
 {
     if (m_savingDescription)
         co_return;
-    const auto scope = m_scope.handle();
-    const auto client = this->client();
+    const auto scope = this->scope();
+    const auto client = this->apiClient();
     const QString target = path(QStringLiteral("/description"));
     if (!client || target.isEmpty()) {
-        Q_EMIT message(text("event.saveFailedOther") + QStringLiteral("no server"));
+        Q_EMIT message(textFor("event.saveFailedOther") + QStringLiteral("no server"));
         co_return;
     }
     const QString value = m_descriptionText.trimmed();
@@ -361,7 +329,7 @@ QCoro::Task<> EventDetailPageState::runSaveDescription()
     json.method = "POST";
     json.path = target;
     json.setJson(QJsonObject { { QStringLiteral("description"), value } });
-    auto result = co_await send(client, json);
+    auto result = co_await sendNoCache(client, json);
     if (scope.cancelled())
         co_return;
     if (!result
@@ -371,7 +339,7 @@ QCoro::Task<> EventDetailPageState::runSaveDescription()
         plain.path = target;
         plain.body = value.toUtf8();
         plain.contentType = "text/plain; charset=utf-8";
-        result = co_await send(client, plain);
+        result = co_await sendNoCache(client, plain);
         if (scope.cancelled())
             co_return;
     }
@@ -383,7 +351,7 @@ QCoro::Task<> EventDetailPageState::runSaveDescription()
         object.insert(QStringLiteral("data"), data);
         m_event = EventRecord(object);
         Q_EMIT changed();
-        Q_EMIT message(text("event.descriptionSaved"));
+        Q_EMIT message(textFor("event.descriptionSaved"));
         co_await runLoad();
         if (scope.cancelled())
             co_return;
@@ -398,11 +366,11 @@ QCoro::Task<> EventDetailPageState::runSaveSubLabel()
 {
     if (m_savingSubLabel)
         co_return;
-    const auto scope = m_scope.handle();
-    const auto client = this->client();
+    const auto scope = this->scope();
+    const auto client = this->apiClient();
     const QString target = path(QStringLiteral("/sub_label"));
     if (!client || target.isEmpty()) {
-        Q_EMIT message(text("event.saveFailedOther") + QStringLiteral("no server"));
+        Q_EMIT message(textFor("event.saveFailedOther") + QStringLiteral("no server"));
         Q_EMIT subLabelSaveEnded();
         co_return;
     }
@@ -425,7 +393,7 @@ QCoro::Task<> EventDetailPageState::runSaveSubLabel()
             request.body = trimmed.toUtf8();
             request.contentType = "text/plain; charset=utf-8";
         }
-        result = co_await send(client, request);
+        result = co_await sendNoCache(client, request);
         if (scope.cancelled())
             co_return;
         if (result || result.error().kind == ApiError::Kind::ApiException)
@@ -436,7 +404,7 @@ QCoro::Task<> EventDetailPageState::runSaveSubLabel()
         object.insert(QStringLiteral("sub_label"), value);
         m_event = EventRecord(object);
         Q_EMIT changed();
-        Q_EMIT message(text("event.subLabelSaved"));
+        Q_EMIT message(textFor("event.subLabelSaved"));
         co_await runLoad();
         if (scope.cancelled())
             co_return;
@@ -452,11 +420,11 @@ QCoro::Task<> EventDetailPageState::runMarkFalsePositive()
 {
     if (m_markingFalsePositive || m_submittingPlus)
         co_return;
-    const auto scope = m_scope.handle();
-    const auto client = this->client();
+    const auto scope = this->scope();
+    const auto client = this->apiClient();
     const QString target = path(QStringLiteral("/false_positive"));
     if (!client || target.isEmpty()) {
-        Q_EMIT message(text("event.markFailedOther") + QStringLiteral("no server"));
+        Q_EMIT message(textFor("event.markFailedOther") + QStringLiteral("no server"));
         co_return;
     }
     m_markingFalsePositive = true;
@@ -465,7 +433,7 @@ QCoro::Task<> EventDetailPageState::runMarkFalsePositive()
     request.method = "PUT";
     request.path = target;
     request.setJson(QJsonObject { { QStringLiteral("false_positive"), true } });
-    const auto result = co_await send(client, request);
+    const auto result = co_await sendNoCache(client, request);
     if (scope.cancelled())
         co_return;
     if (result) {
@@ -473,7 +441,7 @@ QCoro::Task<> EventDetailPageState::runMarkFalsePositive()
         object.insert(QStringLiteral("false_positive"), true);
         m_event = EventRecord(object);
         Q_EMIT changed();
-        Q_EMIT message(text("event.markedFalsePositive"));
+        Q_EMIT message(textFor("event.markedFalsePositive"));
         co_await runLoad();
         if (scope.cancelled())
             co_return;
@@ -488,16 +456,16 @@ QCoro::Task<> EventDetailPageState::runSubmitToPlus()
 {
     if (m_markingFalsePositive || m_submittingPlus)
         co_return;
-    const auto scope = m_scope.handle();
+    const auto scope = this->scope();
     const EventRecord taken = m_event;
     if (taken.alreadySubmittedToPlus()) {
-        Q_EMIT message(text("event.alreadySubmittedBefore") + taken.plusId() + text("event.idAfter"));
+        Q_EMIT message(textFor("event.alreadySubmittedBefore") + taken.plusId() + textFor("event.idAfter"));
         co_return;
     }
-    const auto client = this->client();
+    const auto client = this->apiClient();
     const QString target = path(QStringLiteral("/plus"));
     if (!client || target.isEmpty()) {
-        Q_EMIT message(text("event.submitFailedOther") + QStringLiteral("no server"));
+        Q_EMIT message(textFor("event.submitFailedOther") + QStringLiteral("no server"));
         co_return;
     }
     m_submittingPlus = true;
@@ -506,7 +474,7 @@ QCoro::Task<> EventDetailPageState::runSubmitToPlus()
     request.method = "POST";
     request.path = target;
     request.setJson(QJsonObject { { QStringLiteral("include_annotation"), 1 } });
-    const auto result = co_await send(client, request);
+    const auto result = co_await sendNoCache(client, request);
     if (scope.cancelled())
         co_return;
     if (result) {
@@ -527,8 +495,8 @@ QCoro::Task<> EventDetailPageState::runSubmitToPlus()
             object.insert(QStringLiteral("plus_id"), QStringLiteral("submitted"));
         m_event = EventRecord(object);
         Q_EMIT changed();
-        Q_EMIT message(newId.isEmpty() ? text("event.submittedPlain")
-                                       : text("event.submittedBefore") + newId + text("event.idAfter"));
+        Q_EMIT message(newId.isEmpty() ? textFor("event.submittedPlain")
+                                       : textFor("event.submittedBefore") + newId + textFor("event.idAfter"));
         co_await runLoad();
         if (scope.cancelled())
             co_return;
@@ -536,5 +504,138 @@ QCoro::Task<> EventDetailPageState::runSubmitToPlus()
         Q_EMIT message(failureText("event.submitFailedRequest", "event.submitFailedOther", result.error()));
     }
     m_submittingPlus = false;
+    Q_EMIT changed();
+}
+
+void EventDetailPageState::refreshAiAvailability()
+{
+    const bool available = services() && LocalAiImageDescriptionService::of(services())->hasEnabledVisionModel();
+    if (available == m_aiAvailable)
+        return;
+    m_aiAvailable = available;
+    Q_EMIT changed();
+}
+
+void EventDetailPageState::cacheImageBytes(const QByteArray &bytes)
+{
+    if (!bytes.isEmpty())
+        m_aiImageBytes = bytes;
+}
+
+bool EventDetailPageState::looksLikeImageBytes(const QByteArray &bytes)
+{
+    if (bytes.size() < 4)
+        return false;
+    if (static_cast<uchar>(bytes[0]) == 0xFF && static_cast<uchar>(bytes[1]) == 0xD8)
+        return true;
+    if (bytes.size() >= 8 && static_cast<uchar>(bytes[0]) == 0x89 && bytes.mid(1, 3) == "PNG")
+        return true;
+    return bytes.size() >= 12 && bytes.left(4) == "RIFF" && bytes.mid(8, 4) == "WEBP";
+}
+
+QStringList EventDetailPageState::aiImageCandidates() const
+{
+    const auto client = apiClient();
+    if (!client)
+        return {};
+    const QUrl base = client->connection()->baseUrl();
+    QStringList raw { m_bestSnapshotUrl, m_snapshotUrl, m_thumbUrl };
+    // The event's own pictures by path, for an event whose detail did not load.
+    for (const char *tail : { "/snapshot.jpg", "/thumbnail.jpg" }) {
+        if (const auto p = eventPath(m_eventId, QString::fromLatin1(tail)))
+            raw << apiPath(base, *p);
+    }
+    if (m_body == Ready && camera() != QLatin1String("-") && !m_lifeTimes.isEmpty()) {
+        for (const double time : { m_lifeTimes.at(m_lifeTimes.size() / 2), m_lifeTimes.first() }) {
+            if (const auto p = recordingSnapshotPath(camera(), time))
+                raw << apiPath(base, *p);
+        }
+    }
+    QStringList out;
+    for (const QString &entry : std::as_const(raw)) {
+        const QString trimmed = entry.trimmed();
+        if (trimmed.isEmpty())
+            continue;
+        const QString url = bust(trimmed, nowMs());
+        if (!out.contains(url))
+            out << url;
+    }
+    return out;
+}
+
+QCoro::Task<QByteArray> EventDetailPageState::downloadFirstAvailableAiImage(QStringList candidates)
+{
+    if (looksLikeImageBytes(m_aiImageBytes))
+        co_return m_aiImageBytes;
+    const auto scope = this->scope();
+    const auto client = apiClient();
+    if (!client)
+        co_return QByteArray();
+    // One after another: the first usable answer ends the search.
+    for (const QString &candidate : std::as_const(candidates)) {
+        const QString url = bust(candidate, nowMs());
+        HttpRequest request;
+        request.path = url;
+        request.responseType = HttpRequest::ResponseType::Bytes;
+        request.scope = scope;
+        const auto headers = client->getAuthHeadersFor(client->connection()->resolve(url).toString());
+        for (auto it = headers.cbegin(); it != headers.cend(); ++it)
+            request.setHeader(it.key().toLatin1(), it.value().toUtf8());
+        request.setHeader("Accept", "image/avif,image/webp,image/apng,image/svg+xml,image/*,*/*;q=0.8");
+        request.setHeader("Cache-Control", kNoCache);
+        const auto connection = client->connection();
+        const auto answer = co_await TimeLimit::run(connection->send(std::move(request)), std::chrono::seconds(10));
+        if (scope.cancelled())
+            co_return QByteArray();
+        if (!answer || !*answer) {
+            const QString why = !answer ? QStringLiteral("timed out") : answer->error().toString();
+            Log::d(lcEventDetail,
+                QStringLiteral("Local AI image candidate failed: ") + candidate + QStringLiteral(" -> ") + why);
+            continue;
+        }
+        const HttpResponse &response = answer->value();
+        if (response.status < 200 || response.status > 399 || response.raw.isEmpty())
+            continue;
+        const QByteArray type = response.header("Content-Type").toLower();
+        if (looksLikeImageBytes(response.raw) || type.startsWith("image/") || type.contains("jpeg")
+            || type.contains("jpg") || type.contains("png") || type.contains("webp"))
+            co_return response.raw;
+    }
+    co_return QByteArray();
+}
+
+QCoro::Task<> EventDetailPageState::runGenerateDescription()
+{
+    if (m_generatingDescription || m_savingDescription || !services())
+        co_return;
+    const auto life = lifeTicket();
+    const QStringList candidates = aiImageCandidates();
+    m_generatingDescription = true;
+    Q_EMIT changed();
+    const QByteArray bytes = co_await downloadFirstAvailableAiImage(candidates);
+    if (!life.current())
+        co_return; // the screen has closed
+    const QString failed = textFor("localai.eventFailed") + textFor("localai.eventImageFailed");
+    if (bytes.isEmpty()) {
+        showMessage(failed);
+    } else {
+        const bool loaded = m_body == Ready;
+        const QString cameraName = loaded ? camera() : QString();
+        const QString labelName = loaded ? label() : QString();
+        const QString language =
+            services()->localizations() ? services()->localizations()->resolvedLocale() : QString();
+        auto *service = LocalAiImageDescriptionService::of(services());
+        const auto text = co_await service->describeImageBytes(cameraName, labelName, bytes, language);
+        if (!life.current())
+            co_return;
+        if (text) {
+            setDescriptionText(*text);
+            showMessage(textFor("localai.eventGenerated"));
+        } else {
+            Log::d(lcEventDetail, QStringLiteral("Local AI generation failed: ") + text.error().toString());
+            showMessage(failed);
+        }
+    }
+    m_generatingDescription = false;
     Q_EMIT changed();
 }

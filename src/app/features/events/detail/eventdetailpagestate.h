@@ -1,18 +1,12 @@
 #pragma once
 
-#include "applocalizations.h"
-#include "appservices.h"
 #include "eventrecord.h"
 #include "httpconnection.h"
-#include "requestscope.h"
+#include "pagestate.h"
 
 #include <QCoroTask>
 #include <QList>
-#include <QObject>
-#include <QPointer>
 #include <QtQml/qqmlregistration.h>
-
-#include <functional>
 
 class FrigateApiClient;
 
@@ -20,20 +14,15 @@ class FrigateApiClient;
 /// snapshot, the lifecycle frames, the Frigate+ state) and runs the edits (description, sub label,
 /// false positive, Frigate+). Its requests belong to it: when the page goes, they end and no
 /// message follows. UI thread only.
-class EventDetailPageState : public QObject
+class EventDetailPageState : public PageState
 {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(AppServices *services READ services WRITE setServices NOTIFY servicesChanged REQUIRED)
-    Q_PROPERTY(
-        AppLocalizations *localizations READ localizations WRITE setLocalizations NOTIFY localizationsChanged FINAL)
     Q_PROPERTY(QString eventId READ eventId WRITE setEventId NOTIFY eventIdChanged FINAL)
-    Q_PROPERTY(qreal windowWidth READ windowWidth WRITE setWindowWidth NOTIFY geometryChanged FINAL)
     Q_PROPERTY(qreal windowHeight READ windowHeight WRITE setWindowHeight NOTIFY geometryChanged FINAL)
     Q_PROPERTY(bool tablet READ tablet NOTIFY geometryChanged FINAL)
 
     Q_PROPERTY(Body body READ body NOTIFY changed FINAL)
-    Q_PROPERTY(QString errorText READ errorText NOTIFY changed FINAL)
 
     // The event's facts, as the rows show them.
     Q_PROPERTY(QString label READ label NOTIFY changed FINAL)
@@ -68,6 +57,9 @@ class EventDetailPageState : public QObject
         QString descriptionText READ descriptionText WRITE setDescriptionText NOTIFY descriptionTextChanged FINAL)
     Q_PROPERTY(QString subLabelText READ subLabelText WRITE setSubLabelText NOTIFY subLabelTextChanged FINAL)
     Q_PROPERTY(bool savingDescription READ savingDescription NOTIFY changed FINAL)
+    /// The latest answer of the on-device model query: the description button is shown.
+    Q_PROPERTY(bool aiAvailable READ aiAvailable NOTIFY changed FINAL)
+    Q_PROPERTY(bool generatingDescription READ generatingDescription NOTIFY changed FINAL)
     Q_PROPERTY(bool savingSubLabel READ savingSubLabel NOTIFY changed FINAL)
 
     // Lifecycle.
@@ -90,20 +82,13 @@ public:
     explicit EventDetailPageState(QObject *parent = nullptr);
     ~EventDetailPageState() override;
 
-    AppServices *services() const { return m_services; }
-    void setServices(AppServices *services);
-    AppLocalizations *localizations() const { return m_localizations; }
-    void setLocalizations(AppLocalizations *localizations);
     QString eventId() const { return m_eventId; }
     void setEventId(const QString &id);
-    qreal windowWidth() const { return m_windowWidth; }
-    void setWindowWidth(qreal width);
     qreal windowHeight() const { return m_windowHeight; }
     void setWindowHeight(qreal height);
-    bool tablet() const { return isTabletLayout(m_windowWidth, m_windowHeight); }
+    bool tablet() const { return isTabletLayout(windowWidth(), m_windowHeight); }
 
     Body body() const { return m_body; }
-    QString errorText() const { return m_errorText; }
     const EventRecord &event() const { return m_event; }
 
     QString label() const { return m_event.label(); }
@@ -136,6 +121,8 @@ public:
     QString subLabelText() const { return m_subLabelText; }
     void setSubLabelText(const QString &text);
     bool savingDescription() const { return m_savingDescription; }
+    bool aiAvailable() const { return m_aiAvailable; }
+    bool generatingDescription() const { return m_generatingDescription; }
     bool savingSubLabel() const { return m_savingSubLabel; }
 
     bool hasLifecycle() const { return !m_lifeTimes.isEmpty() && camera() != QLatin1String("-"); }
@@ -151,6 +138,16 @@ public:
     Q_INVOKABLE void prevFrame();
     Q_INVOKABLE void nextFrame();
     Q_INVOKABLE void saveDescription() { runSaveDescription(); }
+    /// Asks the on-device service again whether an enabled model is installed (each Details build).
+    Q_INVOKABLE void refreshAiAvailability();
+    /// An image view of the screen has shown these bytes: the description prefers them to a download.
+    Q_INVOKABLE void cacheImageBytes(const QByteArray &bytes);
+    /// Describes the event's image on the device into the description editor (not saved).
+    Q_INVOKABLE void generateDescription() { runGenerateDescription(); }
+    /// JPEG, PNG or WebP by their first bytes.
+    static bool looksLikeImageBytes(const QByteArray &bytes);
+    /// Where an image of the event may be fetched, best first, without duplicates.
+    QStringList aiImageCandidates() const;
     /// Puts the event's sub label into the editor before the dialog opens; a cancelled edit is dropped.
     Q_INVOKABLE void beginSubLabelEdit() { setSubLabelText(subLabel()); }
     Q_INVOKABLE void saveSubLabel() { runSaveSubLabel(); }
@@ -160,25 +157,21 @@ public:
     static bool isTabletLayout(qreal windowWidth, qreal windowHeight);
     /// The Details header card puts its image beside the rows from this inner width on, else below.
     Q_INVOKABLE static bool headerImageBeside(qreal innerWidth) { return innerWidth >= kHeaderImageBesideWidth; }
-    /// Every image URL carries "_=<ms>" from this clock; tests fix it.
-    void setClock(std::function<qint64()> nowMs) { m_nowMs = std::move(nowMs); }
-
     /// Yields true when `url` answers (200-399, no redirect followed) with an image content type.
     static QCoro::Task<bool>
     isImageUrlAvailable(std::shared_ptr<FrigateApiClient> client, QString url, RequestScope::Handle scope = {});
 
 Q_SIGNALS:
-    void servicesChanged();
-    void localizationsChanged();
     void eventIdChanged();
     void geometryChanged();
     void changed();
     void descriptionTextChanged();
     void subLabelTextChanged();
-    /// A transient message for the page's snack bar.
-    void message(const QString &text);
     /// The sub-label save has ended (and the reload after a success): the dialog may close.
     void subLabelSaveEnded();
+
+protected:
+    void pageReady() override { maybeStart(); }
 
 private:
     QCoro::Task<> runLoad();
@@ -186,25 +179,26 @@ private:
     QCoro::Task<> runSaveSubLabel();
     QCoro::Task<> runSubmitToPlus();
     QCoro::Task<> runMarkFalsePositive();
+    QCoro::Task<> runGenerateDescription();
+    QCoro::Task<QByteArray> downloadFirstAvailableAiImage(QStringList candidates);
     QCoro::Task<QString> pickBestSnapshotUrl(std::shared_ptr<FrigateApiClient> client, EventRecord event);
-    QCoro::Task<HttpResult> send(std::shared_ptr<FrigateApiClient> client, HttpRequest request);
+    /// Without the client's login rules: a refused direct fetch falls back to the client's own.
+    QCoro::Task<HttpResult> sendNoCache(std::shared_ptr<FrigateApiClient> client, HttpRequest request);
 
-    std::shared_ptr<FrigateApiClient> client() const;
     QString path(const QString &tail) const;
-    QString text(const char *key) const;
     /// "<prefix><status><middle><detail>" for a refused request, "<other><text>" for any other failure.
     QString failureText(const char *requestKey, const char *otherKey, const ApiError &error) const;
-    qint64 nowMs() const { return m_nowMs ? m_nowMs() : QDateTime::currentMSecsSinceEpoch(); }
+    /// Every image URL carries "_=<ms>" from the services' clock.
+    qint64 nowMs() const
+    {
+        return services() ? services()->now().toMSecsSinceEpoch() : QDateTime::currentMSecsSinceEpoch();
+    }
     void maybeStart();
 
-    QPointer<AppServices> m_services;
-    QPointer<AppLocalizations> m_localizations;
     QString m_eventId;
-    qreal m_windowWidth = 0;
     qreal m_windowHeight = 0;
     bool m_started = false;
     Body m_body = Loading;
-    QString m_errorText;
     EventRecord m_event;
     QString m_videoUrl;
     QString m_thumbUrl;
@@ -216,13 +210,13 @@ private:
     bool m_markingFalsePositive = false;
     bool m_savingDescription = false;
     bool m_savingSubLabel = false;
+    bool m_aiAvailable = false;
+    bool m_generatingDescription = false;
+    QByteArray m_aiImageBytes;
     QString m_descriptionText;
     QString m_subLabelText;
     QList<double> m_lifeTimes;
     // One URL per frame and load: stepping back to a frame, or a rebuild, fetches nothing again.
     mutable QList<QString> m_lifeUrls;
     int m_lifeIndex = 0;
-    quint64 m_loadGeneration = 0;
-    std::function<qint64()> m_nowMs;
-    RequestScope m_scope;
 };

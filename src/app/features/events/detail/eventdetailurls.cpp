@@ -1,6 +1,6 @@
 #include "eventdetailurls.h"
 
-#include "apirequests.h"
+#include "pathsegment.h"
 
 namespace EventDetailUrls
 {
@@ -28,7 +28,7 @@ QString bust(const QString &url, qint64 nowMs)
 
 std::optional<QString> eventPath(const QString &eventId, const QString &tail)
 {
-    const auto id = ApiRequests::segment(eventId);
+    const auto id = PathSegment::encode(eventId);
     if (!id)
         return std::nullopt;
     return QStringLiteral("/events/") + *id + tail;
@@ -36,7 +36,7 @@ std::optional<QString> eventPath(const QString &eventId, const QString &tail)
 
 std::optional<QString> recordingSnapshotPath(const QString &camera, double time)
 {
-    const auto name = ApiRequests::segment(camera);
+    const auto name = PathSegment::encode(camera);
     if (!name)
         return std::nullopt;
     return QLatin1Char('/') + *name + QStringLiteral("/recordings/") + QString::number(time, 'f', 6)

@@ -2,7 +2,7 @@ pragma ComponentBehavior: Bound
 
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Controls.Material
+import QtQuick.Controls.Material as M
 import QtQuick.Layouts
 import App
 
@@ -140,8 +140,8 @@ Item {
                 objectName: "fullscreenButton"
                 Layout.fillWidth: true
                 Layout.preferredWidth: 1
-                Material.background: AppTheme.colors.secondaryContainer
-                Material.foreground: AppTheme.colors.onSecondaryContainer
+                M.Material.background: AppTheme.colors.secondaryContainer
+                M.Material.foreground: AppTheme.colors.onSecondaryContainer
                 enabled: root.hasUrl && !root.clipState.opening
                 text: qsTrId("clip.fullscreen")
                 icon.source: "qrc:/qt/qml/App/clip_fullscreen.svg"

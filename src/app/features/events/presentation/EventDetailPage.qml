@@ -2,7 +2,7 @@ pragma ComponentBehavior: Bound
 
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Controls.Material
+import QtQuick.Controls.Material as M
 import QtQuick.Layouts
 import App
 
@@ -15,7 +15,6 @@ Page {
 
     readonly property EventDetailPageState pageState: EventDetailPageState {
         services: AppServices
-        localizations: AppLocalizations
         eventId: root.eventId
         windowWidth: root.Window.width
         windowHeight: root.Window.height
@@ -46,8 +45,8 @@ Page {
     }
 
     header: ToolBar {
-        Material.background: AppTheme.colors.surface
-        Material.elevation: 0
+        M.Material.background: AppTheme.colors.surface
+        M.Material.elevation: 0
 
         ColumnLayout {
             anchors.fill: parent
@@ -196,6 +195,8 @@ Page {
 
     EventImageViewer {
         id: viewer
+
+        onImageShown: bytes => root.pageState.cacheImageBytes(bytes)
     }
 
     Dialog {

@@ -2,7 +2,7 @@ pragma ComponentBehavior: Bound
 
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Controls.Material
+import QtQuick.Controls.Material as M
 import QtQuick.Dialogs
 import QtQuick.Layouts
 import App
@@ -20,10 +20,9 @@ Page {
                                       || datePicker.visible || fileDialog.visible
     readonly property EventsPageState pageState: EventsPageState {
         services: AppServices
-        localizations: AppLocalizations
         windowWidth: root.Window.width
         windowHeight: root.Window.height
-        covered: AppNavigator.depth > root.baseDepth || root.popupOpen
+        popupOpen: root.popupOpen
     }
     readonly property int pullDistance: Units.spacingXXLarge + Units.spacingXLarge
 
@@ -70,8 +69,8 @@ Page {
     }
 
     header: ToolBar {
-        Material.background: AppTheme.colors.surface
-        Material.elevation: 0
+        M.Material.background: AppTheme.colors.surface
+        M.Material.elevation: 0
 
         RowLayout {
             anchors.fill: parent
@@ -306,7 +305,8 @@ Page {
             objectName: "noEventsPlaceholder"
             anchors.centerIn: grid
             width: grid.width - 2 * Units.spacingXLarge
-            visible: root.pageState.body === EventsPageState.Empty
+            // A failed load is no empty day: the error card says what happened.
+            visible: root.pageState.body === EventsPageState.Empty && root.pageState.errorText.length === 0
             spacing: Units.spacingSmall
 
             Image {

@@ -1,6 +1,6 @@
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Controls.Material
+import QtQuick.Controls.Material as M
 import QtQuick.Layouts
 import App
 
@@ -91,7 +91,7 @@ BottomSheet {
             objectName: "deleteConfirm"
             Layout.fillWidth: true
             highlighted: true
-            Material.accent: AppTheme.colors.error
+            M.Material.accent: AppTheme.colors.error
             text: qsTrId("explore.delete")
             onClicked: {
                 sheet.close();

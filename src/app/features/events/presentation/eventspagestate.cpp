@@ -1,5 +1,6 @@
 #include "eventspagestate.h"
 
+#include "apibodyreaders.h"
 #include "apirequests.h"
 #include "camerastate.h"
 #include "frigateapiclient.h"
@@ -14,12 +15,6 @@
 namespace
 {
 int g_refreshMs = EventsPageState::kRefreshMs;
-std::function<QDateTime()> g_clock;
-
-QDateTime now()
-{
-    return g_clock ? g_clock() : QDateTime::currentDateTime();
-}
 
 QString firstLine(const QString &text)
 {
@@ -43,6 +38,31 @@ QString failureText(const ApiError &error)
         return QString::fromUtf8(body.isObject() ? QJsonDocument(body.toObject()).toJson(QJsonDocument::Compact)
                                                  : QJsonDocument(body.toArray()).toJson(QJsonDocument::Compact));
     }
+    return error.message.isEmpty() ? QStringLiteral("Request failed") : error.toString();
+}
+
+/// What a failed list load shows: the status and the server's own message when it sent one as
+/// JSON; never the bytes of a page or of garbage.
+QString loadFailureText(int status, const QJsonValue &body)
+{
+    QString message;
+    if (body.isObject()) {
+        for (const char *key : { "message", "detail", "error" }) {
+            const QJsonValue value = body.toObject().value(QLatin1String(key));
+            if (value.isString() && !value.toString().trimmed().isEmpty()) {
+                message = value.toString().trimmed();
+                break;
+            }
+        }
+    }
+    const QString head = QStringLiteral("HTTP %1").arg(status);
+    return message.isEmpty() ? head : head + QStringLiteral(": ") + message;
+}
+
+QString loadFailureText(const ApiError &error)
+{
+    if (error.kind == ApiError::Kind::BadResponse && error.httpStatus > 0)
+        return loadFailureText(error.httpStatus, error.responseData);
     return error.message.isEmpty() ? QStringLiteral("Request failed") : error.toString();
 }
 
@@ -96,53 +116,44 @@ void EventsPageState::setRefreshIntervalForTests(int ms)
     g_refreshMs = ms;
 }
 
-void EventsPageState::setClockForTests(std::function<QDateTime()> clock)
-{
-    g_clock = std::move(clock);
-}
-
 EventsPageState::EventsPageState(QObject *parent)
-    : QObject(parent)
+    : PageState(parent)
     , m_events(new EventTilesModel(this))
 {
+    setLoading(true);
     m_timer.setInterval(g_refreshMs);
     connect(&m_timer, &QTimer::timeout, this, &EventsPageState::tick);
     connect(qGuiApp, &QGuiApplication::applicationStateChanged, this, &EventsPageState::onApplicationState);
+    connect(this, &PageState::windowWidthChanged, this, &EventsPageState::geometryChanged);
+    connect(this, &PageState::textsChanged, this, &EventsPageState::followTexts);
 }
 
-EventsPageState::~EventsPageState()
-{
-    m_scope.cancel();
-}
+EventsPageState::~EventsPageState() = default;
 
-std::shared_ptr<FrigateApiClient> EventsPageState::client() const
+void EventsPageState::pageReady()
 {
-    return m_services ? m_services->apiClient() : nullptr;
-}
-
-void EventsPageState::setServices(AppServices *services)
-{
-    if (m_services == services)
-        return;
-    if (m_cameras)
-        disconnect(m_cameras, nullptr, this, nullptr);
-    m_camerasHold.release();
-    m_services = services;
-    m_cameras = nullptr;
-    if (m_services) {
-        m_cameras = CameraState::of(m_services)->camerasProvider();
-        m_camerasHold = m_cameras->listen();
-        if (const auto c = client())
-            m_events->setBaseUrl(c->connection()->baseUrl().toString());
-        connect(m_services, &AppServices::apiClientChanged, this, [this] {
-            if (const auto c = client())
+    if (m_attached != services()) {
+        if (m_cameras)
+            disconnect(m_cameras, nullptr, this, nullptr);
+        if (m_attached)
+            disconnect(m_attached, &AppServices::apiClientChanged, this, nullptr);
+        m_camerasHold.release();
+        m_cameras = nullptr;
+        m_attached = services();
+        if (m_attached) {
+            m_cameras = CameraState::of(m_attached)->camerasProvider();
+            m_camerasHold = m_cameras->listen();
+            if (const auto c = apiClient())
                 m_events->setBaseUrl(c->connection()->baseUrl().toString());
-        });
+            connect(m_attached, &AppServices::apiClientChanged, this, [this] {
+                if (const auto c = apiClient())
+                    m_events->setBaseUrl(c->connection()->baseUrl().toString());
+            });
+        }
     }
-    Q_EMIT servicesChanged();
-    if (m_services && !m_started) {
+    if (services() && !m_started) {
         m_started = true;
-        if (const auto c = client()) {
+        if (const auto c = apiClient()) {
             // Warms the session up; its answer does not matter.
             [](std::shared_ptr<HttpConnection> connection) -> QCoro::Task<> {
                 HttpRequest request;
@@ -155,31 +166,12 @@ void EventsPageState::setServices(AppServices *services)
     }
 }
 
-void EventsPageState::setLocalizations(AppLocalizations *localizations)
+void EventsPageState::followTexts()
 {
-    if (m_localizations == localizations)
-        return;
-    if (m_localizations)
-        disconnect(m_localizations, nullptr, this, nullptr);
-    m_localizations = localizations;
-    const auto update = [this] {
-        m_events->setDash(text("dash"));
-        Q_EMIT textsChanged();
-        Q_EMIT filtersChanged();
-        Q_EMIT faceResultChanged();
-        Q_EMIT deleteInfoChanged();
-    };
-    if (m_localizations)
-        connect(m_localizations, &AppLocalizations::textsChanged, this, update);
-    update();
-}
-
-void EventsPageState::setWindowWidth(qreal width)
-{
-    if (qFuzzyCompare(m_windowWidth, width))
-        return;
-    m_windowWidth = width;
-    Q_EMIT geometryChanged();
+    m_events->setDash(textFor("dash"));
+    Q_EMIT filtersChanged();
+    Q_EMIT faceResultChanged();
+    Q_EMIT deleteInfoChanged();
 }
 
 void EventsPageState::setWindowHeight(qreal height)
@@ -190,12 +182,12 @@ void EventsPageState::setWindowHeight(qreal height)
     Q_EMIT geometryChanged();
 }
 
-void EventsPageState::setCovered(bool covered)
+void EventsPageState::setPopupOpen(bool open)
 {
-    if (m_covered == covered)
+    if (m_popupOpen == open)
         return;
-    m_covered = covered;
-    Q_EMIT coveredChanged();
+    m_popupOpen = open;
+    Q_EMIT popupOpenChanged();
 }
 
 EventsPageState::GridShape EventsPageState::gridShape(qreal width, qreal height)
@@ -211,23 +203,18 @@ EventsPageState::GridShape EventsPageState::gridShape(qreal width, qreal height)
 
 EventsPageState::Body EventsPageState::body() const
 {
-    if (!m_loadedOnce && m_loading)
+    if (!m_loadedOnce && loading())
         return Loading;
     return m_events->count() == 0 ? Empty : Ready;
-}
-
-QString EventsPageState::text(const char *key) const
-{
-    return AppLocalizations::text(m_localizations, QString::fromLatin1(key));
 }
 
 QString EventsPageState::cameraButtonText() const
 {
     if (m_filters.cameras.isEmpty())
-        return text("explore.allCameras");
+        return textFor("explore.allCameras");
     if (m_filters.cameras.size() == 1)
         return *m_filters.cameras.cbegin();
-    return QString::number(m_filters.cameras.size()) + text("explore.camerasSuffix");
+    return QString::number(m_filters.cameras.size()) + textFor("explore.camerasSuffix");
 }
 
 QStringList EventsPageState::selectedCameras() const
@@ -239,12 +226,18 @@ QStringList EventsPageState::selectedCameras() const
 
 QDateTime EventsPageState::pickerTo() const
 {
-    return now().addSecs(31536000).date().startOfDay().addSecs(12 * 3600);
+    return (services() ? services()->now() : QDateTime::currentDateTime())
+        .addSecs(31536000)
+        .date()
+        .startOfDay()
+        .addSecs(12 * 3600);
 }
 
 QDateTime EventsPageState::pickerStart() const
 {
-    return m_filters.day.value_or(now().date()).startOfDay().addSecs(12 * 3600);
+    return m_filters.day.value_or((services() ? services()->now() : QDateTime::currentDateTime()).date())
+        .startOfDay()
+        .addSecs(12 * 3600);
 }
 
 void EventsPageState::run(bool forceInitial, bool silent)
@@ -252,62 +245,60 @@ void EventsPageState::run(bool forceInitial, bool silent)
     load(forceInitial, silent);
 }
 
+void EventsPageState::setLoadState(bool loading, bool refreshing, const QString &error)
+{
+    m_refreshing = refreshing;
+    setErrorText(error);
+    setLoading(loading);
+    Q_EMIT loadStateChanged();
+}
+
 QCoro::Task<> EventsPageState::load(bool forceInitial, bool silent)
 {
-    const int mine = ++m_generation;
+    const LoadTicket ticket = beginLoad();
     const bool initial = forceInitial || !m_loadedOnce;
-    if (initial) {
-        m_loading = true;
-        m_refreshing = false;
-        m_errorText.clear();
-        Q_EMIT loadStateChanged();
-    } else if (!silent) {
-        m_refreshing = true;
-        m_errorText.clear();
-        Q_EMIT loadStateChanged();
-    }
-    const auto c = client();
+    if (initial)
+        setLoadState(true, false, {});
+    else if (!silent)
+        setLoadState(loading(), true, {});
+    const auto c = apiClient();
     QString failure;
     QList<QJsonObject> shown;
     if (!c) {
-        failure = QStringLiteral("No server configured");
+        failure = noServerText();
     } else {
         const ExploreEvents::Filters filters = m_filters;
-        const RequestScope::Handle scope = m_scope.handle();
         HttpRequest request;
         request.path = QStringLiteral("/api/events");
         request.query = ExploreEvents::query(filters);
-        request.scope = scope;
+        request.scope = scope();
         Q_EMIT requestSent();
         const HttpResult answer = co_await c->connection()->send(std::move(request));
-        if (scope.cancelled() || m_generation != mine)
+        if (!ticket.current())
             co_return;
         if (!answer)
-            failure = failureText(answer.error());
+            failure = loadFailureText(answer.error());
         else if (answer->status == 401 || answer->status == 403)
-            failure = QStringLiteral("HTTP %1: %2").arg(answer->status).arg(answerText(*answer));
+            failure = loadFailureText(answer->status, answer->data);
+        else if (answer->isSuccess() && !answer->data.isArray())
+            // A portal's page or a broken body is not a day without events.
+            failure = ApiBodyReaders::unreadableAnswer(QStringLiteral("Events"), answer->status).toString();
         else
             shown = ExploreEvents::shownEvents(filters, answer->data);
     }
     if (!failure.isEmpty()) {
         Log::d(lcNetwork, QStringLiteral("Events refresh error: ") + failure);
-        m_loading = false;
-        m_refreshing = false;
-        m_errorText = firstLine(failure);
-        Q_EMIT loadStateChanged();
+        setLoadState(false, false, firstLine(failure));
         co_return;
     }
     m_events->setEvents(std::move(shown));
     m_loadedOnce = true;
-    m_loading = false;
-    m_refreshing = false;
-    m_errorText.clear();
-    Q_EMIT loadStateChanged();
+    setLoadState(false, false, {});
 }
 
 void EventsPageState::tick()
 {
-    if (!m_covered)
+    if (!paused())
         run(false, true);
 }
 
@@ -391,10 +382,10 @@ QCoro::Task<> EventsPageState::gatherCameraOptions()
             names << ExploreEvents::camera(event);
         resolved = ExploreEvents::cleanNames(names);
         if (resolved.isEmpty()) {
-            if (const auto c = client()) {
-                const RequestScope::Handle scope = m_scope.handle();
-                const auto config = co_await c->getConfig(scope);
-                if (scope.cancelled())
+            if (apiClient()) {
+                const LoadTicket life = lifeTicket();
+                const auto config = co_await call(&FrigateApiClient::getConfig);
+                if (!life.current())
                     co_return;
                 if (config)
                     resolved = ExploreEvents::enabledCameras(*config);
@@ -475,20 +466,20 @@ QCoro::Task<> EventsPageState::removeEvent(QString id)
 {
     m_deleting.insert(id);
     m_events->setDeleting(m_deleting);
-    const auto c = client();
+    const auto c = apiClient();
     const auto path = ApiRequests::path(QStringLiteral("/api/events/%1"), { id });
     QString failure;
     bool done = false;
     if (!c || !path) {
         failure = QStringLiteral("Request failed");
     } else {
-        const RequestScope::Handle scope = m_scope.handle();
+        const LoadTicket life = lifeTicket();
         HttpRequest request;
         request.method = QByteArrayLiteral("DELETE");
         request.path = *path;
-        request.scope = scope;
+        request.scope = scope();
         const HttpResult answer = co_await c->connection()->send(std::move(request));
-        if (scope.cancelled())
+        if (!life.current())
             co_return;
         if (!answer)
             failure = failureText(answer.error());
@@ -499,10 +490,10 @@ QCoro::Task<> EventsPageState::removeEvent(QString id)
     }
     if (done) {
         m_events->removeId(id);
-        Q_EMIT message(text("explore.deleted"));
+        showMessage(textFor("explore.deleted"));
         run(false, true);
     } else {
-        Q_EMIT message(text("explore.deleteFailed") + firstLine(failure));
+        showMessage(textFor("explore.deleteFailed") + firstLine(failure));
     }
     m_deleting.remove(id);
     m_events->setDeleting(m_deleting);
@@ -519,14 +510,14 @@ void EventsPageState::setSearching(bool on)
 
 QString EventsPageState::faceTitle() const
 {
-    return m_faceName.isEmpty() ? text("explore.faceNone") : text("explore.faceResult") + m_faceName;
+    return m_faceName.isEmpty() ? textFor("explore.faceNone") : textFor("explore.faceResult") + m_faceName;
 }
 
 QString EventsPageState::faceScoreText() const
 {
     if (!m_faceScore)
         return {};
-    return text("explore.faceConfidence") + QString::number(*m_faceScore * 100.0, 'f', 1) + QLatin1Char('%');
+    return textFor("explore.faceConfidence") + QString::number(*m_faceScore * 100.0, 'f', 1) + QLatin1Char('%');
 }
 
 bool EventsPageState::beginSearch()
@@ -557,7 +548,7 @@ QCoro::Task<> EventsPageState::recognise(QString path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        Q_EMIT message(text("explore.faceFailed") + firstLine(file.errorString()));
+        showMessage(textFor("explore.faceFailed") + firstLine(file.errorString()));
         setSearching(false);
         co_return;
     }
@@ -566,23 +557,23 @@ QCoro::Task<> EventsPageState::recognise(QString path)
     QString fileName = QFileInfo(path).fileName();
     if (fileName.isEmpty())
         fileName = QStringLiteral("upload.jpg");
-    const auto c = client();
+    const auto c = apiClient();
     if (!c) {
-        Q_EMIT message(text("explore.faceFailed") + QStringLiteral("Request failed"));
+        showMessage(textFor("explore.faceFailed") + QStringLiteral("Request failed"));
         setSearching(false);
         co_return;
     }
-    const RequestScope::Handle scope = m_scope.handle();
+    const LoadTicket life = lifeTicket();
     HttpRequest first = facePost(bytes, fileName, "file");
-    first.scope = scope;
+    first.scope = scope();
     HttpResult answer = co_await c->connection()->send(std::move(first));
-    if (scope.cancelled())
+    if (!life.current())
         co_return;
     if (answer && answer->status == 422) {
         HttpRequest second = facePost(bytes, fileName, "image");
-        second.scope = scope;
+        second.scope = scope();
         answer = co_await c->connection()->send(std::move(second));
-        if (scope.cancelled())
+        if (!life.current())
             co_return;
     }
     QString failure;
@@ -591,7 +582,7 @@ QCoro::Task<> EventsPageState::recognise(QString path)
     else if (!answer->isSuccess())
         failure = answerText(*answer);
     if (!failure.isEmpty()) {
-        Q_EMIT message(text("explore.faceFailed") + firstLine(failure));
+        showMessage(textFor("explore.faceFailed") + firstLine(failure));
         setSearching(false);
         co_return;
     }

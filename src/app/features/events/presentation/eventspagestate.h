@@ -1,20 +1,15 @@
 #pragma once
 
-#include "applocalizations.h"
-#include "appservices.h"
 #include "eventtilesmodel.h"
 #include "exploreevents.h"
+#include "pagestate.h"
 #include "providersubscription.h"
-#include "requestscope.h"
 
 #include <QDate>
-#include <QObject>
 #include <QPointer>
 #include <QTimer>
 #include <QUrl>
 #include <QtQml/qqmlregistration.h>
-
-#include <functional>
 
 class CamerasProvider;
 
@@ -22,16 +17,14 @@ class CamerasProvider;
 /// day, cameras and a label), reloads them every 15 s while nothing covers the page, deletes an
 /// event, chooses cameras through a sheet and runs the face search from a picked picture.
 /// A load's answer is dropped when a later load has started. UI thread only.
-class EventsPageState : public QObject
+class EventsPageState : public PageState
 {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(AppServices *services READ services WRITE setServices NOTIFY servicesChanged REQUIRED)
-    Q_PROPERTY(AppLocalizations *localizations READ localizations WRITE setLocalizations NOTIFY textsChanged FINAL)
-    Q_PROPERTY(qreal windowWidth READ windowWidth WRITE setWindowWidth NOTIFY geometryChanged FINAL)
     Q_PROPERTY(qreal windowHeight READ windowHeight WRITE setWindowHeight NOTIFY geometryChanged FINAL)
-    /// Set by the page while a page, sheet or dialog covers it: the timer then sends nothing.
-    Q_PROPERTY(bool covered READ covered WRITE setCovered NOTIFY coveredChanged FINAL)
+    /// Set by the page while one of its sheets or dialogs is open: like a page above it, that
+    /// holds the timer's reloads.
+    Q_PROPERTY(bool popupOpen READ popupOpen WRITE setPopupOpen NOTIFY popupOpenChanged FINAL)
     Q_PROPERTY(int columns READ columns NOTIFY geometryChanged FINAL)
     /// Tile width to height.
     Q_PROPERTY(qreal tileAspect READ tileAspect NOTIFY geometryChanged FINAL)
@@ -39,12 +32,9 @@ class EventsPageState : public QObject
     Q_PROPERTY(int bottomInset READ bottomInset CONSTANT FINAL)
 
     Q_PROPERTY(Body body READ body NOTIFY loadStateChanged FINAL)
-    Q_PROPERTY(bool loading READ loading NOTIFY loadStateChanged FINAL)
     Q_PROPERTY(bool refreshing READ refreshing NOTIFY loadStateChanged FINAL)
     Q_PROPERTY(bool loadedOnce READ loadedOnce NOTIFY loadStateChanged FINAL)
-    Q_PROPERTY(QString errorText READ errorText NOTIFY loadStateChanged FINAL)
     Q_PROPERTY(EventTilesModel *events READ events CONSTANT FINAL)
-    Q_PROPERTY(int generation READ generation NOTIFY loadStateChanged FINAL)
 
     Q_PROPERTY(QString labelFilter READ labelFilter NOTIFY filtersChanged FINAL)
     Q_PROPERTY(bool hasDay READ hasDay NOTIFY filtersChanged FINAL)
@@ -84,22 +74,16 @@ public:
     static void setRefreshIntervalForTests(int ms);
     /// Whether the reload timer runs (it stops while the application is hidden).
     bool timerRunning() const { return m_timer.isActive(); }
-    /// Tests fix "now" for the date picker's bounds.
-    static void setClockForTests(std::function<QDateTime()> clock);
 
     explicit EventsPageState(QObject *parent = nullptr);
     ~EventsPageState() override;
 
-    AppServices *services() const { return m_services; }
-    void setServices(AppServices *services);
-    AppLocalizations *localizations() const { return m_localizations; }
-    void setLocalizations(AppLocalizations *localizations);
-    qreal windowWidth() const { return m_windowWidth; }
-    void setWindowWidth(qreal width);
     qreal windowHeight() const { return m_windowHeight; }
     void setWindowHeight(qreal height);
-    bool covered() const { return m_covered; }
-    void setCovered(bool covered);
+    bool popupOpen() const { return m_popupOpen; }
+    void setPopupOpen(bool open);
+    /// A page above this one, or one of its sheets, holds the timer's reloads.
+    bool paused() const { return covered() || m_popupOpen; }
 
     struct GridShape {
         int columns;
@@ -107,18 +91,15 @@ public:
         int spacing;
     };
     static GridShape gridShape(qreal windowWidth, qreal windowHeight);
-    int columns() const { return gridShape(m_windowWidth, m_windowHeight).columns; }
-    qreal tileAspect() const { return gridShape(m_windowWidth, m_windowHeight).aspect; }
-    int spacing() const { return gridShape(m_windowWidth, m_windowHeight).spacing; }
+    int columns() const { return gridShape(windowWidth(), m_windowHeight).columns; }
+    qreal tileAspect() const { return gridShape(windowWidth(), m_windowHeight).aspect; }
+    int spacing() const { return gridShape(windowWidth(), m_windowHeight).spacing; }
     int bottomInset() const { return 18; }
 
     Body body() const;
-    bool loading() const { return m_loading; }
     bool refreshing() const { return m_refreshing; }
     bool loadedOnce() const { return m_loadedOnce; }
-    QString errorText() const { return m_errorText; }
     EventTilesModel *events() const { return m_events; }
-    int generation() const { return m_generation; }
     const ExploreEvents::Filters &filters() const { return m_filters; }
 
     QString labelFilter() const { return m_filters.label; }
@@ -176,10 +157,8 @@ public:
     Q_INVOKABLE void faceSheetClosed(bool onlyPerson);
 
 Q_SIGNALS:
-    void servicesChanged();
-    void textsChanged();
     void geometryChanged();
-    void coveredChanged();
+    void popupOpenChanged();
     void loadStateChanged();
     void filtersChanged();
     void sheetChanged();
@@ -188,10 +167,11 @@ Q_SIGNALS:
     void searchingChanged();
     void faceResultChanged();
     void faceResultReady();
-    /// A transient message for the snack bar.
-    void message(const QString &text);
     /// A load's request was sent (tests count them).
     void requestSent();
+
+protected:
+    void pageReady() override;
 
 private:
     void run(bool forceInitial, bool silent);
@@ -202,26 +182,20 @@ private:
     void scheduleRefresh();
     void onApplicationState(Qt::ApplicationState state);
     QStringList buildCameraOptions() const;
-    QString text(const char *key) const;
     void setSearching(bool on);
-    std::shared_ptr<FrigateApiClient> client() const;
+    void followTexts();
+    void setLoadState(bool loading, bool refreshing, const QString &error);
 
-    RequestScope m_scope;
-    QPointer<AppServices> m_services;
-    QPointer<AppLocalizations> m_localizations;
+    QPointer<AppServices> m_attached;
     QPointer<CamerasProvider> m_cameras;
     ProviderSubscription m_camerasHold;
-    qreal m_windowWidth = 0;
     qreal m_windowHeight = 0;
-    bool m_covered = false;
+    bool m_popupOpen = false;
     bool m_started = false;
     bool m_paused = false;
 
-    bool m_loading = true;
     bool m_refreshing = false;
     bool m_loadedOnce = false;
-    QString m_errorText;
-    int m_generation = 0;
     EventTilesModel *m_events;
     ExploreEvents::Filters m_filters;
     QSet<QString> m_deleting;

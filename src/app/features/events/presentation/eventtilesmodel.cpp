@@ -3,7 +3,7 @@
 #include "exploreevents.h"
 
 EventTilesModel::EventTilesModel(QObject *parent)
-    : QAbstractListModel(parent)
+    : KeyedListModel(parent)
 {
 }
 
@@ -62,22 +62,21 @@ QHash<int, QByteArray> EventTilesModel::roleNames() const
 
 void EventTilesModel::setEvents(QList<QJsonObject> events)
 {
-    beginResetModel();
-    m_events = std::move(events);
-    endResetModel();
-    Q_EMIT countChanged();
+    const qsizetype before = m_events.size();
+    updateKeyed(m_events, std::move(events), [](const QJsonObject &event) {
+        return ExploreEvents::id(event);
+    });
+    if (m_events.size() != before)
+        Q_EMIT countChanged();
 }
 
 void EventTilesModel::removeId(const QString &id)
 {
-    for (qsizetype i = m_events.size() - 1; i >= 0; --i) {
-        if (ExploreEvents::id(m_events.at(i)) == id) {
-            beginRemoveRows({}, static_cast<int>(i), static_cast<int>(i));
-            m_events.removeAt(i);
-            endRemoveRows();
-        }
-    }
-    Q_EMIT countChanged();
+    QList<QJsonObject> kept = m_events;
+    kept.removeIf([&id](const QJsonObject &event) {
+        return ExploreEvents::id(event) == id;
+    });
+    setEvents(std::move(kept));
 }
 
 void EventTilesModel::setDeleting(const QSet<QString> &ids)

@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QAbstractListModel>
+#include "keyedlistmodel.h"
+
 #include <QJsonObject>
 #include <QList>
 #include <QSet>
@@ -8,8 +9,9 @@
 #include <QStringList>
 #include <QtQml/qqmlregistration.h>
 
-/// The explorer's tiles: one event each, in the order shown, with the texts a tile draws.
-class EventTilesModel : public QAbstractListModel
+/// The explorer's tiles: one event each, in the order shown, with the texts a tile draws. Rows are
+/// keyed by the event's id, so a refresh changes them in place.
+class EventTilesModel : public KeyedListModel
 {
     Q_OBJECT
     QML_ELEMENT

@@ -5,6 +5,7 @@
 #include "medianetwork.h"
 
 #include <QBuffer>
+#include <QCoreApplication>
 #include <QCoroFuture>
 #include <QDir>
 #include <QFile>
@@ -46,12 +47,17 @@ ExportPlaybackWarmup::DownloadLimits &limits()
     return value;
 }
 
-std::optional<QString> folderIn(QStandardPaths::StandardLocation location, const QString &name)
+QString pathIn(QStandardPaths::StandardLocation location, const QString &name)
 {
     const QString root = QStandardPaths::writableLocation(location);
-    if (root.isEmpty())
+    return root.isEmpty() ? QString() : root + QLatin1Char('/') + name;
+}
+
+std::optional<QString> folderIn(QStandardPaths::StandardLocation location, const QString &name)
+{
+    const QString path = pathIn(location, name);
+    if (path.isEmpty())
         return std::nullopt;
-    const QString path = root + QLatin1Char('/') + name;
     if (!QDir().mkpath(path))
         return std::nullopt;
     return path;
@@ -241,6 +247,11 @@ std::optional<QString> ExportThumbCache::dir()
     return folderIn(QStandardPaths::AppDataLocation, QStringLiteral("export_thumbs"));
 }
 
+QString ExportThumbCache::location()
+{
+    return pathIn(QStandardPaths::AppDataLocation, QStringLiteral("export_thumbs"));
+}
+
 QString ExportThumbCache::filePng(const QString &key)
 {
     return fileWithExt(key, QStringLiteral("png"));
@@ -270,6 +281,14 @@ void ExportThumbCache::memPut(const QString &key, const QByteArray &png)
     s.mem.insert(key, png);
     while (s.order.size() > kMemoryLimit)
         s.mem.remove(s.order.takeFirst());
+    Q_EMIT ExportThumbNotifier::instance()->stored(key);
+}
+
+ExportThumbNotifier *ExportThumbNotifier::instance()
+{
+    // Lives as long as the application; its receivers disconnect as they go.
+    static auto *notifier = new ExportThumbNotifier(QCoreApplication::instance());
+    return notifier;
 }
 
 int ExportThumbCache::memCount()
@@ -384,6 +403,11 @@ std::optional<QString> ExportPlaybackWarmup::cacheDir()
     return folderIn(QStandardPaths::CacheLocation, QStringLiteral("export_cache"));
 }
 
+QString ExportPlaybackWarmup::location()
+{
+    return pathIn(QStandardPaths::CacheLocation, QStringLiteral("export_cache"));
+}
+
 std::optional<QString> ExportPlaybackWarmup::getCachedFileIfExists(const QString &id)
 {
     const auto dir = cacheDir();
@@ -464,16 +488,18 @@ void ExportPlaybackWarmup::clearAll()
         QDir(*dir).removeRecursively();
 }
 
+void ExportPlaybackWarmup::removeStaleTemporaries()
+{
+    for (const auto &dir : { cacheDir(), ExportThumbCache::dir() }) {
+        if (!dir)
+            continue;
+        const QStringList names = QDir(*dir).entryList({ QStringLiteral("*.tmp") }, QDir::Files | QDir::Hidden);
+        for (const QString &name : names)
+            QFile::remove(*dir + QLatin1Char('/') + name);
+    }
+}
+
 void ExportPlaybackWarmup::setLimits(DownloadLimits value)
 {
     limits() = value;
-}
-
-QCoro::Task<std::optional<QString>> ExportPlaybackWarmup::downloadToPath(std::shared_ptr<FrigateApiClient> client,
-    QString url,
-    QString path,
-    DownloadLimits lim,
-    Progress progress)
-{
-    co_return co_await fetchInto(std::move(client), std::move(url), std::move(path), lim, std::move(progress));
 }

@@ -7,6 +7,7 @@
 #include <QFuture>
 #include <QJsonObject>
 #include <QMap>
+#include <QObject>
 #include <QString>
 
 #include <functional>
@@ -14,6 +15,21 @@
 #include <optional>
 
 class FrigateApiClient;
+
+/// Tells the rows on screen that a thumbnail has reached the memory cache, whoever loaded it.
+class ExportThumbNotifier : public QObject
+{
+    Q_OBJECT
+
+public:
+    static ExportThumbNotifier *instance();
+
+Q_SIGNALS:
+    void stored(const QString &key);
+
+private:
+    using QObject::QObject;
+};
 
 /// The process-wide thumbnail cache of the exports list: PNG bytes in memory (the 80 stored last)
 /// and as files "export_thumbs/exp_<safe key>.png" in the application's data folder, one load per
@@ -27,11 +43,14 @@ public:
     static QString keyOf(const QJsonObject &record);
     /// The thumbnail folder, created when missing (also after it was deleted).
     static std::optional<QString> dir();
+    /// Where dir() is, without creating it; "" when the platform has no data folder.
+    static QString location();
     static QString filePng(const QString &key);
     static QString fileWithExt(const QString &key, const QString &extension);
 
     static std::optional<QByteArray> memGet(const QString &key);
-    /// Stores `png` as the newest entry; the oldest stored entry goes beyond the limit.
+    /// Stores `png` as the newest entry (and tells the notifier); the oldest stored entry goes
+    /// beyond the limit.
     static void memPut(const QString &key, const QByteArray &png);
     static int memCount();
 
@@ -61,6 +80,8 @@ public:
     using Progress = std::function<void(double)>;
 
     static std::optional<QString> cacheDir();
+    /// Where cacheDir() is, without creating it; "" when the platform has no cache folder.
+    static QString location();
     /// The complete cached file of `id` when it holds a video (or a playlist) larger than 1 KiB.
     static std::optional<QString> getCachedFileIfExists(const QString &id);
     /// Deletes the cached file of `id` (it turned out unplayable).
@@ -78,6 +99,8 @@ public:
     /// True for an MP4 (an "ftyp" box first) or an HLS playlist.
     static bool looksPlayable(const QByteArray &head);
     static void clearAll();
+    /// Deletes the partial downloads ("*.tmp") a run that ended mid-download left in both caches.
+    static void removeStaleTemporaries();
 
     struct DownloadLimits {
         int sendMs = 120000;
@@ -85,11 +108,4 @@ public:
     };
     /// Tests shorten the limits.
     static void setLimits(DownloadLimits limits);
-    /// Downloads `url` into `path` (written anew); fails on a status outside 200-399, a stall, a
-    /// cut or a failed write. The text of the failure, or none.
-    static QCoro::Task<std::optional<QString>> downloadToPath(std::shared_ptr<FrigateApiClient> client,
-        QString url,
-        QString path,
-        DownloadLimits limits,
-        Progress progress);
 };

@@ -2,6 +2,7 @@
 
 #include "frigateapiclient.h"
 #include "jsonvalues.h"
+#include "pathsegment.h"
 
 #include <QDateTime>
 #include <QRegularExpression>
@@ -193,7 +194,9 @@ QString toHttpThumbPath(const QString &value)
         v = v.mid(14);
     else if (const qsizetype at = v.indexOf(QLatin1String("/clips/")); at >= 0)
         v = v.mid(at);
-    return v.startsWith(QLatin1Char('/')) ? v : QLatin1Char('/') + v;
+    if (!v.startsWith(QLatin1Char('/')))
+        v.prepend(QLatin1Char('/'));
+    return PathSegment::encodePath(v).value_or(QString());
 }
 
 QStringList thumbCandidates(const QJsonObject &record)
@@ -219,18 +222,20 @@ QStringList thumbCandidates(const QJsonObject &record)
         break;
     }
     const auto byStem = [&add](const QString &stem) {
-        for (const char *ext : { ".webp", ".jpg", ".jpeg", ".png" })
-            add(QStringLiteral("/clips/export/") + stem + QLatin1String(ext));
+        for (const char *ext : { ".webp", ".jpg", ".jpeg", ".png" }) {
+            if (const auto file = PathSegment::encode(stem + QLatin1String(ext)))
+                add(QStringLiteral("/clips/export/") + *file);
+        }
     };
     if (!key.isEmpty())
         byStem(key);
     const QString name = text(record, QStringLiteral("name")).trimmed();
     if (!name.isEmpty())
         byStem(name);
-    if (!key.isEmpty()) {
+    if (const auto id = PathSegment::encode(key)) {
         for (const char *ext : { "jpg", "jpeg", "webp", "png" }) {
             for (const char *prefix : { "/api/export/", "/api/exports/", "/export/", "/exports/" })
-                add(QLatin1String(prefix) + key + QStringLiteral("/thumbnail.") + QLatin1String(ext));
+                add(QLatin1String(prefix) + *id + QStringLiteral("/thumbnail.") + QLatin1String(ext));
         }
     }
     return out;
@@ -258,7 +263,8 @@ std::optional<ParsedRange> parseTimeRange(const QString &text)
 
 QString basename(const QString &text)
 {
-    const QUrl url(text.startsWith(QLatin1String("http")) ? text : QStringLiteral("file://") + text);
+    // Only an address is read as one: in a file path or a name, "#" and "?" are plain characters.
+    const QUrl url = text.startsWith(QLatin1String("http")) ? QUrl(text) : QUrl();
     if (url.isValid()) {
         const QStringList segments = url.path().split(QLatin1Char('/'), Qt::SkipEmptyParts);
         return segments.isEmpty() ? text : segments.last();
@@ -288,7 +294,8 @@ QString absoluteOn(const QString &base, const QString &text)
     if (!b.endsWith(QLatin1Char('/')))
         b += QLatin1Char('/');
     const QString rel = t.startsWith(QLatin1Char('/')) ? t.mid(1) : t;
-    return QUrl(b).resolved(QUrl(rel)).toString();
+    // Fully encoded: the encoded "#", "?" and "%" of a path segment stay encoded.
+    return QUrl(b).resolved(QUrl(rel)).toString(QUrl::FullyEncoded);
 }
 
 QList<PlaybackCandidate>
@@ -326,8 +333,8 @@ playbackCandidates(const FrigateApiClient *client, const QString &id, const QJso
     }
     if (!direct.isEmpty())
         add(direct, QStringLiteral("Direct url"));
-    if (!path.isEmpty())
-        add(stripMediaFrigate(path), QStringLiteral("Export file"));
+    if (const auto file = PathSegment::encodePath(stripMediaFrigate(path)); file && !path.isEmpty())
+        add(*file, QStringLiteral("Export file"));
 
     QStringList files;
     const auto addFile = [&files](const QString &f) {
@@ -343,17 +350,21 @@ playbackCandidates(const FrigateApiClient *client, const QString &id, const QJso
             addFile(b + QStringLiteral(".mp4"));
     }
     addFile(id.endsWith(QLatin1String(".mp4")) ? id : id + QStringLiteral(".mp4"));
-    for (const QString &f : std::as_const(files)) {
+    for (const QString &name : std::as_const(files)) {
+        const auto file = PathSegment::encode(name);
+        if (!file)
+            continue;
+        const QString &f = *file;
         add(QStringLiteral("/exports/") + f, QStringLiteral("Exports file"));
         add(QStringLiteral("/api/exports/") + f, QStringLiteral("API exports file"));
         add(QStringLiteral("/export/") + f, QStringLiteral("Export file"));
         add(QStringLiteral("/api/export/") + f, QStringLiteral("API export file"));
     }
-    if (!id.isEmpty()) {
-        add(QStringLiteral("/api/export/") + id, QStringLiteral("API export by id"));
-        add(QStringLiteral("/api/exports/") + id, QStringLiteral("API exports by id"));
-        add(QStringLiteral("/export/") + id, QStringLiteral("Export by id"));
-        add(QStringLiteral("/exports/") + id, QStringLiteral("Exports by id"));
+    if (const auto encoded = PathSegment::encode(id)) {
+        add(QStringLiteral("/api/export/") + *encoded, QStringLiteral("API export by id"));
+        add(QStringLiteral("/api/exports/") + *encoded, QStringLiteral("API exports by id"));
+        add(QStringLiteral("/export/") + *encoded, QStringLiteral("Export by id"));
+        add(QStringLiteral("/exports/") + *encoded, QStringLiteral("Exports by id"));
     }
     return out;
 }

@@ -19,7 +19,6 @@ Dialog {
 
     readonly property ExportCreateDialogState dialogState: ExportCreateDialogState {
         services: AppServices
-        localizations: AppLocalizations
         cameraName: root.camera.frigateCamera !== "" ? root.camera.frigateCamera : root.camera.name
         startTime: root.startTime
         endTime: root.endTime

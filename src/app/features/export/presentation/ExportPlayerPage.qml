@@ -201,6 +201,12 @@ Page {
                         anchors.fill: parent
                         controller: root.pageState.controller
                     }
+                    PlayerControls {
+                        objectName: "playerControls"
+                        anchors.fill: parent
+                        player: root.pageState.controller
+                        busy: root.pageState.loading
+                    }
                     Rectangle {
                         anchors.fill: parent
                         visible: root.pageState.loading

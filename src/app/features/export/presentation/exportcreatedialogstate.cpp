@@ -1,45 +1,19 @@
 #include "exportcreatedialogstate.h"
 
-#include "applocalizations.h"
 #include "frigateapiclient.h"
 
 #include <QJsonArray>
 
-namespace
-{
-ExportCreateDialogState::Clock &testClock()
-{
-    static ExportCreateDialogState::Clock c;
-    return c;
-}
-} // namespace
-
 ExportCreateDialogState::ExportCreateDialogState(QObject *parent)
-    : QObject(parent)
+    : PageState(parent)
 {
 }
 
-ExportCreateDialogState::~ExportCreateDialogState()
-{
-    *m_alive = false;
-}
+ExportCreateDialogState::~ExportCreateDialogState() = default;
 
-void ExportCreateDialogState::setClock(Clock c)
+QDateTime ExportCreateDialogState::now() const
 {
-    testClock() = std::move(c);
-}
-
-QDateTime ExportCreateDialogState::now()
-{
-    return testClock() ? testClock()() : QDateTime::currentDateTime();
-}
-
-void ExportCreateDialogState::setServices(AppServices *services)
-{
-    if (m_services == services)
-        return;
-    m_services = services;
-    Q_EMIT servicesChanged();
+    return services() ? services()->now() : QDateTime::currentDateTime();
 }
 
 void ExportCreateDialogState::setCameraName(const QString &camera)
@@ -47,7 +21,7 @@ void ExportCreateDialogState::setCameraName(const QString &camera)
     if (m_camera == camera)
         return;
     m_camera = camera;
-    Q_EMIT servicesChanged();
+    Q_EMIT cameraNameChanged();
 }
 
 void ExportCreateDialogState::setStartTime(double t)
@@ -86,11 +60,6 @@ void ExportCreateDialogState::setName(const QString &name)
         return;
     m_name = name;
     Q_EMIT changed();
-}
-
-QString ExportCreateDialogState::text(const char *key) const
-{
-    return AppLocalizations::text(m_l10n, QString::fromLatin1(key));
 }
 
 void ExportCreateDialogState::reset()
@@ -136,7 +105,7 @@ bool ExportCreateDialogState::applyCustom(double startSeconds, double endSeconds
     const auto start = qint64(startSeconds);
     const auto end = qint64(endSeconds);
     if (end <= start) {
-        Q_EMIT message(text("exports.invalidRange"));
+        showMessage(textFor("exports.invalidRange"));
         return false;
     }
     m_customStart = start;
@@ -185,24 +154,25 @@ void ExportCreateDialogState::confirm()
 
 QCoro::Task<> ExportCreateDialogState::runExport(Range range, QString name, QString playback, SourceMode mode)
 {
-    auto alive = m_alive;
-    const QString failedPrefix = text("exports.failed");
-    const QString endAfterStart = text("exports.endAfterStart");
-    const QString hint = text("exports.noRecordingsHint");
-    const QString started = text("exports.started");
+    const auto life = lifeTicket();
+    const QString failedPrefix = textFor("exports.failed");
+    const QString endAfterStart = textFor("exports.endAfterStart");
+    const QString hint = textFor("exports.noRecordingsHint");
+    const QString started = textFor("exports.started");
     if (range.start >= range.end) {
-        Q_EMIT message(endAfterStart);
+        showMessage(endAfterStart);
         co_return;
     }
-    const auto client = m_services ? m_services->apiClient() : nullptr;
+    const auto client = apiClient();
     if (!client) {
-        Q_EMIT message(failedPrefix + QStringLiteral("No server configured"));
+        showMessage(failedPrefix + noServerText());
         co_return;
     }
+    const QString camera = m_camera;
     QString source = mode == Preview ? QStringLiteral("preview") : QStringLiteral("recordings");
     if (mode == Auto) {
-        const auto recordings = co_await client->getRecordings(m_camera, range.start, range.end);
-        if (!*alive)
+        const auto recordings = co_await call(&FrigateApiClient::getRecordings, camera, range.start, range.end);
+        if (!life.current())
             co_return;
         if (!recordings || recordings->isEmpty())
             source = QStringLiteral("preview");
@@ -210,15 +180,20 @@ QCoro::Task<> ExportCreateDialogState::runExport(Range range, QString name, QStr
     m_exporting = true;
     Q_EMIT changed();
     co_await client->ensureLoggedIn();
-    if (!*alive)
+    if (!life.current())
         co_return;
     // Kept out of the awaited expression: GCC 12 destroys a conditional's temporary there twice.
     std::optional<QString> sentName;
     if (!name.isEmpty())
         sentName = name;
-    const auto answer =
-        co_await client->startRecordingExport(m_camera, range.start, range.end, sentName, playback, source);
-    if (!*alive)
+    const auto answer = co_await call(&FrigateApiClient::startRecordingExport,
+        camera,
+        range.start,
+        range.end,
+        sentName,
+        playback,
+        source);
+    if (!life.current())
         co_return;
     if (answer) {
         const QString msg = answer->value(QStringLiteral("message")).toVariant().toString().trimmed();
@@ -228,17 +203,17 @@ QCoro::Task<> ExportCreateDialogState::runExport(Range range, QString name, QStr
         QString shown = msg.isEmpty() ? started : msg;
         if (!id.isEmpty())
             shown += QStringLiteral(" (id: ") + id + QLatin1Char(')');
-        Q_EMIT message(shown);
+        showMessage(shown);
     } else {
         const QString failure = answer.error().toString();
         const QString lower = failure.toLower();
         if (lower.contains(QLatin1String("no recordings found for time range")))
-            Q_EMIT message(failedPrefix + failure + hint);
+            showMessage(failedPrefix + failure + hint);
         else if (lower.contains(QLatin1String("endepoch must be greater than startepoch"))
             || lower.contains(QLatin1String("end must be greater than start")))
-            Q_EMIT message(endAfterStart);
+            showMessage(endAfterStart);
         else
-            Q_EMIT message(failedPrefix + failure);
+            showMessage(failedPrefix + failure);
     }
     m_exporting = false;
     Q_EMIT changed();

@@ -1,27 +1,20 @@
 #pragma once
 
-#include "applocalizations.h"
-#include "appservices.h"
+#include "pagestate.h"
 
 #include <QCoroTask>
 #include <QDateTime>
 #include <QObject>
-#include <QPointer>
 #include <QtQml/qqmlregistration.h>
-
-#include <functional>
-#include <memory>
 
 /// Backs ExportCreateDialog: the range (the playback range, the last hours counted when the user
 /// confirms, or a custom pick), the export's name, speed and source, and the export request with
-/// its outcome as a message.
-class ExportCreateDialogState : public QObject
+/// its outcome as a message. "Now" is the services' clock.
+class ExportCreateDialogState : public PageState
 {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(AppServices *services READ services WRITE setServices NOTIFY servicesChanged REQUIRED)
-    Q_PROPERTY(AppLocalizations *localizations MEMBER m_l10n NOTIFY servicesChanged FINAL)
-    Q_PROPERTY(QString cameraName READ cameraName WRITE setCameraName NOTIFY servicesChanged FINAL)
+    Q_PROPERTY(QString cameraName READ cameraName WRITE setCameraName NOTIFY cameraNameChanged FINAL)
     /// The playback range in seconds since the epoch.
     Q_PROPERTY(double startTime READ startTime WRITE setStartTime NOTIFY changed FINAL)
     Q_PROPERTY(double endTime READ endTime WRITE setEndTime NOTIFY changed FINAL)
@@ -40,17 +33,10 @@ public:
     Q_ENUM(RangeMode)
     enum SourceMode { Auto, Recordings, Preview };
     Q_ENUM(SourceMode)
-    using Clock = std::function<QDateTime()>;
 
     explicit ExportCreateDialogState(QObject *parent = nullptr);
     ~ExportCreateDialogState() override;
 
-    /// Tests fix "now"; an empty clock is the system's.
-    static void setClock(Clock clock);
-    static QDateTime now();
-
-    AppServices *services() const { return m_services; }
-    void setServices(AppServices *services);
     QString cameraName() const { return m_camera; }
     void setCameraName(const QString &camera);
     double startTime() const { return double(m_start); }
@@ -91,17 +77,14 @@ public:
     Range computeRange() const;
 
 Q_SIGNALS:
-    void servicesChanged();
+    void cameraNameChanged();
     void changed();
-    void message(const QString &text);
     void finished();
 
 private:
     QCoro::Task<> runExport(Range range, QString name, QString playback, SourceMode mode);
-    QString text(const char *key) const;
+    QDateTime now() const;
 
-    QPointer<AppServices> m_services;
-    QPointer<AppLocalizations> m_l10n;
     QString m_camera;
     qint64 m_start = 0;
     qint64 m_end = 0;
@@ -112,5 +95,4 @@ private:
     qint64 m_customStart = 0;
     qint64 m_customEnd = 0;
     bool m_exporting = false;
-    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };

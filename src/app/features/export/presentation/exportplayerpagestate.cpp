@@ -4,6 +4,7 @@
 #include "exportcaches.h"
 #include "exportrecords.h"
 #include "frigateapiclient.h"
+#include "videodownload.h"
 
 #include <QCoroFuture>
 #include <QFile>
@@ -62,23 +63,16 @@ waitForPlayer(QPointer<MpvController> player, std::function<bool()> ready, int l
 } // namespace
 
 ExportPlayerPageState::ExportPlayerPageState(QObject *parent)
-    : QObject(parent)
-    , m_player(new MpvController(MpvController::Options {}, this))
+    : PageState(parent)
+    , m_player(new MpvController(MpvController::Options { .holdAtEnd = true }, this))
 {
+    // The page opens loading; loadAndPlay() follows on its first frame.
+    setLoading(true);
 }
 
 ExportPlayerPageState::~ExportPlayerPageState()
 {
-    *m_alive = false;
     MpvController::releaseFrom(m_player, this);
-}
-
-void ExportPlayerPageState::setServices(AppServices *services)
-{
-    if (m_services == services)
-        return;
-    m_services = services;
-    Q_EMIT servicesChanged();
 }
 
 void ExportPlayerPageState::setExportId(const QString &id)
@@ -86,7 +80,7 @@ void ExportPlayerPageState::setExportId(const QString &id)
     if (m_exportId == id)
         return;
     m_exportId = id;
-    Q_EMIT servicesChanged();
+    Q_EMIT exportIdChanged();
     Q_EMIT changed();
 }
 
@@ -130,31 +124,38 @@ QString ExportPlayerPageState::suggestFileName(const QJsonObject &record, const 
 
 void ExportPlayerPageState::loadAndPlay()
 {
-    const quint64 generation = ++m_generation;
-    m_error.clear();
+    const auto load = beginLoad();
+    setErrorText({});
     m_source.clear();
     m_sourceLabel.clear();
     m_record = {};
-    m_loading = true;
+    setLoading(true);
     m_caching = false;
     m_cachingProgress = -1;
     Q_EMIT changed();
-    runLoad(generation);
+    runLoad(load);
 }
 
-QCoro::Task<> ExportPlayerPageState::runLoad(quint64 generation)
+void ExportPlayerPageState::played(const QString &source, const QString &label)
 {
-    auto alive = m_alive;
-    const auto client = m_services ? m_services->apiClient() : nullptr;
+    m_source = source;
+    m_sourceLabel = label;
+    setLoading(false);
+    Q_EMIT changed();
+}
+
+QCoro::Task<> ExportPlayerPageState::runLoad(LoadTicket load)
+{
+    const auto client = apiClient();
     std::optional<QString> failure;
     if (!client) {
-        failure = QStringLiteral("No server configured");
+        failure = noServerText();
     } else {
         co_await client->ensureLoggedIn();
-        if (!current(alive, generation))
+        if (!load.current())
             co_return;
-        const auto record = co_await client->getExport(m_exportId);
-        if (!current(alive, generation))
+        const auto record = co_await call(&FrigateApiClient::getExport, m_exportId);
+        if (!load.current())
             co_return;
         if (!record) {
             failure = record.error().toString();
@@ -164,55 +165,51 @@ QCoro::Task<> ExportPlayerPageState::runLoad(quint64 generation)
             Q_EMIT changed();
             if (const auto file = ExportPlaybackWarmup::getCachedFileIfExists(m_exportId)) {
                 failure = co_await openLocal(*file);
-                if (!current(alive, generation))
+                if (!load.current())
                     co_return;
                 if (!failure) {
-                    m_source = *file;
-                    m_sourceLabel = QStringLiteral("Cached local file");
-                    m_loading = false;
-                    Q_EMIT changed();
+                    played(*file, QStringLiteral("Cached local file"));
                     co_return;
                 }
                 // A cached copy that does not play is fetched again.
                 ExportPlaybackWarmup::forget(m_exportId);
             }
             if (preferLocalFirst(client->config())) {
-                failure = co_await tryCached(generation, client);
-                if (failure && current(alive, generation)) {
+                failure = co_await tryCached(load, client);
+                if (failure && load.current()) {
                     m_caching = false;
                     m_cachingProgress = -1;
                     Q_EMIT changed();
-                    failure = co_await tryRemote(generation, client);
+                    failure = co_await tryRemote(load, client);
                 }
             } else {
-                failure = co_await tryRemote(generation, client);
-                if (failure && current(alive, generation))
-                    failure = co_await tryCached(generation, client);
+                failure = co_await tryRemote(load, client);
+                if (failure && load.current())
+                    failure = co_await tryCached(load, client);
             }
         }
     }
-    if (!*alive || !current(alive, generation) || !failure)
+    if (!load.current() || !failure)
         co_return;
-    m_error = *failure;
-    m_loading = false;
+    setErrorText(*failure);
+    setLoading(false);
     m_caching = false;
     m_cachingProgress = -1;
     Q_EMIT changed();
 }
 
-QCoro::Task<std::optional<QString>> ExportPlayerPageState::tryCached(quint64 generation,
+QCoro::Task<std::optional<QString>> ExportPlayerPageState::tryCached(LoadTicket load,
     std::shared_ptr<FrigateApiClient> client)
 {
-    const auto alive = m_alive;
-    if (!current(alive, generation))
+    if (!load.current())
         co_return std::nullopt;
     m_caching = true;
     m_cachingProgress = 0;
     Q_EMIT changed();
     QPointer<ExportPlayerPageState> self(this);
     // Arguments are built before the await: GCC 12 destroys converted temporaries there twice.
-    std::function<void(double)> progress = [self, generation](double p) {
-        if (self && self->m_generation == generation) {
+    std::function<void(double)> progress = [self, load](double p) {
+        if (self && load.current()) {
             self->m_cachingProgress = p;
             Q_EMIT self->changed();
         }
@@ -220,7 +217,7 @@ QCoro::Task<std::optional<QString>> ExportPlayerPageState::tryCached(quint64 gen
     const QString id = m_exportId;
     const QJsonObject record = m_record;
     const QString file = co_await ExportPlaybackWarmup::prewarm(client, id, record, progress);
-    if (!current(alive, generation))
+    if (!load.current())
         co_return std::nullopt;
     m_caching = false;
     m_cachingProgress = -1;
@@ -228,35 +225,26 @@ QCoro::Task<std::optional<QString>> ExportPlayerPageState::tryCached(quint64 gen
     if (file.isEmpty())
         co_return QStringLiteral("Failed to cache export locally");
     if (auto failure = co_await openLocal(file)) {
-        if (current(alive, generation))
+        if (load.current())
             ExportPlaybackWarmup::forget(m_exportId);
         co_return failure;
     }
-    if (current(alive, generation)) {
-        m_source = file;
-        m_sourceLabel = QStringLiteral("Cached local file");
-        m_loading = false;
-        Q_EMIT changed();
-    }
+    if (load.current())
+        played(file, QStringLiteral("Cached local file"));
     co_return std::nullopt;
 }
 
-QCoro::Task<std::optional<QString>> ExportPlayerPageState::tryRemote(quint64 generation,
+QCoro::Task<std::optional<QString>> ExportPlayerPageState::tryRemote(LoadTicket load,
     std::shared_ptr<FrigateApiClient> client)
 {
-    const auto alive = m_alive;
     QString last = QStringLiteral("no playable address");
     for (const auto &candidate : ExportRecords::playbackCandidates(client.get(), m_exportId, m_record)) {
-        if (!current(alive, generation))
+        if (!load.current())
             co_return std::nullopt;
         const auto failure = co_await openRemote(client, candidate.url);
         if (!failure) {
-            if (current(alive, generation)) {
-                m_source = candidate.url;
-                m_sourceLabel = candidate.label;
-                m_loading = false;
-                Q_EMIT changed();
-            }
+            if (load.current())
+                played(candidate.url, candidate.label);
             co_return std::nullopt;
         }
         last = *failure;
@@ -299,16 +287,16 @@ void ExportPlayerPageState::saveToLocal()
 
 QCoro::Task<> ExportPlayerPageState::runSave()
 {
-    auto alive = m_alive;
+    const auto life = lifeTicket();
     const QString source = m_source;
-    const auto client = m_services ? m_services->apiClient() : nullptr;
+    const auto client = apiClient();
     m_saving = true;
     m_savingProgress = 0;
     Q_EMIT changed();
     const auto path = co_await DownloadService::reserveFilePath(suggestFileName(m_record, m_exportId));
     std::optional<QString> failure;
     QString target;
-    if (!*alive)
+    if (!life.current())
         co_return;
     if (!path) {
         failure = path.error().toString();
@@ -321,27 +309,28 @@ QCoro::Task<> ExportPlayerPageState::runSave()
         target = **path;
         if (source.startsWith(QLatin1String("http"))) {
             QPointer<ExportPlayerPageState> self(this);
-            const ExportPlaybackWarmup::DownloadLimits limits { 120000, 1200000 };
-            std::function<void(double)> progress = [self](double p) {
+            VideoDownload::Options options;
+            options.idleLimitMs = kSaveIdleLimitMs;
+            options.progress = [self](double p) {
                 if (self) {
                     self->m_savingProgress = p;
                     Q_EMIT self->changed();
                 }
             };
-            failure = co_await ExportPlaybackWarmup::downloadToPath(client, source, target, limits, progress);
+            failure = co_await VideoDownload::saveTo(client.get(), source, target, this, options);
         } else {
             QFile::remove(target);
             if (!QFile::copy(source, target))
                 failure = QStringLiteral("copy failed");
-            else if (*alive) {
+            else if (life.current()) {
                 m_savingProgress = 1;
                 Q_EMIT changed();
             }
         }
     }
-    if (!*alive)
+    if (!life.current())
         co_return;
-    Q_EMIT message(failure ? QStringLiteral("Save failed: ") + *failure : QStringLiteral("Saved to ") + target);
+    showMessage(failure ? QStringLiteral("Save failed: ") + *failure : QStringLiteral("Saved to ") + target);
     m_saving = false;
     m_savingProgress = -1;
     Q_EMIT changed();

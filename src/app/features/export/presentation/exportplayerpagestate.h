@@ -1,12 +1,11 @@
 #pragma once
 
-#include "appservices.h"
 #include "mpvcontroller.h"
+#include "pagestate.h"
 
 #include <QCoroTask>
 #include <QJsonObject>
 #include <QObject>
-#include <QPointer>
 #include <QtQml/qqmlregistration.h>
 
 #include <memory>
@@ -14,21 +13,18 @@
 
 /// Backs ExportPlayerPage: the export's record, where it plays from (the cached copy, the cache
 /// filled now, or the first remote address that becomes usable), the caching and saving progress
-/// and the error. Loads carry a generation: only the latest may change the state.
-class ExportPlayerPageState : public QObject
+/// and the error. Only the newest load may change the state; the page's requests end with it.
+class ExportPlayerPageState : public PageState
 {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(AppServices *services READ services WRITE setServices NOTIFY servicesChanged REQUIRED)
-    Q_PROPERTY(QString exportId READ exportId WRITE setExportId NOTIFY servicesChanged FINAL)
+    Q_PROPERTY(QString exportId READ exportId WRITE setExportId NOTIFY exportIdChanged FINAL)
     Q_PROPERTY(MpvController *controller READ controller CONSTANT FINAL)
     Q_PROPERTY(QString title READ title NOTIFY changed FINAL)
     Q_PROPERTY(QString camera READ camera NOTIFY changed FINAL)
     Q_PROPERTY(QString videoPath READ videoPath NOTIFY changed FINAL)
     Q_PROPERTY(QString source READ source NOTIFY changed FINAL)
     Q_PROPERTY(QString sourceLabel READ sourceLabel NOTIFY changed FINAL)
-    Q_PROPERTY(QString errorText READ errorText NOTIFY changed FINAL)
-    Q_PROPERTY(bool loading READ loading NOTIFY changed FINAL)
     Q_PROPERTY(bool caching READ caching NOTIFY changed FINAL)
     /// 0..1, negative while unknown.
     Q_PROPERTY(double cachingProgress READ cachingProgress NOTIFY changed FINAL)
@@ -38,12 +34,12 @@ class ExportPlayerPageState : public QObject
 public:
     static constexpr int kLocalOpenMs = 10000;
     static constexpr int kRemoteReadyMs = 6000;
+    /// A save whose answer pauses longer than this fails.
+    static constexpr int kSaveIdleLimitMs = 120000;
 
     explicit ExportPlayerPageState(QObject *parent = nullptr);
     ~ExportPlayerPageState() override;
 
-    AppServices *services() const { return m_services; }
-    void setServices(AppServices *services);
     QString exportId() const { return m_exportId; }
     void setExportId(const QString &id);
     MpvController *controller() const { return m_player; }
@@ -52,8 +48,6 @@ public:
     QString videoPath() const;
     QString source() const { return m_source; }
     QString sourceLabel() const { return m_sourceLabel; }
-    QString errorText() const { return m_error; }
-    bool loading() const { return m_loading; }
     bool caching() const { return m_caching; }
     double cachingProgress() const { return m_cachingProgress; }
     bool saving() const { return m_saving; }
@@ -68,36 +62,26 @@ public:
     static bool preferLocalFirst(const FrigateServerConfig &config);
 
 Q_SIGNALS:
-    void servicesChanged();
+    void exportIdChanged();
     void changed();
-    /// A transient message to show.
-    void message(const QString &text);
 
 private:
-    QCoro::Task<> runLoad(quint64 generation);
-    QCoro::Task<std::optional<QString>> tryCached(quint64 generation, std::shared_ptr<FrigateApiClient> client);
-    QCoro::Task<std::optional<QString>> tryRemote(quint64 generation, std::shared_ptr<FrigateApiClient> client);
+    QCoro::Task<> runLoad(LoadTicket load);
+    QCoro::Task<std::optional<QString>> tryCached(LoadTicket load, std::shared_ptr<FrigateApiClient> client);
+    QCoro::Task<std::optional<QString>> tryRemote(LoadTicket load, std::shared_ptr<FrigateApiClient> client);
     QCoro::Task<std::optional<QString>> openLocal(QString file);
     QCoro::Task<std::optional<QString>> openRemote(std::shared_ptr<FrigateApiClient> client, QString url);
     QCoro::Task<> runSave();
-    // Coroutines hold their own copy of `alive`: once the page is gone, nothing of it is read.
-    bool current(const std::shared_ptr<bool> &alive, quint64 generation) const
-    {
-        return *alive && generation == m_generation;
-    }
+    /// Playing from `source` (labelled `label`): the load has ended.
+    void played(const QString &source, const QString &label);
 
-    QPointer<AppServices> m_services;
     QString m_exportId;
     MpvController *m_player;
     QJsonObject m_record;
     QString m_source;
     QString m_sourceLabel;
-    QString m_error;
-    bool m_loading = true;
     bool m_caching = false;
     double m_cachingProgress = -1;
     bool m_saving = false;
     double m_savingProgress = -1;
-    quint64 m_generation = 0;
-    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };

@@ -1,8 +1,9 @@
 #include "exportspagestate.h"
 
 #include "exportcaches.h"
+#include "exportsapi.h"
+#include "exportstate.h"
 #include "frigateapiclient.h"
-#include "httpconnection.h"
 #include "jsonvalues.h"
 #include "log.h"
 
@@ -17,21 +18,10 @@ namespace
 {
 const QString kAccountKey = QStringLiteral("exports.account");
 
-QList<QJsonObject> &kept()
-{
-    static QList<QJsonObject> items;
-    return items;
-}
-
 QString accountOf(const FrigateServerConfig &c)
 {
     return c.httpBase.trimmed() + QLatin1Char('|') + c.httpsBase.trimmed() + QLatin1Char('|')
         + c.username.value_or(QString()).trimmed();
-}
-
-QString segment(const QString &id)
-{
-    return QString::fromLatin1(QUrl::toPercentEncoding(id));
 }
 } // namespace
 
@@ -75,60 +65,44 @@ QHash<int, QByteArray> ExportRowsModel::roleNames() const
 
 void ExportRowsModel::setRows(QList<Row> rows)
 {
-    // A refresh that changes nothing keeps the delegates (and the scroll position).
-    if (rows == m_rows)
-        return;
-    beginResetModel();
-    m_rows = std::move(rows);
-    endResetModel();
+    updateKeyed(m_rows, std::move(rows), [](const Row &row) {
+        return row.exportId;
+    });
 }
 
 ExportsPageState::ExportsPageState(QObject *parent)
-    : QObject(parent)
+    : PageState(parent)
     , m_rows(new ExportRowsModel(this))
 {
-    m_items = kept();
     m_burst.setInterval(2000);
     connect(&m_burst, &QTimer::timeout, this, [this] {
         runBurstTick();
     });
+    connect(this, &PageState::servicesChanged, this, &ExportsPageState::followServices);
     rebuild();
 }
 
-ExportsPageState::~ExportsPageState()
-{
-    *m_alive = false;
-}
+ExportsPageState::~ExportsPageState() = default;
 
-void ExportsPageState::setServices(AppServices *services)
+void ExportsPageState::followServices()
 {
-    if (m_services == services)
-        return;
-    if (m_services)
-        disconnect(m_services, nullptr, this, nullptr);
-    m_services = services;
-    if (m_services) {
-        connect(m_services, &AppServices::apiClientChanged, this, [this] {
-            noteAccount();
-        });
+    disconnect(m_clientChanges);
+    if (auto *s = services()) {
+        m_clientChanges = connect(s, &AppServices::apiClientChanged, this, &ExportsPageState::noteAccount);
+        noteAccount();
+        // The first frame shows the previous visit's list.
+        setItems(ExportState::of(s)->lastItems());
     }
-    noteAccount();
-    Q_EMIT servicesChanged();
 }
 
-std::shared_ptr<FrigateApiClient> ExportsPageState::client() const
+void ExportsPageState::keep(const QList<QJsonObject> &items)
 {
-    return m_services ? m_services->apiClient() : nullptr;
-}
-
-QList<QJsonObject> ExportsPageState::lastItems()
-{
-    return kept();
+    if (auto *s = services())
+        ExportState::of(s)->setLastItems(items);
 }
 
 void ExportsPageState::clearAccountData()
 {
-    kept().clear();
     ExportThumbCache::clearAll();
     ExportPlaybackWarmup::clearAll();
     QSettings().remove(kOverridesKey);
@@ -136,7 +110,7 @@ void ExportsPageState::clearAccountData()
 
 void ExportsPageState::noteAccount()
 {
-    const auto c = client();
+    const auto c = apiClient();
     if (!c)
         return;
     const QString account = accountOf(c->config());
@@ -147,6 +121,7 @@ void ExportsPageState::noteAccount()
     if (!previous.isEmpty()) {
         Log::d(lcFiles, QStringLiteral("another account: the previous one's exports are forgotten"));
         clearAccountData();
+        keep({});
         m_items.clear();
         m_overrides.clear();
         rebuild();
@@ -159,11 +134,11 @@ void ExportsPageState::start()
     loadOverrides();
     ExportThumbCache::dir();
     m_refreshSerial++; // nothing older than the start may replace what it loads
-    [](ExportsPageState *self, std::shared_ptr<bool> alive) -> QCoro::Task<> {
+    [](ExportsPageState *self, LoadTicket life) -> QCoro::Task<> {
         co_await self->runRefresh(true);
-        if (*alive)
+        if (life.current())
             self->startBurst();
-    }(this, m_alive);
+    }(this, lifeTicket());
 }
 
 void ExportsPageState::loadOverrides()
@@ -194,61 +169,36 @@ void ExportsPageState::refresh(bool silent)
 
 void ExportsPageState::refreshAndBurst()
 {
-    [](ExportsPageState *self, std::shared_ptr<bool> alive) -> QCoro::Task<> {
+    [](ExportsPageState *self, LoadTicket life) -> QCoro::Task<> {
         co_await self->runRefresh(false);
-        if (*alive)
+        if (life.current())
             self->startBurst();
-    }(this, m_alive);
+    }(this, lifeTicket());
 }
 
 QCoro::Task<> ExportsPageState::runRefresh(bool silent)
 {
-    auto alive = m_alive;
-    auto barrier = m_deleteBarrier;
+    const auto life = lifeTicket();
     const quint64 serial = ++m_refreshSerial;
-    m_loading++;
-    Q_EMIT loadingChanged();
-    if (!silent && !m_error.isEmpty()) {
-        m_error.clear();
-        Q_EMIT errorTextChanged();
-    }
-    const auto c = client();
-    std::optional<QList<QJsonObject>> list;
-    QString failure = QStringLiteral("Exception: no server configured");
-    if (c) {
-        for (const char *path : { "/api/exports", "/exports" }) {
-            HttpRequest request;
-            request.path = QLatin1String(path);
-            const HttpResult result = co_await c->requestWithAutoLogin(request);
-            if (result) {
-                list = ExportRecords::parseList(result->data);
-                break;
-            }
-            failure = result.error().toString();
-        }
-    }
-    if (!*alive) {
-        if (list && serial > *barrier)
-            kept() = *list;
+    ++m_loads;
+    setLoading(true);
+    if (!silent)
+        setErrorText({});
+    const auto list = co_await call(&ExportsApi::list);
+    if (!life.current())
         co_return;
-    }
     if (list) {
-        if (serial > *barrier && serial > m_appliedSerial) {
+        if (serial > m_deleteBarrier && serial > m_appliedSerial) {
             m_appliedSerial = serial;
-            kept() = *list;
+            keep(*list);
             setItems(*list);
             prewarm(*list);
         }
-        if (!m_error.isEmpty()) {
-            m_error.clear();
-            Q_EMIT errorTextChanged();
-        }
-    } else if (m_error != failure) {
-        m_error = failure;
-        Q_EMIT errorTextChanged();
+        setErrorText({});
+    } else {
+        setErrorText(list.error().toString());
     }
-    m_loading--;
-    Q_EMIT loadingChanged();
+    setLoading(--m_loads > 0);
     Q_EMIT refreshFinished();
 }
 
@@ -324,22 +274,19 @@ void ExportsPageState::setSort(Sort sort)
 
 void ExportsPageState::prewarm(const QList<QJsonObject> &list)
 {
-    const auto c = client();
+    const auto c = apiClient();
     for (qsizetype i = 0; i < list.size() && i < kThumbsAhead; ++i) {
         const QString key = ExportThumbCache::keyOf(list.at(i));
         if (key.isEmpty() || m_thumbIds.contains(key) || ExportThumbCache::memGet(key))
             continue;
         m_thumbIds.insert(key);
-        [](ExportsPageState *self,
-            std::shared_ptr<bool> alive,
-            QFuture<QByteArray> load,
-            QString key) -> QCoro::Task<> {
+        [](ExportsPageState *self, LoadTicket life, QFuture<QByteArray> load, QString key) -> QCoro::Task<> {
             co_await load;
-            if (*alive) {
+            if (life.current()) {
                 self->m_thumbIds.remove(key);
                 // Rows look the new picture up themselves (the thumbnail item); nothing to rebuild.
             }
-        }(this, m_alive, ExportThumbCache::prewarm(c, list.at(i)), key);
+        }(this, lifeTicket(), ExportThumbCache::prewarm(c, list.at(i)), key);
     }
     for (qsizetype i = 0; i < list.size() && i < kVideosAhead; ++i)
         prewarmPlayback(list.at(i));
@@ -351,11 +298,11 @@ void ExportsPageState::prewarmPlayback(const QJsonObject &record)
     if (id.isEmpty() || m_playbackIds.contains(id))
         return;
     m_playbackIds.insert(id);
-    [](ExportsPageState *self, std::shared_ptr<bool> alive, QFuture<QString> load, QString id) -> QCoro::Task<> {
+    [](ExportsPageState *self, LoadTicket life, QFuture<QString> load, QString id) -> QCoro::Task<> {
         co_await load;
-        if (*alive)
+        if (life.current())
             self->m_playbackIds.remove(id);
-    }(this, m_alive, ExportPlaybackWarmup::prewarm(client(), id, record, {}), id);
+    }(this, lifeTicket(), ExportPlaybackWarmup::prewarm(apiClient(), id, record, {}), id);
 }
 
 QJsonObject ExportsPageState::recordOf(const QString &id) const
@@ -379,12 +326,16 @@ void ExportsPageState::deleteExport(const QString &id)
 {
     if (id.trimmed().isEmpty())
         return;
+    if (const auto refused = ExportsApi::checkId(id.trimmed())) {
+        showMessage(QStringLiteral("Delete failed: ") + refused->toString());
+        return;
+    }
     runDelete(id.trimmed());
 }
 
 QCoro::Task<> ExportsPageState::runDelete(QString id)
 {
-    auto alive = m_alive;
+    const auto life = lifeTicket();
     const QList<QJsonObject> before = m_items;
     QList<QJsonObject> after;
     for (const QJsonObject &r : before) {
@@ -392,46 +343,22 @@ QCoro::Task<> ExportsPageState::runDelete(QString id)
             after << r;
     }
     // Answers of refreshes that started before this point may still list the row.
-    *m_deleteBarrier = m_refreshSerial;
+    m_deleteBarrier = m_refreshSerial;
     setItems(after);
-    kept() = after;
+    keep(after);
 
-    const auto c = client();
-    QString failure = QStringLiteral("no server configured");
-    bool done = false;
-    if (c) {
-        for (const char *prefix : { "/api/export/", "/api/exports/", "/export/" }) {
-            HttpRequest request;
-            request.method = "DELETE";
-            request.path = QLatin1String(prefix) + segment(id);
-            const HttpResult result = co_await c->requestWithAutoLogin(request);
-            if (!result) {
-                failure = result.error().toString();
-                continue;
-            }
-            // 404: the server no longer has it, which is what was asked.
-            if (result->isSuccess() || result->status == 404) {
-                done = true;
-            } else {
-                failure = FrigateApiClient::asApiException(QStringLiteral("deleteExport"),
-                    *result,
-                    QStringLiteral("HTTP %1").arg(result->status))
-                              .toString();
-            }
-            break;
-        }
-    }
-    if (!*alive)
+    const auto done = co_await call(&ExportsApi::remove, id);
+    if (!life.current())
         co_return;
     if (!done) {
         setItems(before);
-        kept() = before;
-        Q_EMIT message(QStringLiteral("Delete failed: ") + failure);
+        keep(before);
+        showMessage(QStringLiteral("Delete failed: ") + done.error().toString());
         co_return;
     }
     ExportThumbCache::evict(id);
     co_await runRefresh(true);
-    if (*alive)
+    if (life.current())
         startBurst();
 }
 
@@ -451,34 +378,12 @@ void ExportsPageState::renameExport(const QString &id, const QString &name)
 
 QCoro::Task<> ExportsPageState::runRename(QString id, QString name)
 {
-    auto alive = m_alive;
-    const auto c = client();
-    QString failure = QStringLiteral("no server configured");
-    bool done = false;
-    if (c) {
-        for (const char *prefix : { "/api/export/", "/export/" }) {
-            HttpRequest request;
-            request.method = "PATCH";
-            request.path = QLatin1String(prefix) + segment(id) + QStringLiteral("/rename");
-            request.setJson(QJsonObject { { QStringLiteral("name"), name } });
-            const HttpResult result = co_await c->requestWithAutoLogin(request);
-            if (!result) {
-                failure = result.error().toString();
-                continue;
-            }
-            if (result->isSuccess())
-                done = true;
-            else
-                failure = FrigateApiClient::asApiException(QStringLiteral("renameExport"),
-                    *result,
-                    QStringLiteral("HTTP %1").arg(result->status))
-                              .toString();
-            break;
-        }
-    }
-    if (!*alive)
+    const auto life = lifeTicket();
+    const auto done = co_await call(&ExportsApi::rename, id, name);
+    if (!life.current())
         co_return;
     if (!done)
-        Q_EMIT message(QStringLiteral("Rename failed: ") + failure + QStringLiteral(" (using local name only)"));
+        showMessage(
+            QStringLiteral("Rename failed: ") + done.error().toString() + QStringLiteral(" (using local name only)"));
     co_await runRefresh(true);
 }

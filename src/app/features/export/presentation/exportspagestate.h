@@ -1,23 +1,21 @@
 #pragma once
 
-#include "appservices.h"
 #include "exportrecords.h"
+#include "keyedlistmodel.h"
+#include "pagestate.h"
 
 #include <QAbstractListModel>
 #include <QJsonObject>
 #include <QObject>
-#include <QPointer>
 #include <QSet>
 #include <QTimer>
 #include <QtQml/qqmlregistration.h>
 
-#include <functional>
-#include <memory>
-
 class ExportsPageState;
 
-/// The rows the exports list shows, filtered and sorted.
-class ExportRowsModel : public QAbstractListModel
+/// The rows the exports list shows, filtered and sorted, keyed by export id so a refresh changes
+/// them in place.
+class ExportRowsModel : public KeyedListModel
 {
     Q_OBJECT
     QML_ELEMENT
@@ -34,7 +32,7 @@ public:
         QString recordJson;
         bool operator==(const Row &) const = default;
     };
-    using QAbstractListModel::QAbstractListModel;
+    using KeyedListModel::KeyedListModel;
     int rowCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role) const override;
     QHash<int, QByteArray> roleNames() const override;
@@ -47,20 +45,18 @@ private:
 
 /// Backs ExportsPage: the server's exports (the last list shows at once on the next visit), the
 /// camera filter, the search and the sort, local names, the optimistic delete, the rename, the
-/// refresh burst after a change and the ahead-of-time loads of thumbnails and videos.
-class ExportsPageState : public QObject
+/// refresh burst after a change and the ahead-of-time loads of thumbnails and videos. Its requests
+/// belong to the page: when the page goes, they end.
+class ExportsPageState : public PageState
 {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(AppServices *services READ services WRITE setServices NOTIFY servicesChanged REQUIRED)
     Q_PROPERTY(ExportRowsModel *rows READ rows CONSTANT FINAL)
     Q_PROPERTY(QStringList cameraOptions READ cameraOptions NOTIFY rowsChanged FINAL)
     /// "All" or the selected camera.
     Q_PROPERTY(QString cameraText READ cameraText NOTIFY filterChanged FINAL)
     Q_PROPERTY(QString query READ query WRITE setQuery NOTIFY filterChanged FINAL)
     Q_PROPERTY(Sort sort READ sort WRITE setSort NOTIFY filterChanged FINAL)
-    Q_PROPERTY(bool loading READ loading NOTIFY loadingChanged FINAL)
-    Q_PROPERTY(QString errorText READ errorText NOTIFY errorTextChanged FINAL)
     Q_PROPERTY(bool empty READ empty NOTIFY rowsChanged FINAL)
     /// The interval of the refresh burst; tests shorten it.
     Q_PROPERTY(int burstIntervalMs READ burstIntervalMs WRITE setBurstIntervalMs NOTIFY servicesChanged FINAL)
@@ -76,8 +72,6 @@ public:
     explicit ExportsPageState(QObject *parent = nullptr);
     ~ExportsPageState() override;
 
-    AppServices *services() const { return m_services; }
-    void setServices(AppServices *services);
     ExportRowsModel *rows() const { return m_rows; }
     QStringList cameraOptions() const;
     QString cameraText() const { return m_camera.isEmpty() ? QStringLiteral("All") : m_camera; }
@@ -85,8 +79,6 @@ public:
     void setQuery(const QString &query);
     Sort sort() const { return m_sort; }
     void setSort(Sort sort);
-    bool loading() const { return m_loading > 0; }
-    QString errorText() const { return m_error; }
     bool empty() const { return m_rows->rowCount() == 0; }
     int burstIntervalMs() const { return m_burst.interval(); }
     void setBurstIntervalMs(int ms) { m_burst.setInterval(ms); }
@@ -108,20 +100,13 @@ public:
     /// Starts the video download ahead of the player; false when the id is empty.
     Q_INVOKABLE bool prepareOpen(const QString &id);
 
-    /// The list of the last refresh, kept for the process.
-    static QList<QJsonObject> lastItems();
-    /// Another account or server: the kept list, the memory thumbnails, the cached files and the
-    /// local names of the previous one go.
+    /// Another account or server: the memory thumbnails, the cached files and the local names of
+    /// the previous one go (the kept list is the services' ExportState's, which a logout empties).
     static void clearAccountData();
 
 Q_SIGNALS:
-    void servicesChanged();
     void rowsChanged();
     void filterChanged();
-    void loadingChanged();
-    void errorTextChanged();
-    /// A transient message to show.
-    void message(const QString &text);
     void refreshFinished();
 
 private:
@@ -129,7 +114,10 @@ private:
     QCoro::Task<> runDelete(QString id);
     QCoro::Task<> runRename(QString id, QString name);
     QCoro::Task<> runBurstTick();
+    void followServices();
     void noteAccount();
+    /// The list a new page shows at once.
+    void keep(const QList<QJsonObject> &items);
     void loadOverrides();
     void saveOverrides();
     void setItems(QList<QJsonObject> items);
@@ -137,18 +125,14 @@ private:
     void prewarm(const QList<QJsonObject> &list);
     void prewarmPlayback(const QJsonObject &record);
     QJsonObject recordOf(const QString &id) const;
-    std::shared_ptr<FrigateApiClient> client() const;
-    QString text(const char *key) const;
 
-    QPointer<AppServices> m_services;
     ExportRowsModel *m_rows;
     QList<QJsonObject> m_items;
     QMap<QString, QString> m_overrides;
     QString m_camera;
     QString m_query;
     Sort m_sort = Newest;
-    int m_loading = 0;
-    QString m_error;
+    int m_loads = 0; // refreshes running
     QTimer m_burst;
     int m_burstTicks = 0;
     QSet<QString> m_thumbIds;
@@ -157,7 +141,6 @@ private:
     // is newer than the one shown.
     quint64 m_refreshSerial = 0;
     quint64 m_appliedSerial = 0;
-    // Shared with running refreshes, which may end after the page.
-    std::shared_ptr<quint64> m_deleteBarrier = std::make_shared<quint64>(0);
-    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+    quint64 m_deleteBarrier = 0;
+    QMetaObject::Connection m_clientChanges;
 };

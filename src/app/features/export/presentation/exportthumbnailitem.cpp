@@ -12,6 +12,11 @@ ExportThumbnailItem::ExportThumbnailItem(QQuickItem *parent)
     : QQuickPaintedItem(parent)
 {
     setAntialiasing(true);
+    // A picture another load brought in (the page's look-ahead, a later refresh) reaches this row.
+    connect(ExportThumbNotifier::instance(), &ExportThumbNotifier::stored, this, [this](const QString &key) {
+        if (m_status != Ready && !key.isEmpty() && key == m_id.trimmed())
+            look();
+    });
 }
 
 ExportThumbnailItem::~ExportThumbnailItem()
@@ -37,9 +42,12 @@ void ExportThumbnailItem::setRecordJson(const QString &json)
     // Delegates are reused by position: another export starts its own look-up.
     if (id != m_id) {
         m_id = id;
-        m_requested = false;
         m_image = QImage();
+        setStatus(NoThumbnail);
     }
+    // A record that changed (its thumbnail made since) is worth another look unless one is shown.
+    if (m_status != Ready)
+        m_requested = false;
     Q_EMIT recordChanged();
     look();
 }
@@ -81,9 +89,15 @@ void ExportThumbnailItem::look()
     setStatus(Loading);
     [](ExportThumbnailItem *self, std::shared_ptr<bool> alive, QFuture<QByteArray> load, QString key) -> QCoro::Task<> {
         const QByteArray bytes = co_await load;
-        if (*alive && !bytes.isEmpty()
-            && ExportThumbCache::keyOf(QJsonDocument::fromJson(self->m_recordJson.toUtf8()).object()) == key)
+        if (!*alive || ExportThumbCache::keyOf(QJsonDocument::fromJson(self->m_recordJson.toUtf8()).object()) != key)
+            co_return;
+        if (!bytes.isEmpty()) {
             self->show(bytes);
+        } else if (self->m_status == Loading) {
+            // None yet (the export may still be running): the next change of the record looks again.
+            self->m_requested = false;
+            self->setStatus(NoThumbnail);
+        }
     }(this, m_alive, ExportThumbCache::prewarm(m_services->apiClient(), record), key);
 }
 

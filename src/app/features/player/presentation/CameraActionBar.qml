@@ -46,11 +46,14 @@ Item {
     Flow {
         id: flow
 
+        // An x of its own, not an anchor: a dropped anchor would leave the row where it was.
+        x: root.tablet ? 0 : (root.width - flow.width) / 2
         width: root.tablet ? root.width : flow.implicitRowWidth
-        anchors.horizontalCenter: root.tablet ? undefined : root.horizontalCenter
         spacing: root.compact ? Units.spacingXSmall : Units.spacingSmall
         // One centred row, scaled down as a whole when it does not fit (tablets wrap instead).
-        readonly property real implicitRowWidth: 8 * root.buttonWidth + 7 * flow.spacing
+        // Birdseye has no recordings, so one button fewer.
+        readonly property int buttonCount: root.pageState.birdseye ? 7 : 8
+        readonly property real implicitRowWidth: flow.buttonCount * root.buttonWidth + (flow.buttonCount - 1) * flow.spacing
         scale: root.tablet || flow.implicitRowWidth <= root.width ? 1 : root.width / flow.implicitRowWidth
         transformOrigin: Item.Top
 

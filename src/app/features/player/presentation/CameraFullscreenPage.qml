@@ -100,13 +100,12 @@ Page {
             Repeater {
                 model: 7
 
-                delegate: Button {
+                delegate: ChoiceChip {
                     required property int index
 
                     objectName: "fullscreenMode_" + index
                     text: root.modeLabel(index)
-                    checkable: true
-                    checked: root.fullscreenState.currentMode === index
+                    selected: root.fullscreenState.currentMode === index
                     onClicked: {
                         modeSheet.close();
                         root.fullscreenState.chooseMode(index);

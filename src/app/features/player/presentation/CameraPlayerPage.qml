@@ -2,7 +2,7 @@ pragma ComponentBehavior: Bound
 
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Controls.Material
+import QtQuick.Controls.Material as M
 import QtQuick.Layouts
 import App
 
@@ -69,8 +69,8 @@ Page {
     }
 
     header: ToolBar {
-        Material.background: AppTheme.colors.surface
-        Material.elevation: 0
+        M.Material.background: AppTheme.colors.surface
+        M.Material.elevation: 0
 
         RowLayout {
             anchors.fill: parent
@@ -285,13 +285,12 @@ Page {
             Repeater {
                 model: 7
 
-                delegate: Button {
+                delegate: ChoiceChip {
                     required property int index
 
                     objectName: "mode_" + index
                     text: root.modeLabel(index)
-                    checkable: true
-                    checked: root.pageState.currentMode === index
+                    selected: root.pageState.currentMode === index
                     onClicked: {
                         modeSheet.close();
                         root.pageState.chooseMode(root.pageState.currentCamera.id, index);
@@ -324,13 +323,12 @@ Page {
             Repeater {
                 model: root.pageState.layoutCounts()
 
-                delegate: Button {
+                delegate: ChoiceChip {
                     required property int modelData
 
                     objectName: "layout_" + modelData
                     text: root.pageState.layoutLabel(modelData)
-                    checkable: true
-                    checked: root.pageState.layoutCount === modelData
+                    selected: root.pageState.layoutCount === modelData
                     onClicked: root.pickLayout(modelData)
                 }
             }

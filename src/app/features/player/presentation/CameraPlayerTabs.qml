@@ -16,30 +16,27 @@ Item {
 
     signal refreshRequested
 
-    // Each camera gets views of its own: a talk session never carries over to the next camera.
-    function panelProps(): var {
-        return {
-            "camera": root.camera
-        };
-    }
-    function reload() {
-        today.setSource("qrc:/qt/qml/App/TodayPanel.qml", root.panelProps());
-        ptz.setSource("qrc:/qt/qml/App/PtzTab.qml", root.panelProps());
-        if (!root.birdseye)
-            talk.setSource("qrc:/qt/qml/App/TwoWayTalkPanel.qml", root.panelProps());
-        else
+    // The panels stay when the camera changes (a chosen kind, mode or speed is kept) and follow
+    // it; only Birdseye, with nobody to talk to, has no talk panel.
+    function loadTalk() {
+        if (root.birdseye)
             talk.source = "";
+        else if (!talk.item)
+            talk.setSource("qrc:/qt/qml/App/TwoWayTalkPanel.qml", {
+                "camera": root.camera
+            });
     }
-    onCameraChanged: root.reload()
-    onBirdseyeChanged: root.reload()
-    Component.onCompleted: root.reload()
-    // The strip's Refresh button reloads the Today list, whichever kind it shows.
-    function refreshToday() {
-        const panel = today.item as TodayPanel;
-        if (panel)
-            panel.panelState.refresh();
+    onBirdseyeChanged: talkLater.restart()
+    Component.onCompleted: root.loadTalk()
+    onRefreshRequested: today.panelState.refresh()
+
+    // After the current change is through: the camera and the flag change together.
+    Timer {
+        id: talkLater
+
+        interval: 0
+        onTriggered: root.loadTalk()
     }
-    onRefreshRequested: root.refreshToday()
 
     TabBar {
         id: strip
@@ -78,15 +75,15 @@ Item {
         anchors.bottom: parent.bottom
         currentIndex: strip.currentIndex
 
-        Loader {
+        TodayPanel {
             id: today
 
-            objectName: "todayHost"
+            objectName: "todayPanel"
+            camera: root.camera
         }
-        Loader {
-            id: ptz
-
-            objectName: "ptzHost"
+        PtzTab {
+            objectName: "ptzTab"
+            camera: root.camera
         }
         Item {
             Loader {
@@ -95,6 +92,15 @@ Item {
                 objectName: "talkHost"
                 anchors.fill: parent
                 visible: !root.birdseye
+            }
+            // Delayed for the same reason: the Birdseye camera never reaches a panel about to go.
+            Binding {
+                target: talk.item
+                property: "camera"
+                value: root.camera
+                when: talk.item !== null && !root.birdseye
+                delayed: true
+                restoreMode: Binding.RestoreNone
             }
             Pane {
                 objectName: "talkUnavailable"

@@ -11,26 +11,12 @@ Item {
     id: root
 
     required property cameraDeviceEntity camera
+    // Knows from the navigator when another screen lies over the panel's page.
     readonly property TodayPanelState panelState: TodayPanelState {
         services: AppServices
-        localizations: AppLocalizations
         camera: root.camera
-        covered: AppNavigator.depth > root.baseDepth
     }
-    // The stack's depth with the panel's page on top; "covered" while anything is above it.
-    property int baseDepth: 1000000
     readonly property list<url> kindIcons: ["qrc:/qt/qml/App/today_notes.svg", "qrc:/qt/qml/App/today_alert.svg", "qrc:/qt/qml/App/today_eye.svg", "qrc:/qt/qml/App/today_run.svg"]
-
-    function noteBaseDepth() {
-        root.baseDepth = AppNavigator.depth;
-    }
-
-    // The page is still being pushed while the panel completes: note the depth once it is on.
-    Timer {
-        interval: 0
-        running: true
-        onTriggered: root.noteBaseDepth()
-    }
 
     Connections {
         target: root.panelState
@@ -82,14 +68,13 @@ Item {
                 Repeater {
                     model: 4
 
-                    delegate: Button {
+                    delegate: ChoiceChip {
                         id: chip
 
                         required property int index
 
                         objectName: "todayKind" + chip.index
-                        checkable: true
-                        checked: root.panelState.kind === chip.index
+                        selected: root.panelState.kind === chip.index
                         flat: !chip.checked
                         text: root.panelState.kindTitle(chip.index)
                         font.pixelSize: Units.fontSmall
@@ -128,10 +113,11 @@ Item {
                 required property string summary
                 required property string detail
                 required property list<string> candidates
+                required property string itemKey
 
                 width: list.width - list.leftMargin - list.rightMargin
                 padding: Units.spacingCompact
-                onClicked: root.panelState.openRow(row.index)
+                onClicked: root.panelState.openItem(row.itemKey)
 
                 background: Rectangle {
                     radius: Units.radiusLarge

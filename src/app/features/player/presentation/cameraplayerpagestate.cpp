@@ -232,9 +232,12 @@ QString CameraPlayerPageState::layoutLabel(int count) const
     return text(QStringLiteral("cplayer.cells")).arg(count);
 }
 
-QList<int> CameraPlayerPageState::layoutCounts() const
+QVariantList CameraPlayerPageState::layoutCounts() const
 {
-    return QList<int>(std::begin(kLayoutCounts), std::end(kLayoutCounts));
+    QVariantList counts;
+    for (const int count : kLayoutCounts)
+        counts.append(count);
+    return counts;
 }
 
 QString CameraPlayerPageState::viewportKey(const QString &prefix, const QString &cameraId, int mode) const

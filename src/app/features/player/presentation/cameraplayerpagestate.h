@@ -91,7 +91,8 @@ public:
     Q_INVOKABLE int modeOf(const QString &cameraId) const;
     Q_INVOKABLE QString modeLabel(int mode) const;
     Q_INVOKABLE QString layoutLabel(int count) const;
-    Q_INVOKABLE QList<int> layoutCounts() const;
+    /// A plain list: a Repeater shows nothing for a QList<int> model.
+    Q_INVOKABLE QVariantList layoutCounts() const;
     /// "prefix" + camera id + "-" + the mode's name: a new mode gives the camera a new viewport.
     Q_INVOKABLE QString viewportKey(const QString &prefix, const QString &cameraId, int mode) const;
 

@@ -297,6 +297,26 @@ QList<double> markers(const QList<QJsonObject> &events, const Range &window)
     return out;
 }
 
+QList<double> hourTicks(const QDateTime &start)
+{
+    QList<double> out;
+    const qint64 length = start.secsTo(nextDayStart(start));
+    if (length <= 0)
+        return out;
+    // Clock changes move the wall clock by whole hours here, so every local hour starts a whole
+    // number of hours after midnight.
+    for (qint64 s = 0; s <= length; s += 3600)
+        out.append(static_cast<double>(s) / length);
+    if (out.last() < 1)
+        out.append(1);
+    return out;
+}
+
+double noonFraction(const QDateTime &start)
+{
+    return fractionIn({ start, nextDayStart(start) }, QDateTime(start.toLocalTime().date(), QTime(12, 0)));
+}
+
 QString rangeLabel(const QDateTime &start, const QDateTime &end)
 {
     const bool sameDate = start.date() == end.date();

@@ -84,6 +84,12 @@ QList<Segment> segments(const QList<HourItem> &hours, const Range &window);
 /// One mark per event whose start lies in the window.
 QList<double> markers(const QList<QJsonObject> &events, const Range &window);
 
+/// Where each local hour of the day starts, as fractions of the day from its midnight to the next
+/// (both ends included): 25 ticks on most days, 24 on a 23-hour day, 26 on a 25-hour day.
+QList<double> hourTicks(const QDateTime &dayStart);
+/// Where local 12:00 of the day sits, 0..1.
+double noonFraction(const QDateTime &dayStart);
+
 /// "HH:mm - HH:mm" on one date, else "MM-dd HH:mm - MM-dd HH:mm".
 QString rangeLabel(const QDateTime &start, const QDateTime &end);
 } // namespace PlaybackRules

@@ -2,7 +2,7 @@ pragma ComponentBehavior: Bound
 
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Controls.Material
+import QtQuick.Controls.Material as M
 import QtQuick.Layouts
 import App
 
@@ -36,8 +36,8 @@ Page {
     Component.onCompleted: root.pageState.start()
 
     header: ToolBar {
-        Material.background: AppTheme.colors.surface
-        Material.foreground: AppTheme.colors.onSurface
+        M.Material.background: AppTheme.colors.surface
+        M.Material.foreground: AppTheme.colors.onSurface
 
         RowLayout {
             anchors.fill: parent

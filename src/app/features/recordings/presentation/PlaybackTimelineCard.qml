@@ -2,7 +2,7 @@ pragma ComponentBehavior: Bound
 
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Controls.Material
+import QtQuick.Controls.Material as M
 import QtQuick.Layouts
 import App
 
@@ -93,6 +93,8 @@ Rectangle {
             value: root.pageState.dayValue
             segments: root.pageState.daySegments
             markers: root.pageState.dayMarkers
+            hourTicks: root.pageState.dayHourTicks
+            noon: root.pageState.dayNoon
             primaryColor: AppTheme.colors.primary
             gridColor: AppTheme.colors.outline
             cursorTextColor: AppTheme.colors.onPrimary
@@ -185,15 +187,14 @@ Rectangle {
                     spacing: Units.spacingTiny
                     Repeater {
                         model: [60, 300, 600, 1800, 3600]
-                        delegate: Button {
+                        delegate: ChoiceChip {
                             id: jumpChip
 
                             required property int modelData
 
                             objectName: "jump_" + jumpChip.modelData
                             flat: true
-                            checkable: true
-                            checked: root.pageState.jumpWindow === jumpChip.modelData
+                            selected: root.pageState.jumpWindow === jumpChip.modelData
                             text: root.pageState.durationLabel(jumpChip.modelData)
                             onClicked: root.pageState.jumpWindow = jumpChip.modelData
                         }
@@ -212,7 +213,7 @@ Rectangle {
                     spacing: Units.spacingTiny
                     Repeater {
                         model: [7200, 21600, 43200, 86400]
-                        delegate: Button {
+                        delegate: ChoiceChip {
                             id: zoomChip
 
                             required property int modelData
@@ -220,8 +221,7 @@ Rectangle {
 
                             objectName: "zoom_" + zoomChip.modelData
                             flat: true
-                            checkable: true
-                            checked: root.pageState.zoomIndex === zoomChip.index
+                            selected: root.pageState.zoomIndex === zoomChip.index
                             text: root.pageState.durationLabel(zoomChip.modelData)
                             onClicked: root.pageState.zoomIndex = zoomChip.index
                         }

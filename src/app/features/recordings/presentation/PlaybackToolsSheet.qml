@@ -2,7 +2,7 @@ pragma ComponentBehavior: Bound
 
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Controls.Material
+import QtQuick.Controls.Material as M
 import QtQuick.Layouts
 import App
 
@@ -15,7 +15,7 @@ BottomSheet {
 
     title: qsTrId("recordings.tools")
 
-    component SourceChip: Button {
+    component SourceChip: ChoiceChip {
         id: chip
 
         required property int mode
@@ -23,8 +23,7 @@ BottomSheet {
         required property string hintId
 
         objectName: "source_" + chip.mode
-        checkable: true
-        checked: root.pageState.sourceMode === chip.mode
+        selected: root.pageState.sourceMode === chip.mode
         text: qsTrId(chip.labelId)
         ToolTip.visible: chip.hovered
         ToolTip.text: qsTrId(chip.hintId)

@@ -1,10 +1,9 @@
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Controls.Material
 import App
 
-// The video of the range in a 16:9 black box: the start of the range playing in a pill, a
-// play/pause button, and a busy layer while a range opens.
+// The video of the range in a 16:9 black box: the start of the range playing in a pill, the
+// player's controls, and a busy layer while a range opens.
 Rectangle {
     id: root
 
@@ -36,16 +35,11 @@ Rectangle {
             color: CameraPalette.veil
         }
     }
-    RoundButton {
-        objectName: "playPauseButton"
-        anchors.left: parent.left
-        anchors.bottom: parent.bottom
-        anchors.margins: Units.spacingMedium
-        enabled: !root.pageState.opening
-        text: root.pageState.playing ? "❚❚" : "▶"
-        Material.background: CameraPalette.veil
-        Material.foreground: CameraPalette.overVideo
-        onClicked: root.pageState.togglePlayPause()
+    PlayerControls {
+        objectName: "playerControls"
+        anchors.fill: parent
+        player: root.pageState.player
+        busy: root.pageState.opening
     }
     Rectangle {
         objectName: "busyLayer"

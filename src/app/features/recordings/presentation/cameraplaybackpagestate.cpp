@@ -7,6 +7,7 @@
 #include "mpvcontroller.h"
 
 #include <QJsonArray>
+#include <QRegularExpression>
 
 #include <cmath>
 
@@ -39,8 +40,10 @@ CameraPlaybackPageState::CameraPlaybackPageState(QObject *parent)
     , m_eventsModel(new PlaybackRowsModel(this))
     , m_hoursModel(new PlaybackRowsModel(this))
 {
-    m_player = new MpvController(MpvController::Options {}, this);
+    m_player = new MpvController(MpvController::Options { .holdAtEnd = true }, this);
     m_player->setStreamKind(MpvController::Recording);
+    m_player->observeTimeline();
+    connect(m_player, &MpvController::positionChanged, this, &CameraPlaybackPageState::followPlayback);
     connect(m_player, &MpvController::playingChanged, this, &CameraPlaybackPageState::playbackChanged);
     connect(m_player, &MpvController::fileLoadedChanged, this, [this] {
         if (m_opening && m_player->isFileLoaded())
@@ -427,7 +430,13 @@ void CameraPlaybackPageState::openFinished(bool ok, const QString &failure)
         if (!m_playPending) {
             m_player->stop();
             Log::w(lcCamera, QStringLiteral("[CameraPlayback] play failed: ") + failure);
-            Q_EMIT message(text("recordings.playFailed") + failure);
+            // The player's and the relay's words are English and technical: the user reads
+            // the status, or that the recording could not be loaded, in their language.
+            static const QRegularExpression status(QStringLiteral("^HTTP (\\d+)$"));
+            const auto found = status.match(failure.trimmed());
+            Q_EMIT message(text("recordings.playFailed")
+                + (found.hasMatch() ? text("recordings.httpStatus").arg(found.captured(1))
+                                    : text("recordings.loadingFailed")));
         }
     }
     setOpening(false);
@@ -436,6 +445,20 @@ void CameraPlaybackPageState::openFinished(bool ok, const QString &failure)
 }
 
 // --- Timeline -----------------------------------------------------------------------------------
+
+void CameraPlaybackPageState::followPlayback()
+{
+    // Only the file of the range on screen moves the cursor: while a new range loads or opens the
+    // old file may still report, and a gesture owns the cursor until it ends.
+    if (m_dragging || m_opening || loading() || !m_player->isFileLoaded()
+        || m_playingRange != Range { m_rangeStart, m_rangeEnd })
+        return;
+    const QDateTime at = m_playingRange.start.addMSecs(std::llround(m_player->position() * 1000.0));
+    if (m_cursor == at)
+        return;
+    m_cursor = at;
+    Q_EMIT timelineChanged();
+}
 
 QDateTime CameraPlaybackPageState::cursor() const
 {

@@ -24,7 +24,8 @@
 class MpvController;
 
 /// Backs CameraPlaybackPage: the playback range, the events and hourly recordings of that range,
-/// the player of the video card, and the day timeline's cursor, windows and bars. Loads carry a
+/// the player of the video card, and the day timeline's cursor (which follows playback), windows
+/// and bars. Loads carry a
 /// generation so only the newest one lands; a play asked for while an open runs is kept and runs
 /// as soon as that open ends, so the newest range always wins. UI thread only.
 class CameraPlaybackPageState : public QObject
@@ -64,6 +65,8 @@ class CameraPlaybackPageState : public QObject
     Q_PROPERTY(qreal dayValue READ dayValue NOTIFY timelineChanged FINAL)
     Q_PROPERTY(QList<qreal> daySegments READ daySegments NOTIFY timelineChanged FINAL)
     Q_PROPERTY(QList<qreal> dayMarkers READ dayMarkers NOTIFY timelineChanged FINAL)
+    Q_PROPERTY(QList<qreal> dayHourTicks READ dayHourTicks NOTIFY timelineChanged FINAL)
+    Q_PROPERTY(qreal dayNoon READ dayNoon NOTIFY timelineChanged FINAL)
     Q_PROPERTY(qreal detailValue READ detailValue NOTIFY timelineChanged FINAL)
     Q_PROPERTY(QList<qreal> detailSegments READ detailSegments NOTIFY timelineChanged FINAL)
     Q_PROPERTY(QList<qreal> detailMarkers READ detailMarkers NOTIFY timelineChanged FINAL)
@@ -126,6 +129,8 @@ public:
     qreal dayValue() const;
     QList<qreal> daySegments() const;
     QList<qreal> dayMarkers() const;
+    QList<qreal> dayHourTicks() const { return PlaybackRules::hourTicks(dayStart()); }
+    qreal dayNoon() const { return PlaybackRules::noonFraction(dayStart()); }
     qreal detailValue() const;
     QList<qreal> detailSegments() const;
     QList<qreal> detailMarkers() const;
@@ -216,6 +221,8 @@ private:
     QString text(const char *key) const;
     QString cameraName() const;
     void rebuildRows();
+    /// The cursor follows the position of the range that plays.
+    void followPlayback();
 
     QPointer<AppServices> m_services;
     QPointer<AppLocalizations> m_localizations;

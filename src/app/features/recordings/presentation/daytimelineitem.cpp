@@ -7,6 +7,7 @@
 #include <QPainterPath>
 
 #include <algorithm>
+#include <cmath>
 
 DayTimelineItem::DayTimelineItem(QQuickItem *parent)
     : QQuickPaintedItem(parent)
@@ -43,6 +44,22 @@ void DayTimelineItem::setMarkers(const QList<qreal> &markers)
     if (m_markers == markers)
         return;
     m_markers = markers;
+    Q_EMIT appearanceChanged();
+}
+
+void DayTimelineItem::setHourTicks(const QList<qreal> &ticks)
+{
+    if (m_hourTicks == ticks)
+        return;
+    m_hourTicks = ticks;
+    Q_EMIT appearanceChanged();
+}
+
+void DayTimelineItem::setNoon(qreal noon)
+{
+    if (qFuzzyCompare(m_noon + 1, noon + 1))
+        return;
+    m_noon = noon;
     Q_EMIT appearanceChanged();
 }
 
@@ -145,19 +162,29 @@ void DayTimelineItem::paint(QPainter *p)
         p->drawRoundedRect(QRectF(0, t, cursorX, h), h / 2, h / 2);
     }
 
-    // Ticks.
+    // Ticks: the day's real local hours when given, else even steps.
     const QColor tick = tinted(m_grid, 0.92);
-    const int majors = m_compact ? 6 : 24;
-    for (int i = 0; i <= majors; ++i) {
-        const bool strong = m_compact ? (i == 0 || i == majors) : (i == 0 || i == 12 || i == 24);
+    QList<qreal> ticks = m_hourTicks;
+    if (ticks.isEmpty()) {
+        const int steps = m_compact ? 6 : 24;
+        for (int i = 0; i <= steps; ++i)
+            ticks.append(static_cast<qreal>(i) / steps);
+    }
+    qsizetype noonTick = -1;
+    for (qsizetype i = 0; i < ticks.size(); ++i) {
+        if (noonTick < 0 || std::abs(ticks.at(i) - m_noon) < std::abs(ticks.at(noonTick) - m_noon))
+            noonTick = i;
+    }
+    for (qsizetype i = 0; i < ticks.size(); ++i) {
+        const bool strong = i == 0 || i == ticks.size() - 1 || (!m_compact && i == noonTick);
         p->setPen(QPen(tick, strong ? 1.2 : 1));
-        const qreal x = w * i / majors;
+        const qreal x = w * ticks.at(i);
         p->drawLine(QPointF(x, t - (m_compact ? 6 : 10)), QPointF(x, t - 2));
     }
     if (!m_compact) {
         p->setPen(QPen(tinted(m_grid, 0.45), 1));
-        for (int i = 1; i < 48; i += 2) {
-            const qreal x = w * i / 48;
+        for (qsizetype i = 0; i + 1 < ticks.size(); ++i) {
+            const qreal x = w * (ticks.at(i) + ticks.at(i + 1)) / 2;
             p->drawLine(QPointF(x, t - 7), QPointF(x, t - 2));
         }
     }
@@ -174,7 +201,7 @@ void DayTimelineItem::paint(QPainter *p)
     p->drawText(QPointF(w - labelMetrics.horizontalAdvance(m_endLabel), labelBaseline), m_endLabel);
     if (!m_compact) {
         const QString noon = QStringLiteral("12:00");
-        p->drawText(QPointF((w - labelMetrics.horizontalAdvance(noon)) / 2, labelBaseline), noon);
+        p->drawText(QPointF(w * m_noon - labelMetrics.horizontalAdvance(noon) / 2, labelBaseline), noon);
     }
 
     // Recordings.

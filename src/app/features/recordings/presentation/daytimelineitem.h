@@ -17,6 +17,10 @@ class DayTimelineItem : public QQuickPaintedItem
     /// Pairs of start and end fractions, one pair per bar.
     Q_PROPERTY(QList<qreal> segments READ segments WRITE setSegments NOTIFY appearanceChanged FINAL)
     Q_PROPERTY(QList<qreal> markers READ markers WRITE setMarkers NOTIFY appearanceChanged FINAL)
+    /// Where the day's local hours start (a day with a clock change has 23 or 25); empty: the
+    /// strip's six even steps. The "12:00" label sits at `noon`.
+    Q_PROPERTY(QList<qreal> hourTicks READ hourTicks WRITE setHourTicks NOTIFY appearanceChanged FINAL)
+    Q_PROPERTY(qreal noon MEMBER m_noon WRITE setNoon NOTIFY appearanceChanged FINAL)
     Q_PROPERTY(QColor primaryColor MEMBER m_primary WRITE setPrimaryColor NOTIFY appearanceChanged FINAL)
     Q_PROPERTY(QColor gridColor MEMBER m_grid WRITE setGridColor NOTIFY appearanceChanged FINAL)
     Q_PROPERTY(QColor cursorTextColor MEMBER m_cursorText WRITE setCursorTextColor NOTIFY appearanceChanged FINAL)
@@ -42,6 +46,9 @@ public:
     void setSegments(const QList<qreal> &segments);
     QList<qreal> markers() const { return m_markers; }
     void setMarkers(const QList<qreal> &markers);
+    QList<qreal> hourTicks() const { return m_hourTicks; }
+    void setHourTicks(const QList<qreal> &ticks);
+    void setNoon(qreal noon);
     void setPrimaryColor(const QColor &c);
     void setGridColor(const QColor &c);
     void setCursorTextColor(const QColor &c);
@@ -81,6 +88,8 @@ private:
     qreal m_value = 0;
     QList<qreal> m_segments;
     QList<qreal> m_markers;
+    QList<qreal> m_hourTicks;
+    qreal m_noon = 0.5;
     QColor m_primary = Qt::blue;
     QColor m_grid = Qt::gray;
     QColor m_cursorText = Qt::white;

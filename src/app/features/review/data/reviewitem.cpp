@@ -77,18 +77,18 @@ QString severityOrType(const QJsonObject &object)
 
 void collectLabels(const QJsonObject &object, QStringList &out)
 {
-    for (const char *key : { "label", "sub_label", "type" }) {
+    // Not "detections" (the ids of the item's events) nor "type" (an event's kind of data, such as
+    // "object"): neither names what was seen.
+    for (const char *key : { "label", "sub_label" }) {
         const QJsonValue value = object.value(QLatin1String(key));
         if (!isAbsent(value))
             out << ReviewRules::textOf(value);
     }
-    for (const char *key : { "objects", "detections" }) {
-        const QJsonValue value = object.value(QLatin1String(key));
-        if (value.isArray()) {
-            for (const QJsonValue &element : value.toArray()) {
-                if (!isAbsent(element))
-                    out << ReviewRules::textOf(element);
-            }
+    const QJsonValue objects = object.value(QStringLiteral("objects"));
+    if (objects.isArray()) {
+        for (const QJsonValue &element : objects.toArray()) {
+            if (!isAbsent(element))
+                out << ReviewRules::textOf(element);
         }
     }
 }

@@ -1,5 +1,9 @@
 #include "reviewloader.h"
 
+#include "apibodyreaders.h"
+#include "apirequests.h"
+#include "pathsegment.h"
+
 #include <vector>
 
 namespace ReviewLoader
@@ -7,13 +11,22 @@ namespace ReviewLoader
 namespace
 {
     QCoro::Task<HttpResult>
-    get(std::shared_ptr<HttpConnection> connection, QString path, QueryPairs query, RequestScope::Handle scope)
+    get(std::shared_ptr<FrigateApiClient> client, QString path, QueryPairs query, RequestScope::Handle scope)
     {
         HttpRequest request;
         request.path = std::move(path);
         request.query = std::move(query);
         request.scope = std::move(scope);
-        co_return co_await connection->send(std::move(request));
+        co_return co_await client->requestWithAutoLogin(std::move(request));
+    }
+
+    bool isList(const QJsonValue &body)
+    {
+        return body.isArray();
+    }
+    bool isReviewList(const QJsonValue &body)
+    {
+        return body.isArray() || body.toObject().value(QStringLiteral("review")).isArray();
     }
 
     /// Only a 2xx body is read; other answers below 500 (not found, bad query) give nothing.
@@ -32,45 +45,56 @@ std::optional<ApiError> refusal(const HttpResponse &response, const QString &wha
     return std::nullopt;
 }
 
+std::optional<ApiError>
+failureOf(const HttpResponse &response, const QString &what, bool (*readable)(const QJsonValue &))
+{
+    if (auto refused = refusal(response, what))
+        return refused;
+    // A portal's page or a broken body is not an empty day.
+    if (response.isSuccess() && !readable(response.data))
+        return ApiBodyReaders::unreadableAnswer(what, response.status);
+    return std::nullopt;
+}
+
 QCoro::Task<ApiResult<QList<ReviewItem>>>
-fetchEvents(std::shared_ptr<HttpConnection> connection, ReviewQuery query, int limit, RequestScope::Handle scope)
+fetchEvents(std::shared_ptr<FrigateApiClient> client, ReviewQuery query, int limit, RequestScope::Handle scope)
 {
     const auto answer =
-        co_await get(connection, QStringLiteral("/api/events"), ReviewRules::eventsQuery(query, limit), scope);
+        co_await get(client, QStringLiteral("/api/events"), ReviewRules::eventsQuery(query, limit), scope);
     if (!answer)
         co_return answer.error();
-    if (auto refused = refusal(*answer, QStringLiteral("Events")))
-        co_return *refused;
+    if (auto failed = failureOf(*answer, QStringLiteral("Events"), isList))
+        co_return *failed;
     co_return ReviewRules::parseEvents(bodyOf(*answer));
 }
 
 namespace
 {
-    QCoro::Task<ApiResult<QList<ReviewItem>>> fetchReviewOnce(std::shared_ptr<HttpConnection> connection,
+    QCoro::Task<ApiResult<QList<ReviewItem>>> fetchReviewOnce(std::shared_ptr<FrigateApiClient> client,
         ReviewQuery query,
         int limit,
         bool reviewed,
         RequestScope::Handle scope)
     {
-        const auto answer = co_await get(connection,
+        const auto answer = co_await get(client,
             QStringLiteral("/api/review"),
             ReviewRules::reviewQuery(query, limit, reviewed),
             scope);
         if (!answer)
             co_return answer.error();
-        if (auto refused = refusal(*answer, QStringLiteral("Review")))
-            co_return *refused;
+        if (auto failed = failureOf(*answer, QStringLiteral("Review"), isReviewList))
+            co_return *failed;
         co_return ReviewRules::parseReview(bodyOf(*answer));
     }
 } // namespace
 
 QCoro::Task<ApiResult<QList<ReviewItem>>>
-fetchReview(std::shared_ptr<HttpConnection> connection, ReviewQuery query, int limit, RequestScope::Handle scope)
+fetchReview(std::shared_ptr<FrigateApiClient> client, ReviewQuery query, int limit, RequestScope::Handle scope)
 {
     if (!query.showReviewed)
-        co_return co_await fetchReviewOnce(connection, query, limit, false, scope);
-    auto unreviewedTask = fetchReviewOnce(connection, query, limit, false, scope);
-    auto reviewedTask = fetchReviewOnce(connection, query, limit, true, scope);
+        co_return co_await fetchReviewOnce(client, query, limit, false, scope);
+    auto unreviewedTask = fetchReviewOnce(client, query, limit, false, scope);
+    auto reviewedTask = fetchReviewOnce(client, query, limit, true, scope);
     const auto unreviewed = co_await unreviewedTask;
     const auto reviewed = co_await reviewedTask;
     if (!unreviewed)
@@ -80,7 +104,7 @@ fetchReview(std::shared_ptr<HttpConnection> connection, ReviewQuery query, int l
     co_return ReviewRules::mergeReviewAnswers(*unreviewed, *reviewed);
 }
 
-QCoro::Task<ApiResult<QList<ReviewItem>>> fetchMotion(std::shared_ptr<HttpConnection> connection,
+QCoro::Task<ApiResult<QList<ReviewItem>>> fetchMotion(std::shared_ptr<FrigateApiClient> client,
     ReviewQuery query,
     QStringList cameras,
     int limit,
@@ -92,9 +116,10 @@ QCoro::Task<ApiResult<QList<ReviewItem>>> fetchMotion(std::shared_ptr<HttpConnec
     std::vector<QCoro::Task<HttpResult>> pending;
     pending.reserve(cameras.size());
     for (const QString &camera : cameras) {
-        const QString path =
-            QStringLiteral("/api/") + QString::fromUtf8(QUrl::toPercentEncoding(camera)) + QStringLiteral("/histories");
-        pending.push_back(get(connection, path, pairs, scope));
+        const auto name = PathSegment::encode(camera);
+        if (!name)
+            co_return ApiRequests::invalidId({ camera });
+        pending.push_back(get(client, QStringLiteral("/api/") + *name + QStringLiteral("/histories"), pairs, scope));
     }
     QList<QList<ReviewItem>> perCamera;
     std::optional<ApiError> failure;
@@ -106,8 +131,8 @@ QCoro::Task<ApiResult<QList<ReviewItem>>> fetchMotion(std::shared_ptr<HttpConnec
             failure = answer.error();
             continue;
         }
-        if (auto refused = refusal(*answer, QStringLiteral("Motion"))) {
-            failure = refused;
+        if (auto failed = failureOf(*answer, QStringLiteral("Motion"), isList)) {
+            failure = failed;
             continue;
         }
         perCamera << ReviewRules::parseMotion(bodyOf(*answer), cameras[i]);
@@ -117,15 +142,15 @@ QCoro::Task<ApiResult<QList<ReviewItem>>> fetchMotion(std::shared_ptr<HttpConnec
     co_return ReviewRules::mergeMotion(perCamera, limit);
 }
 
-QCoro::Task<ApiResult<Lists>> load(std::shared_ptr<HttpConnection> connection,
+QCoro::Task<ApiResult<Lists>> load(std::shared_ptr<FrigateApiClient> client,
     ReviewQuery query,
     QStringList motionCameras,
     Limits limits,
     RequestScope::Handle scope)
 {
-    auto eventsTask = fetchEvents(connection, query, limits.events, scope);
-    auto reviewTask = fetchReview(connection, query, limits.review, scope);
-    auto motionTask = fetchMotion(connection, query, motionCameras, limits.motion, scope);
+    auto eventsTask = fetchEvents(client, query, limits.events, scope);
+    auto reviewTask = fetchReview(client, query, limits.review, scope);
+    auto motionTask = fetchMotion(client, query, motionCameras, limits.motion, scope);
     auto events = co_await eventsTask;
     auto reviews = co_await reviewTask;
     auto motion = co_await motionTask;

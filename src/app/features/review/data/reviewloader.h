@@ -1,6 +1,7 @@
 #pragma once
 
 #include "apierror.h"
+#include "frigateapiclient.h"
 #include "httpconnection.h"
 #include "requestscope.h"
 #include "reviewitem.h"
@@ -9,9 +10,9 @@
 
 #include <memory>
 
-/// The review list's three requests on the client's own connection (session cookie, no automatic
-/// login). A 2xx answer of another shape, and 404-style answers, give no items; a refusal (401,
-/// 403) fails with its status, like a transport failure.
+/// The review list's three requests, with the client's session rules (a 401 logs in again once and
+/// repeats the request). 404-style answers give no items; a refusal (401, 403) and a 2xx answer
+/// that is not a list fail with a short text and the status, like a transport failure.
 namespace ReviewLoader
 {
 struct Limits {
@@ -30,16 +31,16 @@ struct Lists {
 };
 
 QCoro::Task<ApiResult<QList<ReviewItem>>>
-fetchEvents(std::shared_ptr<HttpConnection> connection, ReviewQuery query, int limit, RequestScope::Handle scope);
+fetchEvents(std::shared_ptr<FrigateApiClient> client, ReviewQuery query, int limit, RequestScope::Handle scope);
 QCoro::Task<ApiResult<QList<ReviewItem>>>
-fetchReview(std::shared_ptr<HttpConnection> connection, ReviewQuery query, int limit, RequestScope::Handle scope);
-QCoro::Task<ApiResult<QList<ReviewItem>>> fetchMotion(std::shared_ptr<HttpConnection> connection,
+fetchReview(std::shared_ptr<FrigateApiClient> client, ReviewQuery query, int limit, RequestScope::Handle scope);
+QCoro::Task<ApiResult<QList<ReviewItem>>> fetchMotion(std::shared_ptr<FrigateApiClient> client,
     ReviewQuery query,
     QStringList cameras,
     int limit,
     RequestScope::Handle scope);
 /// All three at once; any failure fails the load once all have ended.
-QCoro::Task<ApiResult<Lists>> load(std::shared_ptr<HttpConnection> connection,
+QCoro::Task<ApiResult<Lists>> load(std::shared_ptr<FrigateApiClient> client,
     ReviewQuery query,
     QStringList motionCameras,
     Limits limits,
@@ -47,4 +48,7 @@ QCoro::Task<ApiResult<Lists>> load(std::shared_ptr<HttpConnection> connection,
 
 /// The refusal of an answer, or nothing when its body may be read.
 std::optional<ApiError> refusal(const HttpResponse &response, const QString &what);
+/// The refusal, or a 2xx body that `readable` does not accept; nothing otherwise.
+std::optional<ApiError>
+failureOf(const HttpResponse &response, const QString &what, bool (*readable)(const QJsonValue &));
 } // namespace ReviewLoader

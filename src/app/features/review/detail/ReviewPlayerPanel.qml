@@ -2,8 +2,8 @@ import QtQuick
 import QtQuick.Controls
 import App
 
-// The video in a black 16:9 box of at most 320 px: a tap shows or hides the control bar, which
-// fades and slides down a quarter of its height; a veil with a spinner while anything runs.
+// The video in a black 16:9 box of at most 320 px, with the player's controls over it and a veil
+// with a spinner while anything runs.
 Rectangle {
     id: root
 
@@ -19,45 +19,11 @@ Rectangle {
         anchors.fill: parent
         controller: root.pageState.player
     }
-    MouseArea {
-        objectName: "panelTapArea"
+    PlayerControls {
+        objectName: "playerControls"
         anchors.fill: parent
-        onClicked: root.pageState.toggleControls()
-    }
-    ReviewVideoControlBar {
-        id: bar
-
-        objectName: "controlBar"
-        anchors.left: parent.left
-        anchors.right: parent.right
-        y: root.height - bar.height + (root.pageState.controlsVisible ? 0 : bar.height / 4)
-        opacity: root.pageState.controlsVisible ? 1 : 0
-        visible: bar.opacity > 0
-        playing: root.pageState.playing
-        positionText: root.pageState.positionText
-        durationText: root.pageState.durationText
-        canSeek: root.pageState.canSeek
-        maxMs: root.pageState.maxMs
-        valueMs: root.pageState.valueMs
-        fadeStart: root.pageState.barFadeStart
-        fadeMiddle: root.pageState.barFadeMiddle
-        fadeEnd: root.pageState.barFadeEnd
-        foreground: root.pageState.overVideo
-        onTogglePlay: root.pageState.togglePlay()
-        onSeekStart: root.pageState.seekStarted()
-        onSeekChanged: ms => root.pageState.seekMoved(ms)
-        onSeekEnd: ms => root.pageState.seekReleased(ms)
-
-        Behavior on opacity {
-            NumberAnimation {
-                duration: Units.shortDuration
-            }
-        }
-        Behavior on y {
-            NumberAnimation {
-                duration: Units.shortDuration
-            }
-        }
+        player: root.pageState.player
+        busy: root.pageState.opening
     }
     Rectangle {
         objectName: "busyLayer"

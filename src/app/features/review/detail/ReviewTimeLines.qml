@@ -3,16 +3,24 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import App
 
-// The item's start and end (when the server gave numbers) and the id it was opened with.
+// What was seen, and the item's start and end (when the server gave numbers).
 ColumnLayout {
     id: root
 
     required property string startText
     required property string endText
-    required property string reviewId
+    required property string labels
 
     spacing: Units.spacingTiny
 
+    Label {
+        objectName: "labelsLine"
+        Layout.fillWidth: true
+        visible: root.labels !== ""
+        text: root.labels
+        textFormat: Text.PlainText
+        wrapMode: Text.Wrap
+    }
     Label {
         objectName: "startLine"
         visible: root.startText !== ""
@@ -24,13 +32,5 @@ ColumnLayout {
         visible: root.endText !== ""
         text: root.endText
         textFormat: Text.PlainText
-    }
-    Label {
-        objectName: "reviewIdLine"
-        Layout.fillWidth: true
-        text: qsTrId("reviewdetail.reviewIdLabel") + root.reviewId
-        textFormat: Text.PlainText
-        wrapMode: Text.WrapAnywhere
-        font.pixelSize: Units.fontCaption
     }
 }

@@ -1,4 +1,4 @@
-# The review detail player: its state, the player panel with its control bar, the raw JSON card.
+# The review detail player: its state, the player panel, the raw JSON card.
 target_sources(App PRIVATE
     features/review/detail/reviewdetailtexttable.cpp
     features/review/detail/reviewdetailpagestate.h features/review/detail/reviewdetailpagestate.cpp)
@@ -6,7 +6,6 @@ target_sources(App PRIVATE
 target_include_directories(App PUBLIC ${CMAKE_CURRENT_LIST_DIR})
 app_qml_files(review_detail_qml
     features/review/detail/ReviewPlayerPanel.qml
-    features/review/detail/ReviewVideoControlBar.qml
     features/review/detail/ReviewRawJsonCard.qml
     features/review/detail/ReviewErrorCard.qml
     features/review/detail/ReviewActionButton.qml

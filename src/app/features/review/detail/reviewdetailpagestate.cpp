@@ -5,6 +5,7 @@
 #include "log.h"
 #include "mediaurls.h"
 #include "mpvcontroller.h"
+#include "reviewitem.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -47,25 +48,8 @@ ReviewDetailPageState::ReviewDetailPageState(QObject *parent)
     : QObject(parent)
     , m_scope(std::make_unique<RequestScope>())
 {
-    m_player = new MpvController(MpvController::Options {}, this);
+    m_player = new MpvController(MpvController::Options { .holdAtEnd = true }, this);
     m_player->setStreamKind(MpvController::Recording);
-    m_player->observeTimeline();
-    connect(m_player, &MpvController::playingChanged, this, [this] {
-        m_playing = m_player->playing();
-        Q_EMIT controlsChanged();
-        if (m_playing)
-            armAutoHide();
-    });
-    connect(m_player, &MpvController::positionChanged, this, [this] {
-        if (m_seeking)
-            return;
-        m_positionMs = std::llround(m_player->position() * 1000.0);
-        Q_EMIT controlsChanged();
-    });
-    connect(m_player, &MpvController::durationChanged, this, [this] {
-        m_durationMs = std::llround(m_player->duration() * 1000.0);
-        Q_EMIT controlsChanged();
-    });
     connect(m_player, &MpvController::fileLoadedChanged, this, [this] {
         if (m_opening && m_player->isFileLoaded())
             openEnded(true, {});
@@ -79,21 +63,12 @@ ReviewDetailPageState::ReviewDetailPageState(QObject *parent)
         if (m_opening)
             openEnded(false, QStringLiteral("opening timed out"));
     });
-    m_hideTimer.setSingleShot(true);
-    m_hideTimer.setInterval(kHideDelay);
-    connect(&m_hideTimer, &QTimer::timeout, this, [this] {
-        if (m_playing && m_controlsVisible) {
-            m_controlsVisible = false;
-            Q_EMIT controlsChanged();
-        }
-    });
 }
 
 ReviewDetailPageState::~ReviewDetailPageState()
 {
     // Requests still running see the cancelled scope first and touch nothing of this object.
     m_scope.reset();
-    m_hideTimer.stop();
     m_openTimer.stop();
     MpvController::releaseFrom(m_player, this);
     removeLocalFile();
@@ -213,16 +188,6 @@ ReviewDetailPageState::candidates(const FrigateApiClient &client, const QJsonObj
     return out;
 }
 
-QString ReviewDetailPageState::fmtClock(qint64 ms)
-{
-    const qint64 total = std::max<qint64>(0, ms) / 1000;
-    const qint64 h = total / 3600;
-    const qint64 m = total / 60 % 60;
-    const qint64 s = total % 60;
-    const QString mmss = QStringLiteral("%1:%2").arg(m, 2, 10, QLatin1Char('0')).arg(s, 2, 10, QLatin1Char('0'));
-    return h > 0 ? QString::number(h) + QLatin1Char(':') + mmss : mmss;
-}
-
 QString ReviewDetailPageState::fmtDateTime(double epochSeconds)
 {
     return QDateTime::fromMSecsSinceEpoch(std::llround(epochSeconds * 1000.0))
@@ -240,6 +205,11 @@ bool ReviewDetailPageState::isMediaType(const QByteArray &contentType)
 QString ReviewDetailPageState::cameraName() const
 {
     return m_item ? trimmedText(m_item->value(QStringLiteral("camera"))) : QString();
+}
+
+QString ReviewDetailPageState::labelsText() const
+{
+    return m_item ? ReviewRules::labelsOf(*m_item, ReviewSource::Review).join(QStringLiteral(", ")) : QString();
 }
 
 QString ReviewDetailPageState::startText() const
@@ -273,16 +243,6 @@ QString ReviewDetailPageState::rawJson() const
 QString ReviewDetailPageState::clipUrl() const
 {
     return m_currentUrl.isEmpty() ? QString() : MediaUrls::forDisplay(m_currentUrl);
-}
-
-qreal ReviewDetailPageState::maxMs() const
-{
-    return hasDuration() ? static_cast<qreal>(std::max<qint64>(1, m_durationMs)) : 1.0;
-}
-
-qreal ReviewDetailPageState::valueMs() const
-{
-    return std::clamp(static_cast<qreal>(m_positionMs), 0.0, maxMs());
 }
 
 // --- Load and mark viewed ------------------------------------------------------------------------
@@ -431,7 +391,6 @@ void ReviewDetailPageState::openEnded(bool ok, const QString &failure)
             m_currentUrl = m_candidates.at(m_candidateIndex);
         else
             m_currentUrl = m_candidates.value(0);
-        m_controlsVisible = true;
     } else {
         m_lastFailure = failure;
         if (!m_openingLocal && m_candidateIndex < m_candidates.size()) {
@@ -450,7 +409,6 @@ void ReviewDetailPageState::openEnded(bool ok, const QString &failure)
     }
     m_opening = false;
     Q_EMIT stateChanged();
-    Q_EMIT controlsChanged();
 }
 
 QCoro::Task<ApiResult<QByteArray>> ReviewDetailPageState::fetchMedia(std::shared_ptr<FrigateApiClient> client,
@@ -509,58 +467,6 @@ QCoro::Task<ApiResult<QString>> ReviewDetailPageState::downloadPlayable(std::sha
             kTag + QStringLiteral("download candidate failed: %1 ; %2").arg(MediaUrls::forDisplay(url), last));
     }
     co_return ApiError { ApiError::Kind::Unknown, 0, QStringLiteral("download playable file failed: ") + last, {} };
-}
-
-// --- Controls ------------------------------------------------------------------------------------
-
-void ReviewDetailPageState::armAutoHide()
-{
-    m_hideTimer.start();
-}
-
-void ReviewDetailPageState::toggleControls()
-{
-    m_controlsVisible = !m_controlsVisible;
-    Q_EMIT controlsChanged();
-    if (m_controlsVisible && m_playing)
-        armAutoHide();
-}
-
-void ReviewDetailPageState::togglePlay()
-{
-    if (m_opening)
-        return;
-    m_player->setPaused(m_playing);
-    if (m_playing) {
-        m_hideTimer.stop();
-        m_controlsVisible = true;
-    } else {
-        m_controlsVisible = true;
-        armAutoHide();
-    }
-    Q_EMIT controlsChanged();
-}
-
-void ReviewDetailPageState::seekStarted()
-{
-    m_hideTimer.stop();
-    m_seeking = true;
-}
-
-void ReviewDetailPageState::seekMoved(qreal ms)
-{
-    m_positionMs = std::llround(ms);
-    Q_EMIT controlsChanged();
-}
-
-void ReviewDetailPageState::seekReleased(qreal ms)
-{
-    m_positionMs = std::llround(ms);
-    m_player->seekTo(static_cast<double>(m_positionMs) / 1000.0);
-    m_seeking = false;
-    Q_EMIT controlsChanged();
-    if (m_playing)
-        armAutoHide();
 }
 
 // --- Save and export -----------------------------------------------------------------------------
@@ -669,8 +575,6 @@ QCoro::Task<> ReviewDetailPageState::runExport()
         const QString serverMessage = trimmedText(answer->value(QStringLiteral("message")));
         if (!serverMessage.isEmpty())
             Q_EMIT message(serverMessage);
-        else if (!id.isEmpty())
-            Q_EMIT message(text("reviewdetail.exportStartedBefore") + id + text("reviewdetail.exportStartedAfter"));
         else
             Q_EMIT message(text("reviewdetail.exportStarted"));
     } else {

@@ -40,6 +40,7 @@ class ReviewDetailPageState : public QObject
     Q_PROPERTY(QString error READ error NOTIFY stateChanged FINAL)
     Q_PROPERTY(bool hasItem READ hasItem NOTIFY stateChanged FINAL)
     Q_PROPERTY(QString cameraName READ cameraName NOTIFY stateChanged FINAL)
+    Q_PROPERTY(QString labelsText READ labelsText NOTIFY stateChanged FINAL)
     Q_PROPERTY(QString startText READ startText NOTIFY stateChanged FINAL)
     Q_PROPERTY(QString endText READ endText NOTIFY stateChanged FINAL)
     Q_PROPERTY(QString rawJson READ rawJson NOTIFY stateChanged FINAL)
@@ -54,30 +55,17 @@ class ReviewDetailPageState : public QObject
     Q_PROPERTY(bool canSave READ canSave NOTIFY stateChanged FINAL)
     Q_PROPERTY(bool canExport READ canExport NOTIFY stateChanged FINAL)
 
-    Q_PROPERTY(bool controlsVisible READ controlsVisible NOTIFY controlsChanged FINAL)
-    Q_PROPERTY(bool playing READ playing NOTIFY controlsChanged FINAL)
-    Q_PROPERTY(QString positionText READ positionText NOTIFY controlsChanged FINAL)
-    Q_PROPERTY(QString durationText READ durationText NOTIFY controlsChanged FINAL)
-    Q_PROPERTY(bool canSeek READ canSeek NOTIFY controlsChanged FINAL)
-    Q_PROPERTY(qreal maxMs READ maxMs NOTIFY controlsChanged FINAL)
-    Q_PROPERTY(qreal valueMs READ valueMs NOTIFY controlsChanged FINAL)
-
     // Colours over the video, the same in both themes: the picture decides what stays legible.
     Q_PROPERTY(int panelMaxHeight READ panelMaxHeight CONSTANT FINAL)
     Q_PROPERTY(int errorMaxWidth READ errorMaxWidth CONSTANT FINAL)
     Q_PROPERTY(QColor videoBackdrop READ videoBackdrop CONSTANT FINAL)
-    Q_PROPERTY(QColor overVideo READ overVideo CONSTANT FINAL)
     Q_PROPERTY(QColor busyVeil READ busyVeil CONSTANT FINAL)
-    Q_PROPERTY(QColor barFadeStart READ barFadeStart CONSTANT FINAL)
-    Q_PROPERTY(QColor barFadeMiddle READ barFadeMiddle CONSTANT FINAL)
-    Q_PROPERTY(QColor barFadeEnd READ barFadeEnd CONSTANT FINAL)
 
 public:
     /// What the page body shows.
     enum Body { Loading, Error, Wide, Narrow };
     Q_ENUM(Body)
 
-    static constexpr std::chrono::milliseconds kHideDelay { 2000 };
     static constexpr std::chrono::milliseconds kOpenTimeLimit { 20000 };
 
     /// Whole seconds of a range.
@@ -100,16 +88,14 @@ public:
     static int panelMaxHeight() { return 320; }
     static int errorMaxWidth() { return 720; }
     static QColor videoBackdrop() { return QColor::fromRgba(0xFF000000); }
-    static QColor overVideo() { return QColor::fromRgba(0xFFFFFFFF); }
     static QColor busyVeil() { return QColor::fromRgba(0x33000000); }
-    static QColor barFadeStart() { return QColor::fromRgba(0x00000000); }
-    static QColor barFadeMiddle() { return QColor::fromRgba(0x8C000000); }
-    static QColor barFadeEnd() { return QColor::fromRgba(0xB8000000); }
 
     bool loading() const { return m_loading; }
     QString error() const { return m_error; }
     bool hasItem() const { return m_item.has_value(); }
     QString cameraName() const;
+    /// What was seen ("person, car"): the item's labels and objects, never its event ids.
+    QString labelsText() const;
     QString startText() const;
     QString endText() const;
     QString rawJson() const;
@@ -123,21 +109,8 @@ public:
     bool canSave() const { return !m_saving && !m_currentUrl.isEmpty(); }
     bool canExport() const { return !m_exporting && m_item.has_value(); }
 
-    bool controlsVisible() const { return m_controlsVisible; }
-    bool playing() const { return m_playing; }
-    QString positionText() const { return fmtClock(m_positionMs); }
-    QString durationText() const { return fmtClock(hasDuration() ? m_durationMs : 0); }
-    bool canSeek() const { return hasDuration(); }
-    qreal maxMs() const;
-    qreal valueMs() const;
-
     /// Loads the item (the page calls it once it is shown; Refresh and Retry again).
     Q_INVOKABLE void load();
-    Q_INVOKABLE void toggleControls();
-    Q_INVOKABLE void togglePlay();
-    Q_INVOKABLE void seekStarted();
-    Q_INVOKABLE void seekMoved(qreal ms);
-    Q_INVOKABLE void seekReleased(qreal ms);
     Q_INVOKABLE void save();
     Q_INVOKABLE void exportToServer();
     /// The two-column layout from this window width on.
@@ -151,8 +124,6 @@ public:
     /// The export range: the item's own seconds, at least one.
     static Range exportRange(double start, double end);
     static QStringList candidates(const FrigateApiClient &client, const QJsonObject &item, const QString &reviewId);
-    /// MM:SS below an hour, then H:MM:SS.
-    static QString fmtClock(qint64 ms);
     static QString fmtDateTime(double epochSeconds);
     /// Whether an answer's type is a video file.
     static bool isMediaType(const QByteArray &contentType);
@@ -166,7 +137,6 @@ public:
 Q_SIGNALS:
     void servicesChanged();
     void stateChanged();
-    void controlsChanged();
     /// A transient message for the page's snack bar.
     void message(const QString &text);
     /// A load ended (with the item or with an error).
@@ -182,8 +152,6 @@ private:
     QCoro::Task<> runExport();
     void openCandidate();
     void openEnded(bool ok, const QString &failure);
-    void armAutoHide();
-    bool hasDuration() const { return m_durationMs >= 1; }
     QString text(const char *key) const;
     void removeLocalFile();
 
@@ -213,11 +181,4 @@ private:
     QString m_lastFailure;
     QTimer m_openTimer;
     std::chrono::milliseconds m_openLimit = kOpenTimeLimit;
-
-    bool m_controlsVisible = true;
-    QTimer m_hideTimer;
-    bool m_playing = false;
-    qint64 m_positionMs = 0;
-    qint64 m_durationMs = 0;
-    bool m_seeking = false;
 };

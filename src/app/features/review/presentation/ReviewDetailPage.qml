@@ -1,6 +1,6 @@
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Controls.Material
+import QtQuick.Controls.Material as M
 import QtQuick.Layouts
 import App
 
@@ -46,8 +46,8 @@ Page {
     }
 
     header: ToolBar {
-        Material.background: AppTheme.colors.surface
-        Material.elevation: 0
+        M.Material.background: AppTheme.colors.surface
+        M.Material.elevation: 0
 
         RowLayout {
             anchors.fill: parent
@@ -184,15 +184,15 @@ Page {
                             enabled: root.pageState.canExport
                             running: root.pageState.exporting
                             iconSource: "qrc:/qt/qml/App/reviewdetail_upload.svg"
-                            Material.background: AppTheme.colors.secondaryContainer
-                            Material.foreground: AppTheme.colors.onSecondaryContainer
+                            M.Material.background: AppTheme.colors.secondaryContainer
+                            M.Material.foreground: AppTheme.colors.onSecondaryContainer
                             onClicked: root.pageState.exportToServer()
                         }
                         ReviewTimeLines {
                             Layout.fillWidth: true
                             startText: root.pageState.startText
                             endText: root.pageState.endText
-                            reviewId: root.reviewId
+                            labels: root.pageState.labelsText
                         }
                     }
                 }
@@ -249,8 +249,8 @@ Page {
                     enabled: root.pageState.canExport
                     running: root.pageState.exporting
                     iconSource: "qrc:/qt/qml/App/reviewdetail_upload.svg"
-                    Material.background: AppTheme.colors.secondaryContainer
-                    Material.foreground: AppTheme.colors.onSecondaryContainer
+                    M.Material.background: AppTheme.colors.secondaryContainer
+                    M.Material.foreground: AppTheme.colors.onSecondaryContainer
                     onClicked: root.pageState.exportToServer()
                 }
             }
@@ -277,7 +277,7 @@ Page {
                     anchors.right: parent.right
                     startText: root.pageState.startText
                     endText: root.pageState.endText
-                    reviewId: root.reviewId
+                    labels: root.pageState.labelsText
                 }
             }
             ReviewRawJsonCard {

@@ -2,7 +2,7 @@ pragma ComponentBehavior: Bound
 
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Controls.Material
+import QtQuick.Controls.Material as M
 import QtQuick.Layouts
 import App
 
@@ -33,8 +33,11 @@ Page {
     readonly property int pullDistance: Units.spacingXXLarge + Units.spacingXLarge
     // Room at the list's right for the hour rail.
     readonly property int railWidth: 74
-    property int actionIndex: -1
-    property bool actionIsMotion: false
+    // The tile the action sheet and the delete dialog act on: its id and source, not its row,
+    // which a refresh may give to another item meanwhile.
+    property reviewTile actionTile
+    // Stands in for the places of a row beyond its tiles.
+    property reviewTile noTile
 
     function openReview(reviewId: string) {
         const detail = AppNavigator.open("ReviewDetailPage", {
@@ -46,9 +49,8 @@ Page {
                     root.pageState.setReviewedLocal(reviewId);
             });
     }
-    function showActions(index: int, motion: bool) {
-        root.actionIndex = index;
-        root.actionIsMotion = motion;
+    function showActions(tile: reviewTile) {
+        root.actionTile = tile;
         actionSheet.open();
     }
     // Brings an hour's section near the top (align: the fraction of the list's height left above
@@ -86,8 +88,8 @@ Page {
     Component.onCompleted: root.pageState.start()
 
     header: ToolBar {
-        Material.background: AppTheme.colors.surface
-        Material.elevation: 0
+        M.Material.background: AppTheme.colors.surface
+        M.Material.elevation: 0
 
         RowLayout {
             anchors.fill: parent
@@ -261,6 +263,29 @@ Page {
                 }
             }
 
+            // A failed reload keeps the items on screen and says why beside them.
+            RowLayout {
+                objectName: "refreshErrorLine"
+                visible: root.pageState.errorText !== "" && root.pageState.body !== ReviewEventsPageState.Failed && root.pageState.body !== ReviewEventsPageState.Spinner
+                Layout.fillWidth: true
+
+                Label {
+                    objectName: "refreshErrorText"
+                    Layout.fillWidth: true
+                    text: "⚠ " + root.pageState.errorText
+                    textFormat: Text.PlainText
+                    elide: Text.ElideRight
+                    color: AppTheme.colors.error
+                    font.pixelSize: Units.fontSmall
+                }
+                Button {
+                    objectName: "refreshRetryButton"
+                    flat: true
+                    text: qsTrId("review.retry")
+                    onClicked: root.pageState.pullRefresh()
+                }
+            }
+
             Item {
                 Layout.fillWidth: true
                 Layout.fillHeight: true
@@ -347,7 +372,8 @@ Page {
                         required property string subtitle
                         required property int count
                         required property int hour
-                        required property int firstTile
+                        // The row's tiles, reviewTile values.
+                        required property var tiles
                         required property int tileCount
                         readonly property bool header: row.kind === ReviewRowsModel.Header
 
@@ -374,16 +400,21 @@ Page {
                             visible: !row.header
                             spacing: hourList.gap
 
+                            // One place per column, so a row that gains or loses a tile keeps
+                            // the tiles it had (and their pictures).
                             Repeater {
-                                model: row.header ? 0 : row.tileCount
+                                model: row.header ? 0 : root.pageState.columns
 
                                 delegate: ReviewThumbTile {
                                     id: tileView
 
                                     required property int index
-                                    readonly property reviewTile tile: root.pageState.tileAt(row.firstTile + tileView.index)
+                                    // A row changed in place may hand over its new count before its new tiles.
+                                    // Tiles is a list the compiler cannot type.
+                                    readonly property reviewTile tile: tileView.index < row.tileCount && tileView.index < row.tiles.length ? row.tiles[tileView.index] : root.noTile // qmllint disable compiler
 
                                     objectName: tileView.tile.key
+                                    visible: tileView.index < row.tileCount
                                     width: hourList.tileWidth
                                     height: hourList.tileHeight
                                     candidates: tileView.tile.candidates
@@ -391,8 +422,8 @@ Page {
                                     subtitle: tileView.tile.subtitle
                                     caption: tileView.tile.caption
                                     compact: root.pageState.compact
-                                    onTapped: root.pageState.openTile(tileView.tile.index)
-                                    onLongPressed: root.showActions(tileView.tile.index, tileView.tile.motion)
+                                    onTapped: root.pageState.openTile(tileView.tile)
+                                    onLongPressed: root.showActions(tileView.tile)
                                 }
                             }
                         }
@@ -596,15 +627,15 @@ Page {
             text: "↗ " + qsTrId("review.open")
             onClicked: {
                 actionSheet.close();
-                root.pageState.openTile(root.actionIndex);
+                root.pageState.openTile(root.actionTile);
             }
         }
         ItemDelegate {
             objectName: "actionDelete"
             Layout.fillWidth: true
-            visible: !root.actionIsMotion
+            visible: !root.actionTile.motion
             text: "🗑 " + qsTrId("review.delete")
-            Material.foreground: AppTheme.colors.error
+            M.Material.foreground: AppTheme.colors.error
             onClicked: {
                 actionSheet.close();
                 deleteDialog.open();
@@ -626,6 +657,6 @@ Page {
         text: qsTrId("review.deleteConfirm")
         confirmText: qsTrId("review.delete")
         cancelText: qsTrId("review.cancel")
-        onConfirmed: root.pageState.deleteTile(root.actionIndex)
+        onConfirmed: root.pageState.deleteTile(root.actionTile)
     }
 }

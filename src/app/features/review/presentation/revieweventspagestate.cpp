@@ -1,8 +1,10 @@
 #include "revieweventspagestate.h"
 
+#include "apirequests.h"
 #include "camerastate.h"
 #include "frigateapiclient.h"
 #include "log.h"
+#include "pathsegment.h"
 #include "reviewthumbcandidates.h"
 
 #include <QGuiApplication>
@@ -53,14 +55,12 @@ ReviewEventsPageState::ReviewEventsPageState(QObject *parent)
 {
     m_query.day = nowClock()().date();
     m_timer.setInterval(kRefreshMs);
-    connect(&m_timer, &QTimer::timeout, this, [this] {
-        refresh(false, true);
-    });
+    connect(&m_timer, &QTimer::timeout, this, &ReviewEventsPageState::backgroundRefresh);
     // The timer keeps running in the background; coming back to the foreground refreshes at once.
     if (auto *app = qobject_cast<QGuiApplication *>(QCoreApplication::instance())) {
         connect(app, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
             if (m_started && state == Qt::ApplicationActive)
-                refresh(false, true);
+                backgroundRefresh();
         });
     }
 }
@@ -299,13 +299,18 @@ void ReviewEventsPageState::start()
 QCoro::Task<> ReviewEventsPageState::warmupThenLoad()
 {
     const auto alive = m_alive;
+    const int generation = m_generation;
     if (const auto client = m_services ? m_services->apiClient() : nullptr) {
+        m_inFlight = true;
         HttpRequest request;
         request.path = QStringLiteral("/api/version");
         request.scope = m_scope.handle();
-        // Only wakes the session up; its answer does not matter.
-        co_await client->connection()->send(std::move(request));
+        // Only wakes the session up (logging in again when it has gone); its answer does not matter.
+        co_await client->requestWithAutoLogin(std::move(request));
     }
+    // A user's reload while this ran has taken over.
+    if (*alive && generation != m_generation)
+        co_return;
     if (*alive)
         startLoad(true, false);
 }
@@ -322,12 +327,24 @@ void ReviewEventsPageState::refresh(bool forceInitial, bool silent)
     startLoad(forceInitial, silent);
 }
 
+void ReviewEventsPageState::backgroundRefresh()
+{
+    // A load still within its time limits is never superseded by the timer: its answer, or its
+    // failure, is what the page shows next.
+    if (m_inFlight)
+        return;
+    refresh(false, true);
+}
+
 QCoro::Task<> ReviewEventsPageState::startLoad(bool forceInitial, bool silent)
 {
     const auto alive = m_alive;
     const int generation = ++m_generation;
+    m_inFlight = true;
     const bool quick = forceInitial || !m_loadedOnce;
-    if (quick) {
+    // A quiet retry after a failure keeps the error on screen until an answer replaces it.
+    const bool keepShown = silent && !m_error.isEmpty();
+    if (quick && !keepShown) {
         m_loading = true;
         m_refreshing = false;
         m_error.clear();
@@ -342,14 +359,14 @@ QCoro::Task<> ReviewEventsPageState::startLoad(bool forceInitial, bool silent)
         m_error = m_services ? m_services->frigateApiProvider()->errorText() : QString();
         if (m_error.isEmpty())
             m_error = QStringLiteral("No server configured");
-        m_loading = m_refreshing = m_syncing = false;
+        m_loading = m_refreshing = m_syncing = m_inFlight = false;
         rebuild();
         Q_EMIT settled();
         co_return;
     }
     const ReviewQuery query = m_query;
     const QStringList cameras = motionCameraNames();
-    auto result = co_await ReviewLoader::load(client->connection(),
+    auto result = co_await ReviewLoader::load(client,
         query,
         cameras,
         quick ? ReviewLoader::kQuick : ReviewLoader::kFull,
@@ -359,7 +376,7 @@ QCoro::Task<> ReviewEventsPageState::startLoad(bool forceInitial, bool silent)
     if (!result) {
         m_error = result.error().toString();
         Log::w(lcReview, QStringLiteral("[Review] load failed: ") + m_error);
-        m_loading = m_refreshing = m_syncing = false;
+        m_loading = m_refreshing = m_syncing = m_inFlight = false;
         rebuild();
         Q_EMIT settled();
         co_return;
@@ -368,6 +385,8 @@ QCoro::Task<> ReviewEventsPageState::startLoad(bool forceInitial, bool silent)
     m_loadedOnce = true;
     m_loading = m_refreshing = false;
     m_syncing = quick;
+    m_inFlight = quick;
+    m_error.clear();
     rebuild();
     Q_EMIT settled();
     if (quick)
@@ -378,20 +397,21 @@ QCoro::Task<> ReviewEventsPageState::secondPass(int generation, ReviewQuery quer
 {
     const auto alive = m_alive;
     const auto client = m_services ? m_services->apiClient() : nullptr;
-    if (!client)
+    if (!client) {
+        m_syncing = m_inFlight = false;
         co_return;
-    auto result =
-        co_await ReviewLoader::load(client->connection(), query, cameras, ReviewLoader::kFull, m_scope.handle());
+    }
+    auto result = co_await ReviewLoader::load(client, query, cameras, ReviewLoader::kFull, m_scope.handle());
     if (!*alive || generation != m_generation)
         co_return;
     if (result) {
         applyLists(std::move(*result));
     } else {
-        // Shown only while the tab has nothing; the first pass's items stay.
+        // The first pass's items stay, with the error beside them.
         m_error = result.error().toString();
         Log::w(lcReview, QStringLiteral("[Review] second pass failed: ") + m_error);
     }
-    m_syncing = false;
+    m_syncing = m_inFlight = false;
     rebuild();
     Q_EMIT settled();
 }
@@ -409,6 +429,24 @@ void ReviewEventsPageState::applyLists(ReviewLoader::Lists lists)
     m_eventItems = std::move(lists.events);
     m_reviewItems = std::move(lists.reviews);
     m_motionItems = std::move(lists.motion);
+    keepMarkedHere();
+}
+
+void ReviewEventsPageState::keepMarkedHere()
+{
+    if (m_markedHere.isEmpty())
+        return;
+    if (!m_query.showReviewed) {
+        m_reviewItems.removeIf([this](const ReviewItem &item) {
+            return m_markedHere.contains(item.id);
+        });
+        return;
+    }
+    const double now = nowSeconds();
+    for (ReviewItem &item : m_reviewItems) {
+        if (m_markedHere.contains(item.id) && !item.raw.value(QLatin1String("has_been_reviewed")).toBool())
+            item.markReviewed(now);
+    }
 }
 
 ReviewTile ReviewEventsPageState::tileAt(int index) const
@@ -463,6 +501,8 @@ void ReviewEventsPageState::rebuild()
     const auto makeTile = [&](const ReviewItem &item, bool motion) {
         ReviewTile tile;
         tile.id = item.id;
+        tile.source = static_cast<int>(item.source);
+        tile.camera = item.camera;
         tile.title = item.camera;
         tile.subtitle = ReviewRules::formatItemTime(item.start);
         tile.motion = motion;
@@ -490,23 +530,18 @@ void ReviewEventsPageState::rebuild()
             subtitle,
             static_cast<int>(items.size()),
             hour,
-            static_cast<int>(tiles.size()),
-            0 };
+            0,
+            {} };
         for (qsizetype at = 0; at < items.size(); at += perRow) {
             const int inRow = static_cast<int>(std::min<qsizetype>(perRow, items.size() - at));
-            rows << ReviewRowsModel::Row { ReviewRowsModel::Tiles,
-                {},
-                {},
-                0,
-                hour,
-                static_cast<int>(tiles.size()),
-                inRow };
+            ReviewRowsModel::Row row { ReviewRowsModel::Tiles, {}, {}, 0, hour, static_cast<int>(at / perRow), {} };
             for (int i = 0; i < inRow; ++i) {
-                ReviewTile tile = makeTile(*items[at + i], motion);
-                tile.index = static_cast<int>(tiles.size());
+                const ReviewTile tile = makeTile(*items[at + i], motion);
+                row.tiles << tile;
                 tiles << tile;
                 tileItems << *items[at + i];
             }
+            rows << std::move(row);
         }
     };
     if (m_body == MotionOverview) {
@@ -526,18 +561,6 @@ void ReviewEventsPageState::rebuild()
                 addSection(hour, {}, byHour[static_cast<size_t>(hour)], false);
         }
     }
-    // The view is rebuilt only when what it draws changed, so a silent refresh keeps its place.
-    const auto drawn = [](const QList<ReviewTile> &a, const QList<ReviewTile> &b) {
-        if (a.size() != b.size())
-            return false;
-        for (qsizetype i = 0; i < a.size(); ++i) {
-            if (a[i].key != b[i].key || a[i].caption != b[i].caption || a[i].subtitle != b[i].subtitle
-                || a[i].title != b[i].title || a[i].candidates != b[i].candidates)
-                return false;
-        }
-        return true;
-    };
-    const bool same = rows == m_rows->rows() && drawn(tiles, m_tiles);
     m_tiles = std::move(tiles);
     m_tileItems = std::move(tileItems);
     m_shownStarts.clear();
@@ -546,8 +569,8 @@ void ReviewEventsPageState::rebuild()
         for (const ReviewItem &item : std::as_const(m_tileItems))
             m_shownStarts << item.start.value_or(qQNaN());
     }
-    if (!same)
-        m_rows->setRows(std::move(rows));
+    // Rows change in place by key, so a silent refresh keeps the list's place and its pictures.
+    m_rows->setRows(std::move(rows));
     Q_EMIT changed();
 }
 
@@ -673,6 +696,7 @@ QCoro::Task<> ReviewEventsPageState::runMark(QStringList ids)
         co_return;
     if (result) {
         const QSet<QString> marked(ids.begin(), ids.end());
+        m_markedHere.unite(marked);
         if (m_query.showReviewed) {
             const double now = nowSeconds();
             for (ReviewItem &item : m_reviewItems) {
@@ -708,6 +732,7 @@ void ReviewEventsPageState::setReviewedLocal(const QString &id)
     }
     if (!found)
         return;
+    m_markedHere.insert(wanted);
     if (m_type != ReviewType::Events && !m_query.showReviewed) {
         m_reviewItems.removeIf([&wanted](const ReviewItem &item) {
             return item.id == wanted;
@@ -716,16 +741,14 @@ void ReviewEventsPageState::setReviewedLocal(const QString &id)
     rebuild();
 }
 
-void ReviewEventsPageState::openTile(int index)
+void ReviewEventsPageState::openTile(const ReviewTile &tile)
 {
-    if (index < 0 || index >= m_tileItems.size())
-        return;
-    const ReviewItem item = m_tileItems.at(index);
-    if (item.source == ReviewSource::Motion) {
-        if (item.camera.isEmpty())
+    const auto source = static_cast<ReviewSource>(tile.source);
+    if (source == ReviewSource::Motion) {
+        if (tile.camera.isEmpty())
             return;
         for (const auto &camera : loadedCameras()) {
-            if (camera.name == item.camera) {
+            if (camera.name == tile.camera) {
                 Q_EMIT openPlayback(camera);
                 return;
             }
@@ -733,19 +756,19 @@ void ReviewEventsPageState::openTile(int index)
         Q_EMIT message(text("review.cameraNotFound"));
         return;
     }
-    if (item.id.isEmpty())
+    if (tile.id.isEmpty())
         return;
-    if (item.source == ReviewSource::Events)
-        Q_EMIT openEvent(item.id);
+    if (source == ReviewSource::Events)
+        Q_EMIT openEvent(tile.id);
     else
-        Q_EMIT openReview(item.id);
+        Q_EMIT openReview(tile.id);
 }
 
-void ReviewEventsPageState::deleteTile(int index)
+void ReviewEventsPageState::deleteTile(const ReviewTile &tile)
 {
-    if (index < 0 || index >= m_tileItems.size())
-        return;
-    const ReviewItem item = m_tileItems.at(index);
+    ReviewItem item;
+    item.id = tile.id;
+    item.source = static_cast<ReviewSource>(tile.source);
     if (isTransientSource(item) || item.id.isEmpty())
         return;
     runDelete(item);
@@ -758,10 +781,15 @@ QCoro::Task<> ReviewEventsPageState::runDelete(ReviewItem item)
     if (!client)
         co_return;
     const bool review = item.source == ReviewSource::Review;
+    const auto id = PathSegment::encode(item.id);
+    if (!id) {
+        Q_EMIT message(text("review.delete") + QStringLiteral(": ") + ApiRequests::invalidId({ item.id }).toString());
+        Q_EMIT settled();
+        co_return;
+    }
     HttpRequest request;
     request.method = "DELETE";
-    request.path = (review ? QStringLiteral("/api/review/") : QStringLiteral("/api/events/"))
-        + QString::fromUtf8(QUrl::toPercentEncoding(item.id));
+    request.path = (review ? QStringLiteral("/api/review/") : QStringLiteral("/api/events/")) + *id;
     request.scope = m_scope.handle();
     const auto answer = co_await client->connection()->send(std::move(request));
     if (!*alive)

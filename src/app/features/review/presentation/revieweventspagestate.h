@@ -13,6 +13,7 @@
 #include <QDateTime>
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 #include <QTimer>
 #include <QtQml/qqmlregistration.h>
 
@@ -127,7 +128,8 @@ public:
 
     /// The page is up: preference, warm-up, first load, the listener and the timer.
     Q_INVOKABLE void start();
-    Q_INVOKABLE ReviewTile tileAt(int index) const;
+    /// The shown tab's tile at a place in drawing order (an empty tile past the end).
+    ReviewTile tileAt(int index) const;
     /// The list row of an hour's header, -1 when that hour has none.
     Q_INVOKABLE int rowOfHour(int hour) const { return m_rows->headerRowOf(hour); }
 
@@ -151,8 +153,10 @@ public:
     Q_INVOKABLE void markVisibleReviewed();
     /// What the review detail reported: true marks the item here too.
     Q_INVOKABLE void setReviewedLocal(const QString &id);
-    Q_INVOKABLE void openTile(int index);
-    Q_INVOKABLE void deleteTile(int index);
+    /// Open and delete act on the tile the user chose (its id and source), wherever a refresh
+    /// has moved it since.
+    Q_INVOKABLE void openTile(const ReviewTile &tile);
+    Q_INVOKABLE void deleteTile(const ReviewTile &tile);
 
     /// Applies lists as a finished full load does (the merge benchmark).
     void showLists(ReviewLoader::Lists lists);
@@ -180,12 +184,15 @@ Q_SIGNALS:
 private:
     void resetForNewQuery();
     void refresh(bool forceInitial = false, bool silent = false);
+    /// The timer's and the foreground's silent reload, skipped while a load is under way.
+    void backgroundRefresh();
     QCoro::Task<> startLoad(bool forceInitial, bool silent);
     QCoro::Task<> secondPass(int generation, ReviewQuery query, QStringList cameras);
     QCoro::Task<> warmupThenLoad();
     QCoro::Task<> runMark(QStringList ids);
     QCoro::Task<> runDelete(ReviewItem item);
     void applyLists(ReviewLoader::Lists lists);
+    void keepMarkedHere();
     QStringList motionCameraNames() const;
     QList<CameraDeviceEntity> loadedCameras() const;
     void rebuild();
@@ -213,10 +220,15 @@ private:
     bool m_marking = false;
     QString m_error;
     int m_generation = 0;
+    // A load of the current generation (warm-up, first or second pass) has not ended yet.
+    bool m_inFlight = false;
     int m_selectedMotionHour = -1;
 
     QList<ReviewItem> m_eventItems;
     QList<ReviewItem> m_reviewItems;
+    // Items marked reviewed from this page: an answer asked for before the server knew keeps them
+    // marked (or hidden) instead of bringing them back until the next refresh.
+    QSet<QString> m_markedHere;
     QList<ReviewItem> m_motionItems;
 
     // Derived at each rebuild.

@@ -21,10 +21,15 @@ QVariant ReviewRowsModel::data(const QModelIndex &index, int role) const
         return row.count;
     case HourRole:
         return row.hour;
-    case FirstTileRole:
-        return row.firstTile;
+    case TilesRole: {
+        QVariantList tiles;
+        tiles.reserve(row.tiles.size());
+        for (const ReviewTile &tile : row.tiles)
+            tiles << QVariant::fromValue(tile);
+        return tiles;
+    }
     case TileCountRole:
-        return row.tileCount;
+        return static_cast<int>(row.tiles.size());
     default:
         return {};
     }
@@ -37,15 +42,17 @@ QHash<int, QByteArray> ReviewRowsModel::roleNames() const
         { SubtitleRole, "subtitle" },
         { CountRole, "count" },
         { HourRole, "hour" },
-        { FirstTileRole, "firstTile" },
+        { TilesRole, "tiles" },
         { TileCountRole, "tileCount" } };
 }
 
 void ReviewRowsModel::setRows(QList<Row> rows)
 {
-    beginResetModel();
-    m_rows = std::move(rows);
-    endResetModel();
+    updateKeyed(m_rows, std::move(rows), [](const Row &row) {
+        // Headers by hour; tile rows by hour and their place under it.
+        return row.kind == Header ? QStringLiteral("h%1").arg(row.hour)
+                                  : QStringLiteral("r%1_%2").arg(row.hour).arg(row.place);
+    });
 }
 
 int ReviewRowsModel::headerRowOf(int hour) const

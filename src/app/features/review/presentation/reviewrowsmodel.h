@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QAbstractListModel>
+#include "keyedlistmodel.h"
+
 #include <QJsonObject>
 #include <QList>
 #include <QMetaType>
@@ -15,22 +16,25 @@ class ReviewTile
     QML_VALUE_TYPE(reviewTile)
     Q_PROPERTY(QString key MEMBER key CONSTANT)
     Q_PROPERTY(QString id MEMBER id CONSTANT)
+    /// A ReviewSource value: which server list the item came from.
+    Q_PROPERTY(int source MEMBER source CONSTANT)
+    Q_PROPERTY(QString camera MEMBER camera CONSTANT)
     Q_PROPERTY(QString title MEMBER title CONSTANT)
     Q_PROPERTY(QString subtitle MEMBER subtitle CONSTANT)
     Q_PROPERTY(QString caption MEMBER caption CONSTANT)
     Q_PROPERTY(bool motion MEMBER motion CONSTANT)
-    Q_PROPERTY(int index MEMBER index CONSTANT)
     Q_PROPERTY(QList<QString> candidates MEMBER candidates CONSTANT)
     Q_PROPERTY(QJsonObject item MEMBER item CONSTANT)
 
 public:
     QString key; // "thumb_<id>" or "motion_<camera>_<start>"
     QString id;
+    int source = 0;
+    QString camera;
     QString title;
     QString subtitle;
     QString caption;
     bool motion = false;
-    int index = -1; // in the page state's tile list
     QStringList candidates;
     QJsonObject item;
 
@@ -39,8 +43,9 @@ public:
 Q_DECLARE_METATYPE(ReviewTile)
 
 /// The list as rows: an hour's header, then rows of up to `columns` tiles, so the view only makes
-/// the rows on screen however long the day is.
-class ReviewRowsModel : public QAbstractListModel
+/// the rows on screen however long the day is. Rows are keyed by their hour and place in it, so a
+/// refresh changes rows in place and a row whose tiles stay keeps its delegate.
+class ReviewRowsModel : public KeyedListModel
 {
     Q_OBJECT
     QML_ELEMENT
@@ -49,15 +54,7 @@ class ReviewRowsModel : public QAbstractListModel
 public:
     enum Kind { Header, Tiles };
     Q_ENUM(Kind)
-    enum Role {
-        KindRole = Qt::UserRole + 1,
-        TitleRole,
-        SubtitleRole,
-        CountRole,
-        HourRole,
-        FirstTileRole,
-        TileCountRole
-    };
+    enum Role { KindRole = Qt::UserRole + 1, TitleRole, SubtitleRole, CountRole, HourRole, TilesRole, TileCountRole };
 
     struct Row {
         Kind kind = Header;
@@ -65,13 +62,13 @@ public:
         QString subtitle;
         int count = 0;
         int hour = 0;
-        int firstTile = 0;
-        int tileCount = 0;
+        int place = 0; // a tile row's place under its header
+        QList<ReviewTile> tiles;
 
         bool operator==(const Row &) const = default;
     };
 
-    using QAbstractListModel::QAbstractListModel;
+    using KeyedListModel::KeyedListModel;
 
     int rowCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role) const override;

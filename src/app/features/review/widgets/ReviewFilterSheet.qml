@@ -143,19 +143,18 @@ BottomSheet {
                 Repeater {
                     model: root.filterState.quickLabels
 
-                    Button {
+                    ChoiceChip {
+                        id: labelChip
+
                         required property string modelData
 
-                        objectName: "reviewFilterChip_" + modelData
-                        checkable: true
-                        flat: !checked
-                        highlighted: checked
-                        text: modelData
-                        readonly property bool wanted: root.filterState.revision >= 0 && root.filterState.labelOn(modelData)
-                        checked: wanted
-                        onWantedChanged: checked = wanted
+                        objectName: "reviewFilterChip_" + labelChip.modelData
+                        flat: !labelChip.selected
+                        highlighted: labelChip.selected
+                        text: labelChip.modelData
+                        selected: root.filterState.revision >= 0 && root.filterState.labelOn(labelChip.modelData)
                         enabled: !root.filterState.allLabelsOn
-                        onToggled: root.filterState.setLabel(modelData, checked)
+                        onClicked: root.filterState.setLabel(labelChip.modelData, !labelChip.selected)
                     }
                 }
             }

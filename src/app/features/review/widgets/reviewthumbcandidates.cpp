@@ -5,6 +5,7 @@
 #include "httpconnection.h"
 #include "jsonvalues.h"
 #include "mediapaths.h"
+#include "pathsegment.h"
 
 #include <QLocale>
 #include <QUrl>
@@ -18,12 +19,6 @@ namespace
     QString trimmedText(const QJsonValue &value)
     {
         return JsonValues::textForm(value).trimmed();
-    }
-
-    // Names from the server may hold spaces, slashes or '#': each becomes one path segment.
-    QString segment(const QString &text)
-    {
-        return QString::fromLatin1(QUrl::toPercentEncoding(text));
     }
 } // namespace
 
@@ -56,24 +51,29 @@ QStringList build(const QJsonObject &item, ReviewSource source, const QString &b
 {
     const QString id = trimmedText(item.value(QStringLiteral("id")));
     const QString camera = trimmedText(item.value(QStringLiteral("camera")));
-    const QString idPart = segment(id);
-    const QString cameraPart = segment(camera);
+    // Absent when the server's text cannot stand in a path ("", "." or "..").
+    const auto idPart = PathSegment::encode(id);
+    const auto cameraPart = PathSegment::encode(camera);
     QStringList out;
     const auto add = [&](const QString &path) {
         out << absUrl(base, path);
     };
 
-    if (source == ReviewSource::Events && !id.isEmpty()) {
+    if (source == ReviewSource::Events && idPart) {
         for (const char *ending : { "/thumbnail.jpg", "/thumbnail.jpeg", "/thumbnail.webp", "/snapshot.jpg" })
-            add(QStringLiteral("/api/events/") + idPart + QLatin1String(ending));
+            add(QStringLiteral("/api/events/") + *idPart + QLatin1String(ending));
     }
     if (source == ReviewSource::Review && !camera.isEmpty() && !id.isEmpty()) {
-        for (const char *extension : { ".webp", ".jpg", ".png" })
-            add(QStringLiteral("/clips/review/thumb-") + cameraPart + QLatin1Char('-') + idPart
-                + QLatin1String(extension));
+        for (const char *extension : { ".webp", ".jpg", ".png" }) {
+            if (const auto file = PathSegment::encode(
+                    QStringLiteral("thumb-") + camera + QLatin1Char('-') + id + QLatin1String(extension)))
+                add(QStringLiteral("/clips/review/") + *file);
+        }
+    }
+    if (source == ReviewSource::Review && idPart) {
         for (const char *ending :
             { "/thumbnail", "/thumb", "/thumbnail.jpg", "/thumb.jpg", "/thumbnail.webp", "/thumb.webp" })
-            add(QStringLiteral("/api/review/") + idPart + QLatin1String(ending));
+            add(QStringLiteral("/api/review/") + *idPart + QLatin1String(ending));
     }
     if (source == ReviewSource::Review) {
         for (const QString &path : MediaPaths::picturePathsOf(item))
@@ -86,14 +86,14 @@ QStringList build(const QJsonObject &item, ReviewSource source, const QString &b
         }
     }
     const auto start = startOf(item);
-    if (!camera.isEmpty() && start) {
-        const QString prefix = QStringLiteral("/api/") + cameraPart + QStringLiteral("/recordings/");
+    if (cameraPart && start) {
+        const QString prefix = QStringLiteral("/api/") + *cameraPart + QStringLiteral("/recordings/");
         for (const double offset : { 0.0, 0.2, 0.5 })
             add(prefix + MediaPaths::secondsText(*start + offset) + QStringLiteral("/snapshot.jpg"));
         // Printed from the double: a start beyond the integer range must not overflow a cast.
         add(prefix + QString::number(std::floor(*start), 'f', 0) + QStringLiteral("/snapshot.jpg"));
-        add(QStringLiteral("/api/") + cameraPart + QStringLiteral("/latest.jpg"));
-        add(QStringLiteral("/api/") + cameraPart + QStringLiteral("/latest.webp"));
+        add(QStringLiteral("/api/") + *cameraPart + QStringLiteral("/latest.jpg"));
+        add(QStringLiteral("/api/") + *cameraPart + QStringLiteral("/latest.webp"));
     }
     out.removeDuplicates();
     return out;

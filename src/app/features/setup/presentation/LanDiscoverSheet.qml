@@ -2,7 +2,7 @@ pragma ComponentBehavior: Bound
 
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Controls.Material
+import QtQuick.Controls.Material as M
 import QtQuick.Layouts
 import App
 
@@ -12,7 +12,7 @@ ColumnLayout {
     id: root
 
     readonly property LanDiscoverSheetState sheetState: LanDiscoverSheetState {
-        localizations: AppLocalizations
+        services: AppServices
     }
 
     signal chosen(string host, int port, bool ssl)

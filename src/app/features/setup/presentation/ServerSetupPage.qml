@@ -1,6 +1,6 @@
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Controls.Material
+import QtQuick.Controls.Material as M
 import QtQuick.Layouts
 import App
 
@@ -12,7 +12,6 @@ Page {
 
     readonly property ServerSetupPageState pageState: ServerSetupPageState {
         services: AppServices
-        localizations: AppLocalizations
     }
 
     function openDiscovery() {
@@ -26,7 +25,7 @@ Page {
             snackBar.show(text);
         }
         function onEnterShell() {
-            root.StackView.view.replace(null, Qt.resolvedUrl("HomeShell.qml"));
+            AppNavigator.reset("HomeShell", {});
         }
     }
 

@@ -24,28 +24,21 @@ SectionCard {
         Layout.fillWidth: true
         spacing: 0
 
-        ButtonGroup {
-            id: modeGroup
-        }
-        Button {
+        ChoiceChip {
             objectName: "ipModeButton"
             Layout.fillWidth: true
             Layout.preferredWidth: 1
-            checkable: true
-            checked: !root.pageState.domainMode
-            ButtonGroup.group: modeGroup
-            highlighted: checked
+            selected: !root.pageState.domainMode
+            highlighted: selected
             text: qsTrId("setup.modeIp")
             onClicked: root.pageState.domainMode = false
         }
-        Button {
+        ChoiceChip {
             objectName: "domainModeButton"
             Layout.fillWidth: true
             Layout.preferredWidth: 1
-            checkable: true
-            checked: root.pageState.domainMode
-            ButtonGroup.group: modeGroup
-            highlighted: checked
+            selected: root.pageState.domainMode
+            highlighted: selected
             text: qsTrId("setup.modeDomain")
             onClicked: root.pageState.domainMode = true
         }
@@ -150,7 +143,9 @@ SectionCard {
         Layout.fillWidth: true
         visible: root.pageState.sslEnabled
         title: qsTrId("setup.preferHttps")
-        checked: root.pageState.preferHttps
+        // A login goes over https only; the switch shows that and cannot turn it off.
+        enabled: !root.pageState.preferHttpsForced
+        checked: root.pageState.preferHttps || root.pageState.preferHttpsForced
         onToggled: value => root.pageState.preferHttps = value
     }
     SetupInnerSwitchRow {

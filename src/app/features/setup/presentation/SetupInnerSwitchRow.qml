@@ -45,8 +45,14 @@ Rectangle {
             }
         }
         Switch {
+            id: toggle
+
             checked: root.checked
-            onToggled: root.toggled(checked)
+            // A tap replaces the binding; put it back so the switch keeps showing the owner's value.
+            onToggled: {
+                root.toggled(toggle.checked);
+                toggle.checked = Qt.binding(() => root.checked);
+            }
         }
     }
 }

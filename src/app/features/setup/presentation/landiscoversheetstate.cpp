@@ -1,39 +1,31 @@
 #include "landiscoversheetstate.h"
 
 #include "applocalizations.h"
+#include "appservices.h"
 #include "lanaddress.h"
 #include "lanscanworker.h"
+#include "localaddress.h"
 
 #include <QThread>
 #include <QTimer>
 
-namespace
-{
-LanDiscoverSheetState::AddressSource &defaultSource()
-{
-    static LanDiscoverSheetState::AddressSource source = &LanAddress::wifiIpv4;
-    return source;
-}
-} // namespace
-
 LanDiscoverSheetState::LanDiscoverSheetState(QObject *parent)
     : QObject(parent)
-    , m_addressSource(defaultSource())
     , m_found(new FoundHostsModel(this))
 {
 }
 
-void LanDiscoverSheetState::setDefaultAddressSource(AddressSource source)
+void LanDiscoverSheetState::setServices(AppServices *services)
 {
-    defaultSource() = source ? std::move(source) : AddressSource(&LanAddress::wifiIpv4);
+    if (m_services == services)
+        return;
+    m_services = services;
+    Q_EMIT servicesChanged();
 }
 
-void LanDiscoverSheetState::setLocalizations(AppLocalizations *localizations)
+QString LanDiscoverSheetState::textFor(const char *key) const
 {
-    if (m_localizations == localizations)
-        return;
-    m_localizations = localizations;
-    Q_EMIT localizationsChanged();
+    return AppLocalizations::text(m_services ? m_services->localizations() : nullptr, QString::fromLatin1(key));
 }
 
 LanDiscoverSheetState::~LanDiscoverSheetState()
@@ -56,16 +48,18 @@ void LanDiscoverSheetState::start()
     m_found->clear();
     Q_EMIT changed();
 
-    const std::optional<QString> address = m_addressSource ? m_addressSource() : std::nullopt;
+    const std::optional<QString> address = m_addressSource ? m_addressSource()
+        : m_services                                       ? m_services->localAddress()
+                                                           : LocalAddress::wifiIpv4();
     if (scan != m_scan)
         return; // a later start superseded this one
     if (!address || address->trimmed().isEmpty()) {
-        fail(AppLocalizations::text(m_localizations, QStringLiteral("setup.noLanIp")));
+        fail(textFor("setup.noLanIp"));
         return;
     }
     const auto prefix = LanAddress::prefixOf(*address);
     if (!prefix) {
-        fail(AppLocalizations::text(m_localizations, QStringLiteral("setup.invalidIp")) + *address);
+        fail(textFor("setup.invalidIp") + *address);
         return;
     }
 

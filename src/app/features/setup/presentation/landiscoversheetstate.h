@@ -1,6 +1,6 @@
 #pragma once
 
-#include "applocalizations.h"
+#include "appservices.h"
 #include "foundhostsmodel.h"
 
 #include <QObject>
@@ -24,9 +24,8 @@ class LanDiscoverSheetState : public QObject, public QQmlParserStatus
     Q_PROPERTY(bool scanning READ scanning NOTIFY changed FINAL)
     Q_PROPERTY(QString message READ message NOTIFY changed FINAL)
     Q_PROPERTY(FoundHostsModel *found READ found CONSTANT FINAL)
-    /// The texts of failures; the system's languages decide while it is unset.
-    Q_PROPERTY(
-        AppLocalizations *localizations READ localizations WRITE setLocalizations NOTIFY localizationsChanged FINAL)
+    /// The local address and the texts in effect.
+    Q_PROPERTY(AppServices *services READ services WRITE setServices NOTIFY servicesChanged FINAL)
 
 public:
     using AddressSource = std::function<std::optional<QString>()>;
@@ -34,18 +33,15 @@ public:
     explicit LanDiscoverSheetState(QObject *parent = nullptr);
     ~LanDiscoverSheetState() override;
 
-    /// Where the computer's own address comes from; the real interfaces unless replaced.
+    /// Where the computer's own address comes from; the services' local address unless replaced.
     void setAddressSource(AddressSource source) { m_addressSource = std::move(source); }
-    /// The source every sheet made from now on starts with (tests point it at loopback); an
-    /// empty one restores the real interfaces.
-    static void setDefaultAddressSource(AddressSource source);
 
     bool scanning() const { return m_scanning; }
     QString message() const { return m_message; }
     const QList<FoundHost> &foundHosts() const { return m_found->hosts(); }
     FoundHostsModel *found() const { return m_found; }
-    AppLocalizations *localizations() const { return m_localizations; }
-    void setLocalizations(AppLocalizations *localizations);
+    AppServices *services() const { return m_services; }
+    void setServices(AppServices *services);
 
     /// Stops a running scan and starts a new one with an empty list.
     Q_INVOKABLE void start();
@@ -55,14 +51,15 @@ public:
 
 Q_SIGNALS:
     void changed();
-    void localizationsChanged();
+    void servicesChanged();
 
 private:
     void stopWorker();
     void fail(const QString &text);
+    QString textFor(const char *key) const;
 
     AddressSource m_addressSource;
-    QPointer<AppLocalizations> m_localizations;
+    QPointer<AppServices> m_services;
     bool m_scanning = false;
     QString m_message;
     FoundHostsModel *m_found;

@@ -60,8 +60,8 @@ QCoro::Task<> ServerSetupPageState::loginAndEnter(bool autoTriggered)
     if (m_busy)
         co_return;
     setBusy(true);
-    const auto scope = m_scope.handle();
-    QPointer<AppServices> services = m_services;
+    const auto scope = this->scope();
+    QPointer<AppServices> services = this->services();
 
     const auto fail = [&](const QString &text) {
         QString shown = withoutExceptionPrefix(text);
@@ -127,7 +127,7 @@ QCoro::Task<> ServerSetupPageState::loginAndEnter(bool autoTriggered)
 
 QCoro::Task<> ServerSetupPageState::runTest()
 {
-    const auto scope = m_scope.handle();
+    const auto scope = this->scope();
     const FrigateServerConfig config = buildConfig();
     if (config.httpBase.trimmed().isEmpty() && config.httpsBase.trimmed().isEmpty()) {
         Q_EMIT message(t("noAddressTest"));
@@ -148,9 +148,9 @@ QCoro::Task<> ServerSetupPageState::runTest()
 
 QCoro::Task<> ServerSetupPageState::runImport()
 {
-    const auto scope = m_scope.handle();
+    const auto scope = this->scope();
     const FrigateServerConfig config = buildConfig();
-    QPointer<AppServices> services = m_services;
+    QPointer<AppServices> services = this->services();
     const QString prefix = t("importFailed");
     const QString timeoutText = t("timedOut");
     const QString noCameras = QStringLiteral("Exception: ") + t("noCameras");

@@ -1,41 +1,18 @@
 #include "serversetuppagestate.h"
 
-#include "applocalizations.h"
 #include "appservices.h"
 #include "serverconfignotifier.h"
 
 #include <QTimer>
-#include <QUrl>
 
 ServerSetupPageState::ServerSetupPageState(QObject *parent)
-    : QObject(parent)
+    : PageState(parent)
 {
 }
 
 ServerSetupPageState::~ServerSetupPageState() = default;
 
-QString ServerSetupPageState::t(const char *key) const
-{
-    return AppLocalizations::text(m_localizations, QStringLiteral("setup.") + QString::fromLatin1(key));
-}
-
-void ServerSetupPageState::setLocalizations(AppLocalizations *localizations)
-{
-    if (m_localizations == localizations)
-        return;
-    m_localizations = localizations;
-    Q_EMIT localizationsChanged();
-}
-
-void ServerSetupPageState::setServices(AppServices *services)
-{
-    if (m_services == services)
-        return;
-    m_services = services;
-    Q_EMIT servicesChanged();
-}
-
-void ServerSetupPageState::componentComplete()
+void ServerSetupPageState::pageReady()
 {
     prefill();
     // After the first frame, like a person pressing "Login".
@@ -44,23 +21,17 @@ void ServerSetupPageState::componentComplete()
 
 void ServerSetupPageState::prefill()
 {
-    const auto notifier = m_services ? m_services->serverConfigNotifier() : nullptr;
+    const auto notifier = services() ? services()->serverConfigNotifier() : nullptr;
     if (!notifier || !notifier->lastConfig())
         return;
     const FrigateServerConfig &config = *notifier->lastConfig();
-    const QString base =
-        config.preferHttps && !config.httpsBase.trimmed().isEmpty() ? config.httpsBase : config.httpBase;
-    const QUrl url(base.trimmed());
-    if (url.isValid() && !url.host().isEmpty()) {
-        m_sslEnabled = url.scheme() == QLatin1String("https");
-        m_host = url.host();
-        m_mode = HostInput::isLikelyIpAddress(m_host) ? HostInput::Mode::Ip : HostInput::Mode::Domain;
-        if (url.port() >= 0)
-            m_port = QString::number(url.port());
-        else if (m_mode == HostInput::Mode::Ip)
-            m_port = m_sslEnabled ? QStringLiteral("8971") : QStringLiteral("5000");
-        else
-            m_port.clear();
+    // The settings screen's reading of a stored record, so both screens show the same fields.
+    const HostInput::Form form = HostInput::formFromConfig(config);
+    if (!form.host.isEmpty()) {
+        m_sslEnabled = form.ssl;
+        m_host = form.host;
+        m_mode = form.mode;
+        m_port = form.port;
     }
     m_preferHttps = config.preferHttps;
     m_allowBadCert = config.allowBadCert;
@@ -192,27 +163,22 @@ void ServerSetupPageState::applyFoundHost(const QString &host, int port, bool ss
 
 FrigateServerConfig ServerSetupPageState::buildConfig() const
 {
-    // The form never edits MQTT or the media port; a saved server keeps its own.
-    const auto notifier = m_services ? m_services->serverConfigNotifier() : nullptr;
-    FrigateServerConfig config;
-    if (notifier && notifier->lastConfig()) {
-        const FrigateServerConfig &earlier = *notifier->lastConfig();
-        config.mediaPort = earlier.mediaPort;
-        config.mqttHost = earlier.mqttHost;
-        config.mqttPort = earlier.mqttPort;
-        config.mqttUsername = earlier.mqttUsername;
-        config.mqttPassword = earlier.mqttPassword;
-        config.mqttTopicPrefix = earlier.mqttTopicPrefix;
-    }
-    config.httpBase = HostInput::buildBaseUrl(m_mode, m_port, m_host, false);
-    config.httpsBase = m_sslEnabled ? HostInput::buildBaseUrl(m_mode, m_port, m_host, true) : QString();
-    config.preferHttps = m_sslEnabled && m_preferHttps;
-    config.allowBadCert = m_sslEnabled && m_allowBadCert;
-    const QString user = m_username.trimmed();
-    const QString pass = m_password.trimmed();
-    config.username = m_authEnabled && !user.isEmpty() ? std::optional<QString>(user) : std::nullopt;
-    config.password = m_authEnabled && !pass.isEmpty() ? std::optional<QString>(pass) : std::nullopt;
-    return config;
+    // The form never edits MQTT or the media port; a saved server keeps its own, and with SSL on
+    // its http base keeps its own port, as on the settings screen.
+    const auto notifier = services() ? services()->serverConfigNotifier() : nullptr;
+    const std::optional<FrigateServerConfig> earlier = notifier ? notifier->lastConfig() : std::nullopt;
+    HostInput::Fields fields = earlier ? HostInput::fieldsFromConfig(*earlier) : HostInput::Fields {};
+    fields.address = { m_mode, m_sslEnabled, m_host, m_port };
+    fields.preferHttps = m_preferHttps;
+    fields.allowBadCert = m_allowBadCert;
+    fields.username = m_authEnabled ? m_username : QString();
+    fields.password = m_authEnabled ? m_password : QString();
+    return HostInput::buildConfig(fields, earlier.value_or(FrigateServerConfig {}));
+}
+
+bool ServerSetupPageState::preferHttpsForced() const
+{
+    return m_sslEnabled && !m_preferHttps && buildConfig().preferHttps;
 }
 
 void ServerSetupPageState::setBusy(bool busy)

@@ -1,31 +1,25 @@
 #pragma once
 
-#include "applocalizations.h"
 #include "frigateserverconfig.h"
 #include "hostinput.h"
-#include "requestscope.h"
+#include "pagestate.h"
 
 #include <QCoroTask>
-#include <QObject>
-#include <QPointer>
-#include <QQmlParserStatus>
 #include <QtQml/qqmlregistration.h>
-
-class AppServices;
 
 /// Backs ServerSetupPage: the connection form (address in IP or domain mode, port, SSL,
 /// certificate policy, credentials), the test, import and login actions, and the one automatic
 /// login. A successful login saves the server, invalidates the connection state and asks for the
 /// shell with `enterShell`. Everything runs on the UI thread.
-class ServerSetupPageState : public QObject, public QQmlParserStatus
+class ServerSetupPageState : public PageState
 {
     Q_OBJECT
     QML_ELEMENT
-    Q_INTERFACES(QQmlParserStatus)
-    Q_PROPERTY(AppServices *services READ services WRITE setServices NOTIFY servicesChanged REQUIRED)
     Q_PROPERTY(bool sslEnabled READ sslEnabled WRITE setSslEnabled NOTIFY formChanged FINAL)
     Q_PROPERTY(bool authEnabled READ authEnabled WRITE setAuthEnabled NOTIFY formChanged FINAL)
     Q_PROPERTY(bool preferHttps READ preferHttps WRITE setPreferHttps NOTIFY formChanged FINAL)
+    /// SSL on with a login: https is used whatever Prefer HTTPS says.
+    Q_PROPERTY(bool preferHttpsForced READ preferHttpsForced NOTIFY formChanged FINAL)
     Q_PROPERTY(bool allowBadCert READ allowBadCert WRITE setAllowBadCert NOTIFY formChanged FINAL)
     Q_PROPERTY(bool obscurePassword READ obscurePassword WRITE setObscurePassword NOTIFY formChanged FINAL)
     Q_PROPERTY(bool domainMode READ domainMode WRITE setDomainMode NOTIFY formChanged FINAL)
@@ -34,9 +28,6 @@ class ServerSetupPageState : public QObject, public QQmlParserStatus
     Q_PROPERTY(QString username READ username WRITE setUsername NOTIFY formChanged FINAL)
     Q_PROPERTY(QString password READ password WRITE setPassword NOTIFY formChanged FINAL)
     Q_PROPERTY(bool busy READ busy NOTIFY busyChanged FINAL)
-    /// The texts of messages; the system's languages decide while it is unset.
-    Q_PROPERTY(
-        AppLocalizations *localizations READ localizations WRITE setLocalizations NOTIFY localizationsChanged FINAL)
 
 public:
     static constexpr std::chrono::milliseconds kLoginLimit { 8000 };
@@ -45,15 +36,13 @@ public:
     explicit ServerSetupPageState(QObject *parent = nullptr);
     ~ServerSetupPageState() override;
 
-    AppServices *services() const { return m_services; }
-    void setServices(AppServices *services);
-
     bool sslEnabled() const { return m_sslEnabled; }
     void setSslEnabled(bool on);
     bool authEnabled() const { return m_authEnabled; }
     void setAuthEnabled(bool on);
     bool preferHttps() const { return m_preferHttps; }
     void setPreferHttps(bool on);
+    bool preferHttpsForced() const;
     bool allowBadCert() const { return m_allowBadCert; }
     void setAllowBadCert(bool on);
     bool obscurePassword() const { return m_obscurePassword; }
@@ -70,8 +59,6 @@ public:
     void setUsername(const QString &text);
     QString password() const { return m_password; }
     void setPassword(const QString &text);
-    AppLocalizations *localizations() const { return m_localizations; }
-    void setLocalizations(AppLocalizations *localizations);
     bool busy() const { return m_busy; }
 
     /// The configuration the form describes, on top of the stored MQTT settings and media port.
@@ -83,22 +70,18 @@ public:
     /// A server chosen in the discovery sheet: fills address, port, SSL and mode only.
     Q_INVOKABLE void applyFoundHost(const QString &host, int port, bool ssl);
 
-    void classBegin() override { }
-    /// Fills the form from the saved server and schedules the one automatic login.
-    void componentComplete() override;
-
 Q_SIGNALS:
-    void servicesChanged();
     void formChanged();
     void busyChanged();
-    void localizationsChanged();
-    /// A transient message for the bottom of the screen.
-    void message(const QString &text);
     /// Replace the whole navigation stack with the home shell.
     void enterShell();
 
+protected:
+    /// Fills the form from the saved server and schedules the one automatic login.
+    void pageReady() override;
+
 private:
-    QString t(const char *key) const;
+    QString t(const char *key) const { return textFor(QStringLiteral("setup.") + QString::fromLatin1(key)); }
     void prefill();
     void syncSuggestedPort();
     void maybeAutoAuthenticate();
@@ -107,8 +90,6 @@ private:
     QCoro::Task<> runTest();
     QCoro::Task<> runImport();
 
-    AppServices *m_services = nullptr;
-    QPointer<AppLocalizations> m_localizations;
     bool m_sslEnabled = false;
     bool m_authEnabled = false;
     bool m_preferHttps = false;
@@ -121,5 +102,4 @@ private:
     QString m_port = QStringLiteral("5000");
     QString m_username;
     QString m_password;
-    RequestScope m_scope; // marks running actions cancelled when the page closes
 };

@@ -2,7 +2,7 @@ pragma ComponentBehavior: Bound
 
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Controls.Material
+import QtQuick.Controls.Material as M
 import QtQuick.Layouts
 import App
 
@@ -53,8 +53,8 @@ Page {
     header: ToolBar {
         visible: !root.fullscreen
         height: root.fullscreen ? 0 : implicitHeight
-        Material.background: AppTheme.colors.surface
-        Material.elevation: 0
+        M.Material.background: AppTheme.colors.surface
+        M.Material.elevation: 0
 
         RowLayout {
             anchors.fill: parent
@@ -64,7 +64,7 @@ Page {
             ToolButton {
                 objectName: "gridBackButton"
                 icon.source: "qrc:/qt/qml/App/camera_back.svg"
-                onClicked: root.StackView.view.pop()
+                onClicked: AppNavigator.back()
             }
             Label {
                 Layout.fillWidth: true
@@ -111,13 +111,6 @@ Page {
         text: qsTrId("camera.loadFailed") + root.gridState.errorText
     }
 
-    // A tap that no tile takes flips the fullscreen controls.
-    MouseArea {
-        anchors.fill: parent
-        enabled: root.fullscreen
-        onClicked: root.gridState.toggleHud()
-    }
-
     ListView {
         id: pager
 
@@ -151,6 +144,14 @@ Page {
             width: pager.width
             height: pager.height
 
+            // Under the tiles and inside the pager (which would take a tap below it): a tap that
+            // no tile takes, on a gap or an empty cell, flips the fullscreen controls.
+            MouseArea {
+                objectName: "gridGaps"
+                anchors.fill: parent
+                enabled: root.fullscreen
+                onClicked: root.gridState.toggleHud()
+            }
             Grid {
                 id: cells
 
@@ -211,8 +212,8 @@ Page {
             icon.source: "qrc:/qt/qml/App/camera_back.svg"
             icon.color: CameraPalette.overVideo
             text: qsTrId("camera.gridTitle")
-            Material.background: CameraPalette.hud
-            Material.foreground: CameraPalette.overVideo
+            M.Material.background: CameraPalette.hud
+            M.Material.foreground: CameraPalette.overVideo
             radius: height / 2
             onClicked: root.gridState.toggleFullscreen()
         }
@@ -279,7 +280,7 @@ Page {
 
         icon.source: hudButton.iconSource
         icon.color: CameraPalette.overVideo
-        Material.background: CameraPalette.hud
+        M.Material.background: CameraPalette.hud
         ToolTip.visible: hudButton.hovered
         ToolTip.text: hudButton.tip
     }
@@ -310,14 +311,13 @@ Page {
                 Repeater {
                     model: [1, 2, 4, 8, 9, 12, 14]
 
-                    delegate: Button {
+                    delegate: ChoiceChip {
                         id: chip
 
                         required property int modelData
 
                         objectName: "layoutChip_" + chip.modelData
-                        checkable: true
-                        checked: chip.modelData === root.gridState.gridCount
+                        selected: chip.modelData === root.gridState.gridCount
                         text: qsTrId("camera.cells").arg(chip.modelData)
                         onClicked: {
                             layoutSheet.close();

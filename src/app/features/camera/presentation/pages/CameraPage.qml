@@ -2,7 +2,7 @@ pragma ComponentBehavior: Bound
 
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Controls.Material
+import QtQuick.Controls.Material as M
 import QtQuick.Layouts
 import App
 
@@ -44,7 +44,7 @@ Page {
         required property string key
 
         objectName: "viewMode_" + choice.key
-        width: root.width
+        width: root.Window.width
         text: qsTrId(choice.key)
         icon.source: root.modeIcon(choice.mode)
         onClicked: {
@@ -98,8 +98,8 @@ Page {
     }
 
     header: ToolBar {
-        Material.background: AppTheme.colors.surface
-        Material.elevation: 0
+        M.Material.background: AppTheme.colors.surface
+        M.Material.elevation: 0
 
         RowLayout {
             anchors.fill: parent
@@ -112,8 +112,11 @@ Page {
 
                 objectName: "bellButton"
                 icon.source: "qrc:/qt/qml/App/camera_bell.svg"
-                ToolTip.visible: bell.hovered
+                // Hover is not updated until the pointer moves: once the inbox covers the page the tip would
+                // float over its back button and take the tap.
+                ToolTip.visible: bell.hovered && !root.pageState.covered
                 ToolTip.text: qsTrId("camera.notifications")
+                onClicked: AppNavigator.open("NotificationInboxPage", {})
 
                 Rectangle {
                     objectName: "unreadBadge"
@@ -229,6 +232,27 @@ Page {
                     objectName: "retryButton"
                     highlighted: true
                     icon.source: "qrc:/qt/qml/App/camera_refresh.svg"
+                    text: qsTrId("camera.retry")
+                    onClicked: root.pageState.refreshAll()
+                }
+            }
+            // A failed refresh: the cameras stay, the error and Retry beside them.
+            RowLayout {
+                objectName: "refreshErrorLine"
+                visible: root.pageState.body === CameraPageState.Ready && root.pageState.errorText !== ""
+                width: content.width
+
+                Label {
+                    objectName: "refreshErrorText"
+                    Layout.fillWidth: true
+                    text: "⚠ " + root.pageState.errorText
+                    textFormat: Text.PlainText
+                    elide: Text.ElideRight
+                    color: AppTheme.colors.error
+                }
+                Button {
+                    objectName: "refreshRetryButton"
+                    flat: true
                     text: qsTrId("camera.retry")
                     onClicked: root.pageState.refreshAll()
                 }
@@ -408,8 +432,10 @@ Page {
         id: modeSheet
 
         objectName: "viewModeSheet"
+        // The sheet rises from the window's edge, beside the sidebar too: the whole window's width.
+        parent: Overlay.overlay
         edge: Qt.BottomEdge
-        width: root.width
+        width: root.Window.width
         height: sheetColumn.implicitHeight + Units.spacingXLarge
 
         Column {

@@ -1,6 +1,6 @@
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Controls.Material
+import QtQuick.Controls.Material as M
 import App
 
 // A camera on a card: the thumbnail filling it, a dark gradient at the bottom with the name, and
@@ -74,7 +74,7 @@ Item {
         anchors.bottom: parent.bottom
         icon.source: "qrc:/qt/qml/App/camera_history.svg"
         icon.color: CameraPalette.overVideo
-        Material.background: CameraPalette.veil
+        M.Material.background: CameraPalette.veil
         ToolTip.visible: history.hovered
         ToolTip.text: qsTrId("camera.playback")
         onClicked: root.historyRequested()

@@ -3,6 +3,7 @@
 #include "applocalizations.h"
 #include "appservices.h"
 #include "camerastate.h"
+#include "notificationsstate.h"
 #include "responsivelayout.h"
 
 CameraPageState::CameraPageState(QObject *parent)
@@ -135,11 +136,15 @@ void CameraPageState::attach()
         disconnect(m_stats, nullptr, this, nullptr);
     if (m_viewMode)
         disconnect(m_viewMode, nullptr, this, nullptr);
+    if (m_unreadProvider)
+        disconnect(m_unreadProvider, nullptr, this, nullptr);
+    m_unreadProvider = nullptr;
     m_camerasHold.release();
     m_statsHold.release();
     m_cameras = nullptr;
     m_stats = nullptr;
     m_viewMode = nullptr;
+    m_layoutCount = nullptr;
     if (m_services) {
         auto *state = CameraState::of(m_services);
         m_cameras = state->camerasProvider();
@@ -152,6 +157,16 @@ void CameraPageState::attach()
             m_viewMode = notifier->get();
             connect(m_viewMode, &CameraViewModeNotifier::modeChanged, this, &CameraPageState::formChanged);
         }
+        // Read now, so the stored count has arrived before the first tap asks for it.
+        if (const auto notifier = state->cameraLayoutCountProvider()->value(); notifier && *notifier)
+            m_layoutCount = notifier->get();
+        // The bell shows the inbox's unread count.
+        m_unreadProvider = NotificationsState::of(m_services)->notificationUnreadCountProvider();
+        const auto readUnread = [this] {
+            setUnreadCount(m_unreadProvider->value().value_or(0));
+        };
+        connect(m_unreadProvider, &Provider::changed, this, readUnread);
+        readUnread();
     }
     update();
     Q_EMIT formChanged();
@@ -239,7 +254,9 @@ void CameraPageState::update()
         m_body = Loading;
         m_errorText.clear();
     } else if (camerasStatus == Provider::Status::Error) {
-        m_body = Failed;
+        // A failed refresh keeps the cameras on screen, with the error beside them.
+        if (before != Ready)
+            m_body = Failed;
         m_errorText = text("camera.loadFailed") + cameras->errorText();
     } else {
         const QList<CameraDeviceEntity> list = ordered(cameras->value().value_or(QList<CameraDeviceEntity> {}));
@@ -273,7 +290,6 @@ void CameraPageState::update()
         m_dashboard->setItems(dashboard);
         m_plain->setItems(plain);
     }
-    Q_UNUSED(before);
     Q_EMIT bodyChanged();
 }
 
@@ -295,10 +311,7 @@ int CameraPageState::openByLayout()
 {
     m_liveTimer.stop();
     setLive(false);
-    if (!m_services)
-        return 1;
-    const auto notifier = CameraState::of(m_services)->cameraLayoutCountProvider()->value();
-    return notifier && *notifier ? (*notifier)->count() : 1;
+    return m_layoutCount ? m_layoutCount->count() : 1;
 }
 
 void CameraPageState::setCovered(bool covered)

@@ -3,6 +3,7 @@
 #include "applocalizations.h"
 #include "appservices.h"
 #include "cameraitemsmodel.h"
+#include "cameralayoutcountnotifier.h"
 #include "cameraviewmodenotifier.h"
 #include "providersubscription.h"
 
@@ -154,9 +155,11 @@ private:
     QPointer<AppLocalizations> m_localizations;
     QPointer<Provider> m_cameras;
     QPointer<Provider> m_stats;
+    QPointer<ValueProvider<int>> m_unreadProvider;
     ProviderSubscription m_camerasHold;
     ProviderSubscription m_statsHold;
     QPointer<CameraViewModeNotifier> m_viewMode;
+    QPointer<CameraLayoutCountNotifier> m_layoutCount;
     qreal m_windowWidth = 0;
     qreal m_offeredWidth = 0;
     Body m_body = Loading;

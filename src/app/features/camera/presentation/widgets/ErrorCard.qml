@@ -44,8 +44,11 @@ Rectangle {
                 TextEdit {
                     id: detailText
 
+                    objectName: "errorDetail"
                     width: parent.width
-                    text: root.detail
+                    // A bare status from the players reads in the user's language. Qt 6.4's
+                    // compiler has no regular expressions.
+                    text: /^HTTP \d+$/.test(root.detail) ? qsTrId("player.httpStatus").arg(root.detail.slice(5)) : root.detail // qmllint disable compiler
                     textFormat: TextEdit.PlainText
                     color: "#bdbdbd"
                     readOnly: true

@@ -47,6 +47,10 @@ Item {
         slowHint: root.slowHint || root.playerState.slowHint
     }
 
+    StaleBadge {
+        visible: root.playerState.stale
+    }
+
     ErrorCard {
         anchors.fill: parent
         visible: root.playerState.renderFailed

@@ -45,6 +45,10 @@ Item {
         slowHint: root.playerState.slowHint
     }
 
+    StaleBadge {
+        visible: root.playerState.stale
+    }
+
     ErrorCard {
         anchors.fill: parent
         visible: root.showsError

@@ -128,6 +128,19 @@ void HttpSnapshotPlayerState::onFinished(QNetworkReply *reply, quint64 token)
         return; // superseded by a configuration change
     }
     const int status = MediaNetwork::status(reply);
+    if (MediaNetwork::sessionRefused(reply) && !m_sessionRecovered) {
+        // Once until a picture arrives again: a server that refuses every new session gets no
+        // login per tick. Still busy until the login ended.
+        m_sessionRecovered = true;
+        MediaNetwork::recoverSession(client(), reply, this, [this, token](bool renewed) {
+            m_busy = false;
+            if (renewed)
+                fetchNow();
+            else if (token == m_token)
+                failed(QStringLiteral("HTTP 401"));
+        });
+        return;
+    }
     if (reply->error() != QNetworkReply::NoError && status == 0) {
         failed(reply->errorString());
     } else if (status < 200 || status > 399) {
@@ -139,6 +152,7 @@ void HttpSnapshotPlayerState::onFinished(QNetworkReply *reply, quint64 token)
         } else {
             const QByteArray bytes(body.constData(), body.size()); // a copy of its own for the cache
             SnapshotMemoryCache::put(cacheKey(), bytes);
+            m_sessionRecovered = false;
             finishLoadingState();
             m_hasBytes = true;
             showPicture(bytes);

@@ -45,6 +45,8 @@ protected:
     void configurationChanged() override;
     void activityChanged() override;
     void started() override;
+    /// Two refreshes missed.
+    int staleLimitMs() const override { return 2 * m_interval + kStaleMs; }
 
 private:
     void restart();
@@ -62,6 +64,7 @@ private:
     bool m_renderFailed = false;
     QString m_renderError;
     bool m_busy = false;
+    bool m_sessionRecovered = false; // a 401 led to a login since the last picture
     quint64 m_token = 0;
     int m_fetches = 0;
     QTimer m_timer;

@@ -11,6 +11,34 @@ LivePlayerState::LivePlayerState(QObject *parent)
     m_slowTimer.callOnTimeout(this, [this] {
         setSlowHint(true);
     });
+    m_staleTimer.setSingleShot(true);
+    // A picture from the shared cache counts as old as well: only the server's new ones are fresh.
+    m_staleTimer.callOnTimeout(this, [this] {
+        setStale(m_active && hasPicture());
+    });
+    connect(this, &LivePlayerState::pictureArrived, this, &LivePlayerState::notePicture);
+}
+
+void LivePlayerState::notePicture()
+{
+    setStale(false);
+    restartStaleTimer();
+}
+
+void LivePlayerState::restartStaleTimer()
+{
+    if (m_active && m_complete)
+        m_staleTimer.start(staleLimitMs());
+    else
+        m_staleTimer.stop();
+}
+
+void LivePlayerState::setStale(bool stale)
+{
+    if (m_stale == stale)
+        return;
+    m_stale = stale;
+    Q_EMIT staleChanged();
 }
 
 void LivePlayerState::setServices(AppServices *services)
@@ -32,6 +60,9 @@ void LivePlayerState::setUrl(const QString &url)
     if (m_url == url)
         return;
     m_url = url;
+    // Another stream: what it shows is judged afresh.
+    setStale(false);
+    restartStaleTimer();
     Q_EMIT urlChanged();
     if (m_complete)
         configurationChanged();
@@ -66,6 +97,9 @@ void LivePlayerState::setActive(bool active)
         return;
     m_active = active;
     Q_EMIT activeChanged();
+    // A stopped player is not stale; once running again it has its whole limit for a new picture.
+    setStale(false);
+    restartStaleTimer();
     if (m_complete)
         activityChanged();
 }
@@ -73,6 +107,7 @@ void LivePlayerState::setActive(bool active)
 void LivePlayerState::componentComplete()
 {
     m_complete = true;
+    restartStaleTimer();
     started();
 }
 

@@ -30,10 +30,15 @@ class LivePlayerState : public FrameSource, public QQmlParserStatus
     Q_PROPERTY(bool loading READ loading NOTIFY loadingChanged FINAL)
     Q_PROPERTY(bool slowHint READ slowHint NOTIFY slowHintChanged FINAL)
     Q_PROPERTY(QString error READ error NOTIFY errorChanged FINAL)
+    /// True while a picture is shown but no new one has come for longer than the player's limit
+    /// (the server or the camera has gone quiet), until pictures come again.
+    Q_PROPERTY(bool stale READ stale NOTIFY staleChanged FINAL)
 
 public:
     /// How long a player waits for its first picture before it says that this takes long.
     static constexpr int kSlowHintMs = 4000;
+    /// How long a running player may go without a new picture before it says that it is stale.
+    static constexpr int kStaleMs = 10000;
 
     explicit LivePlayerState(QObject *parent = nullptr);
 
@@ -51,6 +56,7 @@ public:
     bool loading() const { return m_loading; }
     bool slowHint() const { return m_slowHint; }
     QString error() const { return m_error; }
+    bool stale() const { return m_stale; }
 
     void classBegin() override { }
     void componentComplete() override;
@@ -64,6 +70,7 @@ Q_SIGNALS:
     void loadingChanged();
     void slowHintChanged();
     void errorChanged();
+    void staleChanged();
     /// A picture arrived from the server.
     void pictureArrived();
 
@@ -83,9 +90,14 @@ protected:
     /// Shows the slow hint after kSlowHintMs unless stopped first.
     void startSlowTimer() { m_slowTimer.start(); }
     void stopSlowTimer() { m_slowTimer.stop(); }
+    /// The longest expected gap between two pictures; a snapshot player's is its interval and more.
+    virtual int staleLimitMs() const { return kStaleMs; }
 
 private:
     void onClientChanged();
+    void notePicture();
+    void restartStaleTimer();
+    void setStale(bool stale);
 
     QPointer<AppServices> m_services;
     QString m_url;
@@ -97,4 +109,6 @@ private:
     bool m_slowHint = false;
     QString m_error;
     QTimer m_slowTimer;
+    bool m_stale = false;
+    QTimer m_staleTimer;
 };

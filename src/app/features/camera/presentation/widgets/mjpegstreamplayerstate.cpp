@@ -154,6 +154,14 @@ void MjpegStreamPlayerState::onMetaData(QNetworkReply *reply, quint64 token)
     if (status == 0)
         return;
     m_responseTimer.stop();
+    if (MediaNetwork::sessionRefused(reply) && !m_sessionRecovered) {
+        // One login until frames flow again, then the stream is asked for at once.
+        m_sessionRecovered = true;
+        MediaNetwork::recoverSession(client(), reply, this, [this, token](bool renewed) {
+            if (renewed)
+                scheduleRetry(token, true);
+        });
+    }
     if (status < 200 || status > 399) {
         failAttempt(token, QStringLiteral("HTTP ") + QString::number(status));
         endAttempt(token);
@@ -179,6 +187,7 @@ void MjpegStreamPlayerState::onChunk(QNetworkReply *reply, quint64 token)
         SnapshotMemoryCache::put(cacheKey(), jpeg);
         m_lastFrameAt.start();
         m_retryCount = 0;
+        m_sessionRecovered = false;
         ++m_receivedFrames;
         publish(jpeg, token);
     }

@@ -103,6 +103,7 @@ private:
     quint64 m_token = 0;
     quint64 m_retryToken = 0;
     int m_retryCount = 0;
+    bool m_sessionRecovered = false; // a 401 led to a login since the last frame
     QElapsedTimer m_connectStartedAt;
     QElapsedTimer m_lastFrameAt;
     QElapsedTimer m_lastPublishAt;

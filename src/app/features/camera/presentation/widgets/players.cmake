@@ -19,6 +19,7 @@ target_include_directories(App PUBLIC ${CMAKE_CURRENT_LIST_DIR})
 app_qml_files(player_qml
     features/camera/presentation/widgets/LoadingOverlay.qml
     features/camera/presentation/widgets/ErrorCard.qml
+    features/camera/presentation/widgets/StaleBadge.qml
     features/camera/presentation/widgets/HttpSnapshotPlayer.qml
     features/camera/presentation/widgets/MjpegStreamPlayer.qml
     features/camera/presentation/widgets/VideoSnapshotCover.qml

@@ -1,6 +1,7 @@
 #include "streamurls.h"
 
 #include "frigateapiclient.h"
+#include "pathsegment.h"
 
 #include <QUrl>
 
@@ -18,24 +19,16 @@ std::optional<QUrl> safeParse(const QString &text)
     return url;
 }
 
-// The camera name is one path segment whatever it holds ("?", "#", "/", a lone "..").
-QString segment(const QString &name)
-{
-    QByteArray encoded = QUrl::toPercentEncoding(name);
-    if (encoded == "." || encoded == "..")
-        encoded.replace(".", "%2E");
-    return QString::fromLatin1(encoded);
-}
-
 std::optional<QString> rtspUrl(const QString &host, const QString &name)
 {
-    if (host.isEmpty() || name.isEmpty())
+    const auto segment = PathSegment::encode(name);
+    if (host.isEmpty() || !segment)
         return std::nullopt;
     QUrl url;
     url.setScheme(QStringLiteral("rtsp"));
     url.setHost(host);
     url.setPort(8554);
-    url.setPath(QLatin1Char('/') + segment(name), QUrl::StrictMode);
+    url.setPath(QLatin1Char('/') + *segment, QUrl::StrictMode);
     return url.toString(QUrl::FullyEncoded);
 }
 
@@ -58,13 +51,14 @@ StreamUrls StreamUrls::resolve(const FrigateApiClient *client, const CameraDevic
     const QString name = camera.frigateCamera.trimmed();
     urls.main = rtspUrl(host, name);
     urls.sub = rtspUrl(host, name.isEmpty() ? QString() : name + QStringLiteral("_sub"));
-    if (!host.isEmpty() && !name.isEmpty()) {
+    if (const auto stream = PathSegment::encode(name + QStringLiteral("_sub"));
+        !host.isEmpty() && !name.isEmpty() && stream) {
         QUrl base;
         base.setScheme(scheme);
         base.setHost(host);
         base.setPort(port);
-        urls.hls = base.toString(QUrl::FullyEncoded) + QStringLiteral("/api/go2rtc/streams/")
-            + segment(name + QStringLiteral("_sub")) + QStringLiteral("/hls/index.m3u8");
+        urls.hls = base.toString(QUrl::FullyEncoded) + QStringLiteral("/api/go2rtc/streams/") + *stream
+            + QStringLiteral("/hls/index.m3u8");
     }
     urls.mjpeg = client->mjpegUrl(name);
     urls.snapshot = client->latestFrameUrl(name);

@@ -56,18 +56,16 @@ BottomSheet {
         Layout.rightMargin: Units.spacingLarge
         spacing: 0
 
-        Button {
+        ChoiceChip {
             objectName: "ptzModeCont"
             text: "CONT"
-            checkable: true
-            checked: !root.panelState.stepMode
+            selected: !root.panelState.stepMode
             onClicked: root.panelState.chooseStepMode(false)
         }
-        Button {
+        ChoiceChip {
             objectName: "ptzModeStep"
             text: "STEP"
-            checkable: true
-            checked: root.panelState.stepMode
+            selected: root.panelState.stepMode
             onClicked: root.panelState.chooseStepMode(true)
         }
     }

@@ -70,7 +70,9 @@ void PtzTabState::setCamera(const CameraDeviceEntity &camera)
         && m_camera.name == camera.name)
         return;
     m_camera = camera;
-    m_hasCamera = true;
+    // A camera without a server name (the page's binding before it knows its camera) is no
+    // camera to ask about: the tab waits for the real one.
+    m_hasCamera = !camera.frigateCamera.trimmed().isEmpty();
     Q_EMIT cameraChanged();
     refresh();
 }

@@ -18,6 +18,7 @@ struct TalkPipeline::Bridge {
     std::mutex mutex;
     TalkPipeline *owner = nullptr;
     std::atomic<int> received { 0 };
+    std::atomic<bool> microphoneFailed { false };
     QString probeName;
     QString sink;
 };
@@ -165,11 +166,35 @@ void onPadAdded(GstElement *webrtc, GstPad *pad, gpointer data)
     });
 }
 
+// Whether an error is the audio source's own (no device, or one that cannot be opened): then
+// there is no usable microphone. The pipeline and webrtcbin count as sources too (they hold
+// source elements), so the walk stops below the pipeline and leaves webrtcbin's errors alone.
+bool fromMicrophone(GstMessage *message, const GError *error)
+{
+    if (!error || error->domain != GST_RESOURCE_ERROR || !GST_MESSAGE_SRC(message))
+        return false;
+    bool source = false;
+    auto *object = static_cast<GstObject *>(gst_object_ref(GST_MESSAGE_SRC(message)));
+    for (GstObject *parent = gst_object_get_parent(object); parent; parent = gst_object_get_parent(object)) {
+        const bool webrtc = g_strcmp0(GST_OBJECT_NAME(object), "talkwebrtc") == 0;
+        source =
+            !webrtc && (source || (GST_IS_ELEMENT(object) && GST_OBJECT_FLAG_IS_SET(object, GST_ELEMENT_FLAG_SOURCE)));
+        gst_object_unref(object);
+        object = parent;
+        if (webrtc)
+            break;
+    }
+    gst_object_unref(object);
+    return source;
+}
+
 GstBusSyncReply onBusMessage(GstBus *, GstMessage *message, gpointer data)
 {
     if (GST_MESSAGE_TYPE(message) == GST_MESSAGE_ERROR) {
         GError *error = nullptr;
         gst_message_parse_error(message, &error, nullptr);
+        if (fromMicrophone(message, error))
+            bridgeOf(data)->microphoneFailed = true;
         const QString text = errorText(error);
         g_clear_error(&error);
         post(bridgeOf(data), [text](TalkPipeline *p) {
@@ -315,6 +340,7 @@ bool TalkPipeline::start(QString *error)
     m_bridge->owner = this;
     m_bridge->sink = m_options.sink;
     m_offered = false;
+    m_microphoneMissing = false;
 
     m_processing = m_options.audioProcessing && hasElement("webrtcdsp") && hasElement("webrtcechoprobe");
     QString processing;
@@ -372,6 +398,7 @@ bool TalkPipeline::start(QString *error)
     gst_object_unref(bus);
 
     if (gst_element_set_state(pipeline, GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE) {
+        m_microphoneMissing = m_bridge->microphoneFailed.load();
         if (error)
             *error = QStringLiteral("Audio pipeline could not start");
         stop();
@@ -437,6 +464,7 @@ void TalkPipeline::setMuted(bool muted)
 void TalkPipeline::busError(const QString &error)
 {
     Log::w(lcMedia, QStringLiteral("two-way talk audio failed: ") + error);
+    m_microphoneMissing = m_bridge && m_bridge->microphoneFailed.load();
     Q_EMIT failed(error);
 }
 

@@ -41,6 +41,8 @@ public:
     void stop();
     bool running() const { return m_pipeline != nullptr; }
     bool processingAudio() const { return m_processing; }
+    /// Whether the last failure came from the audio source: no microphone, or none that opens.
+    bool microphoneMissing() const { return m_microphoneMissing; }
     /// The STUN server webrtcbin was given; empty for none.
     QString stunServer() const;
     /// Decoded buffers of the camera's audio that reached the sink.
@@ -77,4 +79,5 @@ private:
     bool m_offered = false;
     bool m_muted = false;
     bool m_processing = false;
+    bool m_microphoneMissing = false;
 };

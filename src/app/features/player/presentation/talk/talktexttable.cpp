@@ -16,6 +16,7 @@ const TextEntry kTalk[] = {
     {u"talk.selected", u"Selected go2rtc stream: ", u"已自动选择 go2rtc 流：", u"已自動選擇 go2rtc 串流："},
     {u"talk.enterName", u"Enter a go2rtc stream name.", u"请输入 go2rtc 流名称。", u"請輸入 go2rtc 串流名稱。"},
     {u"talk.permissionDenied", u"Microphone permission was denied.", u"麦克风权限被拒绝，无法开始对讲。", u"麥克風權限被拒絕，無法開始對講。"},
+    {u"talk.noMicrophone", u"No microphone was found.", u"未找到麦克风，无法开始对讲。", u"未找到麥克風，無法開始對講。"},
     {u"talk.permissionUnavailable", u"Microphone permission could not be requested.", u"无法请求麦克风权限。", u"無法請求麥克風權限。"},
     {u"talk.connecting", u"Connecting to go2rtc WebRTC...", u"正在连接 go2rtc WebRTC...", u"正在連線 go2rtc WebRTC..."},
     {u"talk.connected", u"Talk connected. Press Stop to end.", u"对讲已连接，按“停止”结束。", u"對講已連線，按「停止」結束。"},

@@ -353,11 +353,11 @@ void TwoWayTalkPanelState::onSocketOpen()
             setStatus({ QStringLiteral("talk.audioReceived"), {} });
     });
     connect(m_pipeline, &TalkPipeline::failed, this, [this](const QString &why) {
-        fail({ {}, why });
+        failAudio(why);
     });
     QString why;
     if (!m_pipeline->start(&why))
-        fail({ {}, why });
+        failAudio(why);
 }
 
 void TwoWayTalkPanelState::sendSignal(const QString &type, const QString &value)
@@ -423,6 +423,17 @@ void TwoWayTalkPanelState::fail(Line failure)
     m_status = { QStringLiteral("talk.failed"), {} };
     Q_EMIT sessionChanged();
     Q_EMIT textsChanged();
+}
+
+void TwoWayTalkPanelState::failAudio(const QString &why)
+{
+    // GStreamer's own text ("Could not open device.") does not tell the user what is wrong.
+    if (m_pipeline && m_pipeline->microphoneMissing()) {
+        Log::w(lcCamera, QStringLiteral("two-way talk audio source failed: ") + why);
+        fail({ QStringLiteral("talk.noMicrophone"), {} });
+        return;
+    }
+    fail({ {}, why });
 }
 
 void TwoWayTalkPanelState::release()

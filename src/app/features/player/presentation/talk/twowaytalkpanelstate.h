@@ -106,6 +106,8 @@ private:
     void onSocketClosed();
     void onAnswerApplied();
     void fail(Line failure);
+    /// A failure of the audio pipeline; a missing microphone is said as such.
+    void failAudio(const QString &why);
     void release();
     void setStatus(Line line);
     void setError(Line line);

@@ -2,6 +2,7 @@
 
 #include "hostroot.h"
 #include "mediapaths.h"
+#include "pathsegment.h"
 
 #include <QLocale>
 #include <QTimeZone>
@@ -41,11 +42,11 @@ namespace
 
     void addRecordingFrames(QStringList &list, const QJsonObject &item, const QStringList &roots)
     {
-        const QString camera = textOf(item, { "camera" }).trimmed();
+        const auto camera = PathSegment::encode(textOf(item, { "camera" }).trimmed());
         const double t = startTimeOf(item);
-        if (camera.isEmpty() || t <= 0)
+        if (!camera || t <= 0)
             return;
-        const QString base = QStringLiteral("/api/") + camera;
+        const QString base = QStringLiteral("/api/") + *camera;
         for (const QString &time : { MediaPaths::secondsText(t),
                  MediaPaths::secondsText(t + 0.2),
                  MediaPaths::secondsText(t + 0.5),
@@ -194,9 +195,9 @@ QStringList thumbCandidates(const QJsonObject &item, Kind kind, const ThumbConte
     QStringList list;
     switch (kind) {
     case Kind::Events:
-        if (!id.isEmpty()) {
+        if (const auto segment = PathSegment::encode(id)) {
             for (const char *name : { "thumbnail.jpg", "thumbnail.jpeg", "thumbnail.webp", "snapshot.jpg" })
-                list += absUrls(QStringLiteral("/api/events/%1/%2").arg(id, QLatin1String(name)), roots);
+                list += absUrls(QStringLiteral("/api/events/%1/%2").arg(*segment, QLatin1String(name)), roots);
             if (context.eventSnapshotUrlFor)
                 list.append(context.eventSnapshotUrlFor(id));
         }
@@ -215,13 +216,15 @@ QStringList thumbCandidates(const QJsonObject &item, Kind kind, const ThumbConte
                 thumbPath.prepend(u'/');
             list.append(roots.first() + thumbPath);
         }
-        if (!id.isEmpty() && !camera.isEmpty()) {
-            for (const char *ext : { "webp", "jpg", "png" })
-                list +=
-                    absUrls(QStringLiteral("/clips/review/thumb-%1-%2.%3").arg(camera, id, QLatin1String(ext)), roots);
+        if (const auto segment = PathSegment::encode(id); segment && !camera.isEmpty()) {
+            for (const char *ext : { "webp", "jpg", "png" }) {
+                const auto file =
+                    PathSegment::encode(QStringLiteral("thumb-%1-%2.%3").arg(camera, id, QLatin1String(ext)));
+                list += absUrls(QStringLiteral("/clips/review/") + file.value_or(QString()), roots);
+            }
             for (const char *name :
                 { "thumbnail", "thumb", "thumbnail.jpg", "thumb.jpg", "thumbnail.webp", "thumb.webp" })
-                list += absUrls(QStringLiteral("/api/review/%1/%2").arg(id, QLatin1String(name)), roots);
+                list += absUrls(QStringLiteral("/api/review/%1/%2").arg(*segment, QLatin1String(name)), roots);
         }
         addPathLike(list, item, roots);
         if (item.value(QLatin1String("data")).isObject())
@@ -231,8 +234,10 @@ QStringList thumbCandidates(const QJsonObject &item, Kind kind, const ThumbConte
     }
     case Kind::Motion: {
         const double t = startTimeOf(item);
-        if (!camera.isEmpty() && t > 0 && context.recordingSnapshotUrlFor)
-            list.append(context.recordingSnapshotUrlFor(camera, t));
+        if (!camera.isEmpty() && t > 0 && context.recordingSnapshotUrlFor) {
+            if (const QString url = context.recordingSnapshotUrlFor(camera, t); !url.isEmpty())
+                list.append(url);
+        }
         addRecordingFrames(list, item, roots);
         break;
     }
@@ -265,6 +270,31 @@ QString textOf(const QJsonObject &item, std::initializer_list<const char *> keys
 QString eventIdOf(const QJsonObject &item)
 {
     return textOf(item, { "id", "event_id" });
+}
+
+QStringList labelsOf(const QJsonObject &item)
+{
+    QStringList out;
+    // A sub label may come as its name and a score.
+    const auto add = [&out](const QJsonValue &value) {
+        const QJsonValue name = value.isArray() ? value.toArray().first() : value;
+        const QString text = name.isString() ? name.toString().trimmed() : QString();
+        if (!text.isEmpty() && !out.contains(text))
+            out << text;
+    };
+    const auto addList = [&add](const QJsonValue &value) {
+        if (!value.isArray())
+            return add(value);
+        for (const QJsonValue &element : value.toArray())
+            add(element);
+    };
+    add(item.value(QLatin1String("label")));
+    add(item.value(QLatin1String("sub_label")));
+    add(item.value(QLatin1String("subLabel")));
+    const QJsonObject data = item.value(QLatin1String("data")).toObject();
+    addList(data.value(QLatin1String("objects")));
+    addList(data.value(QLatin1String("sub_labels")));
+    return out;
 }
 
 double startTimeOf(const QJsonObject &item)

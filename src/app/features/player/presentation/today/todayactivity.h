@@ -48,6 +48,9 @@ QStringList thumbCandidates(const QJsonObject &item, Kind kind, const ThumbConte
 QString attemptUrl(const QString &candidate, int index, int retry);
 
 QString eventIdOf(const QJsonObject &item);
+/// What was seen, as a user reads it: the label and sub label, or a review item's objects and sub
+/// labels, in order without repeats. Never "detections", which holds event ids.
+QStringList labelsOf(const QJsonObject &item);
 QString textOf(const QJsonObject &item, std::initializer_list<const char *> keys);
 double startTimeOf(const QJsonObject &item);
 } // namespace TodayActivity

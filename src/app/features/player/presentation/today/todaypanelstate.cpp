@@ -3,10 +3,10 @@
 #include "camerasprovider.h"
 #include "camerastate.h"
 #include "frigateapiclient.h"
-#include "hostroot.h"
-#include "httpconnection.h"
 #include "log.h"
 #include "mediapaths.h"
+#include "pathsegment.h"
+#include "todayapi.h"
 
 #include <QCoroTask>
 #include <QtMath>
@@ -16,9 +16,9 @@ using namespace TodayActivity;
 void TodayItemsModel::setRows(QList<Row> rows)
 {
     const bool countChanges = rows.size() != m_rows.size();
-    beginResetModel();
-    m_rows = std::move(rows);
-    endResetModel();
+    updateKeyed(m_rows, std::move(rows), [](const Row &row) {
+        return row.key;
+    });
     if (countChanges)
         Q_EMIT countChanged();
 }
@@ -40,6 +40,8 @@ QVariant TodayItemsModel::data(const QModelIndex &index, int role) const
         return row.detail;
     case CandidatesRole:
         return row.candidates;
+    case KeyRole:
+        return row.key;
     default:
         return {};
     }
@@ -47,47 +49,35 @@ QVariant TodayItemsModel::data(const QModelIndex &index, int role) const
 
 QHash<int, QByteArray> TodayItemsModel::roleNames() const
 {
-    return { { SummaryRole, "summary" }, { DetailRole, "detail" }, { CandidatesRole, "candidates" } };
+    return { { SummaryRole, "summary" },
+        { DetailRole, "detail" },
+        { CandidatesRole, "candidates" },
+        { KeyRole, "itemKey" } };
 }
 
 TodayPanelState::TodayPanelState(QObject *parent)
-    : QObject(parent)
+    : PageState(parent)
     , m_model(new TodayItemsModel(this))
     , m_clock([] {
         return QDateTime::currentDateTime();
     })
 {
+    // The panel opens on the loading view.
+    setLoading(true);
     m_timer.setInterval(kSilentIntervalMs);
     connect(&m_timer, &QTimer::timeout, this, [this] {
         refresh(false, true);
     });
+    connect(this, &PageState::servicesChanged, this, [this] {
+        updateTimer();
+        if (services() && !m_camera.id.isEmpty())
+            refresh(true);
+    });
+    connect(this, &PageState::textsChanged, this, &TodayPanelState::rebuildRows);
+    connect(this, &PageState::coveredChanged, this, &TodayPanelState::updateTimer);
 }
 
 TodayPanelState::~TodayPanelState() = default;
-
-void TodayPanelState::setServices(AppServices *services)
-{
-    if (m_services == services)
-        return;
-    m_services = services;
-    Q_EMIT servicesChanged();
-    updateTimer();
-    if (m_services && !m_camera.id.isEmpty())
-        refresh(true);
-}
-
-void TodayPanelState::setLocalizations(AppLocalizations *localizations)
-{
-    if (m_localizations == localizations)
-        return;
-    if (m_localizations)
-        disconnect(m_localizations, nullptr, this, nullptr);
-    m_localizations = localizations;
-    if (m_localizations)
-        connect(m_localizations, &AppLocalizations::textsChanged, this, &TodayPanelState::rebuildRows);
-    Q_EMIT localizationsChanged();
-    rebuildRows();
-}
 
 void TodayPanelState::setCamera(const CameraDeviceEntity &camera)
 {
@@ -96,36 +86,22 @@ void TodayPanelState::setCamera(const CameraDeviceEntity &camera)
     m_camera = camera;
     Q_EMIT cameraChanged();
     updateTimer();
-    if (m_services)
+    if (services())
         refresh(true);
-}
-
-void TodayPanelState::setCovered(bool covered)
-{
-    if (m_covered == covered)
-        return;
-    m_covered = covered;
-    Q_EMIT coveredChanged();
-    updateTimer();
 }
 
 void TodayPanelState::updateTimer()
 {
-    if (m_services && !m_camera.id.isEmpty() && !m_covered)
+    if (services() && !m_camera.id.isEmpty() && !covered())
         m_timer.start();
     else
         m_timer.stop();
 }
 
-QString TodayPanelState::text(const QString &key) const
-{
-    return AppLocalizations::text(m_localizations, key);
-}
-
 QString TodayPanelState::kindTitle(int kind) const
 {
     static const char *const keys[] = { "today.events", "today.alerts", "today.detections", "today.motion" };
-    return kind >= 0 && kind < 4 ? text(QLatin1String(keys[kind])) : QString();
+    return kind >= 0 && kind < 4 ? textFor(keys[kind]) : QString();
 }
 
 void TodayPanelState::chooseKind(int kind)
@@ -141,31 +117,32 @@ void TodayPanelState::chooseKind(int kind)
 
 void TodayPanelState::refresh(bool initial, bool silent)
 {
-    if (!m_services || m_camera.id.isEmpty())
+    if (!services() || m_camera.id.isEmpty())
         return;
-    const int seq = ++m_seq;
+    const auto ticket = beginLoad();
     if (initial) {
-        m_loading = true;
+        setLoading(true);
         m_refreshing = false;
         Q_EMIT stateChanged();
     } else if (!silent) {
         m_refreshing = true;
         Q_EMIT stateChanged();
     }
-    QPointer<TodayPanelState> self(this);
-    load(m_camera, m_kind).then([self, seq, initial](const Load &result) {
-        if (self)
-            self->apply(seq, initial, result);
-    });
+    runRefresh(ticket, initial);
 }
 
-void TodayPanelState::apply(int seq, bool initial, const Load &result)
+QCoro::Task<> TodayPanelState::runRefresh(LoadTicket ticket, bool initial)
 {
-    if (seq != m_seq)
-        return;
-    m_loading = false;
+    const Load result = co_await load(m_camera, m_kind);
+    if (ticket.current())
+        apply(initial, result);
+}
+
+void TodayPanelState::apply(bool initial, const Load &result)
+{
+    setLoading(false);
     m_refreshing = false;
-    m_errorText = result.error;
+    setErrorText(result.error);
     // A failed refresh keeps the rows it would have replaced, unless they belong to another
     // kind or camera.
     if (result.error.isEmpty() || initial) {
@@ -174,26 +151,6 @@ void TodayPanelState::apply(int seq, bool initial, const Load &result)
     }
     Q_EMIT stateChanged();
 }
-
-namespace
-{
-// Outside the coroutine: GCC miscompiles brace lists of string literals in coroutine frames.
-HttpRequest requestFor(TodayPanelState::Kind kind, const QString &camera, const QDateTime &now)
-{
-    HttpRequest request;
-    if (kind == TodayPanelState::Motion) {
-        request.path = QStringLiteral("/api/%1/histories").arg(QString::fromUtf8(QUrl::toPercentEncoding(camera)));
-        request.query = { { QStringLiteral("date"), ymd(now.toLocalTime().date()) },
-            { QStringLiteral("require_motion"), QStringLiteral("true") } };
-    } else {
-        request.path = QStringLiteral("/api/review");
-        request.query = reviewQuery(camera,
-            kind == TodayPanelState::Alerts ? QStringLiteral("alert") : QStringLiteral("detection"),
-            now);
-    }
-    return request;
-}
-} // namespace
 
 TodayPanelState::Load TodayPanelState::succeeded(QJsonArray items)
 {
@@ -211,50 +168,55 @@ TodayPanelState::Load TodayPanelState::failed(QString error)
 
 QCoro::Task<TodayPanelState::Load> TodayPanelState::load(CameraDeviceEntity camera, Kind kind)
 {
-    const auto client = m_services ? m_services->apiClient() : nullptr;
-    if (!client)
-        co_return failed(text(QString::fromLatin1("loadFailed")));
-    const auto scope = m_scope.handle();
+    // Nothing of the state is read after the first await: the panel may have gone by then.
+    const auto life = lifeTicket();
     const QDateTime now = m_clock();
     const qint64 midnight = midnightSeconds(now);
-    const QString failedPrefix = text(QString::fromLatin1("loadFailed")) + QLatin1String(": ");
+    const QString failedPrefix = textFor("loadFailed") + QLatin1String(": ");
+    const QString what = kind == Events ? QStringLiteral("loadTodayEvents")
+        : kind == Motion                ? QStringLiteral("loadTodayMotion")
+                                        : QStringLiteral("loadTodayReview");
 
+    std::optional<QJsonArray> items;
+    ApiError failure;
     if (kind == Events) {
         QStringList cameras;
         cameras.append(camera.frigateCamera);
-        auto result = co_await client->searchEvents(QString::number(midnight), 200, cameras, scope);
-        if (scope.cancelled())
-            co_return failed(QString());
-        if (!result) {
-            Log::w(lcCamera, QString::fromLatin1("loadTodayEvents failed: ") + result.error().toString());
-            co_return failed(failedPrefix + result.error().toString());
-        }
-        co_return succeeded(todayEvents(*result, midnight));
+        std::optional<QStringList> only = cameras;
+        auto result = co_await call(&FrigateApiClient::searchEvents, QString::number(midnight), 200, only);
+        if (result)
+            items = todayEvents(*result, midnight);
+        else
+            failure = result.error();
+    } else if (kind == Motion) {
+        const QString day = ymd(now.toLocalTime().date());
+        auto result = co_await call(&TodayApi::motion, camera.frigateCamera, day);
+        if (result)
+            items = motionItems(*result, camera.frigateCamera);
+        else
+            failure = result.error();
+    } else {
+        const QString severity = kind == Alerts ? QStringLiteral("alert") : QStringLiteral("detection");
+        QList<QPair<QString, QString>> query = reviewQuery(camera.frigateCamera, severity, now);
+        auto result = co_await call(&TodayApi::review, std::move(query));
+        if (result)
+            items = reviewItems(*result);
+        else
+            failure = result.error();
     }
-
-    HttpRequest request = requestFor(kind, camera.frigateCamera, now);
-    request.scope = scope;
-    const QString what =
-        kind == Motion ? QString::fromLatin1("loadTodayMotion") : QString::fromLatin1("loadTodayReview");
-    auto result = co_await client->connection()->send(std::move(request));
-    if (scope.cancelled())
+    if (!life.current())
         co_return failed(QString());
-    if (!result) {
-        Log::w(lcCamera, what + QString::fromLatin1(" failed: ") + result.error().toString());
-        co_return failed(failedPrefix + result.error().toString());
+    if (!items) {
+        Log::w(lcCamera, what + QStringLiteral(" failed: ") + failure.toString());
+        co_return failed(failedPrefix + failure.toString());
     }
-    // A refusal or a server-side failure is an error, never an empty day.
-    if (!result->isSuccess()) {
-        Log::w(lcCamera, what + QString::fromLatin1(" failed: status ") + QString::number(result->status));
-        co_return failed(failedPrefix + QString::number(result->status));
-    }
-    co_return succeeded(kind == Motion ? motionItems(result->data, camera.frigateCamera) : reviewItems(result->data));
+    co_return succeeded(*items);
 }
 
 TodayActivity::ThumbContext TodayPanelState::thumbContext() const
 {
     ThumbContext context;
-    const auto client = m_services ? m_services->apiClient() : nullptr;
+    const auto client = apiClient();
     if (!client)
         return context;
     const FrigateServerConfig config = client->config();
@@ -263,10 +225,13 @@ TodayActivity::ThumbContext TodayPanelState::thumbContext() const
         return client->config().rewriteForPlayback(client->eventSnapshotUrl(id));
     };
     context.recordingSnapshotUrlFor = [client](const QString &camera, double seconds) {
+        const auto name = PathSegment::encode(camera);
+        if (!name)
+            return QString();
         QString base = client->config().preferredBase().trimmed();
         while (base.endsWith(u'/'))
             base.chop(1);
-        return client->config().rewriteForPlayback(base + QStringLiteral("/api/") + camera
+        return client->config().rewriteForPlayback(base + QStringLiteral("/api/") + *name
             + QStringLiteral("/recordings/") + MediaPaths::secondsText(seconds) + QStringLiteral("/snapshot.jpg"));
     };
     return context;
@@ -281,18 +246,19 @@ void TodayPanelState::rebuildRows()
     for (const QJsonValue &value : std::as_const(m_items)) {
         const QJsonObject item = value.toObject();
         TodayItemsModel::Row row;
+        row.key = keyOf(item);
         const double start = startTimeOf(item);
         QStringList parts;
         parts << (start > 0 ? QDateTime::fromMSecsSinceEpoch(qRound64(start * 1000))
                                   .toLocalTime()
                                   .toString(QStringLiteral("HH:mm:ss"))
-                            : text(QStringLiteral("today.unknownTime")));
+                            : textFor("today.unknownTime"));
         if (m_kind == Motion)
             parts << textOf(item, { "camera" });
         if (m_kind == Alerts || m_kind == Detections)
             parts << textOf(item, { "severity" });
         if (m_kind != Motion)
-            parts << textOf(item, { "label" }) << textOf(item, { "sub_label", "subLabel" });
+            parts << labelsOf(item).join(QStringLiteral(", "));
         else
             parts << QStringLiteral("motion");
         parts.removeAll(QString());
@@ -303,10 +269,17 @@ void TodayPanelState::rebuildRows()
                 detail << QStringLiteral("motion %1").arg(qRound64(item.value(QLatin1String("motion")).toDouble()));
             if (item.value(QLatin1String("duration")).isDouble())
                 detail << QStringLiteral("%1s").arg(qRound64(item.value(QLatin1String("duration")).toDouble()));
-            row.detail = detail.isEmpty() ? text(QStringLiteral("today.noId")) : detail.join(QStringLiteral(" · "));
+            row.detail = detail.isEmpty() ? textFor("today.noId") : detail.join(QStringLiteral(" · "));
         } else {
-            const QString id = eventIdOf(item);
-            row.detail = id.isEmpty() ? text(QStringLiteral("today.noId")) : id;
+            // The camera and how long it lasted, never the server's id.
+            QString camera = textOf(item, { "camera" }).trimmed();
+            if (camera.isEmpty() || camera == m_camera.frigateCamera)
+                camera = m_camera.name;
+            QStringList detail { camera };
+            if (const double end = numberOf(item, { "end_time", "endTime", "end" }); start > 0 && end > start)
+                detail << QStringLiteral("%1s").arg(qRound64(end - start));
+            detail.removeAll(QString());
+            row.detail = detail.join(QStringLiteral(" · "));
         }
         row.candidates = thumbCandidates(item, kind, context);
         rows.append(row);
@@ -314,19 +287,44 @@ void TodayPanelState::rebuildRows()
     m_model->setRows(std::move(rows));
 }
 
-void TodayPanelState::openRow(int row)
+QString TodayPanelState::keyOf(const QJsonObject &item) const
 {
-    if (row < 0 || row >= m_items.size() || !m_items.at(row).isObject())
+    const QString start = QString::number(startTimeOf(item), 'f', 3);
+    switch (m_kind) {
+    case Motion:
+        return QStringLiteral("motion_") + textOf(item, { "camera" }) + QLatin1Char('_') + start;
+    case Events:
+        if (const QString id = eventIdOf(item); !id.isEmpty())
+            return QStringLiteral("id_") + id;
+        break;
+    case Alerts:
+    case Detections:
+        if (const QString id = textOf(item, { "id" }); !id.isEmpty())
+            return QStringLiteral("id_") + id;
+        break;
+    }
+    return QStringLiteral("at_") + start;
+}
+
+void TodayPanelState::openItem(const QString &key)
+{
+    QJsonObject item;
+    for (const QJsonValue &value : std::as_const(m_items)) {
+        if (value.isObject() && keyOf(value.toObject()) == key) {
+            item = value.toObject();
+            break;
+        }
+    }
+    if (item.isEmpty())
         return;
-    const QJsonObject item = m_items.at(row).toObject();
     switch (m_kind) {
     case Motion: {
         QString sought = textOf(item, { "camera" });
         if (sought.isEmpty())
             sought = m_camera.frigateCamera;
         CameraDeviceEntity target = m_camera;
-        if (m_services) {
-            const auto cameras = CameraState::of(m_services)->camerasProvider()->value();
+        if (services()) {
+            const auto cameras = CameraState::of(services())->camerasProvider()->value();
             for (const CameraDeviceEntity &c : cameras.value_or(QList<CameraDeviceEntity> {})) {
                 if (c.frigateCamera == sought || c.name == sought) {
                     target = c;
@@ -340,7 +338,7 @@ void TodayPanelState::openRow(int row)
     case Events: {
         const QString id = eventIdOf(item);
         if (id.isEmpty())
-            Q_EMIT message(text(QStringLiteral("today.eventIdEmpty")));
+            showMessage(textFor("today.eventIdEmpty"));
         else
             Q_EMIT openEvent(id);
         break;
@@ -349,7 +347,7 @@ void TodayPanelState::openRow(int row)
     case Detections: {
         const QString id = textOf(item, { "id" });
         if (id.isEmpty())
-            Q_EMIT message(text(QStringLiteral("today.reviewIdEmpty")));
+            showMessage(textFor("today.reviewIdEmpty"));
         else
             Q_EMIT openReview(id);
         break;

@@ -1,0 +1,361 @@
+#include "servereditorstate.h"
+
+#include "fcmservice.h"
+#include "frigateapiclient.h"
+#include "log.h"
+#include "notificationsstate.h"
+#include "serverconfignotifier.h"
+#include "settingspagestate.h"
+#include "timelimit.h"
+
+namespace
+{
+
+const QString kTimeout = QStringLiteral("timeout");
+
+// The stored record the fields were read from: what they do not show (the media port, the http
+// base's own port) is kept from it.
+FrigateServerConfig storedConfig(AppServices *services)
+{
+    const auto notifier = services ? services->serverConfigNotifier() : nullptr;
+    if (notifier && notifier->lastConfig())
+        return *notifier->lastConfig();
+    return FrigateServerConfig::builtInDefault();
+}
+
+QCoro::Task<bool> startPoller(std::shared_ptr<FrigateNotifyPoller> poller)
+{
+    co_await poller->start();
+    co_return true;
+}
+
+} // namespace
+
+QCoro::Task<> restartNotificationRuntime(QPointer<AppServices> services, std::chrono::milliseconds limit)
+{
+    if (!services || FcmService::isStarted())
+        co_return;
+    const auto poller = NotificationsState::of(services)->poller();
+    if (!poller)
+        co_return;
+    if (!co_await TimeLimit::run(startPoller(poller), limit))
+        Log::w(lcNotify, QStringLiteral("[NotifyRuntime] restart timeout"));
+}
+
+ServerEditorState::ServerEditorState(QObject *parent)
+    : PageState(parent)
+{
+    m_resultTimer.setSingleShot(true);
+    m_resultTimer.setInterval(kResultLife);
+    connect(&m_resultTimer, &QTimer::timeout, this, [this] {
+        if (!open())
+            return;
+        m_resultText.clear();
+        Q_EMIT resultTextChanged();
+    });
+}
+
+ServerEditorState::~ServerEditorState() = default;
+
+void ServerEditorState::setSettings(SettingsPageState *settings)
+{
+    if (m_settings == settings)
+        return;
+    m_settings = settings;
+    Q_EMIT settingsChanged();
+}
+
+void ServerEditorState::begin()
+{
+    ++m_opening;
+    m_disposed = false;
+    m_resultTimer.stop();
+    const HostInput::Fields fields = m_settings ? m_settings->fields() : HostInput::Fields {};
+    m_ssl = fields.address.ssl;
+    m_mode = fields.address.mode;
+    m_preferHttps = fields.preferHttps;
+    m_allowBadCert = fields.allowBadCert;
+    m_host = fields.address.host.trimmed();
+    m_port = fields.address.port.trimmed();
+    if (m_port.isEmpty() && m_mode == HostInput::Mode::Ip)
+        m_port = m_ssl ? QStringLiteral("8971") : QStringLiteral("5000");
+    m_username = fields.username;
+    m_password = fields.password;
+    m_enableAuth = !m_username.trimmed().isEmpty() || !m_password.trimmed().isEmpty();
+    m_obscurePassword = true;
+    m_testing = false;
+    m_saving = false;
+    m_saved = false;
+    m_pending.reset();
+    m_resultText.clear();
+    Q_EMIT formChanged();
+    Q_EMIT busyChanged();
+    Q_EMIT resultTextChanged();
+}
+
+void ServerEditorState::change()
+{
+    Q_EMIT formChanged();
+}
+
+void ServerEditorState::syncSuggestedPort(bool force)
+{
+    const auto explicitPort = HostInput::parse(m_host).port;
+    if (m_mode == HostInput::Mode::Ip) {
+        if (explicitPort)
+            m_port = QString::number(*explicitPort);
+        else if (force || m_port.trimmed().isEmpty())
+            m_port = m_ssl ? QStringLiteral("8971") : QStringLiteral("5000");
+    } else if (force && !explicitPort) {
+        m_port.clear();
+    }
+}
+
+void ServerEditorState::setSslEnabled(bool on)
+{
+    if (!open() || busy())
+        return;
+    m_ssl = on;
+    m_preferHttps = on;
+    if (!on)
+        m_allowBadCert = false;
+    syncSuggestedPort(true);
+    change();
+}
+
+void ServerEditorState::setDomainMode(bool on)
+{
+    if (!open() || busy())
+        return;
+    m_mode = on ? HostInput::Mode::Domain : HostInput::Mode::Ip;
+    syncSuggestedPort(true);
+    change();
+}
+
+void ServerEditorState::setPreferHttps(bool on)
+{
+    if (!open() || busy())
+        return;
+    m_preferHttps = on;
+    change();
+}
+
+bool ServerEditorState::preferHttpsForced() const
+{
+    const auto config = buildConfig();
+    return config && config->preferHttps && !m_preferHttps;
+}
+
+void ServerEditorState::setAllowBadCert(bool on)
+{
+    if (!open() || busy())
+        return;
+    m_allowBadCert = on;
+    change();
+}
+
+void ServerEditorState::setHost(const QString &text)
+{
+    if (!open() || busy() || m_host == text)
+        return;
+    m_host = text;
+    syncSuggestedPort(false);
+    change();
+}
+
+void ServerEditorState::setPort(const QString &text)
+{
+    if (!open() || busy() || m_port == text)
+        return;
+    m_port = text;
+    change();
+}
+
+void ServerEditorState::setUsername(const QString &text)
+{
+    if (!open() || busy() || m_username == text)
+        return;
+    m_username = text;
+    change();
+}
+
+void ServerEditorState::setPassword(const QString &text)
+{
+    if (!open() || busy() || m_password == text)
+        return;
+    m_password = text;
+    change();
+}
+
+void ServerEditorState::setEnableAuth(bool on)
+{
+    if (!open() || busy())
+        return;
+    m_enableAuth = on;
+    change();
+}
+
+void ServerEditorState::setObscurePassword(bool on)
+{
+    // The eye stays usable while a test runs.
+    if (!open())
+        return;
+    m_obscurePassword = on;
+    change();
+}
+
+QString ServerEditorState::previewUrl() const
+{
+    if (HostInput::normalize(m_host).isEmpty())
+        return {};
+    return HostInput::buildBaseUrl(m_mode, m_port, m_host, m_ssl);
+}
+
+std::optional<FrigateServerConfig> ServerEditorState::buildConfig() const
+{
+    if (HostInput::normalize(m_host).isEmpty())
+        return std::nullopt;
+    // The settings screen's MQTT values, not this sheet's business, go along unchanged.
+    HostInput::Fields fields = m_settings ? m_settings->fields() : HostInput::Fields {};
+    fields.address = { m_mode, m_ssl, m_host, m_port };
+    fields.preferHttps = m_preferHttps;
+    fields.allowBadCert = m_allowBadCert;
+    fields.username = m_enableAuth ? m_username : QString();
+    fields.password = m_enableAuth ? m_password : QString();
+    return HostInput::buildConfig(fields, storedConfig(services()));
+}
+
+void ServerEditorState::setFlags(bool testing, bool saving)
+{
+    if (m_testing == testing && m_saving == saving)
+        return;
+    m_testing = testing;
+    m_saving = saving;
+    Q_EMIT busyChanged();
+}
+
+void ServerEditorState::showResult(const QString &text)
+{
+    m_resultTimer.stop();
+    if (!open())
+        return;
+    m_resultText = text;
+    Q_EMIT resultTextChanged();
+    m_resultTimer.start();
+}
+
+void ServerEditorState::test()
+{
+    if (!open() || busy())
+        return;
+    runCheck(false);
+}
+
+void ServerEditorState::importServer()
+{
+    if (!open() || busy())
+        return;
+    runCheck(true);
+}
+
+QCoro::Task<> ServerEditorState::runCheck(bool thenSave)
+{
+    const auto life = lifeTicket();
+    const quint64 opening = m_opening;
+    const QString prefix = thenSave ? t("importFailed") : t("testFailed");
+    setFlags(true, false);
+    showResult({});
+    const auto config = buildConfig();
+    if (!config) {
+        showResult(prefix + QStringLiteral("Exception: ") + t("enterHost"));
+        setFlags(false, false);
+        co_return;
+    }
+    // A client of its own with a jar of its own: the check never touches the shared session.
+    const auto client = FrigateApiClient::create(*config);
+    QString failure;
+    const auto login = co_await TimeLimit::run(client->loginIfPossible(), kStepLimit);
+    if (!login) {
+        failure = kTimeout;
+    } else if (!login->ok()) {
+        failure = login->error().message;
+    } else {
+        const auto stats = co_await TimeLimit::run(client->getStats(), kStepLimit);
+        if (!stats)
+            failure = kTimeout;
+        else if (!stats->ok())
+            failure = stats->error().message;
+    }
+    if (!life.current() || opening != m_opening || !open())
+        co_return;
+    if (!failure.isEmpty()) {
+        showResult(prefix + failure);
+        setFlags(false, false);
+        co_return;
+    }
+    if (!thenSave) {
+        showResult(t("testOk"));
+        setFlags(false, false);
+        co_return;
+    }
+    m_pending = *config;
+    m_saved = true;
+    setFlags(false, false);
+    Q_EMIT closeRequested();
+}
+
+void ServerEditorState::save()
+{
+    if (!open() || busy())
+        return;
+    setFlags(false, true);
+    showResult({});
+    // Nothing is sent to the server: the address is only checked for a host.
+    const auto config = buildConfig();
+    if (!config) {
+        showResult(t("enterHost"));
+        setFlags(false, false);
+        return;
+    }
+    m_pending = *config;
+    m_saved = true;
+    setFlags(false, false);
+    Q_EMIT closeRequested();
+}
+
+void ServerEditorState::closed(bool accepted)
+{
+    if (m_disposed)
+        return;
+    m_disposed = true;
+    m_resultTimer.stop();
+    if (accepted && m_saved && m_pending && m_settings)
+        runFollowUp(*m_pending);
+    m_pending.reset();
+}
+
+QCoro::Task<> ServerEditorState::runFollowUp(FrigateServerConfig config)
+{
+    const auto life = lifeTicket();
+    QPointer<AppServices> services = this->services();
+    const auto notifier = services ? services->serverConfigNotifier() : nullptr;
+    if (!notifier)
+        co_return;
+    const ApiStatus stored = co_await notifier->save(std::move(config));
+    if (!life.current() || !services)
+        co_return;
+    if (!stored.ok()) {
+        showMessage(textFor("settingsEditor.saveFailed") + stored.error().message);
+        Q_EMIT followUpFinished();
+        co_return;
+    }
+    // The settings fields follow the stored record by themselves; the server's providers, the
+    // notifications and the banner follow here.
+    services->invalidateAfterServerEdit();
+    co_await restartNotificationRuntime(services, kRuntimeLimit);
+    if (!life.current())
+        co_return;
+    if (m_settings)
+        m_settings->loadBanner(true);
+    Q_EMIT followUpFinished();
+}

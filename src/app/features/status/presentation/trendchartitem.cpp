@@ -1,0 +1,135 @@
+#include "trendchartitem.h"
+
+#include <QPainter>
+#include <QPainterPath>
+
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+using Series = QList<SystemPageState::Point>;
+
+// Seconds since the series' own first point.
+double secondsAt(const Series &series, qsizetype i)
+{
+    return double(series.at(i).timeMs - series.first().timeMs) / 1000.0;
+}
+
+constexpr int kGridLines = 4;
+} // namespace
+
+TrendChartItem::TrendChartItem(QQuickItem *parent)
+    : QQuickPaintedItem(parent)
+{
+    setAntialiasing(true);
+    connect(this, &TrendChartItem::styleChanged, this, [this] {
+        update();
+    });
+}
+
+void TrendChartItem::setSource(SystemPageState *source)
+{
+    if (m_source == source)
+        return;
+    if (m_source)
+        disconnect(m_source, nullptr, this, nullptr);
+    m_source = source;
+    if (m_source)
+        connect(m_source, &SystemPageState::seriesChanged, this, [this] {
+            update();
+        });
+    Q_EMIT sourceChanged();
+    update();
+}
+
+TrendChartItem::Range TrendChartItem::range() const
+{
+    Range r;
+    if (!m_source)
+        return r;
+    double lo = INFINITY;
+    double hi = -INFINITY;
+    double maxX = 0;
+    for (const Series *series : { &m_source->cpuSeries(), &m_source->memSeries() }) {
+        for (qsizetype i = 0; i < series->size(); ++i) {
+            lo = std::min(lo, series->at(i).value);
+            hi = std::max(hi, series->at(i).value);
+            maxX = std::max(maxX, secondsAt(*series, i));
+        }
+    }
+    if (!std::isfinite(lo))
+        return r;
+    // The axis follows the data, with a margin so a flat line sits inside the plot.
+    const double margin = std::max(1.0, (hi - lo) * 0.1);
+    r.minY = std::max(0.0, std::floor(lo - margin));
+    r.maxY = std::ceil(hi + margin);
+    r.maxX = std::max(maxX, 1.0);
+    return r;
+}
+
+QRectF TrendChartItem::plotArea() const
+{
+    return QRectF(4, 4, std::max(0.0, width() - 8), std::max(0.0, height() - 8));
+}
+
+void TrendChartItem::paint(QPainter *painter)
+{
+    const QRectF area = plotArea();
+    const Range r = range();
+    const auto toPoint = [&](double x, double y) {
+        return QPointF(area.left() + x / r.maxX * area.width(),
+            area.bottom() - (y - r.minY) / (r.maxY - r.minY) * area.height());
+    };
+    painter->setPen(QPen(m_gridColor, 1));
+    for (int line = 0; line <= kGridLines; ++line) {
+        const double y = area.top() + area.height() * line / kGridLines;
+        painter->drawLine(QPointF(area.left(), y), QPointF(area.right(), y));
+    }
+    if (!m_source)
+        return;
+    const auto drawSeries = [&](const Series &series, const QColor &colour) {
+        if (series.isEmpty())
+            return;
+        QPainterPath line;
+        line.moveTo(toPoint(0, series.first().value));
+        for (qsizetype i = 1; i < series.size(); ++i)
+            line.lineTo(toPoint(secondsAt(series, i), series.at(i).value));
+        QPainterPath fill = line;
+        fill.lineTo(QPointF(line.currentPosition().x(), area.bottom()));
+        fill.lineTo(QPointF(area.left(), area.bottom()));
+        fill.closeSubpath();
+        QColor under = colour;
+        under.setAlphaF(0.18F);
+        // The area needs no smooth edge (its top is covered by the line); unsmoothed it costs
+        // over a third of the repaint.
+        painter->setRenderHint(QPainter::Antialiasing, false);
+        painter->fillPath(fill, under);
+        painter->setRenderHint(QPainter::Antialiasing, true);
+        painter->strokePath(line, QPen(colour, 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    };
+    drawSeries(m_source->cpuSeries(), m_firstColor);
+    drawSeries(m_source->memSeries(), m_secondColor);
+}
+
+QString TrendChartItem::tooltipAt(qreal x) const
+{
+    if (!m_source)
+        return {};
+    const QRectF area = plotArea();
+    const double seconds = area.width() > 0 ? (x - area.left()) / area.width() * range().maxX : 0;
+    QStringList lines;
+    const auto addLine = [&](const Series &series, const QString &label) {
+        if (series.isEmpty())
+            return;
+        qsizetype best = 0;
+        for (qsizetype i = 1; i < series.size(); ++i) {
+            if (std::abs(secondsAt(series, i) - seconds) < std::abs(secondsAt(series, best) - seconds))
+                best = i;
+        }
+        lines << label + QLatin1Char(' ') + QString::number(series.at(best).value, 'f', 1) + m_unit;
+    };
+    addLine(m_source->cpuSeries(), m_firstLabel);
+    addLine(m_source->memSeries(), m_secondLabel);
+    return lines.join(QLatin1Char('\n'));
+}

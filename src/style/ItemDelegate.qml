@@ -1,0 +1,15 @@
+import QtQuick
+import QtQuick.Controls.Material
+import QtQuick.Controls.Material as M
+import QtQuick.Templates as T
+
+// Material's delegate with a plain-text label.
+M.ItemDelegate {
+    id: control
+
+    contentItem: PlainIconLabel {
+        control: control
+        alignment: control.display === T.AbstractButton.IconOnly || control.display === T.AbstractButton.TextUnderIcon ? Qt.AlignCenter : Qt.AlignLeft
+        color: control.enabled ? control.Material.foreground : control.Material.hintTextColor
+    }
+}

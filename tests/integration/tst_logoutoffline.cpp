@@ -1,0 +1,45 @@
+// Logout with no server reachable and push never started: the account still leaves.
+#include "fcmservice.h"
+#include "notificationsstate.h"
+#include "settingsactionsharness.h"
+#include "settingsrepository.h"
+
+class TestLogoutOffline : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void logoutNeedsNoServer()
+    {
+        ShellHarness h;
+        SettingsScreen s { &h };
+        h.world.withLogin();
+        QSettings().remove(QStringLiteral("notify.mode"));
+        QSettings(h.world.settingsFile(), QSettings::IniFormat)
+            .setValue(QStringLiteral("app.lang"), QStringLiteral("en"));
+        h.storeServer(QStringLiteral("admin"), QStringLiteral("secret"));
+        QVERIFY(s.open());
+        QVERIFY(!FcmService::isStarted());
+        QSettings().setValue(QStringLiteral("notify.enabled"), true);
+        // The server goes away.
+        h.server.close();
+
+        // The window narrows across the compact width while the account leaves.
+        QTest::failOnWarning(QRegularExpression(QStringLiteral("TypeError|ReferenceError|Binding loop")));
+        QVERIFY(s.tapShown(QStringLiteral("settingsRow_exit")));
+        QVERIFY(s.tapShown(QStringLiteral("confirmAccept")));
+        h.window()->resize(650, 800);
+        QTRY_COMPARE_WITH_TIMEOUT(h.screen(), QStringLiteral("ServerSetupPage"), scaledMs(10000));
+        QCOMPARE(s.stack()->property("depth").toInt(), 1);
+        QVERIFY(waitForFrames(h.window()));
+        QCOMPARE(qRound(h.currentScreen()->width()), 650);
+        QVERIFY(
+            !QSettings(h.world.settingsFile(), QSettings::IniFormat).contains(SettingsRepository::kServerConfigKey));
+        QVERIFY(!h.world.store->entries().contains(SettingsRepository::kPasswordEntry));
+        QVERIFY(!QSettings().contains(QStringLiteral("notify.enabled")));
+        QVERIFY(!FcmService::isStarted());
+    }
+};
+
+QTEST_MAIN(TestLogoutOffline)
+#include "tst_logoutoffline.moc"
