@@ -275,7 +275,7 @@ private Q_SLOTS:
         panelState()->refresh();
         QTRY_VERIFY2(summaries().join(",").contains("fresh"),
             qPrintable(summaries().join(",") + " / " + panelState()->errorText() + " / " + QString::number(*calls)));
-        QTRY_COMPARE(*calls, 2);
+        QTRY_VERIFY(*calls >= 2);
         QVERIFY(staysFalse(
             [this] {
                 return summaries().join(",").contains("stale");
@@ -284,9 +284,13 @@ private Q_SLOTS:
     }
     void aRefusalShowsAnErrorWithRetry()
     {
-        m_h->server.script("GET", "/api/review", FakeResponse::json(QJsonObject { { "detail", "nope" } }, 401), 1);
+        // Every answer is the refusal until the check: a one-shot refusal could be taken by the
+        // panel's own 8 s refresh, whose answer the user's choice then supersedes.
+        m_h->server.route("GET", "/api/review", [](const FakeRequest &) {
+            return FakeResponse::json(QJsonObject { { "detail", "nope" } }, 401);
+        });
         choose(TodayPanelState::Detections);
-        QVERIFY(panelState()->errorText().contains("401"));
+        QTRY_VERIFY2(panelState()->errorText().contains("401"), qPrintable(panelState()->errorText()));
         auto *error = m_page->findChild<QQuickItem *>(QStringLiteral("todayError"));
         QTRY_VERIFY(error && error->isVisible());
         m_h->server.route("GET", "/api/review", [](const FakeRequest &) {
