@@ -324,6 +324,19 @@ struct Fetched {
     QString tempPath;
 };
 
+// The length the answer announced, or -1. After a redirect Qt 6.4 keeps the redirect's headers
+// and appends the next answer's to them ("Content-Length: 0, 544"), so the last value is the
+// answer's own.
+qint64 announcedLength(const QNetworkReply *reply)
+{
+    const QByteArray raw = reply->rawHeader("Content-Length");
+    if (raw.isEmpty())
+        return -1;
+    bool ok = false;
+    const qint64 length = raw.split(',').constLast().trimmed().toLongLong(&ok);
+    return ok && length >= 0 ? length : -1;
+}
+
 // Streams `url` into a new temporary file in `dir`, within `maxBytes`; no credentials, the
 // platform's certificate checks, redirects followed unless they lead from https to http.
 QCoro::Task<Fetched>
@@ -365,7 +378,7 @@ fetchToTemp(QString url, QString dir, qint64 maxBytes, LocalAiImageDescriptionSe
             [progress, reply](qint64 received, qint64 total) {
                 // Qt reports the received size as the total at the end of an answer without a
                 // length; the caller shows a bar only for a length the server announced.
-                const bool announced = reply && reply->header(QNetworkRequest::ContentLengthHeader).isValid();
+                const bool announced = reply && announcedLength(reply) >= 0;
                 progress(received, announced && total > 0 ? total : -1);
             });
     }
@@ -382,6 +395,12 @@ fetchToTemp(QString url, QString dir, qint64 maxBytes, LocalAiImageDescriptionSe
             problem = reply->errorString();
         else if (status < 200 || status > 299)
             problem = QStringLiteral("HTTP %1").arg(status);
+    }
+    // The last report is made from the finished answer, so the bar always ends on what was
+    // really received.
+    if (problem.isEmpty() && progress) {
+        const qint64 length = announcedLength(reply);
+        progress(written, length > 0 ? length : -1);
     }
     if (reply) {
         reply->disconnect();
