@@ -205,7 +205,12 @@ class TestNotifySettings : public QObject
         tapShown(QStringLiteral("settingsRow_notifyMode"));
         tapShown(QStringLiteral("notifyMode_%1").arg(mode));
         tapShown(QStringLiteral("notifyModeSave"));
-        QTRY_VERIFY(!shown(QStringLiteral("notifyModeSheet")));
+        QTRY_VERIFY(!sheetOpen(QStringLiteral("notifyModeSheet")));
+    }
+    bool sheetOpen(const QString &name) const
+    {
+        auto *sheet = m_h->window()->findChild<QObject *>(name);
+        return sheet && sheet->property("visible").toBool();
     }
     /// Exactly one of the two transports runs, the one of `push`.
     bool onlyTransport(bool push) const
@@ -283,6 +288,7 @@ private Q_SLOTS:
                      ->findChild<QQuickItem *>(QStringLiteral("intervalCheck"))
                      ->isVisible());
         tapShown(QStringLiteral("interval_45"));
+        QTRY_VERIFY(!sheetOpen(QStringLiteral("notifyIntervalSheet")));
         QTRY_COMPARE(subtitle(QStringLiteral("interval")), QStringLiteral("45s (recommended 15–60s)"));
         QTRY_COMPARE(NotifyPrefs::load().intervalSec, 45);
         // The polls follow at once: the restarted poller ticks 45 poller seconds apart.
@@ -305,8 +311,9 @@ private Q_SLOTS:
         QVERIFY(shown(QStringLiteral("interval_45"))
                     ->findChild<QQuickItem *>(QStringLiteral("intervalCheck"))
                     ->isVisible());
-        QTest::keyClick(m_h->window(), Qt::Key_Escape);
-        QTRY_VERIFY(!shown(QStringLiteral("notifyIntervalSheet")));
+        QVERIFY(sheetOpen(QStringLiteral("notifyIntervalSheet")));
+        QVERIFY(clickAt(m_h->window(), QPoint(m_h->window()->width() / 2, 10)));
+        QTRY_VERIFY(!sheetOpen(QStringLiteral("notifyIntervalSheet")));
         QCOMPARE(NotifyPrefs::load().intervalSec, 45);
 
         // The test notification: one desktop notification and one Other item.
@@ -375,7 +382,7 @@ private Q_SLOTS:
         QCOMPARE(shown(QStringLiteral("notifyModeCurrent"))->property("text").toString(),
             QStringLiteral("Current: FCM notifications"));
         tapShown(QStringLiteral("notifyModeCancel"));
-        QTRY_VERIFY(!shown(QStringLiteral("notifyModeSheet")));
+        QTRY_VERIFY(!sheetOpen(QStringLiteral("notifyModeSheet")));
         QCOMPARE(stored(NotifyPrefs::kMode), QStringLiteral("fcm"));
     }
 
