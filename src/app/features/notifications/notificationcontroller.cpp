@@ -169,10 +169,10 @@ void NotificationController::setTransport(const Outcome &outcome)
     Q_EMIT transportChanged();
 }
 
+// Letting go of the listeners asks nothing of a server: it is awaited without a limit.
 QCoro::Task<> NotificationController::stopPush()
 {
-    if (!co_await within(FcmService::stop(), m_limits.pushStop))
-        Log::w(lcNotify, QStringLiteral("[NotifyRuntime] push stop timeout"));
+    co_await FcmService::stop();
 }
 
 // A running poller's start does nothing: it is stopped first, so a changed switch, interval or

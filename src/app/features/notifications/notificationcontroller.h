@@ -59,7 +59,6 @@ public:
 
     /// Waits on the push service and the poller; a limit passed counts as not done.
     struct Limits {
-        std::chrono::milliseconds pushStop { 5000 };
         std::chrono::milliseconds pushStart { 8000 };
         std::chrono::milliseconds token { 8000 };
         std::chrono::milliseconds pollerStart { 5000 };
