@@ -12,3 +12,9 @@ app_add_test(tst_logoutoffline SOURCES integration/tst_logoutoffline.cpp integra
 # The server and MQTT editors through the shell, against two fake servers and real brokers.
 app_add_test(tst_settingseditors SOURCES integration/tst_settingseditors.cpp support/shellharness.h
     support/mosquittobroker.h LIBS App FakeFrigate Qt6::Widgets Qt6::QuickControls2 XVFB TIMEOUT 180)
+# The notification cards through the shell: the mode, the token and the local options against the
+# fake server, a recording notification service on a private session bus, the desktop's platform
+# and the fake push.
+app_add_test(tst_notifysettings SOURCES integration/tst_notifysettings.cpp support/shellharness.h
+    support/fakepush.h support/recordingnotifications.h
+    LIBS App HostPlatform FakeFrigate Qt6::Quick Qt6::QuickControls2 XVFB KEYRING TIMEOUT 240)

@@ -57,9 +57,13 @@ NotificationsState::NotificationsState(AppServices *services)
           this))
     , m_local(new LocalNotifications(m_inbox, services->platformServices(), this))
     , m_opener(new InboxItemOpener(services, InboxItemOpener::Wait::UntilShown, this))
-    , m_poller(services->adopt(FrigateNotifyPoller::makeProvider(services,
+    , m_poller(services->adopt(FrigateNotifyPoller::makeProvider(
+          services,
           [this] {
               return m_locale;
+          },
+          [this] {
+              return m_pollerClock;
           })))
     , m_inboxItems(services->adopt(makeInboxProvider(m_inbox)))
     , m_unread(services->adopt(makeUnreadProvider(m_inbox, m_inboxItems)))

@@ -1,11 +1,13 @@
 #pragma once
 
 #include "frigatenotifypoller.h"
+#include "notificationcontroller.h"
 #include "notificationinbox.h"
 #include "valueprovider.h"
 
 #include <QCoroTask>
 #include <QObject>
+#include <QPointer>
 #include <QtQml/qqmlregistration.h>
 
 class AppServices;
@@ -42,6 +44,14 @@ public:
     void setLocale(const std::optional<LocaleTag> &locale);
     std::optional<LocaleTag> locale() const { return m_locale; }
 
+    /// The controller that runs the notifications for the home shell on screen; null while none
+    /// has started. Whoever changes the mode or the options asks it to apply them.
+    NotificationController *runtime() const { return m_runtime; }
+    void setRuntime(NotificationController *runtime) { m_runtime = runtime; }
+
+    /// The clock of pollers built from now on (tests run the poller's seconds short).
+    void setPollerClock(NotifyPollerClock clock) { m_pollerClock = std::move(clock); }
+
     NotificationInboxStore *inbox() const { return m_inbox; }
     LocalNotifications *localNotifications() const { return m_local; }
     /// The stored inbox as a list that follows every saved change.
@@ -67,4 +77,6 @@ private:
     NotificationInboxProvider *m_inboxItems;
     NotificationUnreadCountProvider *m_unread;
     std::optional<LocaleTag> m_locale;
+    QPointer<NotificationController> m_runtime;
+    NotifyPollerClock m_pollerClock;
 };

@@ -2,6 +2,8 @@
 target_sources(App PRIVATE
     features/settings/data/settingsrules.h features/settings/data/settingsrules.cpp
     features/settings/data/settingstexttable.cpp
+    features/settings/data/notifysettingstexttable.cpp
+    features/settings/presentation/notifysettingsstate.h features/settings/presentation/notifysettingsstate.cpp
     features/settings/data/actionstexttable.cpp
     features/settings/data/logrules.h features/settings/data/logrules.cpp
     features/settings/data/cachefolders.h features/settings/data/cachefolders.cpp
@@ -33,7 +35,14 @@ app_qml_files(settings_qml
     features/settings/presentation/ServerEditorSheet.qml
     features/settings/presentation/MqttEditorSheet.qml
     features/settings/presentation/EditorCard.qml
-    features/settings/presentation/EditorResult.qml)
+    features/settings/presentation/EditorResult.qml
+    features/settings/presentation/NotifySection.qml
+    features/settings/presentation/FirebaseCard.qml
+    features/settings/presentation/LocalNotifyCard.qml
+    features/settings/presentation/NotifySwitchRow.qml
+    features/settings/presentation/NotifyTokenRow.qml
+    features/settings/presentation/NotifyModeSheet.qml
+    features/settings/presentation/NotifyIntervalSheet.qml)
 file(GLOB settings_icons RELATIVE ${CMAKE_CURRENT_SOURCE_DIR} ${CMAKE_CURRENT_LIST_DIR}/presentation/icons/*.svg)
 app_qml_files(settings_icon_files ${settings_icons})
 qt_target_qml_sources(App QML_FILES ${settings_qml} RESOURCES ${settings_icon_files})

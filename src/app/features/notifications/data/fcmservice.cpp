@@ -19,6 +19,7 @@ struct PushState {
     std::optional<PushMessagingService::Subscription> messageSub;
     std::optional<PushMessagingService::Subscription> openedAppSub;
     std::optional<PushMessagingService::Subscription> tokenRefreshSub;
+    std::function<void(const QString &)> tokenListener;
 };
 
 PushState &state()
@@ -85,6 +86,11 @@ void FcmService::attach(AppServices *services)
     }
 }
 
+void FcmService::setTokenRefreshListener(std::function<void(const QString &)> listener)
+{
+    state().tokenListener = std::move(listener);
+}
+
 bool FcmService::isStarted()
 {
     return state().started;
@@ -139,6 +145,9 @@ QCoro::Task<bool> FcmService::startIfPossible(bool forceRestart)
         co_await push->cancel(*std::exchange(s.tokenRefreshSub, std::nullopt));
     s.tokenRefreshSub = push->listenForTokenRefresh([](const QString &token) {
         storeToken(token);
+        const QString trimmed = token.trimmed();
+        if (!trimmed.isEmpty() && state().tokenListener)
+            state().tokenListener(trimmed);
     });
     const auto initial = co_await push->initialMessage();
     if (initial && initial->has_value())

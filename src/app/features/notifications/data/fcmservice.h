@@ -5,6 +5,7 @@
 #include <QCoroTask>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -41,6 +42,9 @@ public:
     /// runs go; empty gives "frigate_default"; at most 900 characters.
     static QString sanitizeTopicName(const QString &name);
     static bool isStarted();
+    /// Hears each token the push service hands over on its own, once it is stored; one listener
+    /// at a time, none to let go.
+    static void setTokenRefreshListener(std::function<void(const QString &)> listener);
 };
 
 /// What the push client runs for a message that arrives while no window listens: it sets up what

@@ -214,12 +214,14 @@ FrigateNotifyPoller::~FrigateNotifyPoller()
 }
 
 FrigateNotifyPollerProvider *FrigateNotifyPoller::makeProvider(AppServices *services,
-    std::function<std::optional<LocaleTag>()> locale)
+    std::function<std::optional<LocaleTag>()> locale,
+    std::function<Clock()> clock)
 {
     return new FrigateNotifyPollerProvider(QStringLiteral("frigateNotifyPollerProvider"),
-        [services, locale](auto &self) {
-            auto poller =
-                std::make_shared<FrigateNotifyPoller>(services->apiClient(), locale ? locale() : std::nullopt);
+        [services, locale, clock](auto &self) {
+            auto poller = std::make_shared<FrigateNotifyPoller>(services->apiClient(),
+                locale ? locale() : std::nullopt,
+                clock ? clock() : Clock {});
             // Queued: the client provider is read again once its change has settled.
             const auto connection = QObject::connect(
                 services,

@@ -62,9 +62,11 @@ public:
     ~FrigateNotifyPoller() override;
 
     /// frigateNotifyPollerProvider: follows the services' API client and the notifications
-    /// registrar's locale; disposing it stops its poller.
+    /// registrar's locale; each poller takes the clock `clock` gives (the real one when empty);
+    /// disposing it stops its poller.
     static FrigateNotifyPollerProvider *makeProvider(AppServices *services,
-        std::function<std::optional<LocaleTag>()> locale);
+        std::function<std::optional<LocaleTag>()> locale,
+        std::function<Clock()> clock = {});
 
     bool isRunning() const { return m_running; }
     bool isMqttConnected() const;

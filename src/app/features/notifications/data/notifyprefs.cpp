@@ -54,6 +54,17 @@ NotifyPrefValues load()
     return p;
 }
 
+NotifyMode modeFrom(const QString &stored)
+{
+    return stored.trimmed().compare(QLatin1String("fcm"), Qt::CaseInsensitive) == 0 ? NotifyMode::Fcm
+                                                                                    : NotifyMode::Local;
+}
+
+QString modeText(NotifyMode mode)
+{
+    return mode == NotifyMode::Fcm ? QStringLiteral("fcm") : QStringLiteral("local");
+}
+
 void setDouble(const char *key, double value)
 {
     QSettings().setValue(QLatin1String(key), value);

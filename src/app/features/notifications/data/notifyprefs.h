@@ -4,6 +4,9 @@
 
 #include <optional>
 
+/// How notifications reach this desktop: the poller (MQTT or HTTP polling) or the push service.
+enum class NotifyMode { Local, Fcm };
+
 /// The notification settings as the poller reads them, defaults filled in.
 struct NotifyPrefValues {
     bool enabled = false;
@@ -30,8 +33,15 @@ inline constexpr const char *kIntervalSec = "notify.interval_sec";
 inline constexpr const char *kLastEventsTs = "notify.last_events_ts";
 inline constexpr const char *kLastAlertsTs = "notify.last_alerts_ts";
 inline constexpr const char *kLastDetectionsTs = "notify.last_detections_ts";
+inline constexpr const char *kMode = "notify.mode";
 
 NotifyPrefValues load();
+/// `kMode` as stored in the application's preferences: "fcm" in any letter case (edge blanks
+/// ignored) is push; anything else, or nothing, local. The home shell and the settings screen
+/// both read it here, so they never disagree.
+NotifyMode modeFrom(const QString &stored);
+/// What is stored for a mode: "fcm" or "local".
+QString modeText(NotifyMode mode);
 void setDouble(const char *key, double value);
 void setBool(const char *key, bool value);
 void setInt(const char *key, int value);

@@ -23,7 +23,7 @@ const TextEntry kSettings[] = {
     {u"settings.light", u"Light", u"浅色", u"淺色"},
     {u"settings.dark", u"Dark", u"深色", u"深色"},
     {u"settings.sectionFirebase", u"Firebase configuration", u"Firebase 配置", u"Firebase 配置"},
-    {u"settings.notificationMode", u"Notification mode", u"通知方式", u"通知方式"},
+    {u"settings.notificationMode", u"Notification mode", u"通知模式", u"通知模式"},
     {u"settings.tokenNotFetched", u"Token not fetched", u"未获取 Token", u"未獲取 Token"},
     {u"settings.sectionLocal", u"Local notifications (foreground polling)", u"本地通知（前台轮询）", u"本地通知（前颱輪詢）"},
     {u"settings.enableLocal", u"Enable local notifications", u"启用本地通知", u"啟用本地通知"},

@@ -21,6 +21,12 @@ Item {
     function confirmLogout() {
         logoutConfirm.open();
     }
+    function showMessage(text: string) {
+        snack.show(text);
+    }
+    function showError(text: string) {
+        snack.showError(text);
+    }
 
     ConfirmDialog {
         id: restartConfirm

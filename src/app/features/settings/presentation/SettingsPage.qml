@@ -15,6 +15,10 @@ Page {
     readonly property SettingsPageState pageState: SettingsPageState {
         services: AppServices
     }
+    readonly property NotifySettingsState notify: NotifySettingsState {
+        services: AppServices
+        settings: root.pageState
+    }
     readonly property SettingsActions actions: SettingsActions {
         services: AppServices
         settings: root.pageState
@@ -28,44 +32,90 @@ Page {
     readonly property int themeMode: AppTheme.prefs ? AppTheme.prefs.mode : AppTheme.mode
     readonly property int lang: root.pageState.langFromCode(AppLocalizations.controller.locale)
 
-    // The eight sections in order, and every row by section. A row opens the page it names (a
-    // stand-in while that page is not in this build) or does what activate() says for its key.
+    // The sections are made only in the column that shows them: one column shows the eight in
+    // order, two the first, third, ... on the left and the others on the right. The generic
+    // sections before and after the two notification cards (fourth and fifth, with rows of their
+    // own), by layout.
     ListModel {
-        id: sectionModel
+        id: beforeAll
 
         ListElement {
             key: "server"
             title: "settings.sectionServer"
         }
+
         ListElement {
             key: "language"
             title: "settings.language"
         }
+
         ListElement {
             key: "theme"
             title: "settings.theme"
         }
+    }
+    ListModel {
+        id: beforeLeft
+
         ListElement {
-            key: "firebase"
-            title: "settings.sectionFirebase"
+            key: "server"
+            title: "settings.sectionServer"
         }
+
         ListElement {
-            key: "local"
-            title: "settings.sectionLocal"
+            key: "theme"
+            title: "settings.theme"
         }
+    }
+    ListModel {
+        id: beforeRight
+
+        ListElement {
+            key: "language"
+            title: "settings.language"
+        }
+    }
+    ListModel {
+        id: afterAll
+
         ListElement {
             key: "cache"
             title: "settings.sectionCache"
         }
+
         ListElement {
             key: "system"
             title: "settings.sectionSystem"
         }
+
         ListElement {
             key: "about"
             title: "settings.sectionAbout"
         }
     }
+    ListModel {
+        id: afterLeft
+
+        ListElement {
+            key: "system"
+            title: "settings.sectionSystem"
+        }
+    }
+    ListModel {
+        id: afterRight
+
+        ListElement {
+            key: "cache"
+            title: "settings.sectionCache"
+        }
+
+        ListElement {
+            key: "about"
+            title: "settings.sectionAbout"
+        }
+    }
+    // Every generic row by section. A row opens the page it names (a stand-in while that page
+    // is not in this build) or does what activate() says for its key.
     ListModel {
         id: rowModel
 
@@ -78,6 +128,7 @@ Page {
             danger: false
             lead: true
         }
+
         ListElement {
             section: "server"
             key: "mqtt"
@@ -87,6 +138,7 @@ Page {
             danger: false
             lead: false
         }
+
         ListElement {
             section: "server"
             key: "exit"
@@ -96,6 +148,7 @@ Page {
             danger: false
             lead: false
         }
+
         ListElement {
             section: "language"
             key: "language"
@@ -105,6 +158,7 @@ Page {
             danger: false
             lead: true
         }
+
         ListElement {
             section: "theme"
             key: "theme"
@@ -114,24 +168,7 @@ Page {
             danger: false
             lead: true
         }
-        ListElement {
-            section: "firebase"
-            key: "notifyMode"
-            title: "settings.notificationMode"
-            glyph: "settings_bell.svg"
-            page: ""
-            danger: false
-            lead: true
-        }
-        ListElement {
-            section: "local"
-            key: "localEnable"
-            title: "settings.enableLocal"
-            glyph: "settings_bell.svg"
-            page: ""
-            danger: false
-            lead: true
-        }
+
         ListElement {
             section: "cache"
             key: "cache"
@@ -141,6 +178,7 @@ Page {
             danger: true
             lead: true
         }
+
         ListElement {
             section: "system"
             key: "status"
@@ -150,6 +188,7 @@ Page {
             danger: false
             lead: true
         }
+
         ListElement {
             section: "system"
             key: "logs"
@@ -159,6 +198,7 @@ Page {
             danger: false
             lead: false
         }
+
         ListElement {
             section: "system"
             key: "faces"
@@ -168,6 +208,7 @@ Page {
             danger: false
             lead: false
         }
+
         ListElement {
             section: "system"
             key: "classification"
@@ -177,6 +218,7 @@ Page {
             danger: false
             lead: false
         }
+
         ListElement {
             section: "system"
             key: "localModels"
@@ -186,6 +228,7 @@ Page {
             danger: false
             lead: false
         }
+
         ListElement {
             section: "about"
             key: "about"
@@ -195,6 +238,7 @@ Page {
             danger: false
             lead: true
         }
+
         ListElement {
             section: "about"
             key: "restart"
@@ -295,6 +339,7 @@ Page {
                 if (body.contentY < -root.pullDistance && root.pageState.refresh()) {
                     refreshSpinner.running = true;
                     root.actions.loadCacheSize(true);
+                    root.notify.load();
                 }
             }
 
@@ -334,15 +379,52 @@ Page {
                             Layout.preferredWidth: root.sectionWidth
                             spacing: 18
 
-                            // Two columns: the first, third, ... section on the left, the others right.
                             Repeater {
-                                model: sectionModel
+                                model: !root.twoColumns ? beforeAll : column.index === 0 ? beforeLeft : beforeRight
 
                                 SettingsSection {
-                                    required property int index
-
                                     Layout.fillWidth: true
-                                    visible: !root.twoColumns || index % 2 === column.index
+                                    rows: rowModel
+                                    locked: root.pageState.restartBlocking
+                                    rules: rowRules
+                                    onActivated: (key, page, title) => root.activate(key, page, title)
+                                }
+                            }
+                            Repeater {
+                                model: !root.twoColumns || column.index === 1 ? 1 : 0
+
+                                FirebaseCard {
+                                    Layout.fillWidth: true
+                                    notify: root.notify
+                                    locked: root.pageState.restartBlocking
+                                    onModeRequested: {
+                                        if (!root.pageState.restartBlocking)
+                                            modeSheet.openWith(root.notify.mode);
+                                    }
+                                    onResetRequested: {
+                                        if (!root.pageState.restartBlocking)
+                                            resetConfirm.open();
+                                    }
+                                }
+                            }
+                            Repeater {
+                                model: !root.twoColumns || column.index === 0 ? 1 : 0
+
+                                LocalNotifyCard {
+                                    Layout.fillWidth: true
+                                    notify: root.notify
+                                    locked: root.pageState.restartBlocking
+                                    onIntervalRequested: {
+                                        if (!root.pageState.restartBlocking)
+                                            intervalSheet.openWith(root.notify.intervalSec);
+                                    }
+                                }
+                            }
+                            Repeater {
+                                model: !root.twoColumns ? afterAll : column.index === 0 ? afterLeft : afterRight
+
+                                SettingsSection {
+                                    Layout.fillWidth: true
                                     rows: rowModel
                                     locked: root.pageState.restartBlocking
                                     rules: rowRules
@@ -393,6 +475,38 @@ Page {
     }
     ThemeSheet {
         id: themeSheet
+    }
+    NotifyModeSheet {
+        id: modeSheet
+
+        onChosen: mode => root.notify.saveMode(mode)
+    }
+    NotifyIntervalSheet {
+        id: intervalSheet
+
+        choices: root.notify.intervalChoices
+        onPicked: seconds => root.notify.setIntervalSec(seconds)
+    }
+    ConfirmDialog {
+        id: resetConfirm
+
+        objectName: "resetFcmConfirm"
+        parent: Overlay.overlay
+        title: qsTrId("notifySettings.resetTitle")
+        text: qsTrId("notifySettings.resetBody")
+        confirmText: qsTrId("notifySettings.resetConfirm")
+        cancelText: qsTrId("settings.cancel")
+        onConfirmed: root.notify.resetFirebase()
+    }
+    Connections {
+        target: root.notify
+
+        function onMessage(text: string) {
+            actionLayer.showMessage(text);
+        }
+        function onFailure(text: string) {
+            actionLayer.showError(text);
+        }
     }
     SettingsEditors {
         id: editors

@@ -28,8 +28,6 @@ QtObject {
             return qsTrId(rules.languageLabels[rules.lang]);
         case "theme":
             return qsTrId(rules.themeLabels[rules.themeMode]);
-        case "notifyMode":
-            return qsTrId("settings.tokenNotFetched");
         case "cache":
             return qsTrId("settings.exportCache");
         case "status":

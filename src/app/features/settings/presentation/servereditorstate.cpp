@@ -1,6 +1,5 @@
 #include "servereditorstate.h"
 
-#include "fcmservice.h"
 #include "frigateapiclient.h"
 #include "log.h"
 #include "notificationsstate.h"
@@ -23,9 +22,9 @@ FrigateServerConfig storedConfig(AppServices *services)
     return FrigateServerConfig::builtInDefault();
 }
 
-QCoro::Task<bool> startPoller(std::shared_ptr<FrigateNotifyPoller> poller)
+QCoro::Task<bool> applied(QCoro::Task<NotificationController::Outcome> apply)
 {
-    co_await poller->start();
+    co_await std::move(apply);
     co_return true;
 }
 
@@ -33,12 +32,13 @@ QCoro::Task<bool> startPoller(std::shared_ptr<FrigateNotifyPoller> poller)
 
 QCoro::Task<> restartNotificationRuntime(QPointer<AppServices> services, std::chrono::milliseconds limit)
 {
-    if (!services || FcmService::isStarted())
+    if (!services)
         co_return;
-    const auto poller = NotificationsState::of(services)->poller();
-    if (!poller)
+    // The shell's controller applies the mode again on the new connection; none runs without it.
+    QPointer<NotificationController> runtime = NotificationsState::of(services)->runtime();
+    if (!runtime)
         co_return;
-    if (!co_await TimeLimit::run(startPoller(poller), limit))
+    if (!co_await TimeLimit::run(applied(runtime->applyRuntime()), limit))
         Log::w(lcNotify, QStringLiteral("[NotifyRuntime] restart timeout"));
 }
 
