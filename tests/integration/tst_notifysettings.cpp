@@ -23,6 +23,7 @@
 #include <QQuickItem>
 #include <QScopeGuard>
 #include <QSettings>
+#include <QSignalSpy>
 #include <QtTest>
 
 #include <algorithm>
@@ -63,6 +64,7 @@ class TestNotifySettings : public QObject
     std::shared_ptr<FakePushState> m_push;
     QDBusConnection m_bus = QDBusConnection(QString());
     std::unique_ptr<RecordingNotificationService> m_notifier;
+    std::unique_ptr<QSignalSpy> m_messages;
 
     enum class Push { Desktop, Fake };
 
@@ -110,6 +112,9 @@ class TestNotifySettings : public QObject
         // The banner's answer moves the rows below it: taps wait for it.
         auto *page = m_h->window()->findChild<QQuickItem *>(QStringLiteral("settingsPage"));
         QVERIFY(page);
+        // Messages are read from the state: a later one may replace an earlier on the snack bar.
+        m_messages =
+            std::make_unique<QSignalSpy>(page->property("notify").value<QObject *>(), SIGNAL(message(QString)));
         auto *pageState = page->property("pageState").value<QObject *>();
         QTRY_VERIFY_WITH_TIMEOUT(!pageState->property("bannerLoading").toBool(), scaledMs(10000));
         QVERIFY2(pageState->property("bannerError").toString().isEmpty(),
@@ -195,6 +200,15 @@ class TestNotifySettings : public QObject
         const auto switches = item ? visibleNamed(item, QStringLiteral("rowSwitch")) : QList<QQuickItem *> {};
         return !switches.isEmpty() && switches.first()->property("checked").toBool();
     }
+    bool said(const QString &text) const
+    {
+        if (!m_messages)
+            return false;
+        for (const auto &args : *m_messages)
+            if (args.value(0).toString() == text)
+                return true;
+        return false;
+    }
     QString snackText() const
     {
         auto *label = m_h->window()->findChild<QQuickItem *>(QStringLiteral("snackText"));
@@ -203,6 +217,7 @@ class TestNotifySettings : public QObject
     void pickMode(int mode)
     {
         tapShown(QStringLiteral("settingsRow_notifyMode"));
+        QTRY_VERIFY(sheetOpen(QStringLiteral("notifyModeSheet")));
         tapShown(QStringLiteral("notifyMode_%1").arg(mode));
         tapShown(QStringLiteral("notifyModeSave"));
         QTRY_VERIFY(!sheetOpen(QStringLiteral("notifyModeSheet")));
@@ -239,6 +254,7 @@ private Q_SLOTS:
     }
     void cleanup()
     {
+        m_messages.reset();
         m_h.reset();
         RecordingNotificationService::unregisterFrom(m_bus);
         m_notifier.reset();
@@ -429,9 +445,9 @@ private Q_SLOTS:
         // The registration row, and copy.
         tapShown(QStringLiteral("settingsRow_syncToken"));
         QTRY_COMPARE(tokenPosts().size(), 3);
-        QTRY_COMPARE(snackText(), QStringLiteral("✅ FCM Token synced to Frigate"));
+        QTRY_VERIFY(said(QStringLiteral("✅ FCM Token synced to Frigate")));
         tapShown(QStringLiteral("tokenCopy"));
-        QTRY_COMPARE(snackText(), QStringLiteral("Token copied"));
+        QTRY_VERIFY(said(QStringLiteral("Token copied")));
         QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("device-token-2"));
         QVERIFY(RecordedLog::anyContains(QStringLiteral("FCM sync start: user=admin")));
         QVERIFY(!RecordedLog::anyContains(QStringLiteral("device-token")));
@@ -449,7 +465,7 @@ private Q_SLOTS:
         const int before = tokenPosts().size();
         m_push->token = QStringLiteral("fresh-token");
         tapShown(QStringLiteral("tokenRefresh"));
-        QTRY_COMPARE(snackText(), QStringLiteral("FCM Token refreshed"));
+        QTRY_VERIFY(said(QStringLiteral("FCM Token refreshed")));
         QTRY_VERIFY(tokenPosts().size() > before);
         QCOMPARE(tokenPosts().last().value("fcm_token").toString(), QStringLiteral("fresh-token"));
         QCOMPARE(subtitle(QStringLiteral("fcmToken")), QStringLiteral("fresh-token"));
@@ -472,7 +488,7 @@ private Q_SLOTS:
         const int before = polls();
         tapShown(QStringLiteral("settingsRow_resetFcm"));
         tapShown(QStringLiteral("confirmAccept"));
-        QTRY_COMPARE(snackText(), QStringLiteral("FCM configuration reset"));
+        QTRY_VERIFY(said(QStringLiteral("FCM configuration reset")));
         QTRY_VERIFY(onlyTransport(false));
         QTRY_VERIFY_WITH_TIMEOUT(polls() > before, scaledMs(20 * int(kSecond.count()) + 3000));
         QCOMPARE(subtitle(QStringLiteral("fcmToken")), QStringLiteral("Token not fetched"));
