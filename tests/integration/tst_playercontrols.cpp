@@ -244,7 +244,7 @@ private Q_SLOTS:
         QTRY_VERIFY(!timeline->property("segments").value<QList<qreal>>().isEmpty());
         QVERIFY(!state->eventItems().isEmpty());
         QCOMPARE(state->eventsModel()->count(), state->eventItems().size());
-        QVERIFY(!timeline->property("markers").value<QList<qreal>>().isEmpty());
+        QTRY_VERIFY(!timeline->property("markers").value<QList<qreal>>().isEmpty());
 
         // On the bar: the last hour is wide enough to show beside the cursor's dot.
         state->applyQuickRange(3600);
