@@ -244,7 +244,14 @@ private Q_SLOTS:
         QTRY_VERIFY(!timeline->property("segments").value<QList<qreal>>().isEmpty());
         QVERIFY(!state->eventItems().isEmpty());
         QCOMPARE(state->eventsModel()->count(), state->eventItems().size());
-        QTRY_VERIFY(!timeline->property("markers").value<QList<qreal>>().isEmpty());
+        // Just after local midnight a range reaches back into yesterday, and the day's bar shows
+        // only yesterday's part of it: the events may all lie past its end.
+        const auto withinOneDay = [state] {
+            const auto range = state->playingRange();
+            return range.start.date() == range.end.addMSecs(-1).date();
+        };
+        if (withinOneDay())
+            QVERIFY(!timeline->property("markers").value<QList<qreal>>().isEmpty());
 
         // On the bar: the last hour is wide enough to show beside the cursor's dot.
         state->applyQuickRange(3600);
@@ -264,7 +271,8 @@ private Q_SLOTS:
             }
         }
         shoot(QStringLiteral("recordings-timeline"));
-        QVERIFY2(bar > 0 && mark > 0, qPrintable(QStringLiteral("bar pixels %1, mark pixels %2").arg(bar).arg(mark)));
+        QVERIFY2(bar > 0 && (mark > 0 || !withinOneDay()),
+            qPrintable(QStringLiteral("bar pixels %1, mark pixels %2").arg(bar).arg(mark)));
 
         const QString before = state->cursorLabel();
         if (!state->playing())
