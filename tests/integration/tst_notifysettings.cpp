@@ -172,11 +172,12 @@ class TestNotifySettings : public QObject
     }
     void tapShown(const QString &name)
     {
-        QTRY_VERIFY2(shown(name), qPrintable(name));
+        // A sheet or dialog opened for the first time is built then: slow under the sanitizers.
+        QTRY_VERIFY2_WITH_TIMEOUT(shown(name), qPrintable(name), scaledMs(5000));
         QTRY_VERIFY(!m_h->window()->findChild<QObject *>(QStringLiteral("rootStack"))->property("busy").toBool());
         reveal(shown(name));
         QVERIFY(waitForFrames(m_h->window()));
-        QTRY_VERIFY(popupsSettled(m_h->window()));
+        QTRY_VERIFY_WITH_TIMEOUT(popupsSettled(m_h->window()), scaledMs(5000));
         auto *item = shown(name);
         QVERIFY(item);
         const QPoint at = item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
@@ -217,10 +218,10 @@ class TestNotifySettings : public QObject
     void pickMode(int mode)
     {
         tapShown(QStringLiteral("settingsRow_notifyMode"));
-        QTRY_VERIFY(sheetOpen(QStringLiteral("notifyModeSheet")));
+        QTRY_VERIFY_WITH_TIMEOUT(sheetOpen(QStringLiteral("notifyModeSheet")), scaledMs(5000));
         tapShown(QStringLiteral("notifyMode_%1").arg(mode));
         tapShown(QStringLiteral("notifyModeSave"));
-        QTRY_VERIFY(!sheetOpen(QStringLiteral("notifyModeSheet")));
+        QTRY_VERIFY_WITH_TIMEOUT(!sheetOpen(QStringLiteral("notifyModeSheet")), scaledMs(5000));
     }
     bool sheetOpen(const QString &name) const
     {
@@ -236,7 +237,7 @@ class TestNotifySettings : public QObject
     void shoot(const QString &name)
     {
         QVERIFY(waitForFrames(m_h->window()));
-        QTRY_VERIFY(popupsSettled(m_h->window()));
+        QTRY_VERIFY_WITH_TIMEOUT(popupsSettled(m_h->window()), scaledMs(5000));
         const QString dir = QStringLiteral(TEST_BUILD_DIR "/settings-shots");
         QDir().mkpath(dir);
         QVERIFY(m_h->window()->grabWindow().save(dir + "/" + name + ".png"));
@@ -398,7 +399,7 @@ private Q_SLOTS:
         QCOMPARE(shown(QStringLiteral("notifyModeCurrent"))->property("text").toString(),
             QStringLiteral("Current: FCM notifications"));
         tapShown(QStringLiteral("notifyModeCancel"));
-        QTRY_VERIFY(!sheetOpen(QStringLiteral("notifyModeSheet")));
+        QTRY_VERIFY_WITH_TIMEOUT(!sheetOpen(QStringLiteral("notifyModeSheet")), scaledMs(5000));
         QCOMPARE(stored(NotifyPrefs::kMode), QStringLiteral("fcm"));
     }
 
@@ -483,7 +484,7 @@ private Q_SLOTS:
         // Cancel does nothing.
         tapShown(QStringLiteral("settingsRow_resetFcm"));
         tapShown(QStringLiteral("confirmCancel"));
-        QTRY_VERIFY(popupsSettled(m_h->window()));
+        QTRY_VERIFY_WITH_TIMEOUT(popupsSettled(m_h->window()), scaledMs(5000));
         QVERIFY(FcmService::isStarted());
         const int before = polls();
         tapShown(QStringLiteral("settingsRow_resetFcm"));
