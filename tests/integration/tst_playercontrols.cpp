@@ -271,8 +271,18 @@ private Q_SLOTS:
             }
         }
         shoot(QStringLiteral("recordings-timeline"));
-        QVERIFY2(bar > 0 && (mark > 0 || !withinOneDay()),
-            qPrintable(QStringLiteral("bar pixels %1, mark pixels %2").arg(bar).arg(mark)));
+        // Just after midnight the bar shows the cursor's day, yesterday, which holds only the
+        // range's first minutes: a sliver that the cursor's dot, at its start, covers.
+        const QList<qreal> segments = timeline->property("segments").value<QList<qreal>>();
+        qreal shown = 0;
+        for (qsizetype i = 0; i + 1 < segments.size(); i += 2)
+            shown += segments.at(i + 1) - segments.at(i);
+        const bool wideEnough = shown * timeline->width() >= 12;
+        QVERIFY2((bar > 0 || !wideEnough) && (mark > 0 || !withinOneDay()),
+            qPrintable(QStringLiteral("bar pixels %1 of %3 wide, mark pixels %2")
+                           .arg(bar)
+                           .arg(mark)
+                           .arg(shown * timeline->width())));
 
         const QString before = state->cursorLabel();
         if (!state->playing())
