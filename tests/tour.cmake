@@ -1,3 +1,10 @@
 # One walk through every screen, per language and window size; screenshots in tour-shots/.
 app_add_test(tst_tour SOURCES integration/tst_tour.cpp support/shellharness.h
     LIBS App FakeFrigate Qt6::Quick Qt6::QuickControls2 XVFB TIMEOUT 900)
+# A row is a walk of some sixty stops, each waiting for its screen to settle: on a loaded machine
+# one row takes longer than the usual per-function guard, which is for hangs, not for speed.
+if(APP_SANITIZE)
+    set_property(TEST tst_tour APPEND PROPERTY ENVIRONMENT "QTEST_FUNCTION_TIMEOUT=600000")
+else()
+    set_property(TEST tst_tour APPEND PROPERTY ENVIRONMENT "QTEST_FUNCTION_TIMEOUT=300000")
+endif()

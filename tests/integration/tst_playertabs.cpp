@@ -336,9 +336,14 @@ private Q_SLOTS:
         QVERIFY2(row.contains(QLatin1String("person")) && row.contains(QLatin1String("front")), qPrintable(row));
         QVERIFY2(row.contains(QRegularExpression(QStringLiteral("^\\d\\d:\\d\\d:\\d\\d"))), qPrintable(row));
 
+        // The seeded alerts lie in the hours before this one, all yesterday's just after midnight.
+        m_h->server.addActivity(QStringLiteral("front"), QStringLiteral("person"), true);
         tap(findShown("todayKind1"));
         QTRY_COMPARE(today()->kind(), TodayPanelState::Alerts);
-        QTRY_VERIFY(!todayRows().isEmpty() && !todayRows().contains(QLatin1String("front-today")));
+        // The alerts come from another request; on a loaded machine its rows take a while.
+        QTRY_VERIFY2_WITH_TIMEOUT(!todayRows().isEmpty() && !todayRows().contains(QLatin1String("front-today")),
+            qPrintable(todayRows().join(u',') + QStringLiteral(" / ") + today()->errorText()),
+            scaledMs(15000));
         const QStringList alerts = todayTexts();
         for (int i = 0; i < alerts.size(); ++i) {
             QVERIFY2(!alerts.at(i).contains(todayRows().value(i)), qPrintable(alerts.at(i)));
