@@ -391,10 +391,11 @@ private Q_SLOTS:
     {
         QFETCH(QString, language);
         QFETCH(QSize, size);
-        // Under the sanitizers a later start-up in the same process hangs before its first stop
-        // (the third or fourth row); the cause is not found yet. The walk runs in the plain build.
-        if (qEnvironmentVariableIsSet("APP_TEST_PRELOAD") && !(language == QLatin1String("en") && size.width() >= 1000))
-            QSKIP("a later start-up hangs under the sanitizers; this row runs in the plain build");
+        // With every library kept mapped (the sanitizer runs' leak-check preload) a later start-up in
+        // the same process hangs before its first stop; the suite's own runs go without it.
+        if (!qEnvironmentVariableIsEmpty("APP_TEST_PRELOAD")
+            && !(language == QLatin1String("en") && size.width() >= 1000))
+            QSKIP("a later start-up hangs with every library kept mapped; run the suite without the preload");
         for (const char *pattern :
             { "TypeError", "ReferenceError", "Binding loop", "Cannot create children", "Unable to assign" })
             QTest::failOnWarning(QRegularExpression(QString::fromLatin1(pattern)));
