@@ -218,16 +218,15 @@ private Q_SLOTS:
         TalkPipeline::Options o = testAudio();
         o.source = QStringLiteral("pulsesrc server=/nonexistent/pulse-socket");
         TwoWayTalkPanelState::setPipelineOptions(o);
-        QSettings settings(m_world->dir.filePath(QStringLiteral("locale.ini")), QSettings::IniFormat);
-        LocaleController controller(&settings);
         AppLocalizations localizations(nullptr);
         localizations.setSystemLanguages({ QStringLiteral("en-GB") });
-        localizations.setController(&controller);
-        auto state = panel();
+        // The services hand their own locale controller to the texts they are given.
         m_world->services().setLocalizations(&localizations);
         const auto unset = qScopeGuard([this] {
             m_world->services().setLocalizations(nullptr);
         });
+        LocaleController &controller = *m_world->services().localeController();
+        auto state = panel();
         state->start();
         QTRY_COMPARE_WITH_TIMEOUT(state->status(), kFailed, scaledMs(20000));
         TwoWayTalkPanelState::setPipelineOptions(testAudio());
