@@ -12,7 +12,10 @@
 #include "viewportzoom.h"
 
 #include <QSettings>
+#include <QTcpSocket>
 #include <QtTest>
+
+#include <memory>
 
 namespace
 {
@@ -210,8 +213,9 @@ private Q_SLOTS:
         m_h->server.setCameras({ "front", "garage", "yard", kMarkupCamera });
         m_h->storeServer();
         // The fake's MJPEG: a picture without a video decoder in the way.
+        QSettings prefs(m_h->world.settingsFile(), QSettings::IniFormat);
         for (const QString &camera : QStringList { "front", "garage", "yard", kMarkupCamera })
-            QSettings().setValue(QStringLiteral("camera_player.stream_mode.") + camera, QStringLiteral("mjpeg"));
+            prefs.setValue(QStringLiteral("camera_player.stream_mode.") + camera, QStringLiteral("mjpeg"));
         // A grid of 4 kept from an earlier run.
         QSettings().setValue(QStringLiteral("camera.layout_count"), 4);
         m_h->start();
@@ -486,6 +490,26 @@ private Q_SLOTS:
         QTRY_VERIFY(settled());
         tap(find(m_h->currentScreen(), "gridBackButton"));
         QTRY_COMPARE(m_h->screen(), QStringLiteral("HomeShell"));
+    }
+
+    // Last: the route stays. A manual recording still waiting for the server ends with the page.
+    void closingThePageEndsItsStalledRequest()
+    {
+        const auto stalled = std::make_shared<QPointer<QTcpSocket>>();
+        m_h->server.streamRoute("POST",
+            QStringLiteral("/api/events/front/[^/]+/create"),
+            [stalled](const FakeRequest &, QTcpSocket *socket) {
+                *stalled = socket; // and never a word
+            });
+        openPlayer("front");
+        QPointer<CameraPlayerPageState> s = state();
+        tap(find(player(), "actionManual"));
+        QTRY_VERIFY(*stalled);
+        QVERIFY(s->manualBusy());
+        QCOMPARE((*stalled)->state(), QAbstractSocket::ConnectedState);
+        closePlayer();
+        QTRY_VERIFY(!s);
+        QTRY_VERIFY(!*stalled || (*stalled)->state() != QAbstractSocket::ConnectedState);
     }
 };
 

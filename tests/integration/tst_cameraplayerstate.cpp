@@ -4,6 +4,7 @@
 #include "camerastate.h"
 #include "downloadservice.h"
 #include "fakemedia.h"
+#include "preferences.h"
 #include "streammode.h"
 #include "testworld.h"
 #include "viewportzoom.h"
@@ -133,17 +134,18 @@ private Q_SLOTS:
         QFETCH(int, mode);
         QCOMPARE(CameraPlayerPageState::modePrefKeyFor(cam("garage")),
             QStringLiteral("camera_player.stream_mode.garage"));
+        Preferences *prefs = m_world->services().preferences();
         if (stored.isValid())
-            QSettings().setValue(QStringLiteral("camera_player.stream_mode.garage"), stored);
+            QVERIFY(prefs->setValue(QStringLiteral("camera_player.stream_mode.garage"), stored));
         auto page = openPage(QStringLiteral("front"));
         QTRY_COMPARE(page->body(), CameraPlayerPageState::Ready);
         page->chooseMode(QStringLiteral("garage"), StreamMode::Hls);
-        QCOMPARE(QSettings().value(QStringLiteral("camera_player.stream_mode.garage")).toString(),
-            QStringLiteral("hls"));
+        QCOMPARE(prefs->value(QStringLiteral("camera_player.stream_mode.garage")).toString(), QStringLiteral("hls"));
         // A fresh page restores what was stored, not what was held.
-        QSettings().setValue(QStringLiteral("camera_player.stream_mode.garage"), stored);
-        if (!stored.isValid())
-            QSettings().remove(QStringLiteral("camera_player.stream_mode.garage"));
+        if (stored.isValid())
+            QVERIFY(prefs->setValue(QStringLiteral("camera_player.stream_mode.garage"), stored));
+        else
+            QVERIFY(prefs->removeValue(QStringLiteral("camera_player.stream_mode.garage")));
         page->showIndex(1);
         QCOMPARE(page->currentCamera().id, QStringLiteral("garage"));
         QCOMPARE(page->currentMode(), mode);
@@ -272,8 +274,10 @@ private Q_SLOTS:
     {
         auto page = openPage();
         QTRY_COMPARE(page->body(), CameraPlayerPageState::Ready);
-        CameraFullscreenState *fs = page->openFullscreen();
-        QVERIFY(fs);
+        CameraFullscreenState fullscreen;
+        fullscreen.setPlayer(page.get());
+        auto *fs = &fullscreen;
+        QCOMPARE(fs->cameraCount(), page->cameraCount());
         QSignalSpy reports(fs, &CameraFullscreenState::indexReported);
         fs->showIndex(1);
         fs->showIndex(2);
@@ -285,7 +289,7 @@ private Q_SLOTS:
         fs->chooseMode(StreamMode::Mjpeg);
         QCOMPARE(page->modeOf(QStringLiteral("yard")), int(StreamMode::Mjpeg));
         QCOMPARE(page->modeOf(QStringLiteral("front")), int(StreamMode::Auto));
-        QCOMPARE(QSettings().value(QStringLiteral("camera_player.stream_mode.yard")).toString(),
+        QCOMPARE(m_world->services().preferences()->value(QStringLiteral("camera_player.stream_mode.yard")).toString(),
             QStringLiteral("mjpeg"));
     }
 

@@ -139,8 +139,9 @@ private Q_SLOTS:
         m_h = new ShellHarness;
         m_h->server.setCameras({ QStringLiteral("front"), kMarkupCamera });
         m_h->storeServer();
+        QSettings prefs(m_h->world.settingsFile(), QSettings::IniFormat);
         for (const QString &camera : { QStringLiteral("front"), kMarkupCamera })
-            QSettings().setValue(QStringLiteral("camera_player.stream_mode.") + camera, QStringLiteral("snapshot"));
+            prefs.setValue(QStringLiteral("camera_player.stream_mode.") + camera, QStringLiteral("snapshot"));
         m_h->start();
         QTRY_COMPARE_WITH_TIMEOUT(m_h->screen(), QStringLiteral("HomeShell"), 5000);
         QTRY_VERIFY(cameraPage());

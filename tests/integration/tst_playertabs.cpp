@@ -219,8 +219,9 @@ private Q_SLOTS:
         config.mqttPassword = QString::fromLatin1(MosquittoBroker::kPassword);
         QVERIFY(QCoro::waitFor(m_h->world.repository()->saveServer(config)));
         // The fake's MJPEG: a picture without a video decoder in the way.
+        QSettings prefs(m_h->world.settingsFile(), QSettings::IniFormat);
         for (const char *camera : { "birdseye", "front", "garage" })
-            QSettings().setValue(QStringLiteral("camera_player.stream_mode.") + camera, QStringLiteral("mjpeg"));
+            prefs.setValue(QStringLiteral("camera_player.stream_mode.") + camera, QStringLiteral("mjpeg"));
         m_h->start();
         QTRY_COMPARE_WITH_TIMEOUT(m_h->screen(), QStringLiteral("HomeShell"), scaledMs(5000));
         QTRY_VERIFY(cameraPage());

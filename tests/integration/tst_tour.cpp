@@ -408,17 +408,18 @@ private Q_SLOTS:
 
         m_h = new ShellHarness;
         const QStringList cameras { QStringLiteral("front"), kMarkupCamera, longCamera(), kOddCamera };
-        const auto cleanup = qScopeGuard([this, cameras] {
-            for (const QString &camera : cameras)
-                QSettings().remove(QStringLiteral("camera_player.stream_mode.") + camera);
+        const auto cleanup = qScopeGuard([this] {
             delete m_h;
             m_h = nullptr;
         });
         m_h->server.setCameras(cameras);
         m_h->storeServer();
         // Snapshots for the live players: the tour looks at screens, not at decoders.
-        for (const QString &camera : cameras)
-            QSettings().setValue(QStringLiteral("camera_player.stream_mode.") + camera, QStringLiteral("snapshot"));
+        {
+            QSettings prefs(m_h->world.settingsFile(), QSettings::IniFormat);
+            for (const QString &camera : cameras)
+                prefs.setValue(QStringLiteral("camera_player.stream_mode.") + camera, QStringLiteral("snapshot"));
+        }
         m_h->start();
         QTRY_COMPARE_WITH_TIMEOUT(m_h->screen(), QStringLiteral("HomeShell"), 10000);
         QVERIFY(window()->property("localeController").value<LocaleController *>()->setLocale(language));

@@ -119,8 +119,8 @@ private Q_SLOTS:
 
     void stunServerOnlyWhenConfigured()
     {
-        QSettings prefs;
-        prefs.remove(QLatin1String(TwoWayTalkPanelState::kStunKey));
+        Preferences *prefs = m_world->services().preferences();
+        QVERIFY(prefs->remove(TwoWayTalkPanelState::kStunServer));
         auto state = panel();
         state->start();
         QTRY_VERIFY_WITH_TIMEOUT(state->pipeline(), scaledMs(20000));
@@ -128,14 +128,13 @@ private Q_SLOTS:
         state->stop();
 
         // A configured server on loopback, with nothing listening there: host candidates still meet.
-        prefs.setValue(QLatin1String(TwoWayTalkPanelState::kStunKey), QStringLiteral("127.0.0.1:3478"));
-        prefs.sync();
+        QVERIFY(prefs->set(TwoWayTalkPanelState::kStunServer, QStringLiteral("127.0.0.1:3478")));
         state->start();
         QTRY_VERIFY_WITH_TIMEOUT(state->pipeline(), scaledMs(20000));
         QCOMPARE(state->pipeline()->stunServer(), QStringLiteral("stun://127.0.0.1:3478"));
         QTRY_VERIFY_WITH_TIMEOUT(state->connected(), scaledMs(20000));
         state->stop();
-        prefs.remove(QLatin1String(TwoWayTalkPanelState::kStunKey));
+        QVERIFY(prefs->remove(TwoWayTalkPanelState::kStunServer));
         QTRY_VERIFY(released(*state));
     }
 
@@ -219,13 +218,15 @@ private Q_SLOTS:
         TalkPipeline::Options o = testAudio();
         o.source = QStringLiteral("pulsesrc server=/nonexistent/pulse-socket");
         TwoWayTalkPanelState::setPipelineOptions(o);
-        QSettings settings(m_world->dir.filePath(QStringLiteral("locale.ini")), QSettings::IniFormat);
-        LocaleController controller(&settings);
         AppLocalizations localizations(nullptr);
         localizations.setSystemLanguages({ QStringLiteral("en-GB") });
-        localizations.setController(&controller);
+        // The services hand their own locale controller to the texts they are given.
+        m_world->services().setLocalizations(&localizations);
+        const auto unset = qScopeGuard([this] {
+            m_world->services().setLocalizations(nullptr);
+        });
+        LocaleController &controller = *m_world->services().localeController();
         auto state = panel();
-        state->setLocalizations(&localizations);
         state->start();
         QTRY_COMPARE_WITH_TIMEOUT(state->status(), kFailed, scaledMs(20000));
         TwoWayTalkPanelState::setPipelineOptions(testAudio());

@@ -11,7 +11,7 @@ target_sources(App PRIVATE
     features/player/cplayertexttable.cpp
     features/player/data/todayapi.h features/player/data/todayapi.cpp
     features/player/presentation/viewportzoom.h features/player/presentation/viewportzoom.cpp
-    features/player/presentation/cameraconfigswitches.h features/player/presentation/cameraconfigswitches.cpp
+    features/player/data/cameraconfigswitches.h features/player/data/cameraconfigswitches.cpp
     features/player/presentation/camerafullscreenstate.h features/player/presentation/camerafullscreenstate.cpp
     features/player/presentation/cameraplayerpagestate.h features/player/presentation/cameraplayerpagestate.cpp)
 target_include_directories(App PUBLIC ${CMAKE_CURRENT_LIST_DIR}/data ${CMAKE_CURRENT_LIST_DIR}/presentation)

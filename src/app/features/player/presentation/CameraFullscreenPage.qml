@@ -10,7 +10,12 @@ import App
 Page {
     id: root
 
-    required property CameraFullscreenState fullscreenState
+    // The player beneath, which the fullscreen pager starts from and reports to.
+    required property CameraPlayerPageState player
+    readonly property CameraFullscreenState fullscreenState: CameraFullscreenState {
+        services: AppServices
+        player: root.player
+    }
 
     objectName: "cameraFullscreenPage"
     background: Rectangle {

@@ -17,11 +17,10 @@ Page {
 
     readonly property CameraPlayerPageState pageState: CameraPlayerPageState {
         services: AppServices
-        localizations: AppLocalizations
         camera: root.camera
     }
     // Another screen on top (fullscreen, recordings): the players here stop.
-    readonly property bool covered: root.StackView.view !== null && root.StackView.view.currentItem !== root
+    readonly property bool covered: root.pageState.covered
     readonly property bool wide: root.pageState.isWide(root.Window.width, root.Window.height)
     readonly property real videoHeight: root.pageState.calcVideoHeight(root.Window.width, root.Window.height, root.wide)
     readonly property bool tablet: root.Window.width >= 700
@@ -33,10 +32,9 @@ Page {
         return mode >= 0 && mode < keys.length ? qsTrId(keys[mode]) : "";
     }
     function openFullscreen() {
-        const state = root.pageState.openFullscreen();
-        if (state)
+        if (root.pageState.body === CameraPlayerPageState.Ready)
             AppNavigator.open("CameraFullscreenPage", {
-                "fullscreenState": state
+                "player": root.pageState
             });
     }
     function openPlayback() {

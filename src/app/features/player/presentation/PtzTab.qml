@@ -11,7 +11,6 @@ Item {
 
     readonly property PtzTabState tabState: PtzTabState {
         services: AppServices
-        localizations: AppLocalizations
         camera: root.camera
         onSendFailed: message => snack.show(message)
     }

@@ -12,7 +12,6 @@ Item {
 
     readonly property TwoWayTalkPanelState panelState: TwoWayTalkPanelState {
         services: AppServices
-        localizations: AppLocalizations
         camera: root.camera
     }
 

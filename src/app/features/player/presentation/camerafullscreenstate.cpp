@@ -4,15 +4,43 @@
 
 #include <algorithm>
 
+CameraFullscreenState::CameraFullscreenState(QObject *parent)
+    : PageState(parent)
+{
+}
+
 CameraFullscreenState::CameraFullscreenState(QList<CameraDeviceEntity> cameras,
     int initialIndex,
     QHash<QString, int> modes,
     QObject *parent)
-    : QObject(parent)
-    , m_cameras(std::move(cameras))
-    , m_modes(std::move(modes))
-    , m_index(std::clamp(initialIndex, 0, std::max(0, static_cast<int>(m_cameras.size()) - 1)))
+    : PageState(parent)
 {
+    take(std::move(cameras), initialIndex, std::move(modes));
+}
+
+void CameraFullscreenState::take(QList<CameraDeviceEntity> cameras, int initialIndex, QHash<QString, int> modes)
+{
+    m_cameras = std::move(cameras);
+    m_modes = std::move(modes);
+    m_index = std::clamp(initialIndex, 0, std::max(0, static_cast<int>(m_cameras.size()) - 1));
+}
+
+void CameraFullscreenState::setPlayer(CameraPlayerPageState *player)
+{
+    if (m_player == player)
+        return;
+    if (m_player)
+        disconnect(this, nullptr, m_player, nullptr);
+    m_player = player;
+    if (player) {
+        // A copy: the player beneath keeps its own pager, and hears of every change.
+        take(player->cameras(), player->currentIndex(), player->modes());
+        connect(this, &CameraFullscreenState::indexReported, player, &CameraPlayerPageState::followFullscreen);
+        connect(this, &CameraFullscreenState::modeReported, player, &CameraPlayerPageState::chooseMode);
+    }
+    Q_EMIT playerChanged();
+    Q_EMIT indexChanged();
+    Q_EMIT modesChanged();
 }
 
 int CameraFullscreenState::currentMode() const

@@ -1,18 +1,16 @@
 #include "cameraplayerpagestate.h"
 
-#include "applocalizations.h"
 #include "appservices.h"
 #include "cameraconfigswitches.h"
-#include "camerafullscreenstate.h"
 #include "cameralayoutcountnotifier.h"
 #include "camerasprovider.h"
 #include "camerastate.h"
 #include "downloadservice.h"
 #include "frigateapiclient.h"
 #include "log.h"
+#include "preferences.h"
 #include "streammode.h"
 
-#include <QSettings>
 #include <QTimer>
 
 #include <algorithm>
@@ -72,33 +70,17 @@ bool looksLikeJpeg(const QByteArray &bytes)
 } // namespace
 
 CameraPlayerPageState::CameraPlayerPageState(QObject *parent)
-    : QObject(parent)
+    : PageState(parent)
     , m_clock([] {
         return QDateTime::currentDateTime();
     })
 {
+    setLoading(true);
+    // The mode labels are said in the new language.
+    connect(this, &PageState::textsChanged, this, &CameraPlayerPageState::modesChanged);
 }
 
 CameraPlayerPageState::~CameraPlayerPageState() = default;
-
-void CameraPlayerPageState::setServices(AppServices *services)
-{
-    if (m_services == services)
-        return;
-    m_services = services;
-    Q_EMIT servicesChanged();
-    if (m_complete)
-        attach();
-}
-
-void CameraPlayerPageState::setLocalizations(AppLocalizations *localizations)
-{
-    if (m_localizations == localizations)
-        return;
-    m_localizations = localizations;
-    Q_EMIT localizationsChanged();
-    Q_EMIT modesChanged();
-}
 
 void CameraPlayerPageState::setCamera(const CameraDeviceEntity &camera)
 {
@@ -109,15 +91,9 @@ void CameraPlayerPageState::setCamera(const CameraDeviceEntity &camera)
     Q_EMIT currentChanged();
 }
 
-void CameraPlayerPageState::componentComplete()
+void CameraPlayerPageState::pageReady()
 {
-    m_complete = true;
     attach();
-}
-
-QString CameraPlayerPageState::text(const QString &key) const
-{
-    return AppLocalizations::text(m_localizations, key);
 }
 
 void CameraPlayerPageState::attach()
@@ -126,9 +102,9 @@ void CameraPlayerPageState::attach()
         disconnect(m_camerasProvider, nullptr, this, nullptr);
     m_hold.release();
     m_camerasProvider = nullptr;
-    if (!m_services)
+    if (!services())
         return;
-    auto *state = CameraState::of(m_services);
+    auto *state = CameraState::of(services());
     if (const auto notifier = state->cameraLayoutCountProvider()->value(); notifier && *notifier) {
         m_layoutCount = (*notifier)->count();
         Q_EMIT layoutCountChanged();
@@ -156,11 +132,12 @@ void CameraPlayerPageState::update()
         m_body = Loading;
     } else if (status == Provider::Status::Error) {
         m_body = Failed;
-        m_errorText = m_camerasProvider->errorText();
+        setErrorText(m_camerasProvider->errorText());
     } else {
         m_cameras = m_camerasProvider->value().value_or(QList<CameraDeviceEntity> {});
         m_body = m_cameras.isEmpty() ? Empty : Ready;
     }
+    setLoading(m_body == Loading);
     if (m_body != Ready) {
         Q_EMIT camerasChanged();
         return;
@@ -224,12 +201,12 @@ QString CameraPlayerPageState::modeLabel(int mode) const
         "cplayer.modeRtsp",
         "cplayer.modeMjpeg",
         "cplayer.modeSnap" };
-    return mode >= 0 && mode < int(std::size(keys)) ? text(QLatin1String(keys[mode])) : QString();
+    return mode >= 0 && mode < int(std::size(keys)) ? textFor(QLatin1String(keys[mode])) : QString();
 }
 
 QString CameraPlayerPageState::layoutLabel(int count) const
 {
-    return text(QStringLiteral("cplayer.cells")).arg(count);
+    return textFor(QStringLiteral("cplayer.cells")).arg(count);
 }
 
 QVariantList CameraPlayerPageState::layoutCounts() const
@@ -259,14 +236,13 @@ QString CameraPlayerPageState::modePrefKeyFor(const CameraDeviceEntity &camera)
 
 void CameraPlayerPageState::restoreSavedMode(const CameraDeviceEntity &camera)
 {
-    QSettings settings;
-    const QVariant stored = settings.value(modePrefKeyFor(camera));
-    if (settings.status() != QSettings::NoError) {
+    if (!services()) {
         if (!m_modeByCamera.contains(camera.id))
             m_modeByCamera.insert(camera.id, StreamMode::Auto);
         return;
     }
-    m_modeByCamera.insert(camera.id, parseSavedMode(stored));
+    // One key per camera, so the mode is read by its name rather than through a fixed key.
+    m_modeByCamera.insert(camera.id, parseSavedMode(services()->preferences()->value(modePrefKeyFor(camera))));
     ++m_modesRevision;
     Q_EMIT modesChanged();
 }
@@ -274,9 +250,8 @@ void CameraPlayerPageState::restoreSavedMode(const CameraDeviceEntity &camera)
 void CameraPlayerPageState::saveMode(const CameraDeviceEntity &camera, int mode)
 {
     // A failed write leaves the choice for this page only.
-    QSettings settings;
-    settings.setValue(modePrefKeyFor(camera), StreamMode::name(StreamMode::Kind(mode)));
-    settings.sync();
+    if (services())
+        services()->preferences()->setValue(modePrefKeyFor(camera), StreamMode::name(StreamMode::Kind(mode)));
 }
 
 void CameraPlayerPageState::cameraChangeSteps(int index)
@@ -328,27 +303,20 @@ bool CameraPlayerPageState::pickLayout(int count)
         m_layoutCount = count;
         Q_EMIT layoutCountChanged();
     }
-    if (m_services) {
-        if (const auto notifier = CameraState::of(m_services)->cameraLayoutCountProvider()->value();
+    if (services()) {
+        if (const auto notifier = CameraState::of(services())->cameraLayoutCountProvider()->value();
             notifier && *notifier)
             (*notifier)->setCount(m_layoutCount);
     }
     return m_layoutCount > 1;
 }
 
-CameraFullscreenState *CameraPlayerPageState::openFullscreen()
+void CameraPlayerPageState::followFullscreen(int index)
 {
-    if (m_body != Ready)
-        return nullptr;
-    auto *fullscreen = new CameraFullscreenState(m_cameras, m_index, m_modeByCamera, this);
-    connect(fullscreen, &CameraFullscreenState::indexReported, this, [this](int index) {
-        if (index != m_index) {
-            Q_EMIT scrollToIndex(index, false);
-            cameraChangeSteps(index);
-        }
-    });
-    connect(fullscreen, &CameraFullscreenState::modeReported, this, &CameraPlayerPageState::chooseMode);
-    return fullscreen;
+    if (index == m_index || index < 0 || index >= m_cameras.size())
+        return;
+    Q_EMIT scrollToIndex(index, false);
+    cameraChangeSteps(index);
 }
 
 bool CameraPlayerPageState::isWide(qreal width, qreal height)
@@ -381,12 +349,12 @@ void CameraPlayerPageState::refreshSwitches()
 
 QCoro::Task<> CameraPlayerPageState::refreshRuntimeSwitches(CameraDeviceEntity camera)
 {
-    const auto client = m_services ? m_services->apiClient() : nullptr;
+    auto client = apiClient();
     if (!client || camera.frigateCamera.isEmpty())
         co_return;
-    QPointer<CameraPlayerPageState> self(this);
-    const auto switches = co_await CameraConfigSwitches::read(client, camera.frigateCamera);
-    if (!self || !switches)
+    const auto life = lifeTicket();
+    const auto switches = co_await CameraConfigSwitches::read(std::move(client), camera.frigateCamera, scope());
+    if (!life.current() || !switches)
         co_return;
     m_detect.insert(camera.id, switches->detect);
     m_snapshots.insert(camera.id, switches->snapshots);
@@ -403,8 +371,8 @@ void CameraPlayerPageState::requestSwitch(int which)
     if (map.value(camera.id, true)) {
         const SwitchTexts texts = textsOf(which);
         Q_EMIT confirmRequested(which,
-            text(QLatin1String(texts.title)),
-            text(QLatin1String(texts.message)).arg(camera.name));
+            textFor(QLatin1String(texts.title)),
+            textFor(QLatin1String(texts.message)).arg(camera.name));
         return;
     }
     changeSwitch(which, camera);
@@ -419,7 +387,7 @@ void CameraPlayerPageState::confirmSwitch(int which)
 
 QCoro::Task<> CameraPlayerPageState::changeSwitch(int which, CameraDeviceEntity camera)
 {
-    const auto client = m_services ? m_services->apiClient() : nullptr;
+    auto client = apiClient();
     if (m_switchBusy || !client)
         co_return;
     QHash<QString, bool> CameraPlayerPageState::*map = which == Detect ? &CameraPlayerPageState::m_detect
@@ -428,22 +396,23 @@ QCoro::Task<> CameraPlayerPageState::changeSwitch(int which, CameraDeviceEntity 
     const bool target = !(this->*map).value(camera.id, true);
     const SwitchTexts texts = textsOf(which);
     setBusy(m_switchBusy, true);
-    QPointer<CameraPlayerPageState> self(this);
-    const bool ok = co_await CameraConfigSwitches::putConfigSet(client,
-        CameraConfigSwitches::changeBody(camera.frigateCamera, QLatin1String(sectionOf(which)), target));
-    if (!self)
+    const auto life = lifeTicket();
+    const bool ok = co_await CameraConfigSwitches::putConfigSet(std::move(client),
+        CameraConfigSwitches::changeBody(camera.frigateCamera, QLatin1String(sectionOf(which)), target),
+        scope());
+    if (!life.current())
         co_return;
     if (ok) {
         // Only now: the button shows the server's state, not the wish.
         (this->*map).insert(camera.id, target);
         Q_EMIT switchesChanged();
-        Q_EMIT message(text(QLatin1String(target ? texts.on : texts.off)));
+        showMessage(textFor(QLatin1String(target ? texts.on : texts.off)));
         co_await refreshRuntimeSwitches(camera);
-        if (self)
+        if (life.current())
             setBusy(m_switchBusy, false);
         co_return;
     }
-    Q_EMIT message(text(QLatin1String(texts.failed)) + QStringLiteral("Exception: config/set failed"));
+    showMessage(textFor(QLatin1String(texts.failed)) + QStringLiteral("Exception: config/set failed"));
     setBusy(m_switchBusy, false);
 }
 
@@ -456,37 +425,37 @@ void CameraPlayerPageState::toggleManualRecording()
 
 QCoro::Task<> CameraPlayerPageState::runManualRecording(CameraDeviceEntity camera)
 {
-    const auto client = m_services ? m_services->apiClient() : nullptr;
-    if (!client)
+    if (!apiClient())
         co_return;
     setBusy(m_manualBusy, true);
-    QPointer<CameraPlayerPageState> self(this);
+    const auto life = lifeTicket();
     if (m_manualEventIds.contains(camera.id)) {
         const QString id = m_manualEventIds.value(camera.id);
         ApiStatus ended = Done {};
         if (!id.isEmpty())
-            ended = co_await client->endManualEvent(id);
-        if (!self)
+            ended = co_await call(&FrigateApiClient::endManualEvent, id);
+        if (!life.current())
             co_return;
         if (ended) {
             m_manualEventIds.remove(camera.id);
             Q_EMIT switchesChanged();
-            Q_EMIT message(text(QStringLiteral("cplayer.manualStopped")));
+            showMessage(textFor(QStringLiteral("cplayer.manualStopped")));
         } else {
-            Q_EMIT message(text(QStringLiteral("cplayer.manualFailed")) + ended.error().toString());
+            showMessage(textFor(QStringLiteral("cplayer.manualFailed")) + ended.error().toString());
         }
     } else {
-        const auto created = co_await client->createManualEvent(camera.frigateCamera,
-            text(QStringLiteral("cplayer.manualLabel")),
-            text(QStringLiteral("cplayer.manualSubLabel")));
-        if (!self)
+        const auto created = co_await call(&FrigateApiClient::createManualEvent,
+            camera.frigateCamera,
+            textFor(QStringLiteral("cplayer.manualLabel")),
+            textFor(QStringLiteral("cplayer.manualSubLabel")));
+        if (!life.current())
             co_return;
         if (created) {
             m_manualEventIds.insert(camera.id, *created);
             Q_EMIT switchesChanged();
-            Q_EMIT message(text(QStringLiteral("cplayer.manualStarted")));
+            showMessage(textFor(QStringLiteral("cplayer.manualStarted")));
         } else {
-            Q_EMIT message(text(QStringLiteral("cplayer.manualFailed")) + created.error().toString());
+            showMessage(textFor(QStringLiteral("cplayer.manualFailed")) + created.error().toString());
         }
     }
     setBusy(m_manualBusy, false);
@@ -507,13 +476,12 @@ void CameraPlayerPageState::takeSnapshot()
 
 QCoro::Task<> CameraPlayerPageState::runSnapshot(CameraDeviceEntity camera)
 {
-    const auto client = m_services ? m_services->apiClient() : nullptr;
-    if (!client)
+    if (!apiClient())
         co_return;
     setBusy(m_snapshotBusy, true);
-    QPointer<CameraPlayerPageState> self(this);
-    const auto bytes = co_await client->getLatestFrameBytes(camera.frigateCamera);
-    if (!self)
+    const auto life = lifeTicket();
+    const auto bytes = co_await call(&FrigateApiClient::getLatestFrameBytes, camera.frigateCamera);
+    if (!life.current())
         co_return;
     QString failure;
     if (!bytes) {
@@ -524,16 +492,16 @@ QCoro::Task<> CameraPlayerPageState::runSnapshot(CameraDeviceEntity camera)
     } else {
         const QString name = snapshotFileName(camera.frigateCamera, m_clock());
         const auto saved = co_await DownloadService::saveBytes(*bytes, name);
-        if (!self)
+        if (!life.current())
             co_return;
         if (!saved)
             failure = saved.error().toString();
         else if (saved->has_value())
-            Q_EMIT message(text(QStringLiteral("cplayer.savedSnapshot")) + name);
+            showMessage(textFor(QStringLiteral("cplayer.savedSnapshot")) + name);
     }
     if (!failure.isEmpty()) {
         Log::w(lcCamera, QStringLiteral("snapshot of %1 failed: %2").arg(camera.frigateCamera, failure));
-        Q_EMIT message(text(QStringLiteral("cplayer.snapshotFailed")) + failure);
+        showMessage(textFor(QStringLiteral("cplayer.snapshotFailed")) + failure);
     }
     setBusy(m_snapshotBusy, false);
 }

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "applocalizations.h"
 #include "cameradeviceentity.h"
+#include "pagestate.h"
 #include "providersubscription.h"
 
 #include <QCoroTask>
@@ -10,32 +10,25 @@
 #include <QJsonValue>
 #include <QObject>
 #include <QPointer>
-#include <QQmlParserStatus>
 #include <QtQml/qqmlregistration.h>
 
 #include <functional>
 
-class AppServices;
-class CameraFullscreenState;
 class Provider;
 class CamerasProvider;
 
 /// Backs CameraPlayerPage: the pager over every camera and the camera it shows, each camera's
 /// stream mode (kept as a preference), the layout choice, the hand-over to fullscreen, and the
 /// action bar: the server-side detect, snapshots and record switches, manual recording and the
-/// snapshot file. Switch values and manual events live only as long as the page.
-class CameraPlayerPageState : public QObject, public QQmlParserStatus
+/// snapshot file. Switch values and manual events live only as long as the page, and so do its
+/// requests. `errorText` is the camera list's failure.
+class CameraPlayerPageState : public PageState
 {
     Q_OBJECT
     QML_ELEMENT
-    Q_INTERFACES(QQmlParserStatus)
-    Q_PROPERTY(AppServices *services READ services WRITE setServices NOTIFY servicesChanged REQUIRED)
-    Q_PROPERTY(
-        AppLocalizations *localizations READ localizations WRITE setLocalizations NOTIFY localizationsChanged FINAL)
     /// The camera the page was opened with.
     Q_PROPERTY(CameraDeviceEntity camera READ camera WRITE setCamera NOTIFY cameraChanged FINAL)
     Q_PROPERTY(Body body READ body NOTIFY camerasChanged FINAL)
-    Q_PROPERTY(QString errorText READ errorText NOTIFY camerasChanged FINAL)
     Q_PROPERTY(int cameraCount READ cameraCount NOTIFY camerasChanged FINAL)
     Q_PROPERTY(int currentIndex READ currentIndex NOTIFY currentChanged FINAL)
     Q_PROPERTY(CameraDeviceEntity currentCamera READ currentCamera NOTIFY currentChanged FINAL)
@@ -63,14 +56,9 @@ public:
     explicit CameraPlayerPageState(QObject *parent = nullptr);
     ~CameraPlayerPageState() override;
 
-    AppServices *services() const { return m_services; }
-    void setServices(AppServices *services);
-    AppLocalizations *localizations() const { return m_localizations; }
-    void setLocalizations(AppLocalizations *localizations);
     CameraDeviceEntity camera() const { return m_camera; }
     void setCamera(const CameraDeviceEntity &camera);
     Body body() const { return m_body; }
-    QString errorText() const { return m_errorText; }
     int cameraCount() const { return static_cast<int>(m_cameras.size()); }
     int currentIndex() const { return m_index; }
     CameraDeviceEntity currentCamera() const;
@@ -87,6 +75,9 @@ public:
     bool snapshotBusy() const { return m_snapshotBusy; }
 
     Q_INVOKABLE CameraDeviceEntity cameraAt(int index) const;
+    const QList<CameraDeviceEntity> &cameras() const { return m_cameras; }
+    /// The stream mode of every camera that has one.
+    const QHash<QString, int> &modes() const { return m_modeByCamera; }
     /// The camera's stream mode (a StreamMode value), auto when none is held.
     Q_INVOKABLE int modeOf(const QString &cameraId) const;
     Q_INVOKABLE QString modeLabel(int mode) const;
@@ -104,8 +95,8 @@ public:
     Q_INVOKABLE void chooseMode(const QString &cameraId, int mode);
     /// The layout sheet's choice; true when the grid is to take the page's place.
     Q_INVOKABLE bool pickLayout(int count);
-    /// The fullscreen player's state, reporting back here; owned by this object until released.
-    Q_INVOKABLE CameraFullscreenState *openFullscreen();
+    /// The fullscreen player showed page `index`: the pager follows.
+    void followFullscreen(int index);
 
     /// A tap on a switch button: turning on goes ahead, turning off asks first (confirmRequested).
     Q_INVOKABLE void requestSwitch(int which);
@@ -126,18 +117,14 @@ public:
     static int startIndexFor(const QList<CameraDeviceEntity> &cameras, const CameraDeviceEntity &camera);
     static bool isBirdseye(const CameraDeviceEntity &camera);
     static int parseSavedMode(const QVariant &stored);
+    /// The preference holding the camera's stream mode by name.
     static QString modePrefKeyFor(const CameraDeviceEntity &camera);
     /// "<camera>_<local ISO time, colons as hyphens>.jpg".
     static QString snapshotFileName(const QString &camera, const QDateTime &localTime);
     /// Tests fix "now" for the snapshot's name.
     void setClock(std::function<QDateTime()> clock) { m_clock = std::move(clock); }
 
-    void classBegin() override { }
-    void componentComplete() override;
-
 Q_SIGNALS:
-    void servicesChanged();
-    void localizationsChanged();
     void cameraChanged();
     void camerasChanged();
     void currentChanged();
@@ -149,8 +136,9 @@ Q_SIGNALS:
     void scrollToIndex(int index, bool animated);
     /// Turning a switch off needs the user's word.
     void confirmRequested(int which, const QString &title, const QString &message);
-    /// A transient message.
-    void message(const QString &text);
+
+protected:
+    void pageReady() override;
 
 private:
     void attach();
@@ -159,20 +147,16 @@ private:
     void restoreSavedMode(const CameraDeviceEntity &camera);
     void saveMode(const CameraDeviceEntity &camera, int mode);
     void setBusy(bool &flag, bool value);
-    QString text(const QString &key) const;
     QCoro::Task<> refreshRuntimeSwitches(CameraDeviceEntity camera);
     QCoro::Task<> changeSwitch(int which, CameraDeviceEntity camera);
     QCoro::Task<> runManualRecording(CameraDeviceEntity camera);
     QCoro::Task<> runSnapshot(CameraDeviceEntity camera);
 
-    QPointer<AppServices> m_services;
-    QPointer<AppLocalizations> m_localizations;
     QPointer<CamerasProvider> m_camerasProvider;
     ProviderSubscription m_hold;
     CameraDeviceEntity m_camera;
     QList<CameraDeviceEntity> m_cameras;
     Body m_body = Loading;
-    QString m_errorText;
     int m_index = 0;
     bool m_pagerReady = false;
     std::optional<CameraDeviceEntity> m_current;
@@ -186,7 +170,6 @@ private:
     bool m_switchBusy = false;
     bool m_manualBusy = false;
     bool m_snapshotBusy = false;
-    bool m_complete = false;
     bool m_started = false;
     std::function<QDateTime()> m_clock;
 };

@@ -11,12 +11,8 @@ Item {
     required property PtzTabState tab
 
     readonly property PtzPanelState panelState: PtzPanelState {
+        services: AppServices
         sink: root.tab
-        loading: root.tab.loading
-        infoPresent: root.tab.infoPresent
-        hasPT: root.tab.hasPT
-        hasZ: root.tab.hasZ
-        presets: root.tab.presets
         active: root.visible && root.Window.window !== null
         panelWidth: root.width
         panelHeight: root.height > 0 ? root.height : Screen.height

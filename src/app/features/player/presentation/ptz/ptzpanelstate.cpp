@@ -7,8 +7,11 @@
 #include <cmath>
 
 PtzPanelState::PtzPanelState(QObject *parent)
-    : QObject(parent)
+    : PageState(parent)
 {
+    // Until the sink has its information.
+    setLoading(true);
+    connect(this, &PageState::loadingChanged, this, &PtzPanelState::infoChanged);
     // Precise: a coarse timer may fire up to 5% early, and the repeats pace the camera.
     m_repeat.setTimerType(Qt::PreciseTimer);
     connect(&m_repeat, &QTimer::timeout, this, [this] {
@@ -46,49 +49,29 @@ void PtzPanelState::setSink(PtzTabState *sink)
     if (m_sink)
         disconnect(m_sink, nullptr, this, nullptr);
     m_sink = sink;
-    if (m_sink)
+    if (m_sink) {
         connect(m_sink, &PtzTabState::closing, this, &PtzPanelState::sendStopIfMoving);
+        connect(m_sink, &PtzTabState::infoChanged, this, &PtzPanelState::followSink);
+        connect(m_sink, &PageState::loadingChanged, this, &PtzPanelState::followSink);
+    }
     Q_EMIT sinkChanged();
+    followSink();
 }
 
-void PtzPanelState::setLoading(bool loading)
+void PtzPanelState::followSink()
 {
-    if (m_loading == loading)
-        return;
-    m_loading = loading;
-    Q_EMIT infoChanged();
-}
-
-void PtzPanelState::setInfoPresent(bool present)
-{
-    if (m_infoPresent == present)
-        return;
-    m_infoPresent = present;
-    Q_EMIT infoChanged();
-}
-
-void PtzPanelState::setHasPT(bool has)
-{
-    if (m_hasPT == has)
-        return;
-    m_hasPT = has;
-    Q_EMIT infoChanged();
-}
-
-void PtzPanelState::setHasZ(bool has)
-{
-    if (m_hasZ == has)
-        return;
-    m_hasZ = has;
-    Q_EMIT infoChanged();
-}
-
-void PtzPanelState::setPresets(const QStringList &presets)
-{
-    if (m_presets == presets)
-        return;
-    m_presets = presets;
-    Q_EMIT infoChanged();
+    const bool present = m_sink && m_sink->infoPresent();
+    const bool hasPT = m_sink && m_sink->hasPT();
+    const bool hasZ = m_sink && m_sink->hasZ();
+    const QStringList presets = m_sink ? m_sink->presets() : QStringList();
+    if (present != m_infoPresent || hasPT != m_hasPT || hasZ != m_hasZ || presets != m_presets) {
+        m_infoPresent = present;
+        m_hasPT = hasPT;
+        m_hasZ = hasZ;
+        m_presets = presets;
+        Q_EMIT infoChanged();
+    }
+    setLoading(!m_sink || m_sink->loading());
 }
 
 void PtzPanelState::setActive(bool active)

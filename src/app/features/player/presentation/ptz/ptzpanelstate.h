@@ -1,5 +1,6 @@
 #pragma once
 
+#include "pagestate.h"
 #include "ptztabstate.h"
 
 #include <QObject>
@@ -12,17 +13,17 @@
 /// hold repeats, decides which controls are enabled from the camera's PTZ information, and gives
 /// the panel its sizes. Commands go to `sink` (and out through commandIssued()); the panel never
 /// waits for one. A move or zoom still running when the panel goes away or is hidden is stopped.
-class PtzPanelState : public QObject
+/// `loading` and the PTZ information follow the sink's.
+class PtzPanelState : public PageState
 {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(PtzTabState *sink READ sink WRITE setSink NOTIFY sinkChanged FINAL)
     // The camera's PTZ information as the tab holds it.
-    Q_PROPERTY(bool loading READ loading WRITE setLoading NOTIFY infoChanged FINAL)
-    Q_PROPERTY(bool infoPresent READ infoPresent WRITE setInfoPresent NOTIFY infoChanged FINAL)
-    Q_PROPERTY(bool hasPT READ hasPT WRITE setHasPT NOTIFY infoChanged FINAL)
-    Q_PROPERTY(bool hasZ READ hasZ WRITE setHasZ NOTIFY infoChanged FINAL)
-    Q_PROPERTY(QStringList presets READ presets WRITE setPresets NOTIFY infoChanged FINAL)
+    Q_PROPERTY(bool infoPresent READ infoPresent NOTIFY infoChanged FINAL)
+    Q_PROPERTY(bool hasPT READ hasPT NOTIFY infoChanged FINAL)
+    Q_PROPERTY(bool hasZ READ hasZ NOTIFY infoChanged FINAL)
+    Q_PROPERTY(QStringList presets READ presets NOTIFY infoChanged FINAL)
     /// False while the panel is hidden or out of its window: a running move or zoom stops.
     Q_PROPERTY(bool active READ active WRITE setActive NOTIFY activeChanged FINAL)
 
@@ -66,16 +67,10 @@ public:
 
     PtzTabState *sink() const { return m_sink; }
     void setSink(PtzTabState *sink);
-    bool loading() const { return m_loading; }
-    void setLoading(bool loading);
     bool infoPresent() const { return m_infoPresent; }
-    void setInfoPresent(bool present);
     bool hasPT() const { return m_hasPT; }
-    void setHasPT(bool has);
     bool hasZ() const { return m_hasZ; }
-    void setHasZ(bool has);
     QStringList presets() const { return m_presets; }
-    void setPresets(const QStringList &presets);
     bool active() const { return m_active; }
     void setActive(bool active);
 
@@ -85,8 +80,8 @@ public:
     bool stepMode() const { return m_stepMode; }
     bool holding() const { return m_repeat.isActive(); }
 
-    bool padEnabled() const { return !m_loading && (!m_infoPresent || m_hasPT); }
-    bool controlsEnabled() const { return !m_loading; }
+    bool padEnabled() const { return !loading() && (!m_infoPresent || m_hasPT); }
+    bool controlsEnabled() const { return !loading(); }
     bool sheetPadEnabled() const { return !(m_infoPresent && !m_hasPT); }
     QStringList shownPresets() const { return m_infoPresent ? m_presets.mid(0, kMaxPresets) : QStringList(); }
     QString modePill() const { return m_stepMode ? QStringLiteral("STEP") : QStringLiteral("CONT"); }
@@ -136,12 +131,12 @@ Q_SIGNALS:
     void commandIssued(const QString &command);
 
 private:
+    void followSink();
     void send(const QString &command);
     void stopRepeat(bool sendStop);
     void sendStopIfMoving();
 
     QPointer<PtzTabState> m_sink;
-    bool m_loading = true;
     bool m_infoPresent = false;
     bool m_hasPT = false;
     bool m_hasZ = false;

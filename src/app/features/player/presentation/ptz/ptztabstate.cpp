@@ -6,8 +6,11 @@
 #include "serverconfignotifier.h"
 
 PtzTabState::PtzTabState(QObject *parent)
-    : QObject(parent)
+    : PageState(parent)
 {
+    // The controls wait for the first answer.
+    setLoading(true);
+    connect(this, &PageState::servicesChanged, this, &PtzTabState::refresh);
     // No parent: on the tab's end it finishes the commands already handed to it, then goes.
     m_publisher = new PtzPublisher(
         PtzSettings::uniqueClientId(),
@@ -18,7 +21,7 @@ PtzTabState::PtzTabState(QObject *parent)
             return hostRoot();
         });
     connect(m_publisher, &PtzPublisher::sendFailed, this, [this](const QString &failure) {
-        Q_EMIT sendFailed(AppLocalizations::text(m_localizations, QStringLiteral("ptz.sendFailed")) + failure);
+        Q_EMIT sendFailed(textFor("ptz.sendFailed") + failure);
     });
     connect(m_publisher, &PtzPublisher::sendingChanged, this, [this](bool sending) {
         if (m_sending == sending)
@@ -31,7 +34,8 @@ PtzTabState::PtzTabState(QObject *parent)
 PtzTabState::~PtzTabState()
 {
     Q_EMIT closing();
-    m_scope.reset();
+    dropLoads();
+    cancelRequests();
     disconnect(m_publisher, nullptr, this, nullptr);
     // The readers point at this object: freeze what they would give now.
     const MqttSettings settings = readSettings();
@@ -45,23 +49,6 @@ PtzTabState::~PtzTabState()
         [root] {
             return root;
         });
-}
-
-void PtzTabState::setServices(AppServices *services)
-{
-    if (m_services == services)
-        return;
-    m_services = services;
-    Q_EMIT servicesChanged();
-    refresh();
-}
-
-void PtzTabState::setLocalizations(AppLocalizations *localizations)
-{
-    if (m_localizations == localizations)
-        return;
-    m_localizations = localizations;
-    Q_EMIT localizationsChanged();
 }
 
 void PtzTabState::setCamera(const CameraDeviceEntity &camera)
@@ -84,33 +71,25 @@ QString PtzTabState::clientId() const
 
 void PtzTabState::refresh()
 {
-    if (!m_services || !m_hasCamera)
+    if (!services() || !m_hasCamera)
         return;
-    m_scope->cancel();
-    ++m_generation;
-    if (!m_loading) {
-        m_loading = true;
-        Q_EMIT infoChanged();
-    }
-    load();
+    // The answer for an older camera is of no use any more; the ticket comes first, as an aborted
+    // request resumes its load at once.
+    const auto ticket = beginLoad();
+    cancelRequests();
+    setLoading(true);
+    load(ticket);
 }
 
-QCoro::Task<> PtzTabState::load()
+QCoro::Task<> PtzTabState::load(LoadTicket ticket)
 {
-    const quint64 generation = m_generation;
-    const RequestScope::Handle scope = m_scope->handle();
-    QPointer<PtzTabState> self(this);
-    // Named first: GCC 12 mishandles temporaries of a conditional inside a co_await expression.
-    std::shared_ptr<FrigateApiClient> client;
-    if (m_services)
-        client = m_services->apiClient();
-    auto loading = PtzInfoLoader::load(std::move(client), m_camera.frigateCamera, m_camera.name, scope);
+    auto loading = PtzInfoLoader::load(apiClient(), m_camera.frigateCamera, m_camera.name, scope());
     auto info = co_await std::move(loading);
-    if (!self || scope.cancelled() || generation != m_generation)
+    if (!ticket.current())
         co_return;
     m_info = std::move(info);
-    m_loading = false;
     Q_EMIT infoChanged();
+    setLoading(false);
 }
 
 void PtzTabState::send(const QString &command)
@@ -118,8 +97,8 @@ void PtzTabState::send(const QString &command)
     if (!m_publisher)
         return;
     std::optional<FrigateServerConfig> config;
-    if (m_services) {
-        if (auto notifier = m_services->serverConfigNotifier())
+    if (services()) {
+        if (auto notifier = services()->serverConfigNotifier())
             config = notifier->config();
     }
     m_publisher->send(command, PtzSettings::topic(config, m_camera.frigateCamera));
@@ -127,14 +106,14 @@ void PtzTabState::send(const QString &command)
 
 MqttSettings PtzTabState::readSettings() const
 {
-    if (!m_services)
+    if (!services())
         return PtzSettings::read(std::nullopt);
-    auto notifier = m_services->serverConfigNotifier();
+    auto notifier = services()->serverConfigNotifier();
     return PtzSettings::read(notifier ? notifier->config() : std::nullopt);
 }
 
 QString PtzTabState::hostRoot() const
 {
-    auto client = m_services ? m_services->apiClient() : nullptr;
+    auto client = apiClient();
     return client ? hostRootOf(client->config().preferredBase()) : QString();
 }

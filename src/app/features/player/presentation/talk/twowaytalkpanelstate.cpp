@@ -6,7 +6,6 @@
 
 #include <QCoroTask>
 #include <QNetworkRequest>
-#include <QSettings>
 #include <QWebSocket>
 
 namespace
@@ -26,14 +25,6 @@ TalkPipeline::Options &sharedOptions()
     return options;
 }
 
-QString stunServer()
-{
-    const QString value = QSettings().value(QLatin1String(TwoWayTalkPanelState::kStunKey)).toString().trimmed();
-    if (value.isEmpty())
-        return {};
-    return value.startsWith(QLatin1String("stun://")) ? value : QStringLiteral("stun://") + value;
-}
-
 QString identity(const CameraDeviceEntity &camera)
 {
     return camera.id + QLatin1Char('|') + camera.frigateCamera + QLatin1Char('|') + camera.name;
@@ -44,20 +35,6 @@ QString headerAddress(QUrl url)
 {
     url.setScheme(url.scheme() == QLatin1String("wss") ? QStringLiteral("https") : QStringLiteral("http"));
     return url.toString(QUrl::FullyEncoded);
-}
-
-QCoro::Task<> resolveStream(QPointer<TwoWayTalkPanelState> self,
-    std::shared_ptr<FrigateApiClient> client,
-    std::function<void(const QStringList &)> done)
-{
-    auto names = co_await client->getGo2RtcStreamNames();
-    if (!self)
-        co_return;
-    if (!names) {
-        Log::w(lcCamera, QStringLiteral("resolve two-way stream failed: ") + names.error().message);
-        co_return;
-    }
-    done(*names);
 }
 
 QCoro::Task<> afterLogin(std::shared_ptr<FrigateApiClient> client, std::function<void()> next)
@@ -86,8 +63,10 @@ TalkPipeline::Options TwoWayTalkPanelState::pipelineOptions()
 }
 
 TwoWayTalkPanelState::TwoWayTalkPanelState(QObject *parent)
-    : QObject(parent)
+    : PageState(parent)
 {
+    connect(this, &PageState::servicesChanged, this, &TwoWayTalkPanelState::resolveDefaultStreamName);
+    connect(this, &PageState::textsChanged, this, &TwoWayTalkPanelState::linesChanged);
     m_connectTimer.setSingleShot(true);
     m_answerTimer.setSingleShot(true);
     connect(&m_answerTimer, &QTimer::timeout, this, [this] {
@@ -98,28 +77,6 @@ TwoWayTalkPanelState::TwoWayTalkPanelState(QObject *parent)
 TwoWayTalkPanelState::~TwoWayTalkPanelState()
 {
     release();
-}
-
-void TwoWayTalkPanelState::setServices(AppServices *services)
-{
-    if (m_services == services)
-        return;
-    m_services = services;
-    Q_EMIT servicesChanged();
-    resolveDefaultStreamName();
-}
-
-void TwoWayTalkPanelState::setLocalizations(AppLocalizations *localizations)
-{
-    if (m_localizations == localizations)
-        return;
-    if (m_localizations)
-        disconnect(m_localizations, nullptr, this, nullptr);
-    m_localizations = localizations;
-    if (m_localizations)
-        connect(m_localizations, &AppLocalizations::textsChanged, this, &TwoWayTalkPanelState::textsChanged);
-    Q_EMIT localizationsChanged();
-    Q_EMIT textsChanged();
 }
 
 void TwoWayTalkPanelState::setCamera(const CameraDeviceEntity &camera)
@@ -139,7 +96,7 @@ void TwoWayTalkPanelState::setCamera(const CameraDeviceEntity &camera)
     m_error = {};
     m_status = {};
     m_endpoint.clear();
-    Q_EMIT textsChanged();
+    Q_EMIT linesChanged();
     Q_EMIT cameraChanged();
     resolveDefaultStreamName();
 }
@@ -166,44 +123,53 @@ QString TwoWayTalkPanelState::render(const Line &line) const
 {
     if (line.key.isEmpty())
         return line.tail;
-    return AppLocalizations::text(m_localizations, line.key) + line.tail;
+    return textFor(line.key) + line.tail;
 }
 
 void TwoWayTalkPanelState::setStatus(Line line)
 {
     m_status = std::move(line);
-    Q_EMIT textsChanged();
+    Q_EMIT linesChanged();
 }
 
 void TwoWayTalkPanelState::setError(Line line)
 {
     m_error = std::move(line);
-    Q_EMIT textsChanged();
+    Q_EMIT linesChanged();
 }
 
-std::shared_ptr<FrigateApiClient> TwoWayTalkPanelState::client() const
+QString TwoWayTalkPanelState::stunServer() const
 {
-    return m_services ? m_services->apiClient() : nullptr;
+    const QString value = services() ? services()->preferences()->get(kStunServer).trimmed() : QString();
+    if (value.isEmpty())
+        return {};
+    return value.startsWith(QLatin1String("stun://")) ? value : QStringLiteral("stun://") + value;
 }
 
 void TwoWayTalkPanelState::resolveDefaultStreamName()
 {
-    const auto api = client();
     const QString base = m_camera.frigateCamera.trimmed();
-    if (!api || base.isEmpty())
+    if (!apiClient() || base.isEmpty())
         return;
-    const int generation = ++m_resolveGeneration;
-    QPointer<TwoWayTalkPanelState> self(this);
-    resolveStream(self, api, [self, base, generation](const QStringList &names) {
-        if (!self || self->m_resolveGeneration != generation || !self->editable()
-            || self->m_camera.frigateCamera.trimmed() != base)
-            return;
-        const auto pick = TalkSignalling::pickStreamName(names, base);
-        if (!pick)
-            return;
-        self->setStreamName(*pick);
-        self->setStatus({ QStringLiteral("talk.selected"), *pick });
-    });
+    resolveStream(beginLoad(), base);
+}
+
+QCoro::Task<> TwoWayTalkPanelState::resolveStream(LoadTicket ticket, QString base)
+{
+    auto names = co_await call(&FrigateApiClient::getGo2RtcStreamNames);
+    if (!ticket.current())
+        co_return;
+    if (!names) {
+        Log::w(lcCamera, QStringLiteral("resolve two-way stream failed: ") + names.error().message);
+        co_return;
+    }
+    if (!editable() || m_camera.frigateCamera.trimmed() != base)
+        co_return;
+    const auto pick = TalkSignalling::pickStreamName(*names, base);
+    if (!pick)
+        co_return;
+    setStreamName(*pick);
+    setStatus({ QStringLiteral("talk.selected"), *pick });
 }
 
 void TwoWayTalkPanelState::start()
@@ -225,16 +191,16 @@ void TwoWayTalkPanelState::start()
         setError({ QStringLiteral("talk.permissionUnavailable"), {} });
         return;
     }
-    const auto api = client();
+    const auto api = apiClient();
     // A proposal still on its way must not replace the name or the status of this start.
-    ++m_resolveGeneration;
+    dropLoads();
     release();
     m_connecting = true;
     m_connected = m_muted = false;
     m_error = {};
     m_status = { QStringLiteral("talk.connecting"), {} };
     Q_EMIT sessionChanged();
-    Q_EMIT textsChanged();
+    Q_EMIT linesChanged();
     if (!api) {
         fail({ {}, QStringLiteral("Unable to connect go2rtc WebSocket") });
         return;
@@ -260,7 +226,7 @@ void TwoWayTalkPanelState::tryAddress(int index, QString lastFailure)
     setStatus({ QStringLiteral("talk.connecting"), {} });
 
     QNetworkRequest request(address);
-    if (const auto api = client()) {
+    if (const auto api = apiClient()) {
         const auto headers = api->getAuthHeadersFor(headerAddress(address));
         for (auto it = headers.cbegin(); it != headers.cend(); ++it) {
             if (it.key().compare(QLatin1String("accept"), Qt::CaseInsensitive) != 0)
@@ -422,7 +388,7 @@ void TwoWayTalkPanelState::fail(Line failure)
     m_error = std::move(failure);
     m_status = { QStringLiteral("talk.failed"), {} };
     Q_EMIT sessionChanged();
-    Q_EMIT textsChanged();
+    Q_EMIT linesChanged();
 }
 
 void TwoWayTalkPanelState::failAudio(const QString &why)

@@ -1,12 +1,11 @@
 #pragma once
 
-#include "applocalizations.h"
-#include "appservices.h"
 #include "cameradeviceentity.h"
+#include "pagestate.h"
+#include "preferences.h"
 #include "talkpipeline.h"
 
 #include <QObject>
-#include <QPointer>
 #include <QTimer>
 #include <QUrl>
 #include <QtQml/qqmlregistration.h>
@@ -18,23 +17,21 @@ class QWebSocket;
 /// Backs TwoWayTalkPanel: proposes the relay stream, opens the relay's signalling socket, runs the
 /// audio pipeline (TalkPipeline) and reports each step as a status line. Whatever a session holds
 /// (socket, pipeline, microphone) is released when it stops, when the socket ends, when a start
-/// fails, on a camera change and when the panel goes. UI thread only.
-class TwoWayTalkPanelState : public QObject
+/// fails, on a camera change and when the panel goes; so does the proposal's request. UI thread
+/// only.
+class TwoWayTalkPanelState : public PageState
 {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(AppServices *services READ services WRITE setServices NOTIFY servicesChanged REQUIRED)
-    Q_PROPERTY(
-        AppLocalizations *localizations READ localizations WRITE setLocalizations NOTIFY localizationsChanged FINAL)
     Q_PROPERTY(CameraDeviceEntity camera READ camera WRITE setCamera NOTIFY cameraChanged FINAL)
     Q_PROPERTY(QString streamName READ streamName WRITE setStreamName NOTIFY streamNameChanged FINAL)
     Q_PROPERTY(bool connecting READ connecting NOTIFY sessionChanged FINAL)
     Q_PROPERTY(bool connected READ connected NOTIFY sessionChanged FINAL)
     Q_PROPERTY(bool muted READ muted NOTIFY sessionChanged FINAL)
     Q_PROPERTY(bool editable READ editable NOTIFY sessionChanged FINAL)
-    Q_PROPERTY(QString status READ status NOTIFY textsChanged FINAL)
-    Q_PROPERTY(QString error READ error NOTIFY textsChanged FINAL)
-    Q_PROPERTY(QString endpoint READ endpoint NOTIFY textsChanged FINAL)
+    Q_PROPERTY(QString status READ status NOTIFY linesChanged FINAL)
+    Q_PROPERTY(QString error READ error NOTIFY linesChanged FINAL)
+    Q_PROPERTY(QString endpoint READ endpoint NOTIFY linesChanged FINAL)
 
 public:
     enum class Permission { Granted, Denied, Unavailable };
@@ -45,8 +42,8 @@ public:
     /// Where the audio comes from and goes to, and ICE limits; the defaults use the sound devices.
     static void setPipelineOptions(const TalkPipeline::Options &options);
     static TalkPipeline::Options pipelineOptions();
-    /// Preference key naming the STUN server ("host:port"); none when unset.
-    static constexpr auto kStunKey = "talk.stun_server";
+    /// Names the STUN server ("host:port"); none when unset.
+    static inline const PrefKey<QString> kStunServer { "talk.stun_server", QString() };
 
     static constexpr int kConnectTimeoutMs = 8000;
     static constexpr int kAnswerTimeoutMs = 10000;
@@ -54,10 +51,6 @@ public:
     explicit TwoWayTalkPanelState(QObject *parent = nullptr);
     ~TwoWayTalkPanelState() override;
 
-    AppServices *services() const { return m_services; }
-    void setServices(AppServices *services);
-    AppLocalizations *localizations() const { return m_localizations; }
-    void setLocalizations(AppLocalizations *localizations);
     CameraDeviceEntity camera() const { return m_camera; }
     void setCamera(const CameraDeviceEntity &camera);
     QString streamName() const { return m_streamName; }
@@ -85,12 +78,11 @@ public:
     void handleSocketMessage(const QString &message);
 
 Q_SIGNALS:
-    void servicesChanged();
-    void localizationsChanged();
     void cameraChanged();
     void streamNameChanged();
     void sessionChanged();
-    void textsChanged();
+    /// The status, the error or the endpoint changed, or the language they are said in.
+    void linesChanged();
 
 private:
     // A line made of a text key and a tail that is shown as it is (a name, a failure).
@@ -112,10 +104,9 @@ private:
     void setStatus(Line line);
     void setError(Line line);
     QString render(const Line &line) const;
-    std::shared_ptr<FrigateApiClient> client() const;
+    QString stunServer() const;
+    QCoro::Task<> resolveStream(LoadTicket ticket, QString base);
 
-    QPointer<AppServices> m_services;
-    QPointer<AppLocalizations> m_localizations;
     CameraDeviceEntity m_camera;
     bool m_hasCamera = false;
     QString m_streamName;
@@ -135,6 +126,5 @@ private:
     QTimer m_answerTimer;
     int m_answerTimeoutMs = kAnswerTimeoutMs;
     int m_connectTimeoutMs = kConnectTimeoutMs;
-    int m_resolveGeneration = 0;
     int m_session = 0;
 };

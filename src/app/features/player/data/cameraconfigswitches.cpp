@@ -68,11 +68,16 @@ QString hostRoot(const FrigateApiClient &client)
     return root;
 }
 
-QCoro::Task<std::optional<QJsonValue>>
-send(std::shared_ptr<FrigateApiClient> client, QByteArray method, QUrl url, std::optional<QByteArray> jsonBody)
+QCoro::Task<std::optional<QJsonValue>> send(std::shared_ptr<FrigateApiClient> client,
+    QByteArray method,
+    QUrl url,
+    std::optional<QByteArray> jsonBody,
+    RequestScope::Handle scope)
 {
     // The session cookie rides along; these requests do not log in again on a refusal.
     co_await client->ensureLoggedIn();
+    if (scope.cancelled())
+        co_return std::nullopt;
     const QString label = QString::fromLatin1(method) + QLatin1Char(' ') + url.toString(QUrl::RemoveUserInfo);
     // Deleted later, never here: the coroutine resumes inside the reply's own `finished`.
     auto *manager = new QNetworkAccessManager();
@@ -90,6 +95,7 @@ send(std::shared_ptr<FrigateApiClient> client, QByteArray method, QUrl url, std:
         payload = *jsonBody;
     }
     QNetworkReply *reply = method == "PUT" ? manager->put(request, payload) : manager->get(request);
+    scope.track(reply);
     const bool anyCertificate = url.scheme() == QLatin1String("https") && client->config().allowBadCert;
     QObject::connect(reply, &QNetworkReply::sslErrors, reply, [reply, anyCertificate](const QList<QSslError> &) {
         if (anyCertificate)
@@ -103,6 +109,8 @@ send(std::shared_ptr<FrigateApiClient> client, QByteArray method, QUrl url, std:
     const QString errorText = reply->errorString();
     // The connection ends with the request, once the reply has finished emitting.
     manager->deleteLater();
+    if (scope.cancelled())
+        co_return std::nullopt;
     if (status == 0) {
         if (error == QNetworkReply::OperationCanceledError || error == QNetworkReply::TimeoutError)
             Log::w(lcCamera, label + QStringLiteral(" timeout"));
@@ -126,12 +134,14 @@ send(std::shared_ptr<FrigateApiClient> client, QByteArray method, QUrl url, std:
     co_return document.isArray() ? QJsonValue(document.array()) : QJsonValue(document.object());
 }
 
-QCoro::Task<std::optional<Switches>> read(std::shared_ptr<FrigateApiClient> client, QString camera)
+QCoro::Task<std::optional<Switches>>
+read(std::shared_ptr<FrigateApiClient> client, QString camera, RequestScope::Handle scope)
 {
     const QString root = hostRoot(*client);
     if (root.isEmpty())
         co_return std::nullopt;
-    const auto answer = co_await send(client, "GET", QUrl(root + QStringLiteral("/api/config")), std::nullopt);
+    const auto answer =
+        co_await send(client, "GET", QUrl(root + QStringLiteral("/api/config")), std::nullopt, std::move(scope));
     if (!answer)
         co_return std::nullopt;
     const auto switches = parse(*answer, camera);
@@ -141,7 +151,7 @@ QCoro::Task<std::optional<Switches>> read(std::shared_ptr<FrigateApiClient> clie
     co_return switches;
 }
 
-QCoro::Task<bool> putConfigSet(std::shared_ptr<FrigateApiClient> client, QJsonObject change)
+QCoro::Task<bool> putConfigSet(std::shared_ptr<FrigateApiClient> client, QJsonObject change, RequestScope::Handle scope)
 {
     const QString root = hostRoot(*client);
     if (root.isEmpty())
@@ -149,7 +159,8 @@ QCoro::Task<bool> putConfigSet(std::shared_ptr<FrigateApiClient> client, QJsonOb
     // Key order as the server's own editor sends it.
     const QByteArray body = QByteArrayLiteral("{\"requires_restart\":0,\"update_topic\":null,\"config_data\":")
         + QJsonDocument(change).toJson(QJsonDocument::Compact) + QByteArrayLiteral("}");
-    const auto answer = co_await send(client, "PUT", QUrl(root + QStringLiteral("/api/config/set")), body);
+    const auto answer =
+        co_await send(client, "PUT", QUrl(root + QStringLiteral("/api/config/set")), body, std::move(scope));
     co_return answer.has_value();
 }
 } // namespace CameraConfigSwitches

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "requestscope.h"
+
 #include <QByteArray>
 #include <QCoroTask>
 #include <QJsonObject>
@@ -15,7 +17,7 @@ class FrigateApiClient;
 /// The camera player's configuration requests: reading a camera's detect, snapshots and record
 /// switches from "/api/config" and changing one through "/api/config/set". Each request runs on a
 /// connection of its own with the media headers (Basic credentials only for the server's own
-/// host), follows no redirect and is closed when it ends.
+/// host), follows no redirect and is closed when it ends or when its scope is cancelled.
 namespace CameraConfigSwitches
 {
 struct Switches {
@@ -37,11 +39,16 @@ QString hostRoot(const FrigateApiClient &client);
 
 /// GET or PUT (with the JSON text `jsonBody`) `url` with the client's media headers; the decoded JSON of a 2xx answer
 /// (an empty object for an empty body), none otherwise. Failures are logged.
-QCoro::Task<std::optional<QJsonValue>>
-send(std::shared_ptr<FrigateApiClient> client, QByteArray method, QUrl url, std::optional<QByteArray> jsonBody);
+QCoro::Task<std::optional<QJsonValue>> send(std::shared_ptr<FrigateApiClient> client,
+    QByteArray method,
+    QUrl url,
+    std::optional<QByteArray> jsonBody,
+    RequestScope::Handle scope);
 
 /// Reads the camera's switches; none when the read failed or the camera is not in the answer.
-QCoro::Task<std::optional<Switches>> read(std::shared_ptr<FrigateApiClient> client, QString camera);
+QCoro::Task<std::optional<Switches>>
+read(std::shared_ptr<FrigateApiClient> client, QString camera, RequestScope::Handle scope);
 /// Sends one change; true on any 2xx answer.
-QCoro::Task<bool> putConfigSet(std::shared_ptr<FrigateApiClient> client, QJsonObject change);
+QCoro::Task<bool>
+putConfigSet(std::shared_ptr<FrigateApiClient> client, QJsonObject change, RequestScope::Handle scope);
 } // namespace CameraConfigSwitches
