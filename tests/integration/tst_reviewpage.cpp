@@ -9,6 +9,7 @@
 #include <QQmlContext>
 #include <QQmlExpression>
 #include <QSettings>
+#include <QTcpSocket>
 #include <QtTest>
 
 namespace
@@ -224,6 +225,11 @@ class TestReviewPage : public QObject
         QTRY_VERIFY(waitForFrames(m_h->window()));
         QVERIFY(m_h->window()->grabWindow().save(dir + QLatin1Char('/') + name));
     }
+    /// The reviewed switch as the preferences file holds it (the name stored files already use).
+    QVariant storedShowReviewed() const
+    {
+        return QSettings(m_h->world.settingsFile(), QSettings::IniFormat).value("review_show_reviewed");
+    }
     QStringList tileIds(ReviewEventsPageState *state) const
     {
         QStringList out;
@@ -233,16 +239,10 @@ class TestReviewPage : public QObject
     }
 
 private Q_SLOTS:
-    void init()
-    {
-        // The preference lives in the suite's own settings, from test to test.
-        QSettings().remove(ReviewEventsPageState::kShowReviewedKey);
-    }
     void cleanup()
     {
         delete m_h;
         m_h = nullptr;
-        ReviewEventsPageState::setClock({});
     }
 
     void startsOnTheTabItIsOpenedWith()
@@ -548,7 +548,7 @@ private Q_SLOTS:
         QVERIFY(!state->showReviewed());
         tap(onScreen("showReviewedButton"));
         QTRY_VERIFY(state->showReviewed());
-        QCOMPARE(QSettings().value(ReviewEventsPageState::kShowReviewedKey).toBool(), true);
+        QCOMPARE(storedShowReviewed().toBool(), true);
         back();
         auto *again = openLoaded(ReviewType::Alerts);
         QVERIFY(again && again != state);
@@ -557,7 +557,7 @@ private Q_SLOTS:
         QVERIFY(m_h->server.requestsTo("/api/review").last().hasQuery("reviewed"));
         tap(onScreen("showReviewedButton"));
         QTRY_VERIFY(!again->showReviewed());
-        QCOMPARE(QSettings().value(ReviewEventsPageState::kShowReviewedKey).toBool(), false);
+        QCOMPARE(storedShowReviewed().toBool(), false);
     }
 
     void refusedLoadsShowTheErrorCard_data()
@@ -688,6 +688,30 @@ private Q_SLOTS:
             FakeResponse::json(QJsonArray { review("ra9", "front", todayAt(8), "alert") }));
         tap(onScreen("retryButton"));
         QTRY_COMPARE(tileIds(state), QStringList { "ra9" });
+    }
+
+    // Closing the page while one of its requests is unanswered ends it: the server sees the
+    // connection closed.
+    void closingThePageEndsItsStalledRequest()
+    {
+        startWorld();
+        // Only this page asks for a camera's motion history here.
+        auto stalled = std::make_shared<QList<QPointer<QTcpSocket>>>();
+        m_h->server.streamRoute("GET",
+            QStringLiteral("/api/yard/histories"),
+            [stalled](const FakeRequest &, QTcpSocket *socket) {
+                *stalled << socket; // and never a word
+            });
+        QPointer<ReviewEventsPageState> state = stateOf(openPage(ReviewType::Motion));
+        QVERIFY(state);
+        QTRY_VERIFY(!stalled->isEmpty());
+        QVERIFY(state->loading());
+        for (const auto &socket : std::as_const(*stalled))
+            QVERIFY(socket && socket->state() == QAbstractSocket::ConnectedState);
+        back();
+        QTRY_VERIFY(!state);
+        for (const auto &socket : std::as_const(*stalled))
+            QTRY_VERIFY(!socket || socket->state() != QAbstractSocket::ConnectedState);
     }
 
     void aNewerLoadWins()

@@ -150,7 +150,7 @@ private Q_SLOTS:
         auto *s = m_d->state();
         QVERIFY(m_d->settled());
         QTRY_VERIFY_WITH_TIMEOUT(s->player()->isFileLoaded(), scaledMs(20000));
-        QVERIFY2(s->error().isEmpty(), qPrintable(s->error()));
+        QVERIFY2(s->errorText().isEmpty(), qPrintable(s->errorText()));
 
         // The clip over 99..114 first, with the session's cookie and the Basic credentials.
         QCOMPARE(s->candidateUrls().size(), 3);
@@ -253,8 +253,8 @@ private Q_SLOTS:
         auto *s = m_d->state();
         QVERIFY(m_d->settled());
         QCOMPARE(s->body(), ReviewDetailPageState::Error);
-        QVERIFY(!s->error().isEmpty());
-        QVERIFY2(s->error().contains(error), qPrintable(s->error()));
+        QVERIFY(!s->errorText().isEmpty());
+        QVERIFY2(s->errorText().contains(error), qPrintable(s->errorText()));
         QTRY_VERIFY(m_h->currentScreen()->findChild<QQuickItem *>("errorCard")->isVisible());
         // Nothing to export, nothing marked; Retry loads again.
         QVERIFY(!s->canExport());
@@ -276,12 +276,12 @@ private Q_SLOTS:
         QVERIFY(m_d->settled());
         QCOMPARE(s->candidateUrls().size(), 1);
         QVERIFY(s->candidateUrls().first().endsWith("/api/review/other-id/preview"));
-        QTRY_VERIFY(s->error().startsWith("Play failed: "));
+        QTRY_VERIFY(s->errorText().startsWith("Play failed: "));
         QCOMPARE(s->body(), ReviewDetailPageState::Error);
         m_d->click("refreshButton");
         QTRY_VERIFY(s->loading());
         QVERIFY(m_d->settled());
-        QTRY_VERIFY(s->error().startsWith("Play failed: "));
+        QTRY_VERIFY(s->errorText().startsWith("Play failed: "));
         QCOMPARE(back(), QList<bool> { true });
     }
 
@@ -292,7 +292,7 @@ private Q_SLOTS:
         QVERIFY(m_d->open("F"));
         auto *s = m_d->state();
         QVERIFY(m_d->settled());
-        QTRY_VERIFY(s->error().startsWith("Play failed: "));
+        QTRY_VERIFY(s->errorText().startsWith("Play failed: "));
         QCOMPARE(s->candidateUrls().size(), 3);
         for (const QString &url : s->candidateUrls())
             QVERIFY2(m_h->server.count(QUrl(url).path()) > 0, qPrintable(url));

@@ -49,7 +49,7 @@ private Q_SLOTS:
         auto *s = d.state();
         QVERIFY(d.settled(30000));
         QTRY_VERIFY_WITH_TIMEOUT(s->player()->isFileLoaded(), scaledMs(20000));
-        QVERIFY2(s->error().isEmpty(), qPrintable(s->error()));
+        QVERIFY2(s->errorText().isEmpty(), qPrintable(s->errorText()));
         const QString copy = s->localFilePath();
         QVERIFY(!copy.isEmpty());
         QVERIFY(QFileInfo(copy).size() > 0);

@@ -36,6 +36,25 @@ namespace
     }
 } // namespace
 
+HttpRequest wakeRequest()
+{
+    HttpRequest request;
+    request.path = QStringLiteral("/api/version");
+    return request;
+}
+
+std::optional<HttpRequest> deleteRequest(const ReviewItem &item)
+{
+    const auto id = PathSegment::encode(item.id);
+    if (!id)
+        return std::nullopt;
+    HttpRequest request;
+    request.method = "DELETE";
+    request.path =
+        (item.source == ReviewSource::Review ? QStringLiteral("/api/review/") : QStringLiteral("/api/events/")) + *id;
+    return request;
+}
+
 std::optional<ApiError> refusal(const HttpResponse &response, const QString &what)
 {
     if (response.status == 401 || response.status == 403)

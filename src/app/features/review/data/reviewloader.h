@@ -46,6 +46,11 @@ QCoro::Task<ApiResult<Lists>> load(std::shared_ptr<FrigateApiClient> client,
     Limits limits,
     RequestScope::Handle scope);
 
+/// Wakes the session up (a login when it has gone); its answer does not matter.
+HttpRequest wakeRequest();
+/// Deletes an item of the events or review list; nothing when its id cannot be a path segment.
+std::optional<HttpRequest> deleteRequest(const ReviewItem &item);
+
 /// The refusal of an answer, or nothing when its body may be read.
 std::optional<ApiError> refusal(const HttpResponse &response, const QString &what);
 /// The refusal, or a 2xx body that `readable` does not accept; nothing otherwise.

@@ -5,13 +5,13 @@
 #include "log.h"
 #include "mediaurls.h"
 #include "mpvcontroller.h"
+#include "reviewdetailapi.h"
 #include "reviewitem.h"
 
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QJsonArray>
 #include <QJsonDocument>
 #include <QStandardPaths>
 #include <QUrl>
@@ -45,9 +45,14 @@ QString cacheDir()
 } // namespace
 
 ReviewDetailPageState::ReviewDetailPageState(QObject *parent)
-    : QObject(parent)
-    , m_scope(std::make_unique<RequestScope>())
+    : PageState(parent)
 {
+    // The body follows the base's loading flag, error and width too.
+    connect(this, &PageState::loadingChanged, this, &ReviewDetailPageState::stateChanged);
+    connect(this, &PageState::errorTextChanged, this, &ReviewDetailPageState::stateChanged);
+    connect(this, &PageState::windowWidthChanged, this, &ReviewDetailPageState::stateChanged);
+    connect(this, &PageState::textsChanged, this, &ReviewDetailPageState::stateChanged);
+    setLoading(true);
     m_player = new MpvController(MpvController::Options { .holdAtEnd = true }, this);
     m_player->setStreamKind(MpvController::Recording);
     connect(m_player, &MpvController::fileLoadedChanged, this, [this] {
@@ -67,19 +72,9 @@ ReviewDetailPageState::ReviewDetailPageState(QObject *parent)
 
 ReviewDetailPageState::~ReviewDetailPageState()
 {
-    // Requests still running see the cancelled scope first and touch nothing of this object.
-    m_scope.reset();
     m_openTimer.stop();
     MpvController::releaseFrom(m_player, this);
     removeLocalFile();
-}
-
-void ReviewDetailPageState::setServices(AppServices *services)
-{
-    if (m_services == services)
-        return;
-    m_services = services;
-    Q_EMIT servicesChanged();
 }
 
 void ReviewDetailPageState::setReviewId(const QString &id)
@@ -87,29 +82,24 @@ void ReviewDetailPageState::setReviewId(const QString &id)
     if (m_reviewId == id)
         return;
     m_reviewId = id;
-    Q_EMIT servicesChanged();
+    Q_EMIT reviewIdChanged();
 }
 
-void ReviewDetailPageState::setWindowWidth(qreal width)
+void ReviewDetailPageState::pageReady()
 {
-    if (qFuzzyCompare(m_windowWidth, width))
+    if (m_started || !services())
         return;
-    m_windowWidth = width;
-    Q_EMIT stateChanged();
+    m_started = true;
+    load();
 }
 
 ReviewDetailPageState::Body ReviewDetailPageState::body() const
 {
-    if (m_loading)
+    if (loading())
         return Loading;
-    if (!m_error.isEmpty())
+    if (!errorText().isEmpty())
         return Error;
-    return isWide(m_windowWidth) ? Wide : Narrow;
-}
-
-QString ReviewDetailPageState::text(const char *key) const
-{
-    return AppLocalizations::text(m_localizations, QString::fromLatin1(key));
+    return isWide(windowWidth()) ? Wide : Narrow;
 }
 
 void ReviewDetailPageState::removeLocalFile()
@@ -194,12 +184,6 @@ QString ReviewDetailPageState::fmtDateTime(double epochSeconds)
         .toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
 }
 
-bool ReviewDetailPageState::isMediaType(const QByteArray &contentType)
-{
-    const QByteArray type = contentType.split(';').first().trimmed().toLower();
-    return type.startsWith("video/") || type == "application/octet-stream" || type == "application/mp4";
-}
-
 // --- Item facts ----------------------------------------------------------------------------------
 
 QString ReviewDetailPageState::cameraName() const
@@ -215,13 +199,13 @@ QString ReviewDetailPageState::labelsText() const
 QString ReviewDetailPageState::startText() const
 {
     const QJsonValue v = m_item ? m_item->value(QStringLiteral("start_time")) : QJsonValue();
-    return v.isDouble() ? text("reviewdetail.start") + QStringLiteral(": ") + fmtDateTime(v.toDouble()) : QString();
+    return v.isDouble() ? textFor("reviewdetail.start") + QStringLiteral(": ") + fmtDateTime(v.toDouble()) : QString();
 }
 
 QString ReviewDetailPageState::endText() const
 {
     const QJsonValue v = m_item ? m_item->value(QStringLiteral("end_time")) : QJsonValue();
-    return v.isDouble() ? text("reviewdetail.end") + QStringLiteral(": ") + fmtDateTime(v.toDouble()) : QString();
+    return v.isDouble() ? textFor("reviewdetail.end") + QStringLiteral(": ") + fmtDateTime(v.toDouble()) : QString();
 }
 
 QString ReviewDetailPageState::rawJson() const
@@ -254,38 +238,28 @@ void ReviewDetailPageState::load()
 
 QCoro::Task<> ReviewDetailPageState::runLoad()
 {
-    QPointer<ReviewDetailPageState> self(this);
-    const RequestScope::Handle scope = m_scope->handle();
-    m_loading = true;
-    m_error.clear();
-    Q_EMIT stateChanged();
-    const auto client = m_services ? m_services->apiClient() : nullptr;
-    if (!client) {
-        m_loading = false;
-        m_error = QStringLiteral("No server");
-        Q_EMIT stateChanged();
-        Q_EMIT loaded();
-        co_return;
-    }
-    const auto item = co_await client->getReviewItem(m_reviewId, scope);
-    if (!self || scope.cancelled())
+    const auto life = lifeTicket();
+    setLoading(true);
+    setErrorText({});
+    const auto item = co_await call(&FrigateApiClient::getReviewItem, m_reviewId);
+    if (!life.current())
         co_return;
     if (!item) {
-        m_loading = false;
-        m_error = item.error().message;
-        Q_EMIT stateChanged();
+        setErrorText(item.error().message);
+        setLoading(false);
         Q_EMIT loaded();
         co_return;
     }
     m_item = *item;
-    co_await autoMarkViewed(client);
-    if (!self || scope.cancelled())
+    co_await autoMarkViewed();
+    if (!life.current())
         co_return;
-    m_candidates = candidates(*client, *m_item, m_reviewId);
+    const auto client = apiClient();
+    m_candidates = client ? candidates(*client, *m_item, m_reviewId) : QStringList();
     // The local copy stays the one playing; otherwise the first candidate until one opens.
     if (m_localFilePath.isEmpty())
         m_currentUrl = m_candidates.value(0);
-    m_loading = false;
+    setLoading(false);
     Q_EMIT stateChanged();
     Q_EMIT loaded();
     // After the body has been laid out, so the video item exists to take the picture.
@@ -294,7 +268,7 @@ QCoro::Task<> ReviewDetailPageState::runLoad()
     });
 }
 
-QCoro::Task<> ReviewDetailPageState::autoMarkViewed(std::shared_ptr<FrigateApiClient> client)
+QCoro::Task<> ReviewDetailPageState::autoMarkViewed()
 {
     // Once per page: a refused mark is not sent again, and a second load never sends it twice.
     if (m_autoMarkDone || m_marking)
@@ -305,20 +279,13 @@ QCoro::Task<> ReviewDetailPageState::autoMarkViewed(std::shared_ptr<FrigateApiCl
         Q_EMIT stateChanged();
         co_return;
     }
-    QPointer<ReviewDetailPageState> self(this);
-    const RequestScope::Handle scope = m_scope->handle();
+    const auto life = lifeTicket();
     m_marking = true;
     Q_EMIT stateChanged();
-    HttpRequest request;
-    request.method = "POST";
-    request.path = QStringLiteral("/api/reviews/viewed");
-    request.setJson(QJsonObject { { QStringLiteral("ids"), QJsonArray { m_reviewId } } });
-    request.scope = scope;
-    const std::shared_ptr<HttpConnection> connection = client->connection();
-    const auto answer = co_await connection->send(std::move(request));
-    if (!self || scope.cancelled())
+    const auto answer = co_await call(&ReviewDetailApi::markViewed, m_reviewId);
+    if (!life.current())
         co_return;
-    m_reviewed = answer && answer->status == 200;
+    m_reviewed = answer && *answer;
     m_autoMarkDone = true;
     m_marking = false;
     Q_EMIT stateChanged();
@@ -331,17 +298,15 @@ QCoro::Task<> ReviewDetailPageState::openVideo()
     if (m_opening)
         co_return;
     if (m_candidates.isEmpty()) {
-        m_error = text("reviewdetail.noPlayableUrl");
-        Q_EMIT stateChanged();
+        setErrorText(textFor("reviewdetail.noPlayableUrl"));
         co_return;
     }
-    const auto client = m_services ? m_services->apiClient() : nullptr;
+    const auto client = apiClient();
     if (!client)
         co_return;
-    QPointer<ReviewDetailPageState> self(this);
-    const RequestScope::Handle scope = m_scope->handle();
+    const auto life = lifeTicket();
     m_opening = true;
-    m_error.clear();
+    setErrorText({});
     m_lastFailure.clear();
     Q_EMIT stateChanged();
     const FrigateServerConfig &config = client->config();
@@ -356,7 +321,7 @@ QCoro::Task<> ReviewDetailPageState::openVideo()
     m_openingLocal = true;
     if (m_localFilePath.isEmpty() || QFileInfo(m_localFilePath).size() <= 0) {
         const auto path = co_await downloadPlayable(client);
-        if (!self || scope.cancelled())
+        if (!life.current())
             co_return;
         if (!path) {
             openEnded(false, path.error().message);
@@ -371,9 +336,9 @@ QCoro::Task<> ReviewDetailPageState::openVideo()
 
 void ReviewDetailPageState::openCandidate()
 {
-    const auto client = m_services ? m_services->apiClient() : nullptr;
+    const auto client = apiClient();
     if (!client) {
-        openEnded(false, QStringLiteral("No server"));
+        openEnded(false, noServerText());
         return;
     }
     const QString url = m_candidates.at(m_candidateIndex);
@@ -405,45 +370,15 @@ void ReviewDetailPageState::openEnded(bool ok, const QString &failure)
         }
         m_player->stop();
         Log::w(lcMedia, kTag + QStringLiteral("play failed: ") + failure);
-        m_error = text("reviewdetail.playFailed") + failure;
+        setErrorText(textFor("reviewdetail.playFailed") + failure);
     }
     m_opening = false;
     Q_EMIT stateChanged();
 }
 
-QCoro::Task<ApiResult<QByteArray>> ReviewDetailPageState::fetchMedia(std::shared_ptr<FrigateApiClient> client,
-    QString url)
-{
-    HttpRequest request;
-    request.path = url;
-    request.responseType = HttpRequest::ResponseType::Bytes;
-    request.scope = m_scope->handle();
-    const auto headers = client->getAuthHeadersFor(url);
-    for (auto it = headers.cbegin(); it != headers.cend(); ++it) {
-        // The connection sends the jar's cookie and keeps Basic credentials off its requests.
-        if (it.key().compare(QLatin1String("Cookie"), Qt::CaseInsensitive) != 0)
-            request.setHeader(it.key().toUtf8(), it.value().toUtf8());
-    }
-    const std::shared_ptr<HttpConnection> connection = client->connection();
-    const auto answer = co_await connection->send(std::move(request));
-    if (!answer)
-        co_return answer.error();
-    // A redirect, a refusal or an error page is no clip, whatever its length.
-    if (!answer->isSuccess())
-        co_return ApiError::badResponse(QStringLiteral("HTTP %1").arg(answer->status), answer->status);
-    const QByteArray type = answer->header("Content-Type");
-    if (!isMediaType(type))
-        co_return ApiError::badResponse(QStringLiteral("the answer is not a video (%1)").arg(QString::fromLatin1(type)),
-            answer->status);
-    if (answer->raw.isEmpty())
-        co_return ApiError::badResponse(QStringLiteral("downloaded file is empty"), answer->status);
-    co_return answer->raw;
-}
-
 QCoro::Task<ApiResult<QString>> ReviewDetailPageState::downloadPlayable(std::shared_ptr<FrigateApiClient> client)
 {
-    QPointer<ReviewDetailPageState> self(this);
-    const RequestScope::Handle scope = m_scope->handle();
+    const auto life = lifeTicket();
     QString last = QStringLiteral("no candidate");
     for (const QString &url : QStringList(m_candidates)) {
         const QString path =
@@ -451,8 +386,8 @@ QCoro::Task<ApiResult<QString>> ReviewDetailPageState::downloadPlayable(std::sha
                 .filePath(DownloadService::safeFileName(
                     QStringLiteral("review_%1_%2.mp4").arg(m_reviewId).arg(QDateTime::currentMSecsSinceEpoch())));
         Log::d(lcMedia, kTag + QStringLiteral("downloading candidate: %1 -> %2").arg(MediaUrls::forDisplay(url), path));
-        const auto bytes = co_await fetchMedia(client, url);
-        if (!self || scope.cancelled())
+        const auto bytes = co_await ReviewDetailApi::fetchVideo(client, url, scope());
+        if (!life.current())
             co_return ApiError { ApiError::Kind::Cancelled, 0, QStringLiteral("closed"), {} };
         if (bytes) {
             QFile file(path);
@@ -480,24 +415,23 @@ void ReviewDetailPageState::save()
 
 QCoro::Task<> ReviewDetailPageState::runSave()
 {
-    QPointer<ReviewDetailPageState> self(this);
-    const RequestScope::Handle scope = m_scope->handle();
+    const auto life = lifeTicket();
     m_saving = true;
     Q_EMIT stateChanged();
     const QString name = QStringLiteral("review_") + m_reviewId + QStringLiteral(".mp4");
     const QString local = m_localFilePath;
     const QString url = m_currentUrl;
-    const auto client = m_services ? m_services->apiClient() : nullptr;
+    const auto client = apiClient();
     QString failure;
     QString dest;
     bool dismissed = false;
     QByteArray bytes;
     if (local.isEmpty() || !QFileInfo::exists(local)) {
         if (!client) {
-            failure = QStringLiteral("No server");
+            failure = noServerText();
         } else {
-            const auto fetched = co_await fetchMedia(client, url);
-            if (!self || scope.cancelled())
+            const auto fetched = co_await ReviewDetailApi::fetchVideo(client, url, scope());
+            if (!life.current())
                 co_return;
             if (fetched)
                 bytes = *fetched;
@@ -507,7 +441,7 @@ QCoro::Task<> ReviewDetailPageState::runSave()
     }
     if (failure.isEmpty()) {
         const auto reserved = co_await DownloadService::reserveFilePath(name);
-        if (!self || scope.cancelled())
+        if (!life.current())
             co_return;
         if (!reserved) {
             failure = reserved.error().message;
@@ -528,8 +462,8 @@ QCoro::Task<> ReviewDetailPageState::runSave()
         }
     }
     if (!dismissed)
-        Q_EMIT message(
-            failure.isEmpty() ? text("reviewdetail.saved") + dest : text("reviewdetail.saveFailed") + failure);
+        showMessage(
+            failure.isEmpty() ? textFor("reviewdetail.saved") + dest : textFor("reviewdetail.saveFailed") + failure);
     m_saving = false;
     Q_EMIT stateChanged();
 }
@@ -546,27 +480,26 @@ QCoro::Task<> ReviewDetailPageState::runExport()
     const QString camera = cameraName();
     const QJsonValue start = m_item->value(QStringLiteral("start_time"));
     const QJsonValue end = m_item->value(QStringLiteral("end_time"));
-    const auto client = m_services ? m_services->apiClient() : nullptr;
+    const auto client = apiClient();
     if (camera.isEmpty() || !start.isDouble() || !end.isDouble() || !client) {
-        Q_EMIT message(text("reviewdetail.exportMissing"));
+        showMessage(textFor("reviewdetail.exportMissing"));
         co_return;
     }
-    QPointer<ReviewDetailPageState> self(this);
-    const RequestScope::Handle scope = m_scope->handle();
+    const auto life = lifeTicket();
     m_exporting = true;
     Q_EMIT stateChanged();
     const Range r = exportRange(start.toDouble(), end.toDouble());
     co_await client->ensureLoggedIn();
-    if (!self || scope.cancelled())
+    if (!life.current())
         co_return;
-    const auto answer = co_await client->startRecordingExport(camera,
+    const auto answer = co_await call(&FrigateApiClient::startRecordingExport,
+        camera,
         r.start,
         r.end,
         QStringLiteral("review_") + m_reviewId,
         QStringLiteral("realtime"),
-        QStringLiteral("recordings"),
-        scope);
-    if (!self || scope.cancelled())
+        QStringLiteral("recordings"));
+    if (!life.current())
         co_return;
     if (answer) {
         QString id = trimmedText(answer->value(QStringLiteral("export_id")));
@@ -574,11 +507,11 @@ QCoro::Task<> ReviewDetailPageState::runExport()
             id = trimmedText(answer->value(QStringLiteral("id")));
         const QString serverMessage = trimmedText(answer->value(QStringLiteral("message")));
         if (!serverMessage.isEmpty())
-            Q_EMIT message(serverMessage);
+            showMessage(serverMessage);
         else
-            Q_EMIT message(text("reviewdetail.exportStarted"));
+            showMessage(textFor("reviewdetail.exportStarted"));
     } else {
-        Q_EMIT message(text("reviewdetail.exportFailed") + answer.error().toString());
+        showMessage(textFor("reviewdetail.exportFailed") + answer.error().toString());
     }
     m_exporting = false;
     Q_EMIT stateChanged();

@@ -1,21 +1,17 @@
 #pragma once
 
 #include "apierror.h"
-#include "applocalizations.h"
-#include "appservices.h"
-#include "requestscope.h"
+#include "pagestate.h"
 
 #include <QColor>
 #include <QCoroTask>
 #include <QJsonObject>
 #include <QObject>
-#include <QPointer>
 #include <QStringList>
 #include <QTimer>
 #include <QtQml/qqmlregistration.h>
 
 #include <chrono>
-#include <memory>
 #include <optional>
 
 class FrigateApiClient;
@@ -24,20 +20,16 @@ class MpvController;
 /// Backs ReviewDetailPage: loads one review item, marks it viewed once per page, plays the first of
 /// its videos that opens (recording clip, recording preview, the item's own preview), and saves or
 /// exports it. When the server is https with a self-signed certificate allowed, the video plays from
-/// a copy in the cache folder that lives as long as the page. UI thread only.
-class ReviewDetailPageState : public QObject
+/// a copy in the cache folder that lives as long as the page. Its requests end with the page. UI
+/// thread only.
+class ReviewDetailPageState : public PageState
 {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(AppServices *services READ services WRITE setServices NOTIFY servicesChanged REQUIRED)
-    Q_PROPERTY(AppLocalizations *localizations MEMBER m_localizations NOTIFY servicesChanged FINAL)
-    Q_PROPERTY(QString reviewId READ reviewId WRITE setReviewId NOTIFY servicesChanged FINAL)
+    Q_PROPERTY(QString reviewId READ reviewId WRITE setReviewId NOTIFY reviewIdChanged FINAL)
     Q_PROPERTY(MpvController *player READ player CONSTANT FINAL)
-    Q_PROPERTY(qreal windowWidth READ windowWidth WRITE setWindowWidth NOTIFY stateChanged FINAL)
     Q_PROPERTY(Body body READ body NOTIFY stateChanged FINAL)
 
-    Q_PROPERTY(bool loading READ loading NOTIFY stateChanged FINAL)
-    Q_PROPERTY(QString error READ error NOTIFY stateChanged FINAL)
     Q_PROPERTY(bool hasItem READ hasItem NOTIFY stateChanged FINAL)
     Q_PROPERTY(QString cameraName READ cameraName NOTIFY stateChanged FINAL)
     Q_PROPERTY(QString labelsText READ labelsText NOTIFY stateChanged FINAL)
@@ -77,21 +69,15 @@ public:
     explicit ReviewDetailPageState(QObject *parent = nullptr);
     ~ReviewDetailPageState() override;
 
-    AppServices *services() const { return m_services; }
-    void setServices(AppServices *services);
     QString reviewId() const { return m_reviewId; }
     void setReviewId(const QString &id);
     MpvController *player() const { return m_player; }
-    qreal windowWidth() const { return m_windowWidth; }
-    void setWindowWidth(qreal width);
     Body body() const;
     static int panelMaxHeight() { return 320; }
     static int errorMaxWidth() { return 720; }
     static QColor videoBackdrop() { return QColor::fromRgba(0xFF000000); }
     static QColor busyVeil() { return QColor::fromRgba(0x33000000); }
 
-    bool loading() const { return m_loading; }
-    QString error() const { return m_error; }
     bool hasItem() const { return m_item.has_value(); }
     QString cameraName() const;
     /// What was seen ("person, car"): the item's labels and objects, never its event ids.
@@ -109,7 +95,7 @@ public:
     bool canSave() const { return !m_saving && !m_currentUrl.isEmpty(); }
     bool canExport() const { return !m_exporting && m_item.has_value(); }
 
-    /// Loads the item (the page calls it once it is shown; Refresh and Retry again).
+    /// Loads the item (once the page is up; Refresh and Retry again).
     Q_INVOKABLE void load();
     Q_INVOKABLE void save();
     Q_INVOKABLE void exportToServer();
@@ -125,8 +111,6 @@ public:
     static Range exportRange(double start, double end);
     static QStringList candidates(const FrigateApiClient &client, const QJsonObject &item, const QString &reviewId);
     static QString fmtDateTime(double epochSeconds);
-    /// Whether an answer's type is a video file.
-    static bool isMediaType(const QByteArray &contentType);
 
     // State, for tests.
     QStringList candidateUrls() const { return m_candidates; }
@@ -135,36 +119,30 @@ public:
     void setOpenTimeLimit(std::chrono::milliseconds limit) { m_openLimit = limit; }
 
 Q_SIGNALS:
-    void servicesChanged();
+    void reviewIdChanged();
     void stateChanged();
-    /// A transient message for the page's snack bar.
-    void message(const QString &text);
     /// A load ended (with the item or with an error).
     void loaded();
 
+protected:
+    void pageReady() override;
+
 private:
     QCoro::Task<> runLoad();
-    QCoro::Task<> autoMarkViewed(std::shared_ptr<FrigateApiClient> client);
+    QCoro::Task<> autoMarkViewed();
     QCoro::Task<> openVideo();
     QCoro::Task<ApiResult<QString>> downloadPlayable(std::shared_ptr<FrigateApiClient> client);
-    QCoro::Task<ApiResult<QByteArray>> fetchMedia(std::shared_ptr<FrigateApiClient> client, QString url);
     QCoro::Task<> runSave();
     QCoro::Task<> runExport();
     void openCandidate();
     void openEnded(bool ok, const QString &failure);
-    QString text(const char *key) const;
     void removeLocalFile();
 
-    QPointer<AppServices> m_services;
-    QPointer<AppLocalizations> m_localizations;
     QString m_reviewId;
-    qreal m_windowWidth = 0;
-    std::unique_ptr<RequestScope> m_scope;
     MpvController *m_player = nullptr;
+    bool m_started = false;
 
     std::optional<QJsonObject> m_item;
-    bool m_loading = true;
-    QString m_error;
     bool m_opening = false;
     bool m_saving = false;
     bool m_exporting = false;

@@ -15,7 +15,6 @@ Page {
     property int initialType: ReviewType.Events
     readonly property ReviewEventsPageState pageState: ReviewEventsPageState {
         services: AppServices
-        localizations: AppLocalizations
         windowWidth: root.Window.width
         initialType: root.initialType
         onMessage: text => snack.show(text)
@@ -84,8 +83,6 @@ Page {
         else
             timeSheet.close();
     }
-
-    Component.onCompleted: root.pageState.start()
 
     header: ToolBar {
         M.Material.background: AppTheme.colors.surface

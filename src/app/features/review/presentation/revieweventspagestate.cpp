@@ -4,25 +4,17 @@
 #include "camerastate.h"
 #include "frigateapiclient.h"
 #include "log.h"
-#include "pathsegment.h"
+#include "preferences.h"
+#include "reviewprefs.h"
 #include "reviewthumbcandidates.h"
 
 #include <QGuiApplication>
 #include <QSet>
-#include <QSettings>
 
 #include <algorithm>
 
 namespace
 {
-ReviewEventsPageState::Clock &nowClock()
-{
-    static ReviewEventsPageState::Clock now = [] {
-        return QDateTime::currentDateTime();
-    };
-    return now;
-}
-
 std::optional<QTime> parseTime(const QString &text)
 {
     const QString trimmed = text.trimmed();
@@ -50,10 +42,17 @@ bool isTransientSource(const ReviewItem &item)
 } // namespace
 
 ReviewEventsPageState::ReviewEventsPageState(QObject *parent)
-    : QObject(parent)
+    : PageState(parent)
     , m_rows(new ReviewRowsModel(this))
 {
-    m_query.day = nowClock()().date();
+    m_query.day = QDate::currentDate();
+    // The spinner until the first answer.
+    setLoading(true);
+    connect(this, &PageState::servicesChanged, this, &ReviewEventsPageState::followServices);
+    connect(this, &PageState::textsChanged, this, &ReviewEventsPageState::rebuild);
+    connect(this, &PageState::windowWidthChanged, this, &ReviewEventsPageState::followWidth);
+    connect(this, &PageState::errorTextChanged, this, &ReviewEventsPageState::changed);
+    connect(this, &PageState::loadingChanged, this, &ReviewEventsPageState::changed);
     m_timer.setInterval(kRefreshMs);
     connect(&m_timer, &QTimer::timeout, this, &ReviewEventsPageState::backgroundRefresh);
     // The timer keeps running in the background; coming back to the foreground refreshes at once.
@@ -65,27 +64,13 @@ ReviewEventsPageState::ReviewEventsPageState(QObject *parent)
     }
 }
 
-ReviewEventsPageState::~ReviewEventsPageState()
-{
-    *m_alive = false;
-}
+ReviewEventsPageState::~ReviewEventsPageState() = default;
 
-void ReviewEventsPageState::setClock(Clock clock_)
+void ReviewEventsPageState::followServices()
 {
-    nowClock() = clock_ ? std::move(clock_) : Clock([] {
-        return QDateTime::currentDateTime();
-    });
-}
-
-void ReviewEventsPageState::setServices(AppServices *services)
-{
-    if (m_services == services)
-        return;
-    if (m_services)
-        disconnect(m_services, nullptr, this, nullptr);
-    m_services = services;
-    if (m_services) {
-        connect(m_services, &AppServices::apiClientChanged, this, [this] {
+    disconnect(m_clientChanges);
+    if (auto *s = services()) {
+        m_clientChanges = connect(s, &AppServices::apiClientChanged, this, [this] {
             if (!m_started)
                 return;
             resetForNewQuery();
@@ -93,30 +78,12 @@ void ReviewEventsPageState::setServices(AppServices *services)
         });
     }
     attachCameras();
-    Q_EMIT servicesChanged();
 }
 
-void ReviewEventsPageState::setLocalizations(AppLocalizations *localizations)
+void ReviewEventsPageState::followWidth()
 {
-    if (m_localizations == localizations)
-        return;
-    if (m_localizations)
-        disconnect(m_localizations, nullptr, this, nullptr);
-    m_localizations = localizations;
-    if (m_localizations)
-        connect(m_localizations, &AppLocalizations::textsChanged, this, &ReviewEventsPageState::rebuild);
-    rebuild();
-    Q_EMIT localizationsChanged();
-}
-
-void ReviewEventsPageState::setWindowWidth(qreal width)
-{
-    if (qFuzzyCompare(m_windowWidth, width))
-        return;
-    const int before = columns();
-    m_windowWidth = width;
     Q_EMIT geometryChanged();
-    if (columns() != before)
+    if (columns() != m_columns)
         rebuild();
 }
 
@@ -159,12 +126,12 @@ qreal ReviewEventsPageState::motionAspectFor(qreal windowWidth)
 
 int ReviewEventsPageState::columns() const
 {
-    return columnsFor(m_windowWidth);
+    return columnsFor(windowWidth());
 }
 
 qreal ReviewEventsPageState::tileAspect() const
 {
-    return m_type == ReviewType::Motion ? motionAspectFor(m_windowWidth) : listAspectFor(m_windowWidth);
+    return m_type == ReviewType::Motion ? motionAspectFor(windowWidth()) : listAspectFor(windowWidth());
 }
 
 bool ReviewEventsPageState::markOffered() const
@@ -265,32 +232,27 @@ void ReviewEventsPageState::attachCameras()
         disconnect(m_cameras, nullptr, this, nullptr);
     m_camerasHold.release();
     m_cameras = nullptr;
-    if (m_services) {
-        m_cameras = CameraState::of(m_services)->camerasProvider();
+    if (auto *s = services()) {
+        m_cameras = CameraState::of(s)->camerasProvider();
         m_camerasHold = m_cameras->listen();
         connect(m_cameras, &Provider::changed, this, &ReviewEventsPageState::rebuild);
     }
 }
 
-QString ReviewEventsPageState::text(const char *key) const
-{
-    return AppLocalizations::text(m_localizations, QLatin1String(key));
-}
-
 double ReviewEventsPageState::nowSeconds() const
 {
-    return static_cast<double>(nowClock()().toMSecsSinceEpoch()) / 1000.0;
+    const QDateTime now = services() ? services()->now() : QDateTime::currentDateTime();
+    return static_cast<double>(now.toMSecsSinceEpoch()) / 1000.0;
 }
 
-void ReviewEventsPageState::start()
+void ReviewEventsPageState::pageReady()
 {
-    if (m_started)
+    if (m_started || !services())
         return;
     m_started = true;
+    m_query.day = services()->now().date();
     m_type = ReviewType::fromInt(m_initialType);
-    const QSettings settings;
-    if (settings.contains(QLatin1String(kShowReviewedKey)))
-        m_query.showReviewed = settings.value(QLatin1String(kShowReviewedKey)).toBool();
+    m_query.showReviewed = services()->preferences()->get(ReviewPrefs::kShowReviewed);
     m_timer.start();
     rebuild();
     warmupThenLoad();
@@ -298,26 +260,19 @@ void ReviewEventsPageState::start()
 
 QCoro::Task<> ReviewEventsPageState::warmupThenLoad()
 {
-    const auto alive = m_alive;
-    const int generation = m_generation;
-    if (const auto client = m_services ? m_services->apiClient() : nullptr) {
+    // A user's reload while this runs takes over: it is a newer load.
+    const auto ticket = beginLoad();
+    if (apiClient()) {
         m_inFlight = true;
-        HttpRequest request;
-        request.path = QStringLiteral("/api/version");
-        request.scope = m_scope.handle();
-        // Only wakes the session up (logging in again when it has gone); its answer does not matter.
-        co_await client->requestWithAutoLogin(std::move(request));
+        co_await send(ReviewLoader::wakeRequest());
     }
-    // A user's reload while this ran has taken over.
-    if (*alive && generation != m_generation)
-        co_return;
-    if (*alive)
+    if (ticket.current())
         startLoad(true, false);
 }
 
 void ReviewEventsPageState::resetForNewQuery()
 {
-    m_error.clear();
+    setErrorText({});
     m_syncing = false;
     m_selectedMotionHour = -1;
 }
@@ -338,78 +293,62 @@ void ReviewEventsPageState::backgroundRefresh()
 
 QCoro::Task<> ReviewEventsPageState::startLoad(bool forceInitial, bool silent)
 {
-    const auto alive = m_alive;
-    const int generation = ++m_generation;
+    const auto ticket = beginLoad();
     m_inFlight = true;
     const bool quick = forceInitial || !m_loadedOnce;
     // A quiet retry after a failure keeps the error on screen until an answer replaces it.
-    const bool keepShown = silent && !m_error.isEmpty();
+    const bool keepShown = silent && !errorText().isEmpty();
     if (quick && !keepShown) {
-        m_loading = true;
+        setLoading(true);
         m_refreshing = false;
-        m_error.clear();
+        setErrorText({});
         rebuild();
     } else if (!silent) {
         m_refreshing = true;
-        m_error.clear();
+        setErrorText({});
         rebuild();
-    }
-    const auto client = m_services ? m_services->apiClient() : nullptr;
-    if (!client) {
-        m_error = m_services ? m_services->frigateApiProvider()->errorText() : QString();
-        if (m_error.isEmpty())
-            m_error = QStringLiteral("No server configured");
-        m_loading = m_refreshing = m_syncing = m_inFlight = false;
-        rebuild();
-        Q_EMIT settled();
-        co_return;
     }
     const ReviewQuery query = m_query;
     const QStringList cameras = motionCameraNames();
-    auto result = co_await ReviewLoader::load(client,
-        query,
-        cameras,
-        quick ? ReviewLoader::kQuick : ReviewLoader::kFull,
-        m_scope.handle());
-    if (!*alive || generation != m_generation)
+    auto result =
+        co_await call(&ReviewLoader::load, query, cameras, quick ? ReviewLoader::kQuick : ReviewLoader::kFull);
+    if (!ticket.current())
         co_return;
     if (!result) {
-        m_error = result.error().toString();
-        Log::w(lcReview, QStringLiteral("[Review] load failed: ") + m_error);
-        m_loading = m_refreshing = m_syncing = m_inFlight = false;
+        const bool noServer = !apiClient();
+        setErrorText(noServer ? result.error().message : result.error().toString());
+        if (!noServer)
+            Log::w(lcReview, QStringLiteral("[Review] load failed: ") + errorText());
+        m_refreshing = m_syncing = m_inFlight = false;
+        setLoading(false);
         rebuild();
         Q_EMIT settled();
         co_return;
     }
     applyLists(std::move(*result));
     m_loadedOnce = true;
-    m_loading = m_refreshing = false;
+    m_refreshing = false;
+    setLoading(false);
     m_syncing = quick;
     m_inFlight = quick;
-    m_error.clear();
+    setErrorText({});
     rebuild();
     Q_EMIT settled();
     if (quick)
-        secondPass(generation, query, cameras);
+        secondPass(ticket, query, cameras);
 }
 
-QCoro::Task<> ReviewEventsPageState::secondPass(int generation, ReviewQuery query, QStringList cameras)
+QCoro::Task<> ReviewEventsPageState::secondPass(LoadTicket ticket, ReviewQuery query, QStringList cameras)
 {
-    const auto alive = m_alive;
-    const auto client = m_services ? m_services->apiClient() : nullptr;
-    if (!client) {
-        m_syncing = m_inFlight = false;
-        co_return;
-    }
-    auto result = co_await ReviewLoader::load(client, query, cameras, ReviewLoader::kFull, m_scope.handle());
-    if (!*alive || generation != m_generation)
+    auto result = co_await call(&ReviewLoader::load, query, cameras, ReviewLoader::kFull);
+    if (!ticket.current())
         co_return;
     if (result) {
         applyLists(std::move(*result));
     } else {
         // The first pass's items stay, with the error beside them.
-        m_error = result.error().toString();
-        Log::w(lcReview, QStringLiteral("[Review] second pass failed: ") + m_error);
+        setErrorText(result.error().toString());
+        Log::w(lcReview, QStringLiteral("[Review] second pass failed: ") + errorText());
     }
     m_syncing = m_inFlight = false;
     rebuild();
@@ -420,7 +359,8 @@ void ReviewEventsPageState::showLists(ReviewLoader::Lists lists)
 {
     applyLists(std::move(lists));
     m_loadedOnce = true;
-    m_loading = m_refreshing = m_syncing = false;
+    m_refreshing = m_syncing = false;
+    setLoading(false);
     rebuild();
 }
 
@@ -488,16 +428,16 @@ void ReviewEventsPageState::rebuild()
     }
 
     const bool empty = m_type == ReviewType::Motion ? motionGroups.isEmpty() : current.isEmpty();
-    if (!m_loadedOnce && m_loading)
+    if (!m_loadedOnce && loading())
         m_body = Spinner;
     else if (empty)
-        m_body = m_error.isEmpty() ? Empty : Failed;
+        m_body = errorText().isEmpty() ? Empty : Failed;
     else
         m_body = m_type == ReviewType::Motion ? MotionOverview : HourList;
 
-    const QString base = m_services ? ReviewThumbCandidates::baseOf(m_services) : QString();
-    const QString motionText = text("review.motion");
-    const QString motionCountText = text("review.motionCount");
+    const QString base = services() ? ReviewThumbCandidates::baseOf(services()) : QString();
+    const QString motionText = textFor("review.motion");
+    const QString motionCountText = textFor("review.motionCount");
     const auto makeTile = [&](const ReviewItem &item, bool motion) {
         ReviewTile tile;
         tile.id = item.id;
@@ -521,6 +461,7 @@ void ReviewEventsPageState::rebuild()
     };
 
     const int perRow = columns();
+    m_columns = perRow;
     QList<ReviewRowsModel::Row> rows;
     QList<ReviewTile> tiles;
     QList<ReviewItem> tileItems;
@@ -550,7 +491,7 @@ void ReviewEventsPageState::rebuild()
             for (const ReviewItem &item : group.items)
                 refs << &item;
             addSection(group.hour.time().hour(),
-                text("review.motionSubtitle").arg(group.cameraCount).arg(group.totalSegments),
+                textFor("review.motionSubtitle").arg(group.cameraCount).arg(group.totalSegments),
                 refs,
                 true);
         }
@@ -609,9 +550,9 @@ QString ReviewEventsPageState::setTimeWindow(const QString &from, const QString 
     const auto fromTime = parseTime(from);
     const auto toTime = parseTime(to);
     if ((!from.trimmed().isEmpty() && !fromTime) || (!to.trimmed().isEmpty() && !toTime))
-        return text("review.windowBackwards");
+        return textFor("review.windowBackwards");
     if (ReviewRules::windowIsBackwards(fromTime.value_or(QTime(0, 0)), toTime.value_or(QTime(23, 59))))
-        return text("review.windowBackwards");
+        return textFor("review.windowBackwards");
     m_query.from = fromTime ? fromTime : std::optional<QTime>(QTime(0, 0));
     m_query.to = toTime ? toTime : std::optional<QTime>(QTime(23, 59));
     resetForNewQuery();
@@ -648,8 +589,8 @@ void ReviewEventsPageState::resetFilters()
 void ReviewEventsPageState::toggleShowReviewed()
 {
     m_query.showReviewed = !m_query.showReviewed;
-    QSettings settings;
-    settings.setValue(QLatin1String(kShowReviewedKey), m_query.showReviewed);
+    if (auto *s = services())
+        s->preferences()->set(ReviewPrefs::kShowReviewed, m_query.showReviewed);
     resetForNewQuery();
     rebuild();
     refresh();
@@ -685,14 +626,13 @@ void ReviewEventsPageState::markVisibleReviewed()
 
 QCoro::Task<> ReviewEventsPageState::runMark(QStringList ids)
 {
-    const auto alive = m_alive;
-    const auto client = m_services ? m_services->apiClient() : nullptr;
-    if (!client)
+    const auto life = lifeTicket();
+    if (!apiClient())
         co_return;
     m_marking = true;
     Q_EMIT changed();
-    const auto result = co_await client->setReviewsViewed(ids, m_scope.handle());
-    if (!*alive)
+    const auto result = co_await call(&FrigateApiClient::setReviewsViewed, ids);
+    if (!life.current())
         co_return;
     if (result) {
         const QSet<QString> marked(ids.begin(), ids.end());
@@ -708,9 +648,9 @@ QCoro::Task<> ReviewEventsPageState::runMark(QStringList ids)
                 return marked.contains(item.id);
             });
         }
-        Q_EMIT message(text("review.marked").arg(ids.size()));
+        showMessage(textFor("review.marked").arg(ids.size()));
     } else {
-        Q_EMIT message(text("review.markFailed") + result.error().toString());
+        showMessage(textFor("review.markFailed") + result.error().toString());
     }
     m_marking = false;
     rebuild();
@@ -753,7 +693,7 @@ void ReviewEventsPageState::openTile(const ReviewTile &tile)
                 return;
             }
         }
-        Q_EMIT message(text("review.cameraNotFound"));
+        showMessage(textFor("review.cameraNotFound"));
         return;
     }
     if (tile.id.isEmpty())
@@ -776,27 +716,22 @@ void ReviewEventsPageState::deleteTile(const ReviewTile &tile)
 
 QCoro::Task<> ReviewEventsPageState::runDelete(ReviewItem item)
 {
-    const auto alive = m_alive;
-    const auto client = m_services ? m_services->apiClient() : nullptr;
-    if (!client)
+    const auto life = lifeTicket();
+    if (!apiClient())
         co_return;
     const bool review = item.source == ReviewSource::Review;
-    const auto id = PathSegment::encode(item.id);
-    if (!id) {
-        Q_EMIT message(text("review.delete") + QStringLiteral(": ") + ApiRequests::invalidId({ item.id }).toString());
+    auto request = ReviewLoader::deleteRequest(item);
+    if (!request) {
+        showMessage(textFor("review.delete") + QStringLiteral(": ") + ApiRequests::invalidId({ item.id }).toString());
         Q_EMIT settled();
         co_return;
     }
-    HttpRequest request;
-    request.method = "DELETE";
-    request.path = (review ? QStringLiteral("/api/review/") : QStringLiteral("/api/events/")) + *id;
-    request.scope = m_scope.handle();
-    const auto answer = co_await client->connection()->send(std::move(request));
-    if (!*alive)
+    const auto answer = co_await send(std::move(*request));
+    if (!life.current())
         co_return;
-    const QString prefix = text("review.delete") + QStringLiteral(": ");
+    const QString prefix = textFor("review.delete") + QStringLiteral(": ");
     if (!answer) {
-        Q_EMIT message(prefix + answer.error().toString());
+        showMessage(prefix + answer.error().toString());
     } else if (answer->isSuccess() || answer->status == 404) {
         // Gone on the server either way.
         auto &list = review ? m_reviewItems : m_eventItems;
@@ -805,7 +740,7 @@ QCoro::Task<> ReviewEventsPageState::runDelete(ReviewItem item)
         });
         rebuild();
     } else {
-        Q_EMIT message(prefix + QStringLiteral("HTTP %1").arg(answer->status));
+        showMessage(prefix + QStringLiteral("HTTP %1").arg(answer->status));
     }
     Q_EMIT settled();
 }

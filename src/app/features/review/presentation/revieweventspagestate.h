@@ -1,10 +1,8 @@
 #pragma once
 
-#include "applocalizations.h"
-#include "appservices.h"
 #include "cameradeviceentity.h"
+#include "pagestate.h"
 #include "providersubscription.h"
-#include "requestscope.h"
 #include "reviewitem.h"
 #include "reviewloader.h"
 #include "reviewrowsmodel.h"
@@ -17,32 +15,23 @@
 #include <QTimer>
 #include <QtQml/qqmlregistration.h>
 
-#include <functional>
-#include <memory>
-
 class Provider;
 
-/// Backs ReviewEventsPage: one day of the server's activity in four tabs, the two-stage load with
-/// its generation counter, the day, time window and filters, marking reviewed, opening and
-/// deleting items. Everything runs on the UI thread.
-class ReviewEventsPageState : public QObject
+/// Backs ReviewEventsPage: one day of the server's activity in four tabs, the two-stage load (only
+/// the newest counts), the day, time window and filters, marking reviewed, opening and deleting
+/// items. Its requests end with the page. Everything runs on the UI thread.
+class ReviewEventsPageState : public PageState
 {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(AppServices *services READ services WRITE setServices NOTIFY servicesChanged REQUIRED)
-    Q_PROPERTY(
-        AppLocalizations *localizations READ localizations WRITE setLocalizations NOTIFY localizationsChanged FINAL)
-    Q_PROPERTY(qreal windowWidth READ windowWidth WRITE setWindowWidth NOTIFY geometryChanged FINAL)
     /// The tab to start on (a ReviewType value).
     Q_PROPERTY(int initialType READ initialType WRITE setInitialType NOTIFY changed FINAL)
     Q_PROPERTY(int type READ type NOTIFY changed FINAL)
     Q_PROPERTY(bool showReviewed READ showReviewed NOTIFY changed FINAL)
-    Q_PROPERTY(bool loading READ loading NOTIFY changed FINAL)
     Q_PROPERTY(bool refreshing READ refreshing NOTIFY changed FINAL)
     Q_PROPERTY(bool syncing READ syncing NOTIFY changed FINAL)
     Q_PROPERTY(bool loadedOnce READ loadedOnce NOTIFY changed FINAL)
     Q_PROPERTY(bool marking READ marking NOTIFY changed FINAL)
-    Q_PROPERTY(QString errorText READ errorText NOTIFY changed FINAL)
     Q_PROPERTY(Body body READ body NOTIFY changed FINAL)
     /// Per tab in tab order: what its chip shows.
     Q_PROPERTY(QList<int> counts READ counts NOTIFY changed FINAL)
@@ -75,33 +64,20 @@ public:
     enum Body { Spinner, Failed, Empty, HourList, MotionOverview };
     Q_ENUM(Body)
 
-    using Clock = std::function<QDateTime()>;
     static constexpr int kRefreshMs = 12000;
-    static constexpr auto kShowReviewedKey = "review_show_reviewed";
 
     explicit ReviewEventsPageState(QObject *parent = nullptr);
     ~ReviewEventsPageState() override;
 
-    /// Tests fix "now" (the first day shown, the reviewed time).
-    static void setClock(Clock clock);
-
-    AppServices *services() const { return m_services; }
-    void setServices(AppServices *services);
-    AppLocalizations *localizations() const { return m_localizations; }
-    void setLocalizations(AppLocalizations *localizations);
-    qreal windowWidth() const { return m_windowWidth; }
-    void setWindowWidth(qreal width);
     int initialType() const { return m_initialType; }
     void setInitialType(int type);
 
     int type() const { return m_type; }
     bool showReviewed() const { return m_query.showReviewed; }
-    bool loading() const { return m_loading; }
     bool refreshing() const { return m_refreshing; }
     bool syncing() const { return m_syncing; }
     bool loadedOnce() const { return m_loadedOnce; }
     bool marking() const { return m_marking; }
-    QString errorText() const { return m_error; }
     Body body() const { return m_body; }
     QList<int> counts() const { return m_counts; }
     QList<int> motionHourCounts() const { return m_motionCounts; }
@@ -121,13 +97,11 @@ public:
     QStringList allLabels() const;
     int columns() const;
     qreal tileAspect() const;
-    bool wide() const { return m_windowWidth >= 1180; }
-    bool compact() const { return m_windowWidth < 420; }
+    bool wide() const { return windowWidth() >= 1180; }
+    bool compact() const { return windowWidth() < 420; }
     ReviewRowsModel *rows() const { return m_rows; }
     QList<qreal> shownStartTimes() const { return m_shownStarts; }
 
-    /// The page is up: preference, warm-up, first load, the listener and the timer.
-    Q_INVOKABLE void start();
     /// The shown tab's tile at a place in drawing order (an empty tile past the end).
     ReviewTile tileAt(int index) const;
     /// The list row of an hour's header, -1 when that hour has none.
@@ -169,25 +143,27 @@ public:
     static qreal motionAspectFor(qreal windowWidth);
 
 Q_SIGNALS:
-    void servicesChanged();
-    void localizationsChanged();
     void geometryChanged();
     void changed();
-    /// A transient message for the snack bar.
-    void message(const QString &text);
     void openEvent(const QString &eventId);
     void openReview(const QString &reviewId);
     void openPlayback(const CameraDeviceEntity &camera);
     /// A load, mark or delete has been applied (tests wait on it).
     void settled();
 
+protected:
+    /// The page is up: preference, warm-up, first load, the listener and the timer.
+    void pageReady() override;
+
 private:
+    void followServices();
+    void followWidth();
     void resetForNewQuery();
     void refresh(bool forceInitial = false, bool silent = false);
     /// The timer's and the foreground's silent reload, skipped while a load is under way.
     void backgroundRefresh();
     QCoro::Task<> startLoad(bool forceInitial, bool silent);
-    QCoro::Task<> secondPass(int generation, ReviewQuery query, QStringList cameras);
+    QCoro::Task<> secondPass(LoadTicket ticket, ReviewQuery query, QStringList cameras);
     QCoro::Task<> warmupThenLoad();
     QCoro::Task<> runMark(QStringList ids);
     QCoro::Task<> runDelete(ReviewItem item);
@@ -197,29 +173,22 @@ private:
     QList<CameraDeviceEntity> loadedCameras() const;
     void rebuild();
     void attachCameras();
-    QString text(const char *key) const;
     double nowSeconds() const;
 
-    QPointer<AppServices> m_services;
-    QPointer<AppLocalizations> m_localizations;
     QPointer<Provider> m_cameras;
     ProviderSubscription m_camerasHold;
-    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
-    RequestScope m_scope;
+    QMetaObject::Connection m_clientChanges;
     QTimer m_timer;
     bool m_started = false;
+    int m_columns = 0;
 
-    qreal m_windowWidth = 0;
     int m_initialType = ReviewType::Events;
     ReviewType::Value m_type = ReviewType::Events;
     ReviewQuery m_query;
-    bool m_loading = true;
     bool m_refreshing = false;
     bool m_loadedOnce = false;
     bool m_syncing = false;
     bool m_marking = false;
-    QString m_error;
-    int m_generation = 0;
     // A load of the current generation (warm-up, first or second pass) has not ended yet.
     bool m_inFlight = false;
     int m_selectedMotionHour = -1;

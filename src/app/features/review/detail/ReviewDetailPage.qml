@@ -16,7 +16,6 @@ Page {
 
     readonly property ReviewDetailPageState pageState: ReviewDetailPageState {
         services: AppServices
-        localizations: AppLocalizations
         reviewId: root.reviewId
         windowWidth: root.Window.width
     }
@@ -35,7 +34,6 @@ Page {
     background: Rectangle {
         color: AppTheme.colors.background
     }
-    Component.onCompleted: root.pageState.load()
 
     Connections {
         target: root.pageState
@@ -102,7 +100,7 @@ Page {
         anchors.centerIn: parent
         width: Math.min(parent.width - 2 * Units.spacingMedium, root.pageState.errorMaxWidth)
         visible: root.pageState.body === ReviewDetailPageState.Error
-        message: root.pageState.error
+        message: root.pageState.errorText
         onRetry: root.pageState.load()
     }
 
