@@ -5,7 +5,9 @@
 #include "shellharness.h"
 
 #include <QJsonArray>
+#include <QPointer>
 #include <QSignalSpy>
+#include <QTcpSocket>
 #include <QtTest>
 
 using namespace std::chrono_literals;
@@ -48,6 +50,8 @@ class TestPlaybackPage : public QObject
     ShellHarness *m_h = nullptr;
     // Events of a range the fake answers with; tests replace it.
     std::function<FakeResponse(const FakeRequest &)> m_events;
+    // The connection of a request the fake never answers.
+    QPointer<QTcpSocket> m_stalled;
 
     QQuickItem *cameraPage() const
     {
@@ -68,15 +72,15 @@ class TestPlaybackPage : public QObject
         }
         return FakeResponse::json(out);
     }
-    /// Opens the page through the camera list's history action and waits for its first load.
-    CameraPlaybackPageState *openPage()
+    /// Opens the page through the camera list's history action.
+    CameraPlaybackPageState *openPage(const QString &camera = QStringLiteral("front"))
     {
         auto *cameras = cameraPage();
         if (!cameras)
             return nullptr;
         QMetaObject::invokeMethod(cameras,
             "openPlayback",
-            Q_ARG(CameraDeviceEntity, CameraDeviceEntity::fromServerName(QStringLiteral("front"))));
+            Q_ARG(CameraDeviceEntity, CameraDeviceEntity::fromServerName(camera)));
         if (!QTest::qWaitFor([&] {
                 return m_h->screen() == QLatin1String("CameraPlaybackPage");
             }))
@@ -483,6 +487,25 @@ private Q_SLOTS:
             qPrintable(messages.last().first().toString()));
         QCOMPARE(state->hoursPanel(), CameraPlaybackPageState::Empty);
         QCOMPARE(state->eventsPanel(), CameraPlaybackPageState::Empty);
+    }
+
+    void closingThePageEndsItsStalledLoad()
+    {
+        // Another camera's recordings never answer; "front" stays as the other cases need it.
+        m_h->server.streamRoute("GET",
+            QStringLiteral("/api/back/recordings"),
+            [this](const FakeRequest &, QTcpSocket *socket) {
+                m_stalled = socket; // and never a word
+            });
+        QPointer<CameraPlaybackPageState> state = openPage(QStringLiteral("back"));
+        QVERIFY(state);
+        QTRY_VERIFY(m_stalled);
+        QVERIFY(state->loading());
+        QCOMPARE(m_stalled->state(), QAbstractSocket::ConnectedState);
+        QMetaObject::invokeMethod(m_h->currentScreen()->findChild<QQuickItem *>("backButton"), "clicked");
+        QTRY_COMPARE(m_h->screen(), QStringLiteral("HomeShell"));
+        QTRY_VERIFY(!state);
+        QTRY_VERIFY(!m_stalled || m_stalled->state() != QAbstractSocket::ConnectedState);
     }
 
     // Last: the server goes away for good.

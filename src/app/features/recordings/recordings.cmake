@@ -1,7 +1,8 @@
-# The recordings playback screen: its rules, page state, the painted day timeline and the page.
+# The recordings playback screen: its rules, its events request, page state, the painted day timeline and the page.
 target_sources(App PRIVATE
     features/recordings/recordingstexttable.cpp
     features/recordings/data/playbackrules.h features/recordings/data/playbackrules.cpp
+    features/recordings/data/recordingsapi.h features/recordings/data/recordingsapi.cpp
     features/recordings/presentation/playbackrowsmodel.h
     features/recordings/presentation/cameraplaybackpagestate.h features/recordings/presentation/cameraplaybackpagestate.cpp
     features/recordings/presentation/daytimelineitem.h features/recordings/presentation/daytimelineitem.cpp)

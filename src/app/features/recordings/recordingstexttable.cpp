@@ -41,7 +41,6 @@ const TextEntry kRecordings[] = {
     {u"recordings.jumpWindow", u"Jump window", u"跳转窗口", u"跳轉視窗"},
     {u"recordings.zoom", u"Zoom", u"缩放", u"縮放"},
     {u"recordings.retry", u"Retry", u"重试", u"重試"},
-    {u"recordings.cameraNotFound", u"Camera not found", u"未找到摄像头", u"未找到攝像頭"},
 };
 // clang-format on
 

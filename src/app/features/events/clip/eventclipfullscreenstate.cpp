@@ -9,7 +9,7 @@
 #include <QQuickWindow>
 
 EventClipFullscreenState::EventClipFullscreenState(QObject *parent)
-    : QObject(parent)
+    : PageState(parent)
     , m_player(new MpvController(MpvController::Options {}, this))
 {
     m_player->setStreamKind(MpvController::Recording);
@@ -45,14 +45,6 @@ EventClipFullscreenState::~EventClipFullscreenState()
     MpvController::releaseFrom(m_player, this);
 }
 
-void EventClipFullscreenState::setServices(AppServices *services)
-{
-    if (m_services == services)
-        return;
-    m_services = services;
-    Q_EMIT servicesChanged();
-}
-
 void EventClipFullscreenState::setUrl(const QString &url)
 {
     if (m_url == url)
@@ -69,9 +61,9 @@ void EventClipFullscreenState::setHeaders(const QVariantMap &headers)
     Q_EMIT headersChanged();
 }
 
-void EventClipFullscreenState::componentComplete()
+void EventClipFullscreenState::open()
 {
-    const auto client = m_services ? m_services->apiClient() : nullptr;
+    const auto client = apiClient();
     if (m_url.isEmpty() || !client) {
         m_opening = false;
         m_playing = false;
@@ -94,7 +86,7 @@ void EventClipFullscreenState::togglePlay()
     Q_EMIT changed();
     if (next && m_ended && !m_player->isFileLoaded()) {
         m_ended = false;
-        componentComplete();
+        open();
         return;
     }
     m_player->setPaused(!next);

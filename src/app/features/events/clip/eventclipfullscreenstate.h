@@ -1,10 +1,9 @@
 #pragma once
 
-#include "appservices.h"
+#include "pagestate.h"
 
 #include <QObject>
 #include <QPointer>
-#include <QQmlParserStatus>
 #include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 
@@ -14,12 +13,10 @@ class QQuickWindow;
 
 /// Backs EventClipFullscreenPage: its own player, made with the page and gone with it, playing
 /// the clip at once with the headers it was given. An open that fails only ends the busy state.
-class EventClipFullscreenState : public QObject, public QQmlParserStatus
+class EventClipFullscreenState : public PageState
 {
     Q_OBJECT
     QML_ELEMENT
-    Q_INTERFACES(QQmlParserStatus)
-    Q_PROPERTY(AppServices *services READ services WRITE setServices NOTIFY servicesChanged REQUIRED)
     Q_PROPERTY(QString url READ url WRITE setUrl NOTIFY urlChanged FINAL)
     Q_PROPERTY(QVariantMap headers READ headers WRITE setHeaders NOTIFY headersChanged FINAL)
     Q_PROPERTY(MpvController *player READ player CONSTANT FINAL)
@@ -30,8 +27,6 @@ public:
     explicit EventClipFullscreenState(QObject *parent = nullptr);
     ~EventClipFullscreenState() override;
 
-    AppServices *services() const { return m_services; }
-    void setServices(AppServices *services);
     QString url() const { return m_url; }
     void setUrl(const QString &url);
     QVariantMap headers() const { return m_headers; }
@@ -44,17 +39,17 @@ public:
     /// Puts the window of `page` into full screen, or back to how it was before.
     Q_INVOKABLE void setFullScreen(QQuickItem *page, bool on);
 
-    void classBegin() override { }
-    void componentComplete() override;
-
 Q_SIGNALS:
-    void servicesChanged();
     void urlChanged();
     void headersChanged();
     void changed();
 
+protected:
+    void pageReady() override { open(); }
+
 private:
-    QPointer<AppServices> m_services;
+    void open();
+
     QString m_url;
     QVariantMap m_headers;
     MpvController *m_player = nullptr;

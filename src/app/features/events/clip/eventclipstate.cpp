@@ -11,7 +11,7 @@
 #include "videodownload.h"
 
 EventClipState::EventClipState(QObject *parent)
-    : QObject(parent)
+    : PageState(parent)
     , m_player(new MpvController(MpvController::Options {}, this))
 {
     m_player->setStreamKind(MpvController::Recording);
@@ -47,25 +47,13 @@ EventClipState::EventClipState(QObject *parent)
 
 EventClipState::~EventClipState()
 {
-    *m_alive = false;
     MpvController::releaseFrom(m_player, this);
 }
 
-void EventClipState::setServices(AppServices *services)
+void EventClipState::pageReady()
 {
-    if (m_services == services)
-        return;
-    m_services = services;
-    Q_EMIT servicesChanged();
+    m_ready = true;
     maybeOpen();
-}
-
-void EventClipState::setLocalizations(AppLocalizations *localizations)
-{
-    if (m_localizations == localizations)
-        return;
-    m_localizations = localizations;
-    Q_EMIT localizationsChanged();
 }
 
 void EventClipState::setEventId(const QString &id)
@@ -97,32 +85,22 @@ void EventClipState::setOpenLimitMs(int ms)
 void EventClipState::maybeOpen()
 {
     // Each time the screen has (re)loaded its event: a refresh opens the clip anew.
-    if (m_clipAvailable && m_services && !m_eventId.isEmpty())
+    if (m_ready && m_clipAvailable && !m_eventId.isEmpty())
         reopen();
-}
-
-std::shared_ptr<FrigateApiClient> EventClipState::client() const
-{
-    return m_services ? m_services->apiClient() : nullptr;
 }
 
 QString EventClipState::clipUrl() const
 {
-    const auto c = client();
+    const auto c = apiClient();
     if (!c)
         return {};
     const QString clip = c->eventClipUrl(m_eventId);
     return clip.isEmpty() ? QString() : EventDetailUrls::apiUrl(c->connection()->baseUrl(), clip);
 }
 
-QString EventClipState::text(const char *key) const
-{
-    return AppLocalizations::text(m_localizations, QString::fromLatin1(key));
-}
-
 void EventClipState::reopen()
 {
-    const auto c = client();
+    const auto c = apiClient();
     const QString url = clipUrl();
     if (!c || url.isEmpty())
         return;
@@ -130,7 +108,7 @@ void EventClipState::reopen()
     m_opening = true;
     m_ended = false;
     m_playing = false;
-    m_errorText.clear();
+    setErrorText({});
     Q_EMIT changed();
     // Opened paused: the user starts the clip.
     m_player->setPaused(true);
@@ -144,7 +122,7 @@ void EventClipState::openFinished(const QString &failure)
     m_opening = false;
     if (!failure.isEmpty()) {
         Log::w(lcMedia, QStringLiteral("event clip: ") + MediaUrls::forDisplay(m_url) + QStringLiteral(": ") + failure);
-        m_errorText = text("clip.playFailed") + failure;
+        setErrorText(textFor("clip.playFailed") + failure);
         m_playing = false;
         m_player->stop();
     }
@@ -153,14 +131,14 @@ void EventClipState::openFinished(const QString &failure)
 
 void EventClipState::togglePlay()
 {
-    if (m_opening || !m_errorText.isEmpty())
+    if (m_opening || !errorText().isEmpty())
         return;
     const bool next = !m_playing;
     m_playing = next;
     Q_EMIT changed();
     if (next && m_ended && !m_player->isFileLoaded()) {
         // At its end the file is gone from the player: play it again from the start.
-        const auto c = client();
+        const auto c = apiClient();
         if (!c)
             return;
         m_ended = false;
@@ -174,7 +152,7 @@ void EventClipState::togglePlay()
 QVariantMap EventClipState::fullscreenProperties() const
 {
     QVariantMap headers;
-    if (const auto c = client()) {
+    if (const auto c = apiClient()) {
         const auto map = c->getAuthHeadersFor(m_url);
         for (auto it = map.cbegin(); it != map.cend(); ++it)
             headers.insert(it.key(), it.value());
@@ -191,47 +169,47 @@ QCoro::Task<> EventClipState::runSave()
 {
     if (m_url.isEmpty() || m_saving)
         co_return;
-    const auto alive = m_alive;
+    const LoadTicket alive = lifeTicket();
     const QString url = m_url;
     m_saving = true;
     Q_EMIT changed();
-    const auto finish = [this, alive](const QString &messageText) {
-        if (!*alive)
+    const auto done = [this, alive](const QString &messageText) {
+        if (!alive.current())
             return;
         m_saving = false;
         Q_EMIT changed();
         if (!messageText.isEmpty())
-            Q_EMIT message(messageText);
+            showMessage(messageText);
     };
 
     const auto picked =
         co_await DownloadService::reserveFilePath(QStringLiteral("event_") + m_eventId + QStringLiteral(".mp4"));
-    if (!*alive)
+    if (!alive.current())
         co_return;
     if (!picked) {
-        finish(text("clip.saveFailed") + picked.error().toString());
+        done(textFor("clip.saveFailed") + picked.error().toString());
         co_return;
     }
     if (!picked->has_value()) { // dismissed: nothing is saved
-        finish({});
+        done({});
         co_return;
     }
     const QString target = **picked;
-    const auto c = client();
+    const auto c = apiClient();
     if (!c) {
-        finish(text("clip.saveFailed") + QStringLiteral("no server"));
+        done(textFor("clip.saveFailed") + noServerText());
         co_return;
     }
 
     VideoDownload::Options options;
     options.idleLimitMs = kSaveIdleLimitMs;
     const auto problem = co_await VideoDownload::saveTo(c.get(), url, target, this, options);
-    if (!*alive)
+    if (!alive.current())
         co_return;
     if (problem) {
         Log::w(lcFiles, QStringLiteral("event clip save failed: ") + *problem);
-        finish(text("clip.saveFailed") + *problem);
+        done(textFor("clip.saveFailed") + *problem);
         co_return;
     }
-    finish(text("clip.saved") + target);
+    done(textFor("clip.saved") + target);
 }

@@ -16,7 +16,6 @@ Item {
 
     readonly property EventClipState clipState: EventClipState {
         services: AppServices
-        localizations: AppLocalizations
         eventId: root.eventId
         clipAvailable: root.clipAvailable
     }

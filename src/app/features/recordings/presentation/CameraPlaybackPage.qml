@@ -15,7 +15,6 @@ Page {
 
     readonly property CameraPlaybackPageState pageState: CameraPlaybackPageState {
         services: AppServices
-        localizations: AppLocalizations
         camera: root.camera
         onMessage: text => snack.show(text)
     }
@@ -32,8 +31,6 @@ Page {
         exportDialog.endTime = root.pageState.rangeEndEpoch;
         exportDialog.open();
     }
-
-    Component.onCompleted: root.pageState.start()
 
     header: ToolBar {
         M.Material.background: AppTheme.colors.surface

@@ -5,6 +5,7 @@
 #include "log.h"
 #include "mediaurls.h"
 #include "mpvcontroller.h"
+#include "recordingsapi.h"
 
 #include <QJsonArray>
 #include <QRegularExpression>
@@ -35,8 +36,7 @@ bool isTimeout(const ApiError &error)
 } // namespace
 
 CameraPlaybackPageState::CameraPlaybackPageState(QObject *parent)
-    : QObject(parent)
-    , m_scope(std::make_unique<RequestScope>())
+    : PageState(parent)
     , m_eventsModel(new PlaybackRowsModel(this))
     , m_hoursModel(new PlaybackRowsModel(this))
 {
@@ -62,6 +62,11 @@ CameraPlaybackPageState::CameraPlaybackPageState(QObject *parent)
         if (m_opening)
             openFinished(false, QStringLiteral("opening timed out"));
     });
+    // Untitled events read "Event" in the language in effect.
+    connect(this, &PageState::textsChanged, this, [this] {
+        rebuildRows();
+        Q_EMIT titleChanged();
+    });
     const QDateTime n = now();
     m_rangeStart = n.addSecs(-600);
     m_rangeEnd = n;
@@ -69,23 +74,19 @@ CameraPlaybackPageState::CameraPlaybackPageState(QObject *parent)
 
 CameraPlaybackPageState::~CameraPlaybackPageState()
 {
-    // Requests still running see the cancelled scope first and touch nothing of this object.
-    m_scope.reset();
     MpvController::releaseFrom(m_player, this);
 }
 
-void CameraPlaybackPageState::setServices(AppServices *services)
+void CameraPlaybackPageState::pageReady()
 {
-    if (m_services == services)
-        return;
-    m_services = services;
-    Q_EMIT servicesChanged();
+    start();
 }
 
 void CameraPlaybackPageState::setCamera(const CameraDeviceEntity &camera)
 {
     m_camera = camera;
-    Q_EMIT servicesChanged();
+    Q_EMIT cameraChanged();
+    Q_EMIT titleChanged();
 }
 
 QString CameraPlaybackPageState::cameraName() const
@@ -96,12 +97,7 @@ QString CameraPlaybackPageState::cameraName() const
 
 QString CameraPlaybackPageState::title() const
 {
-    return text("recordings.title") + m_camera.name;
-}
-
-QString CameraPlaybackPageState::text(const char *key) const
-{
-    return AppLocalizations::text(m_localizations, QString::fromLatin1(key));
+    return textFor("recordings.title") + m_camera.name;
 }
 
 // --- Range, loading -------------------------------------------------------------------------
@@ -133,37 +129,27 @@ void CameraPlaybackPageState::retry()
 
 QCoro::Task<> CameraPlaybackPageState::reloadAndPlay()
 {
-    QPointer<CameraPlaybackPageState> self(this);
-    const RequestScope::Handle scope = m_scope->handle();
-    const quint64 generation = ++m_generation;
-    auto hourly = loadHourly(generation);
-    auto events = loadEvents(generation);
+    const LoadTicket ticket = beginLoad();
+    auto hourly = loadHourly(ticket);
+    auto events = loadEvents(ticket);
     co_await hourly;
     co_await events;
     // Only the newest load plays; an older one that ends late leaves the newer range alone.
-    if (!self || scope.cancelled() || generation != m_generation)
+    if (!ticket.current())
         co_return;
     Q_EMIT reloaded();
     play();
 }
 
-QCoro::Task<> CameraPlaybackPageState::loadHourly(quint64 generation)
+QCoro::Task<> CameraPlaybackPageState::loadHourly(LoadTicket ticket)
 {
-    QPointer<CameraPlaybackPageState> self(this);
-    const RequestScope::Handle scope = m_scope->handle();
     m_hoursLoading = true;
     m_hoursError.clear();
+    updateLoading();
     Q_EMIT listsChanged();
-    const auto client = m_services ? m_services->apiClient() : nullptr;
-    if (!client) {
-        m_hoursLoading = false;
-        m_hoursError = text("recordings.cameraNotFound");
-        Q_EMIT listsChanged();
-        co_return;
-    }
     const auto result =
-        co_await client->getRecordings(cameraName(), epochSec(m_rangeStart), epochSec(m_rangeEnd), scope);
-    if (!self || scope.cancelled() || generation != m_generation)
+        co_await call(&FrigateApiClient::getRecordings, cameraName(), epochSec(m_rangeStart), epochSec(m_rangeEnd));
+    if (!ticket.current())
         co_return;
     if (result) {
         m_hours = hoursFromRecordings(*result);
@@ -172,55 +158,26 @@ QCoro::Task<> CameraPlaybackPageState::loadHourly(quint64 generation)
         m_hoursError = result.error().message;
     }
     m_hoursLoading = false;
+    updateLoading();
     Q_EMIT listsChanged();
     Q_EMIT timelineChanged();
 }
 
 QCoro::Task<ApiResult<QList<QJsonObject>>> CameraPlaybackPageState::fetchEvents(qint64 after, qint64 before, int limit)
 {
-    const auto client = m_services ? m_services->apiClient() : nullptr;
-    if (!client)
-        co_return ApiError { ApiError::Kind::Connection, 0, QStringLiteral("No server"), {} };
-    HttpRequest r;
-    r.path = QStringLiteral("/api/events");
-    r.query = { { QStringLiteral("camera"), cameraName() },
-        { QStringLiteral("after"), QString::number(after) },
-        { QStringLiteral("before"), QString::number(before) },
-        { QStringLiteral("limit"), QString::number(limit) } };
-    r.scope = m_scope->handle();
-    // The long limit belongs to this request alone; the shared connection keeps its own.
-    r.timeLimits = HttpRequest::TimeLimits { m_eventsLimit, m_eventsLimit, m_eventsLimit };
-    const std::shared_ptr<HttpConnection> connection = client->connection();
-    const auto result = co_await connection->send(std::move(r));
-    if (!result)
-        co_return result.error();
-    // A refusal or a server error is a failure to show, not an empty list.
-    if (!result->isSuccess())
-        co_return ApiError::badResponse(
-            QStringLiteral("Events failed (%1): %2")
-                .arg(result->status)
-                .arg(FrigateApiClient::extractServerMessage(result->data, QStringLiteral("no answer"))),
-            result->status,
-            result->data);
-    auto events = eventsFromBody(result->data);
-    if (!events)
-        co_return ApiError::badResponse(QStringLiteral("Events failed: the answer is not a list of events"),
-            result->status,
-            result->data);
-    co_return *events;
+    return call(&RecordingsApi::events, cameraName(), after, before, limit, m_eventsLimit);
 }
 
-QCoro::Task<> CameraPlaybackPageState::loadEvents(quint64 generation)
+QCoro::Task<> CameraPlaybackPageState::loadEvents(LoadTicket ticket)
 {
-    QPointer<CameraPlaybackPageState> self(this);
-    const RequestScope::Handle scope = m_scope->handle();
     m_eventsLoading = true;
     m_eventsError.clear();
+    updateLoading();
     Q_EMIT listsChanged();
     const qint64 s = epochSec(m_rangeStart);
     const qint64 e = epochSec(m_rangeEnd);
     auto whole = co_await fetchEvents(s, e, kEventsLimit);
-    if (!self || scope.cancelled() || generation != m_generation)
+    if (!ticket.current())
         co_return;
     if (whole) {
         m_events = *whole;
@@ -233,7 +190,7 @@ QCoro::Task<> CameraPlaybackPageState::loadEvents(quint64 generation)
             if (collected.size() >= kMaxEvents)
                 break;
             auto part = co_await fetchEvents(from, to, kChunkLimit);
-            if (!self || scope.cancelled() || generation != m_generation)
+            if (!ticket.current())
                 co_return;
             if (part)
                 collected.append(*part);
@@ -241,6 +198,7 @@ QCoro::Task<> CameraPlaybackPageState::loadEvents(quint64 generation)
         m_events = mergeChunks(collected);
     }
     m_eventsLoading = false;
+    updateLoading();
     rebuildRows();
     Q_EMIT listsChanged();
     Q_EMIT timelineChanged();
@@ -254,7 +212,7 @@ void CameraPlaybackPageState::rebuildRows()
         if (title.isEmpty())
             title = e.value(QStringLiteral("type")).toString();
         if (title.isEmpty())
-            title = text("recordings.event");
+            title = textFor("recordings.event");
         const QJsonValue score = e.value(QStringLiteral("score"));
         const auto start = decimalNumber(e.value(QStringLiteral("start_time")));
         events.append({ title,
@@ -379,12 +337,12 @@ void CameraPlaybackPageState::play()
     const qint64 s = epochSec(m_rangeStart);
     const qint64 e = epochSec(m_rangeEnd);
     if (s >= e) {
-        Q_EMIT message(text("recordings.invalidRange"));
+        showMessage(textFor("recordings.invalidRange"));
         return;
     }
-    const auto client = m_services ? m_services->apiClient() : nullptr;
+    const auto client = apiClient();
     if (!client) {
-        Q_EMIT message(text("recordings.playFailed") + QStringLiteral("No server"));
+        showMessage(textFor("recordings.playFailed") + noServerText());
         return;
     }
     m_candidates.clear();
@@ -401,7 +359,7 @@ void CameraPlaybackPageState::play()
 
 void CameraPlaybackPageState::openCandidate()
 {
-    const auto client = m_services ? m_services->apiClient() : nullptr;
+    const auto client = apiClient();
     if (!client || m_candidateIndex >= m_candidates.size()) {
         openFinished(false, m_lastFailure.isEmpty() ? QStringLiteral("no media") : m_lastFailure);
         return;
@@ -434,9 +392,9 @@ void CameraPlaybackPageState::openFinished(bool ok, const QString &failure)
             // the status, or that the recording could not be loaded, in their language.
             static const QRegularExpression status(QStringLiteral("^HTTP (\\d+)$"));
             const auto found = status.match(failure.trimmed());
-            Q_EMIT message(text("recordings.playFailed")
-                + (found.hasMatch() ? text("recordings.httpStatus").arg(found.captured(1))
-                                    : text("recordings.loadingFailed")));
+            showMessage(textFor("recordings.playFailed")
+                + (found.hasMatch() ? textFor("recordings.httpStatus").arg(found.captured(1))
+                                    : textFor("recordings.loadingFailed")));
         }
     }
     setOpening(false);

@@ -1,41 +1,34 @@
 #pragma once
 
-#include "applocalizations.h"
-#include "appservices.h"
 #include "cameradeviceentity.h"
+#include "pagestate.h"
 #include "playbackrowsmodel.h"
 #include "playbackrules.h"
-#include "requestscope.h"
 
 #include <QColor>
 #include <QCoroTask>
 #include <QDateTime>
 #include <QJsonObject>
 #include <QObject>
-#include <QPointer>
 #include <QTimer>
 #include <QtQml/qqmlregistration.h>
 
 #include <algorithm>
 #include <chrono>
-#include <functional>
-#include <memory>
 
 class MpvController;
 
 /// Backs CameraPlaybackPage: the playback range, the events and hourly recordings of that range,
 /// the player of the video card, and the day timeline's cursor (which follows playback), windows
-/// and bars. Loads carry a
-/// generation so only the newest one lands; a play asked for while an open runs is kept and runs
-/// as soon as that open ends, so the newest range always wins. UI thread only.
-class CameraPlaybackPageState : public QObject
+/// and bars. Opens on the last ten minutes once the page is ready. Only the newest load lands; a
+/// play asked for while an open runs is kept and runs as soon as that open ends, so the newest
+/// range always wins. `loading` holds while either list of a load is still coming. UI thread only.
+class CameraPlaybackPageState : public PageState
 {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(AppServices *services READ services WRITE setServices NOTIFY servicesChanged REQUIRED)
-    Q_PROPERTY(AppLocalizations *localizations MEMBER m_localizations NOTIFY servicesChanged FINAL)
-    Q_PROPERTY(CameraDeviceEntity camera READ camera WRITE setCamera NOTIFY servicesChanged FINAL)
-    Q_PROPERTY(QString title READ title NOTIFY servicesChanged FINAL)
+    Q_PROPERTY(CameraDeviceEntity camera READ camera WRITE setCamera NOTIFY cameraChanged FINAL)
+    Q_PROPERTY(QString title READ title NOTIFY titleChanged FINAL)
     Q_PROPERTY(MpvController *player READ player CONSTANT FINAL)
 
     // Range and playback.
@@ -98,8 +91,6 @@ public:
     explicit CameraPlaybackPageState(QObject *parent = nullptr);
     ~CameraPlaybackPageState() override;
 
-    AppServices *services() const { return m_services; }
-    void setServices(AppServices *services);
     CameraDeviceEntity camera() const { return m_camera; }
     void setCamera(const CameraDeviceEntity &camera);
     QString title() const;
@@ -153,8 +144,8 @@ public:
                                    : QString::number(seconds / 60) + QLatin1Char('m');
     }
 
-    /// Loads the last ten minutes and plays them (the page calls it once it is shown).
-    Q_INVOKABLE void start();
+    /// Loads the last ten minutes and plays them.
+    void start();
     Q_INVOKABLE void applyQuickRange(int seconds);
     Q_INVOKABLE void playYesterday();
     Q_INVOKABLE void playToday();
@@ -179,8 +170,7 @@ public:
     }
     Q_INVOKABLE static qreal panelHeight(qreal windowHeight) { return std::clamp(0.27 * windowHeight, 220.0, 340.0); }
 
-    // For tests: a fixed clock, a shorter events limit, the rules' inputs and outputs.
-    void setClock(std::function<QDateTime()> clock) { m_clock = std::move(clock); }
+    // For tests: a shorter events limit, the rules' inputs and outputs.
     void setEventsTimeLimit(std::chrono::milliseconds limit) { m_eventsLimit = limit; }
     void setOpenTimeLimit(std::chrono::milliseconds limit) { m_openLimit = limit; }
     void setRange(const QDateTime &start, const QDateTime &end);
@@ -194,43 +184,39 @@ public:
     /// The URL the player was last given, and the range it belongs to.
     QString openedUrl() const { return m_openedUrl; }
     PlaybackRules::Range playingRange() const { return m_playingRange; }
-    /// Whether a load started by start() or a range change is still running.
-    bool loading() const { return m_eventsLoading || m_hoursLoading; }
 
 Q_SIGNALS:
-    void servicesChanged();
+    void cameraChanged();
+    void titleChanged();
     void rangeChanged();
     void playbackChanged();
     void listsChanged();
     void timelineChanged();
-    /// A transient message for the page's snack bar.
-    void message(const QString &text);
     /// A load of both lists finished (the newest one).
     void reloaded();
 
+protected:
+    void pageReady() override;
+
 private:
     QCoro::Task<> reloadAndPlay();
-    QCoro::Task<> loadHourly(quint64 generation);
-    QCoro::Task<> loadEvents(quint64 generation);
+    QCoro::Task<> loadHourly(LoadTicket ticket);
+    QCoro::Task<> loadEvents(LoadTicket ticket);
     QCoro::Task<ApiResult<QList<QJsonObject>>> fetchEvents(qint64 after, qint64 before, int limit);
+    void updateLoading() { setLoading(m_eventsLoading || m_hoursLoading); }
     void play();
     void openCandidate();
     void openFinished(bool ok, const QString &failure);
     void setOpening(bool opening);
-    QDateTime now() const { return m_clock ? m_clock() : QDateTime::currentDateTime(); }
-    QString text(const char *key) const;
+    QDateTime now() const { return services() ? services()->now() : QDateTime::currentDateTime(); }
     QString cameraName() const;
     void rebuildRows();
     /// The cursor follows the position of the range that plays.
     void followPlayback();
 
-    QPointer<AppServices> m_services;
-    QPointer<AppLocalizations> m_localizations;
     CameraDeviceEntity m_camera;
-    std::function<QDateTime()> m_clock;
     std::chrono::milliseconds m_eventsLimit = kEventsTimeLimit;
     std::chrono::milliseconds m_openLimit = kOpenTimeLimit;
-    std::unique_ptr<RequestScope> m_scope;
     MpvController *m_player = nullptr;
 
     QDateTime m_rangeStart;
@@ -244,7 +230,6 @@ private:
     bool m_timelineOptionsOpen = false;
     LibraryTab m_libraryTab = EventsTab;
 
-    quint64 m_generation = 0;
     bool m_eventsLoading = false;
     bool m_hoursLoading = false;
     QString m_eventsError;
