@@ -539,14 +539,24 @@ private Q_SLOTS:
         QPointer<CameraGridPageState> gridState =
             m_h->currentScreen()->property("gridState").value<CameraGridPageState *>();
         QVERIFY(gridState);
-        QTRY_VERIFY_WITH_TIMEOUT(!stalled->isEmpty(), scaledMs(10000));
-        QPointer<QTcpSocket> grids = stalled->first();
-        QVERIFY(grids && grids->state() == QAbstractSocket::ConnectedState);
+        // A tile made anew drops its first request: the connections held once the grid settled.
+        const auto held = [stalled] {
+            QList<QPointer<QTcpSocket>> out;
+            for (const auto &socket : *stalled) {
+                if (socket && socket->state() == QAbstractSocket::ConnectedState)
+                    out << socket;
+            }
+            return out;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(!held().isEmpty(), scaledMs(10000));
+        const auto grids = held();
         auto *back = m_h->currentScreen()->findChild<QObject *>("gridBackButton");
         QVERIFY(back && QMetaObject::invokeMethod(back, "clicked"));
         QTRY_COMPARE(m_h->screen(), QStringLiteral("HomeShell"));
         QTRY_VERIFY(!gridState);
-        QTRY_VERIFY(!grids || grids->state() != QAbstractSocket::ConnectedState);
+        QTRY_VERIFY(std::none_of(grids.cbegin(), grids.cend(), [](const QPointer<QTcpSocket> &socket) {
+            return socket && socket->state() == QAbstractSocket::ConnectedState;
+        }));
     }
 };
 
