@@ -521,6 +521,43 @@ private Q_SLOTS:
         QTRY_VERIFY(anyRunning());
         QTRY_VERIFY(pageState()->liveEnabled());
     }
+
+    // Last: the stalled route stays on the server.
+    void closingTheGridEndsItsStalledStream()
+    {
+        CameraState::of(AppServices::installed())->cameraLayoutCountProvider()->value().value()->setCount(2);
+        // The camera page's own streams have settled, so no request of its own is still on its way.
+        QTRY_COMPARE_WITH_TIMEOUT(m_h->server.media()->liveMjpegStreams(), 3, scaledMs(10000));
+        // Shared: the route outlives this function, and the camera page asks it again afterwards.
+        auto stalled = std::make_shared<QList<QPointer<QTcpSocket>>>();
+        m_h->server.streamRoute("GET", QStringLiteral("/api/yard"), [stalled](const FakeRequest &, QTcpSocket *socket) {
+            *stalled << socket; // and never a byte
+        });
+        // Opening turns the camera page's thumbnails to stills first: only the grid's tile asks now.
+        QVERIFY(QMetaObject::invokeMethod(cameraPage(), "openCamera", Q_ARG(CameraDeviceEntity, cam("yard"))));
+        QTRY_COMPARE(m_h->screen(), QStringLiteral("CameraGridPage"));
+        QPointer<CameraGridPageState> gridState =
+            m_h->currentScreen()->property("gridState").value<CameraGridPageState *>();
+        QVERIFY(gridState);
+        // A tile made anew drops its first request: the connections held once the grid settled.
+        const auto held = [stalled] {
+            QList<QPointer<QTcpSocket>> out;
+            for (const auto &socket : *stalled) {
+                if (socket && socket->state() == QAbstractSocket::ConnectedState)
+                    out << socket;
+            }
+            return out;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(!held().isEmpty(), scaledMs(10000));
+        const auto grids = held();
+        auto *back = m_h->currentScreen()->findChild<QObject *>("gridBackButton");
+        QVERIFY(back && QMetaObject::invokeMethod(back, "clicked"));
+        QTRY_COMPARE(m_h->screen(), QStringLiteral("HomeShell"));
+        QTRY_VERIFY(!gridState);
+        QTRY_VERIFY(std::none_of(grids.cbegin(), grids.cend(), [](const QPointer<QTcpSocket> &socket) {
+            return socket && socket->state() == QAbstractSocket::ConnectedState;
+        }));
+    }
 };
 
 QTEST_MAIN(TestCameraPages)

@@ -1,5 +1,6 @@
 #include "fakefrigateserver.h"
 #include "landiscoversheetstate.h"
+#include "testworld.h"
 #include "waits.h"
 
 #include <QElapsedTimer>
@@ -50,13 +51,15 @@ private:
     FakeFrigateServer m_loginFrigate; // a bare 401, but its login endpoint answers like Frigate's
     FakeFrigateServer m_plain401; // a web server that wants a password and is not Frigate
     QList<QTcpSocket *> m_held;
+    TestWorld m_world; // the services the sheets learn the computer's address from
 
-    std::unique_ptr<LanDiscoverSheetState> sheetOn(const QString &address)
+    std::unique_ptr<LanDiscoverSheetState> sheetOn(const std::optional<QString> &address)
     {
-        auto sheet = std::make_unique<LanDiscoverSheetState>();
-        sheet->setAddressSource([address] {
-            return std::optional<QString>(address);
+        m_world.services().setAddressSource([address] {
+            return address;
         });
+        auto sheet = std::make_unique<LanDiscoverSheetState>();
+        sheet->setServices(&m_world.services());
         return sheet;
     }
 
@@ -91,9 +94,9 @@ private Q_SLOTS:
     {
         auto sheet = sheetOn(m_prefix + "200");
         sheet->start();
-        QVERIFY(sheet->scanning());
-        QTRY_VERIFY_WITH_TIMEOUT(!sheet->scanning(), scaledMs(8000));
-        QVERIFY(sheet->message().isEmpty());
+        QVERIFY(sheet->loading());
+        QTRY_VERIFY_WITH_TIMEOUT(!sheet->loading(), scaledMs(8000));
+        QVERIFY(sheet->errorText().isEmpty());
         // Plain character order: ".30" before ".7". The silent listener and the web servers are
         // absent; servers behind a login are listed and marked.
         QCOMPARE(rows(*sheet),
@@ -136,12 +139,12 @@ private Q_SLOTS:
         sheet->start();
         sheet->start(); // a new scan with an empty list; the first one's messages are dropped
         QVERIFY(sheet->foundHosts().isEmpty());
-        QTRY_VERIFY_WITH_TIMEOUT(!sheet->scanning(), scaledMs(8000));
+        QTRY_VERIFY_WITH_TIMEOUT(!sheet->loading(), scaledMs(8000));
         QCOMPARE(rows(*sheet).size(), 4);
         const int probesBefore = m_httpFrigate.count(QStringLiteral("/api/version"));
 
         sheet->start();
-        QVERIFY(sheet->scanning());
+        QVERIFY(sheet->loading());
         // The worker's thread goes with the sheet: closing mid-scan stops it at once.
         QPointer<QThread> worker = sheet->findChild<QThread *>();
         QVERIFY(worker);
@@ -151,7 +154,7 @@ private Q_SLOTS:
         // No probe of the stopped scan reaches a server afterwards; a fresh scan still does.
         auto again = sheetOn(m_prefix + "1");
         again->start();
-        QTRY_VERIFY_WITH_TIMEOUT(!again->scanning(), scaledMs(8000));
+        QTRY_VERIFY_WITH_TIMEOUT(!again->loading(), scaledMs(8000));
         QCOMPARE(rows(*again).size(), 4);
         QVERIFY(m_httpFrigate.count(QStringLiteral("/api/version")) <= probesBefore + 2);
     }
@@ -172,15 +175,10 @@ private Q_SLOTS:
     {
         QFETCH(QString, address);
         QFETCH(QString, message);
-        auto sheet = std::make_unique<LanDiscoverSheetState>();
-        sheet->setAddressSource([address]() -> std::optional<QString> {
-            if (address.isNull())
-                return std::nullopt;
-            return address;
-        });
+        auto sheet = sheetOn(address.isNull() ? std::nullopt : std::optional<QString>(address));
         sheet->start();
-        QTRY_VERIFY(!sheet->scanning());
-        QCOMPARE(sheet->message(), message);
+        QTRY_VERIFY(!sheet->loading());
+        QCOMPARE(sheet->errorText(), message);
         QVERIFY(sheet->foundHosts().isEmpty());
     }
 };

@@ -132,7 +132,7 @@ private:
         click(item("discoverButton"));
         QTRY_VERIFY(m_window->findChild<LanDiscoverSheetState *>());
         auto *sheet = m_window->findChild<LanDiscoverSheetState *>();
-        QTRY_VERIFY_WITH_TIMEOUT(sheet->foundHosts().size() == 1 && !sheet->scanning(), scaledMs(8000));
+        QTRY_VERIFY_WITH_TIMEOUT(sheet->foundHosts().size() == 1 && !sheet->loading(), scaledMs(8000));
         m_services->setAddressSource({});
         QQuickItem *row = nullptr;
         QTRY_VERIFY((row = item("foundHostRow")) && row->isVisible() && row->height() > 0);
@@ -280,12 +280,14 @@ private Q_SLOTS:
         QVERIFY2(root, qPrintable(component.errorString()));
         auto *sheet = root->findChild<LanDiscoverSheetState *>();
         QVERIFY(sheet);
-        sheet->setAddressSource([prefix] {
+        QCOMPARE(sheet->services(), m_services.get());
+        m_services->setAddressSource([prefix] {
             return std::optional<QString>(prefix + QStringLiteral("1"));
         });
         auto *window = qobject_cast<QQuickWindow *>(root.get());
         QVERIFY(QTest::qWaitForWindowExposed(window));
-        QTRY_VERIFY_WITH_TIMEOUT(sheet->foundHosts().size() == 1 && !sheet->scanning(), scaledMs(8000));
+        QTRY_VERIFY_WITH_TIMEOUT(sheet->foundHosts().size() == 1 && !sheet->loading(), scaledMs(8000));
+        m_services->setAddressSource({});
         QVERIFY(waitForFrames(window));
         QDir().mkpath(m_shots);
         QVERIFY(window->grabWindow().save(m_shots + QStringLiteral("/discovery-sheet.png")));

@@ -31,7 +31,7 @@ ColumnLayout {
         BusyIndicator {
             Layout.preferredWidth: 28
             Layout.preferredHeight: 28
-            visible: root.sheetState.scanning
+            visible: root.sheetState.loading
             running: visible
         }
         ToolButton {
@@ -42,8 +42,8 @@ ColumnLayout {
     }
     Label {
         Layout.fillWidth: true
-        visible: root.sheetState.message.length > 0
-        text: root.sheetState.message
+        visible: root.sheetState.errorText.length > 0
+        text: root.sheetState.errorText
         textFormat: Text.PlainText
         color: AppTheme.colors.error
         wrapMode: Text.Wrap
@@ -123,7 +123,7 @@ ColumnLayout {
     Label {
         Layout.fillWidth: true
         Layout.topMargin: Units.spacingSmall
-        visible: root.sheetState.found.count === 0 && !root.sheetState.scanning
+        visible: root.sheetState.found.count === 0 && !root.sheetState.loading
         text: qsTrId("setup.noneFound")
         horizontalAlignment: Text.AlignHCenter
         opacity: 0.7

@@ -1,31 +1,15 @@
 #include "landiscoversheetstate.h"
 
-#include "applocalizations.h"
-#include "appservices.h"
 #include "lanaddress.h"
 #include "lanscanworker.h"
-#include "localaddress.h"
 
 #include <QThread>
 #include <QTimer>
 
 LanDiscoverSheetState::LanDiscoverSheetState(QObject *parent)
-    : QObject(parent)
+    : PageState(parent)
     , m_found(new FoundHostsModel(this))
 {
-}
-
-void LanDiscoverSheetState::setServices(AppServices *services)
-{
-    if (m_services == services)
-        return;
-    m_services = services;
-    Q_EMIT servicesChanged();
-}
-
-QString LanDiscoverSheetState::textFor(const char *key) const
-{
-    return AppLocalizations::text(m_services ? m_services->localizations() : nullptr, QString::fromLatin1(key));
 }
 
 LanDiscoverSheetState::~LanDiscoverSheetState()
@@ -33,7 +17,7 @@ LanDiscoverSheetState::~LanDiscoverSheetState()
     stopWorker();
 }
 
-void LanDiscoverSheetState::componentComplete()
+void LanDiscoverSheetState::pageReady()
 {
     // The scan begins once the sheet is on screen.
     QTimer::singleShot(0, this, &LanDiscoverSheetState::start);
@@ -43,14 +27,11 @@ void LanDiscoverSheetState::start()
 {
     stopWorker();
     const quint64 scan = ++m_scan;
-    m_scanning = true;
-    m_message.clear();
+    setLoading(true);
+    setErrorText({});
     m_found->clear();
-    Q_EMIT changed();
 
-    const std::optional<QString> address = m_addressSource ? m_addressSource()
-        : m_services                                       ? m_services->localAddress()
-                                                           : LocalAddress::wifiIpv4();
+    const std::optional<QString> address = services() ? services()->localAddress() : std::nullopt;
     if (scan != m_scan)
         return; // a later start superseded this one
     if (!address || address->trimmed().isEmpty()) {
@@ -69,14 +50,12 @@ void LanDiscoverSheetState::start()
     worker->moveToThread(m_thread);
     connect(m_thread, &QThread::finished, worker, &QObject::deleteLater);
     connect(worker, &LanScanWorker::found, this, [this, scan](const FoundHost &host) {
-        if (scan == m_scan && m_found->add(host))
-            Q_EMIT changed();
+        if (scan == m_scan)
+            m_found->add(host);
     });
     connect(worker, &LanScanWorker::finished, this, [this, scan] {
-        if (scan != m_scan)
-            return;
-        m_scanning = false;
-        Q_EMIT changed();
+        if (scan == m_scan)
+            setLoading(false);
     });
     connect(worker, &LanScanWorker::failed, this, [this, scan](const QString &text) {
         if (scan == m_scan)
@@ -105,7 +84,6 @@ void LanDiscoverSheetState::stopWorker()
 
 void LanDiscoverSheetState::fail(const QString &text)
 {
-    m_message = text;
-    m_scanning = false;
-    Q_EMIT changed();
+    setErrorText(text);
+    setLoading(false);
 }

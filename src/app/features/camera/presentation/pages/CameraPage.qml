@@ -13,29 +13,10 @@ Page {
 
     readonly property CameraPageState pageState: CameraPageState {
         services: AppServices
-        localizations: AppLocalizations
         windowWidth: root.Window.width
         offeredWidth: body.width
-        covered: root.navigatorDepth > root.baseDepth
     }
-    // The window's navigation stack, where the player and the grid open over the shell.
-    property StackView navigator: null
-    property int baseDepth: 0
-    readonly property int navigatorDepth: root.navigator ? root.navigator.depth : 0
     readonly property int pullDistance: Units.spacingXXLarge + Units.spacingXLarge
-
-    Component.onCompleted: {
-        // Qt 6.4's compiler cannot type a walk up the parents.
-        // qmllint disable compiler
-        for (var p = root.parent; p; p = p.parent) {
-            if (p instanceof StackView && p.objectName === "rootStack") {
-                root.navigator = p;
-                break;
-            }
-        }
-        // qmllint enable compiler
-        root.baseDepth = root.navigatorDepth;
-    }
 
     component ModeChoice: ItemDelegate {
         id: choice
@@ -66,8 +47,6 @@ Page {
 
     function openCamera(camera: cameraDeviceEntity) {
         const count = root.pageState.openByLayout();
-        if (!root.navigator)
-            return;
         if (count <= 1)
             AppNavigator.open("CameraPlayerPage", {
                 "camera": camera

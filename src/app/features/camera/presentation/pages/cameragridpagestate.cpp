@@ -4,7 +4,7 @@
 #include "camerastate.h"
 
 CameraGridPageState::CameraGridPageState(QObject *parent)
-    : QObject(parent)
+    : PageState(parent)
 {
     m_hudTimer.setSingleShot(true);
     m_hudTimer.setInterval(kHudMs);
@@ -16,27 +16,16 @@ CameraGridPageState::CameraGridPageState(QObject *parent)
 
 CameraGridPageState::~CameraGridPageState() = default;
 
-void CameraGridPageState::setServices(AppServices *services)
+void CameraGridPageState::pageReady()
 {
-    if (m_services == services)
-        return;
-    m_services = services;
     attach();
-    Q_EMIT servicesChanged();
-}
-
-void CameraGridPageState::componentComplete()
-{
-    m_complete = true;
-    // The camera page's next tap uses the count this page was opened with.
-    publishCount();
 }
 
 void CameraGridPageState::publishCount()
 {
-    if (!m_services || !m_complete)
+    if (!services())
         return;
-    if (const auto notifier = CameraState::of(m_services)->cameraLayoutCountProvider()->value(); notifier && *notifier)
+    if (const auto notifier = CameraState::of(services())->cameraLayoutCountProvider()->value(); notifier && *notifier)
         (*notifier)->setCount(m_gridCount);
 }
 
@@ -71,24 +60,25 @@ void CameraGridPageState::attach()
         disconnect(m_cameras, nullptr, this, nullptr);
     m_hold.release();
     m_cameras = nullptr;
-    if (m_services) {
-        m_cameras = CameraState::of(m_services)->camerasProvider();
+    if (services()) {
+        m_cameras = CameraState::of(services())->camerasProvider();
         m_hold = m_cameras->listen();
         connect(m_cameras, &Provider::changed, this, &CameraGridPageState::update);
     }
     update();
+    // The camera page's next tap uses the count this page was opened with.
     publishCount();
 }
 
 void CameraGridPageState::update()
 {
-    auto *cameras = m_services ? CameraState::of(m_services)->camerasProvider() : nullptr;
+    auto *cameras = services() ? CameraState::of(services())->camerasProvider() : nullptr;
     const auto status = cameras ? cameras->status() : Provider::Status::Loading;
     if (status == Provider::Status::Loading) {
         m_body = Loading;
     } else if (status == Provider::Status::Error) {
         m_body = Failed;
-        m_errorText = cameras->errorText();
+        setErrorText(cameras->errorText());
     } else {
         m_body = Ready;
         m_cameraList = cameras->value().value_or(QList<CameraDeviceEntity> {});

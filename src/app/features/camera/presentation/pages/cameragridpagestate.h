@@ -1,27 +1,23 @@
 #pragma once
 
 #include "cameradeviceentity.h"
+#include "pagestate.h"
 #include "providersubscription.h"
 
 #include <QHash>
-#include <QObject>
 #include <QPointer>
-#include <QQmlParserStatus>
 #include <QTimer>
 #include <QtQml/qqmlregistration.h>
 
-class AppServices;
 class Provider;
 
 /// Backs CameraGridPage: the tile order (Birdseye, the pinned camera, the rest), the pages, the
 /// grid shape, each tile's stream choice, the layout version that restarts the tiles, and the
 /// in-window fullscreen with its auto-hiding controls. Nothing of it is stored.
-class CameraGridPageState : public QObject, public QQmlParserStatus
+class CameraGridPageState : public PageState
 {
     Q_OBJECT
     QML_ELEMENT
-    Q_INTERFACES(QQmlParserStatus)
-    Q_PROPERTY(AppServices *services READ services WRITE setServices NOTIFY servicesChanged REQUIRED)
     /// Cells per page.
     Q_PROPERTY(int gridCount READ gridCount WRITE setGridCount NOTIFY layoutChanged FINAL)
     Q_PROPERTY(QString pinnedId READ pinnedId WRITE setPinnedId NOTIFY tilesChanged FINAL)
@@ -32,7 +28,6 @@ class CameraGridPageState : public QObject, public QQmlParserStatus
     Q_PROPERTY(bool fullscreen READ fullscreen NOTIFY layoutChanged FINAL)
     Q_PROPERTY(bool hudVisible READ hudVisible NOTIFY hudVisibleChanged FINAL)
     Q_PROPERTY(Body body READ body NOTIFY tilesChanged FINAL)
-    Q_PROPERTY(QString errorText READ errorText NOTIFY tilesChanged FINAL)
 
 public:
     enum Body { Loading, Failed, Ready };
@@ -42,8 +37,6 @@ public:
     explicit CameraGridPageState(QObject *parent = nullptr);
     ~CameraGridPageState() override;
 
-    AppServices *services() const { return m_services; }
-    void setServices(AppServices *services);
     int gridCount() const { return m_gridCount; }
     void setGridCount(int count);
     QString pinnedId() const { return m_pinnedId; }
@@ -56,7 +49,6 @@ public:
     bool fullscreen() const { return m_fullscreen; }
     bool hudVisible() const { return m_hudVisible; }
     Body body() const { return m_body; }
-    QString errorText() const { return m_errorText; }
     const QList<CameraDeviceEntity> &orderedCameras() const { return m_ordered; }
 
     /// The camera in cell `cell` of page `page`; `hasTile` says whether there is one.
@@ -89,17 +81,16 @@ public:
     };
     static Shape gridShape(int count, bool landscape);
 
-    void classBegin() override { }
-    void componentComplete() override;
-
 Q_SIGNALS:
-    void servicesChanged();
     void layoutChanged();
     void tilesChanged();
     void pageIndexChanged();
     void hudVisibleChanged();
     /// The pager is to show this page without animation.
     void jumpToPage(int page);
+
+protected:
+    void pageReady() override;
 
 private:
     void attach();
@@ -109,14 +100,12 @@ private:
     void setHudVisible(bool visible);
     void goToFirstPage();
 
-    QPointer<AppServices> m_services;
     QPointer<Provider> m_cameras;
     ProviderSubscription m_hold;
     QList<CameraDeviceEntity> m_cameraList;
     QList<CameraDeviceEntity> m_ordered;
     QHash<QString, bool> m_subStream;
     QString m_pinnedId;
-    QString m_errorText;
     Body m_body = Loading;
     int m_gridCount = 4;
     int m_pageIndex = 0;
@@ -124,6 +113,5 @@ private:
     int m_tilesRevision = 0;
     bool m_fullscreen = false;
     bool m_hudVisible = true;
-    bool m_complete = false;
     QTimer m_hudTimer;
 };

@@ -7,7 +7,7 @@
 #include "responsivelayout.h"
 
 CameraPageState::CameraPageState(QObject *parent)
-    : QObject(parent)
+    : PageState(parent)
     , m_all(new CameraItemsModel(this))
     , m_dashboard(new CameraItemsModel(this))
     , m_plain(new CameraItemsModel(this))
@@ -23,40 +23,26 @@ CameraPageState::CameraPageState(QObject *parent)
         m_refreshing = false;
         Q_EMIT refreshingChanged();
     });
+    connect(this, &PageState::windowWidthChanged, this, &CameraPageState::followWidth);
+    connect(this, &PageState::coveredChanged, this, &CameraPageState::followCovered);
+    connect(this, &PageState::textsChanged, this, &CameraPageState::update);
 }
 
 CameraPageState::~CameraPageState() = default;
 
-void CameraPageState::setServices(AppServices *services)
+void CameraPageState::pageReady()
 {
-    if (m_services == services)
-        return;
-    m_services = services;
     attach();
-    Q_EMIT servicesChanged();
 }
 
-void CameraPageState::setLocalizations(AppLocalizations *localizations)
+void CameraPageState::followWidth()
 {
-    if (m_localizations == localizations)
-        return;
-    if (m_localizations)
-        disconnect(m_localizations, nullptr, this, nullptr);
-    m_localizations = localizations;
-    if (m_localizations)
-        connect(m_localizations, &AppLocalizations::textsChanged, this, &CameraPageState::update);
-    update();
-    Q_EMIT localizationsChanged();
-}
-
-void CameraPageState::setWindowWidth(qreal width)
-{
-    if (qFuzzyCompare(m_windowWidth, width))
-        return;
-    const Form before = form();
-    m_windowWidth = width;
     Q_EMIT geometryChanged();
-    if (form() != before)
+    // Only the grid mode takes a different form on a tablet.
+    if (tablet() == m_tablet)
+        return;
+    m_tablet = tablet();
+    if (viewMode() == CameraViewModeNotifier::Grid)
         Q_EMIT formChanged();
 }
 
@@ -70,14 +56,14 @@ void CameraPageState::setOfferedWidth(qreal width)
 
 bool CameraPageState::tablet() const
 {
-    return ResponsiveLayout::isTablet(m_windowWidth);
+    return ResponsiveLayout::isTablet(windowWidth());
 }
 
 qreal CameraPageState::padding() const
 {
     if (!tablet())
         return 10;
-    return m_windowWidth >= 1200 ? 24 : 18;
+    return windowWidth() >= 1200 ? 24 : 18;
 }
 
 CameraPageState::DashboardGeometry CameraPageState::dashboardGeometry(qreal offeredWidth, qreal padding)
@@ -91,17 +77,17 @@ CameraPageState::DashboardGeometry CameraPageState::dashboardGeometry(qreal offe
 
 int CameraPageState::dashboardColumns() const
 {
-    return dashboardGeometry(m_offeredWidth > 0 ? m_offeredWidth : m_windowWidth, padding()).columns;
+    return dashboardGeometry(m_offeredWidth > 0 ? m_offeredWidth : windowWidth(), padding()).columns;
 }
 
 qreal CameraPageState::dashboardAspect() const
 {
-    return dashboardGeometry(m_offeredWidth > 0 ? m_offeredWidth : m_windowWidth, padding()).aspect;
+    return dashboardGeometry(m_offeredWidth > 0 ? m_offeredWidth : windowWidth(), padding()).aspect;
 }
 
 qreal CameraPageState::dashboardGap() const
 {
-    return dashboardGeometry(m_offeredWidth > 0 ? m_offeredWidth : m_windowWidth, padding()).gap;
+    return dashboardGeometry(m_offeredWidth > 0 ? m_offeredWidth : windowWidth(), padding()).gap;
 }
 
 CameraViewModeNotifier::Mode CameraPageState::viewMode() const
@@ -145,8 +131,8 @@ void CameraPageState::attach()
     m_stats = nullptr;
     m_viewMode = nullptr;
     m_layoutCount = nullptr;
-    if (m_services) {
-        auto *state = CameraState::of(m_services);
+    if (services()) {
+        auto *state = CameraState::of(services());
         m_cameras = state->camerasProvider();
         m_stats = state->cameraStatsProvider();
         m_camerasHold = m_cameras->listen();
@@ -161,7 +147,7 @@ void CameraPageState::attach()
         if (const auto notifier = state->cameraLayoutCountProvider()->value(); notifier && *notifier)
             m_layoutCount = notifier->get();
         // The bell shows the inbox's unread count.
-        m_unreadProvider = NotificationsState::of(m_services)->notificationUnreadCountProvider();
+        m_unreadProvider = NotificationsState::of(services())->notificationUnreadCountProvider();
         const auto readUnread = [this] {
             setUnreadCount(m_unreadProvider->value().value_or(0));
         };
@@ -227,20 +213,16 @@ CameraStatus::Class CameraPageState::classify(const AppLocalizations *l10n, cons
     return CameraStatus::Other;
 }
 
-QString CameraPageState::text(const char *key) const
-{
-    return AppLocalizations::text(m_localizations, QString::fromLatin1(key));
-}
-
 void CameraPageState::update()
 {
-    if (!m_cameras) {
+    if (!m_cameras || !services()) {
         m_body = Loading;
         Q_EMIT bodyChanged();
         return;
     }
-    auto *cameras = CameraState::of(m_services)->camerasProvider();
-    auto *stats = CameraState::of(m_services)->cameraStatsProvider();
+    auto *cameras = CameraState::of(services())->camerasProvider();
+    auto *stats = CameraState::of(services())->cameraStatsProvider();
+    const AppLocalizations *l10n = services()->localizations();
     const auto camerasStatus = cameras->status();
     const auto statsStatus = stats->status();
     // A refresh keeps what is shown until both answers are in.
@@ -252,16 +234,16 @@ void CameraPageState::update()
     const Body before = m_body;
     if (camerasStatus == Provider::Status::Loading) {
         m_body = Loading;
-        m_errorText.clear();
+        setErrorText({});
     } else if (camerasStatus == Provider::Status::Error) {
         // A failed refresh keeps the cameras on screen, with the error beside them.
         if (before != Ready)
             m_body = Failed;
-        m_errorText = text("camera.loadFailed") + cameras->errorText();
+        setErrorText(textFor("camera.loadFailed") + cameras->errorText());
     } else {
         const QList<CameraDeviceEntity> list = ordered(cameras->value().value_or(QList<CameraDeviceEntity> {}));
         m_body = list.isEmpty() ? Empty : Ready;
-        m_errorText.clear();
+        setErrorText({});
         const std::optional<QJsonObject> statsValue =
             statsStatus == Provider::Status::Data ? stats->value() : std::nullopt;
         QList<CameraItem> all, dashboard, plain;
@@ -269,12 +251,12 @@ void CameraPageState::update()
         for (const CameraDeviceEntity &camera : list) {
             CameraItem item { camera, isBirdseye(camera), {}, CameraStatus::Other };
             if (statsStatus == Provider::Status::Loading)
-                item.statusText = text("camera.statusChecking");
+                item.statusText = textFor("camera.statusChecking");
             else if (!statsValue)
-                item.statusText = text("camera.statusError");
+                item.statusText = textFor("camera.statusError");
             else
-                item.statusText = statusFromStats(m_localizations, camera, *statsValue);
-            item.status = classify(m_localizations, item.statusText);
+                item.statusText = statusFromStats(l10n, camera, *statsValue);
+            item.status = classify(l10n, item.statusText);
             all.append(item);
             if (item.birdseye) {
                 if (!m_hero) {
@@ -314,18 +296,14 @@ int CameraPageState::openByLayout()
     return m_layoutCount ? m_layoutCount->count() : 1;
 }
 
-void CameraPageState::setCovered(bool covered)
+void CameraPageState::followCovered()
 {
-    if (m_covered == covered)
-        return;
-    m_covered = covered;
-    if (covered) {
+    if (covered()) {
         m_liveTimer.stop();
         setLive(false);
     } else {
         m_liveTimer.start();
     }
-    Q_EMIT coveredChanged();
 }
 
 void CameraPageState::setLive(bool live)

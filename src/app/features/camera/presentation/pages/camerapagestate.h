@@ -1,30 +1,26 @@
 #pragma once
 
-#include "applocalizations.h"
-#include "appservices.h"
 #include "cameraitemsmodel.h"
 #include "cameralayoutcountnotifier.h"
 #include "cameraviewmodenotifier.h"
+#include "pagestate.h"
 #include "providersubscription.h"
 
 #include <QJsonObject>
-#include <QObject>
 #include <QPointer>
 #include <QTimer>
 #include <QtQml/qqmlregistration.h>
+class AppLocalizations;
 class Provider;
 
 /// Backs CameraPage: the cameras in their order with their statuses, the body form for the view
 /// mode and the window width, the dashboard's geometry, the live flag of the thumbnails, and the
-/// refresh. Everything runs on the UI thread.
-class CameraPageState : public QObject
+/// refresh. The thumbnails pause while another page covers this one. Everything runs on the UI
+/// thread.
+class CameraPageState : public PageState
 {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(AppServices *services READ services WRITE setServices NOTIFY servicesChanged REQUIRED)
-    Q_PROPERTY(
-        AppLocalizations *localizations READ localizations WRITE setLocalizations NOTIFY localizationsChanged FINAL)
-    Q_PROPERTY(qreal windowWidth READ windowWidth WRITE setWindowWidth NOTIFY geometryChanged FINAL)
     /// The width the dashboard is offered; the window width while it is 0.
     Q_PROPERTY(qreal offeredWidth READ offeredWidth WRITE setOfferedWidth NOTIFY geometryChanged FINAL)
     Q_PROPERTY(bool tablet READ tablet NOTIFY geometryChanged FINAL)
@@ -39,7 +35,6 @@ class CameraPageState : public QObject
     Q_PROPERTY(int loadingSpace READ loadingSpace CONSTANT FINAL)
     Q_PROPERTY(Body body READ body NOTIFY bodyChanged FINAL)
     Q_PROPERTY(Form form READ form NOTIFY formChanged FINAL)
-    Q_PROPERTY(QString errorText READ errorText NOTIFY bodyChanged FINAL)
     Q_PROPERTY(int viewMode READ viewModeValue NOTIFY formChanged FINAL)
     /// Every camera, Birdseye cameras first.
     Q_PROPERTY(CameraItemsModel *allCameras READ allCameras CONSTANT FINAL)
@@ -51,8 +46,6 @@ class CameraPageState : public QObject
     Q_PROPERTY(CameraDeviceEntity heroCamera READ heroCamera NOTIFY bodyChanged FINAL)
     /// True: thumbnails choose their stream; false: periodic snapshots.
     Q_PROPERTY(bool liveEnabled READ liveEnabled NOTIFY liveEnabledChanged FINAL)
-    /// Set by the page while a page opened from it covers it: no thumbnail runs meanwhile.
-    Q_PROPERTY(bool covered READ covered WRITE setCovered NOTIFY coveredChanged FINAL)
     Q_PROPERTY(bool refreshing READ refreshing NOTIFY refreshingChanged FINAL)
     Q_PROPERTY(int unreadCount READ unreadCount WRITE setUnreadCount NOTIFY unreadCountChanged FINAL)
     Q_PROPERTY(QString unreadBadge READ unreadBadge NOTIFY unreadCountChanged FINAL)
@@ -76,12 +69,6 @@ public:
     explicit CameraPageState(QObject *parent = nullptr);
     ~CameraPageState() override;
 
-    AppServices *services() const { return m_services; }
-    void setServices(AppServices *services);
-    AppLocalizations *localizations() const { return m_localizations; }
-    void setLocalizations(AppLocalizations *localizations);
-    qreal windowWidth() const { return m_windowWidth; }
-    void setWindowWidth(qreal width);
     qreal offeredWidth() const { return m_offeredWidth; }
     void setOfferedWidth(qreal width);
 
@@ -96,7 +83,6 @@ public:
 
     Body body() const { return m_body; }
     Form form() const;
-    QString errorText() const { return m_errorText; }
     CameraViewModeNotifier::Mode viewMode() const;
     int viewModeValue() const { return viewMode(); }
     CameraItemsModel *allCameras() const { return m_all; }
@@ -105,8 +91,6 @@ public:
     bool hasHero() const { return m_hero.has_value(); }
     CameraDeviceEntity heroCamera() const { return m_hero.value_or(CameraDeviceEntity {}); }
     bool liveEnabled() const { return m_live; }
-    bool covered() const { return m_covered; }
-    void setCovered(bool covered);
     bool refreshing() const { return m_refreshing; }
     int unreadCount() const { return m_unread; }
     void setUnreadCount(int count);
@@ -135,24 +119,23 @@ public:
     static CameraStatus::Class classify(const AppLocalizations *l10n, const QString &statusText);
 
 Q_SIGNALS:
-    void servicesChanged();
-    void localizationsChanged();
     void geometryChanged();
     void bodyChanged();
     void formChanged();
     void liveEnabledChanged();
-    void coveredChanged();
     void refreshingChanged();
     void unreadCountChanged();
+
+protected:
+    void pageReady() override;
 
 private:
     void attach();
     void update();
+    void followWidth();
+    void followCovered();
     void setLive(bool live);
-    QString text(const char *key) const;
 
-    QPointer<AppServices> m_services;
-    QPointer<AppLocalizations> m_localizations;
     QPointer<Provider> m_cameras;
     QPointer<Provider> m_stats;
     QPointer<ValueProvider<int>> m_unreadProvider;
@@ -160,16 +143,14 @@ private:
     ProviderSubscription m_statsHold;
     QPointer<CameraViewModeNotifier> m_viewMode;
     QPointer<CameraLayoutCountNotifier> m_layoutCount;
-    qreal m_windowWidth = 0;
     qreal m_offeredWidth = 0;
+    bool m_tablet = false; // at the last width
     Body m_body = Loading;
-    QString m_errorText;
     std::optional<CameraDeviceEntity> m_hero;
     CameraItemsModel *m_all;
     CameraItemsModel *m_dashboard;
     CameraItemsModel *m_plain;
     bool m_live = true;
-    bool m_covered = false;
     bool m_refreshing = false;
     // A refresh keeps the previous body until the providers have answered.
     bool m_keepPrevious = false;
