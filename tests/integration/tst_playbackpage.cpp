@@ -179,7 +179,20 @@ private Q_SLOTS:
         const QString dir = QStringLiteral(TEST_BUILD_DIR "/recordings-shots");
         QDir().mkpath(dir);
         shot.save(dir + "/playback-page.png");
-        QVERIFY2(bar > 0 && mark > 0, qPrintable(QStringLiteral("bar pixels %1, mark pixels %2").arg(bar).arg(mark)));
+        // Within two hours of midnight the bar shows the cursor's day, yesterday, which holds only
+        // the range's first minutes: a sliver that the cursor's dot, at its start, may cover.
+        const QList<qreal> segments = timeline->property("segments").value<QList<qreal>>();
+        qreal shown = 0;
+        for (qsizetype i = 0; i + 1 < segments.size(); i += 2)
+            shown += segments.at(i + 1) - segments.at(i);
+        const bool wideEnough = shown * timeline->width() >= 12;
+        const auto range = state->playingRange();
+        const bool withinOneDay = range.start.date() == range.end.addMSecs(-1).date();
+        QVERIFY2((bar > 0 || !wideEnough) && (mark > 0 || !withinOneDay),
+            qPrintable(QStringLiteral("bar pixels %1 of %3 wide, mark pixels %2")
+                           .arg(bar)
+                           .arg(mark)
+                           .arg(shown * timeline->width())));
     }
 
     void aRefusalShowsAnErrorWithRetry()

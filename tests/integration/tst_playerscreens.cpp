@@ -393,9 +393,13 @@ private Q_SLOTS:
         QTRY_VERIFY(!cover->property("playerState").value<HttpSnapshotPlayerState *>()->active());
         auto *video = scene.root->findChild<MpvVideoItem *>();
         QVERIFY(video);
+        // A picture asked for just before the video showed may still be on its way: counted from
+        // one cover interval later.
+        int frames = video->renderedFrames();
+        QTRY_VERIFY_WITH_TIMEOUT(video->renderedFrames() >= frames + 50, scaledMs(30000));
         const int stills = world.server.count(QStringLiteral("/api/garage/latest.jpg"));
         // Three cover intervals of playing video, counted in frames drawn rather than in sleep.
-        const int frames = video->renderedFrames();
+        frames = video->renderedFrames();
         QTRY_VERIFY_WITH_TIMEOUT(video->renderedFrames() >= frames + 150, scaledMs(30000));
         QCOMPARE(world.server.count(QStringLiteral("/api/garage/latest.jpg")), stills);
     }
