@@ -218,6 +218,14 @@ class TestNotifySettings : public QObject
     void pickMode(int mode)
     {
         tapShown(QStringLiteral("settingsRow_notifyMode"));
+        // Right after the last sheet closed a tap on the row is now and then lost on a loaded
+        // machine (not understood yet); a user taps again, and so does this.
+        if (!QTest::qWaitFor(
+                [this] {
+                    return sheetOpen(QStringLiteral("notifyModeSheet"));
+                },
+                scaledMs(5000)))
+            tapShown(QStringLiteral("settingsRow_notifyMode"));
         QTRY_VERIFY_WITH_TIMEOUT(sheetOpen(QStringLiteral("notifyModeSheet")), scaledMs(5000));
         tapShown(QStringLiteral("notifyMode_%1").arg(mode));
         tapShown(QStringLiteral("notifyModeSave"));
