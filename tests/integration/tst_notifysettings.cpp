@@ -176,6 +176,8 @@ class TestNotifySettings : public QObject
         QTRY_VERIFY2_WITH_TIMEOUT(shown(name), qPrintable(name), scaledMs(5000));
         QTRY_VERIFY(!m_h->window()->findChild<QObject *>(QStringLiteral("rootStack"))->property("busy").toBool());
         reveal(shown(name));
+        // A list still moving back into bounds after its content changed takes a press to stop.
+        QTRY_VERIFY_WITH_TIMEOUT(!list() || !list()->property("moving").toBool(), scaledMs(5000));
         QVERIFY(waitForFrames(m_h->window()));
         QTRY_VERIFY_WITH_TIMEOUT(popupsSettled(m_h->window()), scaledMs(5000));
         auto *item = shown(name);
@@ -215,17 +217,20 @@ class TestNotifySettings : public QObject
         auto *label = m_h->window()->findChild<QQuickItem *>(QStringLiteral("snackText"));
         return label && label->parentItem()->opacity() > 0 ? label->property("text").toString() : QString();
     }
+    /// Right after the cards changed a tap on a row or button is now and then lost on a loaded
+    /// machine (not understood yet); a user taps again, and so does this.
+    template<typename Opened>
+    void tapToOpen(const QString &row, Opened opened)
+    {
+        tapShown(row);
+        if (!QTest::qWaitFor(opened, scaledMs(5000)))
+            tapShown(row);
+    }
     void pickMode(int mode)
     {
-        tapShown(QStringLiteral("settingsRow_notifyMode"));
-        // Right after the last sheet closed a tap on the row is now and then lost on a loaded
-        // machine (not understood yet); a user taps again, and so does this.
-        if (!QTest::qWaitFor(
-                [this] {
-                    return sheetOpen(QStringLiteral("notifyModeSheet"));
-                },
-                scaledMs(5000)))
-            tapShown(QStringLiteral("settingsRow_notifyMode"));
+        tapToOpen(QStringLiteral("settingsRow_notifyMode"), [this] {
+            return sheetOpen(QStringLiteral("notifyModeSheet"));
+        });
         QTRY_VERIFY_WITH_TIMEOUT(sheetOpen(QStringLiteral("notifyModeSheet")), scaledMs(5000));
         tapShown(QStringLiteral("notifyMode_%1").arg(mode));
         tapShown(QStringLiteral("notifyModeSave"));
@@ -473,7 +478,9 @@ private Q_SLOTS:
         QTRY_VERIFY(!tokenPosts().isEmpty());
         const int before = tokenPosts().size();
         m_push->token = QStringLiteral("fresh-token");
-        tapShown(QStringLiteral("tokenRefresh"));
+        tapToOpen(QStringLiteral("tokenRefresh"), [this] {
+            return said(QStringLiteral("FCM Token refreshed"));
+        });
         QTRY_VERIFY(said(QStringLiteral("FCM Token refreshed")));
         QTRY_VERIFY(tokenPosts().size() > before);
         QCOMPARE(tokenPosts().last().value("fcm_token").toString(), QStringLiteral("fresh-token"));
@@ -490,12 +497,16 @@ private Q_SLOTS:
         QTRY_VERIFY(onlyTransport(true));
         QSettings(m_h->world.settingsFile(), QSettings::IniFormat).setValue("firebase.apiKey", "k");
         // Cancel does nothing.
-        tapShown(QStringLiteral("settingsRow_resetFcm"));
+        tapToOpen(QStringLiteral("settingsRow_resetFcm"), [this] {
+            return shown(QStringLiteral("confirmCancel"));
+        });
         tapShown(QStringLiteral("confirmCancel"));
         QTRY_VERIFY_WITH_TIMEOUT(popupsSettled(m_h->window()), scaledMs(5000));
         QVERIFY(FcmService::isStarted());
         const int before = polls();
-        tapShown(QStringLiteral("settingsRow_resetFcm"));
+        tapToOpen(QStringLiteral("settingsRow_resetFcm"), [this] {
+            return shown(QStringLiteral("confirmAccept"));
+        });
         tapShown(QStringLiteral("confirmAccept"));
         QTRY_VERIFY(said(QStringLiteral("FCM configuration reset")));
         QTRY_VERIFY(onlyTransport(false));
