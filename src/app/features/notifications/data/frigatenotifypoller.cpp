@@ -25,7 +25,7 @@
 namespace
 {
 // A server message is a few kilobytes; anything far larger is not read at all.
-constexpr qsizetype kMaxPayloadBytes = 256 * 1024;
+constexpr qsizetype kMaxPayloadBytes = qsizetype { 256 } * 1024;
 constexpr int kLookBackSeconds = 120;
 
 void logLine(const QString &text)
@@ -102,7 +102,7 @@ QStringList objectLabels(const QJsonObject &record)
     const QJsonValue objects = data.toObject().value(QLatin1String("objects"));
     if (!objects.isArray())
         return labels;
-    for (const QJsonValue &v : objects.toArray()) {
+    for (const QJsonValue v : objects.toArray()) {
         if (const QString t = textOf(v).trimmed(); !t.isEmpty())
             labels << t;
     }
@@ -255,6 +255,11 @@ bool FrigateNotifyPoller::isPolling() const
     return m_httpTimer && m_httpTimer->isActive();
 }
 
+std::chrono::milliseconds FrigateNotifyPoller::pollInterval() const
+{
+    return isPolling() ? m_httpTimer->intervalAsDuration() : std::chrono::milliseconds::zero();
+}
+
 QString FrigateNotifyPoller::configKey(const FrigateServerConfig &config)
 {
     const QString base = (config.preferHttps ? config.httpsBase : config.httpBase).trimmed();
@@ -269,7 +274,7 @@ QString FrigateNotifyPoller::configKey(const FrigateServerConfig &config)
 
 QString FrigateNotifyPoller::resolveMqttHost(const FrigateServerConfig &config)
 {
-    if (const QString host = config.mqttHost.value_or(QString()).trimmed(); !host.isEmpty())
+    if (QString host = config.mqttHost.value_or(QString()).trimmed(); !host.isEmpty())
         return host;
     const QString base = (config.preferHttps ? config.httpsBase : config.httpBase).trimmed();
     if (base.isEmpty())
@@ -601,7 +606,7 @@ FrigateNotifyPoller::readBurst(std::shared_ptr<FrigateApiClient> api, Source sou
             co_return result.error();
         std::optional<double> oldest;
         bool grew = false;
-        for (const QJsonValue &v : *result) {
+        for (const QJsonValue v : *result) {
             if (!v.isObject())
                 continue;
             const QJsonObject o = v.toObject();

@@ -72,6 +72,8 @@ public:
     bool isMqttConnected() const;
     /// The HTTP polling timer runs.
     bool isPolling() const;
+    /// The HTTP polling period (zero while the timer does not run).
+    std::chrono::milliseconds pollInterval() const;
 
     /// Nothing when already running; otherwise sets up desktop notifications and picks the transport.
     QCoro::Task<> start();
