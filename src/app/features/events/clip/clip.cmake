@@ -8,6 +8,7 @@ target_sources(App PRIVATE
 target_include_directories(App PUBLIC ${CMAKE_CURRENT_LIST_DIR})
 app_qml_files(event_clip_qml
     features/events/clip/ClipRoundButton.qml
+    features/events/clip/EventClipView.qml
     features/events/clip/EventClipFullscreenPage.qml)
 file(GLOB event_clip_icons RELATIVE ${CMAKE_CURRENT_SOURCE_DIR} ${CMAKE_CURRENT_LIST_DIR}/icons/*.svg)
 app_qml_files(event_clip_icon_files ${event_clip_icons})

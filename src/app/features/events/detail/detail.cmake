@@ -7,6 +7,7 @@ target_sources(App PRIVATE
 # qmltyperegistrar includes QML_ELEMENT headers by bare file name.
 target_include_directories(App PUBLIC ${CMAKE_CURRENT_LIST_DIR})
 app_qml_files(event_detail_qml
+    features/events/detail/EventDetailPage.qml
     features/events/detail/EventAuthedImage.qml
     features/events/detail/EventImageBox.qml
     features/events/detail/EventImagePanel.qml

@@ -8,7 +8,7 @@ target_sources(App PRIVATE
     features/player/presentation/talk/twowaytalkpanelstate.h features/player/presentation/talk/twowaytalkpanelstate.cpp)
 target_include_directories(App PUBLIC ${CMAKE_CURRENT_LIST_DIR})
 target_link_libraries(App PRIVATE PkgConfig::TALKGST)
-# TwoWayTalkPanel.qml itself is listed with the player's pages (player.cmake).
 file(GLOB talk_icons RELATIVE ${CMAKE_CURRENT_SOURCE_DIR} ${CMAKE_CURRENT_LIST_DIR}/icons/*.svg)
+app_qml_files(talk_qml features/player/presentation/talk/TwoWayTalkPanel.qml)
 app_qml_files(talk_icon_files ${talk_icons})
-qt_target_qml_sources(App RESOURCES ${talk_icon_files})
+qt_target_qml_sources(App QML_FILES ${talk_qml} RESOURCES ${talk_icon_files})
