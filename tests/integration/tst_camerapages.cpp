@@ -178,8 +178,6 @@ private Q_SLOTS:
         stats.insert("porch", QJsonObject {});
         m_h->server.script("GET", "/api/stats", FakeResponse::json(QJsonObject { { "cameras", stats } }));
         m_h->storeServer();
-        // The inbox of an earlier run of this suite is not this run's.
-        QSettings().remove(NotificationInboxStore::kStorageKey);
         m_h->start();
         QTRY_COMPARE_WITH_TIMEOUT(m_h->screen(), QStringLiteral("HomeShell"), scaledMs(5000));
         QTRY_VERIFY(pageState());

@@ -217,7 +217,7 @@ private Q_SLOTS:
         for (const QString &camera : QStringList { "front", "garage", "yard", kMarkupCamera })
             prefs.setValue(QStringLiteral("camera_player.stream_mode.") + camera, QStringLiteral("mjpeg"));
         // A grid of 4 kept from an earlier run.
-        QSettings().setValue(QStringLiteral("camera.layout_count"), 4);
+        prefs.setValue(QStringLiteral("camera.layout_count"), 4);
         m_h->start();
         QTRY_COMPARE_WITH_TIMEOUT(m_h->screen(), QStringLiteral("HomeShell"), scaledMs(5000));
         QTRY_VERIFY(cameraPage());

@@ -5,6 +5,7 @@
 #include "camerastatsprovider.h"
 #include "cameraviewmodenotifier.h"
 #include "fakefrigateserver.h"
+#include "preferences.h"
 #include "serverconfignotifier.h"
 #include "testworld.h"
 #include "waits.h"
@@ -116,14 +117,16 @@ private Q_SLOTS:
         QFETCH(QString, stored);
         QFETCH(int, expected);
         QTemporaryDir dir;
-        QSettings settings(dir.filePath("prefs.ini"), QSettings::IniFormat);
+        const QString file = dir.filePath("prefs.ini");
         if (!stored.isEmpty())
-            settings.setValue(CameraViewModeNotifier::Key, stored);
-        CameraViewModeNotifier notifier(&settings);
+            QSettings(file, QSettings::IniFormat).setValue(CameraViewModeNotifier::Key, stored);
+        Preferences prefs(file);
+        CameraViewModeNotifier notifier(&prefs);
         QCOMPARE(notifier.mode(), CameraViewModeNotifier::Grid); // the first frames use the default
         QTRY_COMPARE(int(notifier.mode()), expected);
         notifier.setMode(CameraViewModeNotifier::List);
-        QCOMPARE(settings.value(CameraViewModeNotifier::Key).toString(), QStringLiteral("list"));
+        QCOMPARE(QSettings(file, QSettings::IniFormat).value(CameraViewModeNotifier::Key).toString(),
+            QStringLiteral("list"));
     }
 
     void choicesBeforeTheReadAreKept()
@@ -138,9 +141,9 @@ private Q_SLOTS:
             seed.setValue(CameraLayoutCountNotifier::Key, 8);
         }
         QFile::setPermissions(file, QFileDevice::ReadOwner);
-        QSettings settings(file, QSettings::IniFormat);
-        CameraViewModeNotifier mode(&settings);
-        CameraLayoutCountNotifier count(&settings);
+        Preferences prefs(file);
+        CameraViewModeNotifier mode(&prefs);
+        CameraLayoutCountNotifier count(&prefs);
         mode.setMode(CameraViewModeNotifier::List);
         count.setCount(4);
         QVERIFY(runQueuedWork()); // the late reads have had their turn
@@ -162,9 +165,9 @@ private Q_SLOTS:
         QFETCH(QVariant, stored);
         QFETCH(int, expected);
         QTemporaryDir dir;
-        QSettings settings(dir.filePath("prefs.ini"), QSettings::IniFormat);
-        settings.setValue(CameraLayoutCountNotifier::Key, stored);
-        CameraLayoutCountNotifier notifier(&settings);
+        QSettings(dir.filePath("prefs.ini"), QSettings::IniFormat).setValue(CameraLayoutCountNotifier::Key, stored);
+        Preferences prefs(dir.filePath("prefs.ini"));
+        CameraLayoutCountNotifier notifier(&prefs);
         QSignalSpy changed(&notifier, &CameraLayoutCountNotifier::countChanged);
         QVERIFY(runQueuedWork()); // the late read has had its turn
         QCOMPARE(notifier.count(), expected);

@@ -4,6 +4,7 @@
 #include "localnotifications.h"
 #include "notificationinbox.h"
 #include "notificationsstate.h"
+#include "preferences.h"
 #include "recordingnotifications.h"
 #include "testworld.h"
 #include "waits.h"
@@ -22,9 +23,11 @@ class TestDesktopNotifications : public QObject
     QDBusConnection m_bus { QDBusConnection::connectToBus(QDBusConnection::SessionBus, "recorder") };
     RecordingNotificationService *m_service = nullptr;
 
-    static QJsonArray storedInbox()
+    // The inbox as its preferences file holds it.
+    static QJsonArray storedInbox(const QString &file)
     {
-        return QJsonDocument::fromJson(QSettings().value(NotificationInboxStore::kStorageKey).toString().toUtf8())
+        return QJsonDocument::fromJson(
+            QSettings(file, QSettings::IniFormat).value(NotificationInboxStore::kStorageKey).toString().toUtf8())
             .array();
     }
 
@@ -37,7 +40,6 @@ private Q_SLOTS:
     }
     void init()
     {
-        QSettings().remove(NotificationInboxStore::kStorageKey);
         m_service = new RecordingNotificationService;
         QVERIFY(m_service->registerOn(m_bus));
     }
@@ -62,7 +64,7 @@ private Q_SLOTS:
         QCOMPARE(call.summary, QStringLiteral("Front door"));
         QCOMPARE(call.body, QStringLiteral("Person detected"));
         QCOMPARE(call.actions.value(0), QStringLiteral("default"));
-        const QJsonArray stored = storedInbox();
+        const QJsonArray stored = storedInbox(world.settingsFile());
         QCOMPARE(stored.size(), 1);
         QCOMPARE(stored.first()["kind"].toString(), QStringLiteral("alert"));
         QCOMPARE(stored.first()["payload"].toString(), QStringLiteral("review:42"));
@@ -124,14 +126,16 @@ private Q_SLOTS:
         platform->add(std::make_unique<FreedesktopNotifier>("org.quorvel.test.NobodyHere"));
         platform->add(std::make_unique<LauncherEntryBadge>());
         {
-            NotificationInboxStore store(NotificationInboxStore::preferencesStorage(), platform);
+            TestWorld world;
+            Preferences prefs(world.settingsFile());
+            NotificationInboxStore store(NotificationInboxStore::preferencesStorage(&prefs), platform);
             LocalNotifications local(&store, platform);
             QTest::ignoreMessage(QtWarningMsg, QRegularExpression("desktop notifications unavailable: .*NobodyHere"));
             QTest::failOnWarning(QRegularExpression("desktop notifications unavailable"));
             for (int i = 0; i < 3; ++i)
                 QVERIFY(!QCoro::waitFor(local.showNotification(QString("Yard %1").arg(i), "dog", "detection", {})));
-            QCOMPARE(storedInbox().size(), 3);
-            QCOMPARE(storedInbox().first()["title"].toString(), QStringLiteral("Yard 2"));
+            QCOMPARE(storedInbox(world.settingsFile()).size(), 3);
+            QCOMPARE(storedInbox(world.settingsFile()).first()["title"].toString(), QStringLiteral("Yard 2"));
             QTRY_VERIFY(
                 !m_service->badgeUpdates.isEmpty() && m_service->badgeUpdates.last().value("count").toLongLong() == 3);
             QVERIFY(m_service->calls.isEmpty());

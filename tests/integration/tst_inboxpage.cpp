@@ -5,6 +5,7 @@
 #include "localnotifications.h"
 #include "notificationinboxpagestate.h"
 #include "notificationsstate.h"
+#include "preferences.h"
 #include "quickwaits.h"
 #include "recordingnotifications.h"
 #include "shellharness.h"
@@ -58,7 +59,8 @@ class TestInboxPage : public QObject
     {
         m_h = new ShellHarness;
         m_h->server.setCameras({ "front_door", "yard" });
-        NotificationInboxStore::preferencesStorage().write(
+        Preferences prefs(m_h->world.settingsFile());
+        NotificationInboxStore::preferencesStorage(&prefs).write(
             QString::fromUtf8(QJsonDocument(items).toJson(QJsonDocument::Compact)));
         m_h->storeServer();
         m_h->start(std::move(platform));

@@ -14,13 +14,12 @@ private Q_SLOTS:
         ShellHarness h;
         SettingsScreen s { &h };
         h.world.withLogin();
-        QSettings().remove(QStringLiteral("notify.mode"));
         QSettings(h.world.settingsFile(), QSettings::IniFormat)
             .setValue(QStringLiteral("app.lang"), QStringLiteral("en"));
         h.storeServer(QStringLiteral("admin"), QStringLiteral("secret"));
         QVERIFY(s.open());
         QVERIFY(!FcmService::isStarted());
-        QSettings().setValue(QStringLiteral("notify.enabled"), true);
+        QSettings(h.world.settingsFile(), QSettings::IniFormat).setValue(QStringLiteral("notify.enabled"), true);
         // The server goes away.
         h.server.close();
 
@@ -36,7 +35,7 @@ private Q_SLOTS:
         QVERIFY(
             !QSettings(h.world.settingsFile(), QSettings::IniFormat).contains(SettingsRepository::kServerConfigKey));
         QVERIFY(!h.world.store->entries().contains(SettingsRepository::kPasswordEntry));
-        QVERIFY(!QSettings().contains(QStringLiteral("notify.enabled")));
+        QVERIFY(!QSettings(h.world.settingsFile(), QSettings::IniFormat).contains(QStringLiteral("notify.enabled")));
         QVERIFY(!FcmService::isStarted());
     }
 };

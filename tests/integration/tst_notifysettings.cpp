@@ -75,11 +75,8 @@ class TestNotifySettings : public QObject
         m_h = std::make_unique<ShellHarness>();
         m_h->world.withLogin();
         m_h->server.setCameras({ "front_door" });
-        QSettings settings;
-        for (const auto &key : settings.allKeys())
-            settings.remove(key);
-        NotifyPrefs::setBool(NotifyPrefs::kEnabled, enabled);
         QSettings prefs(m_h->world.settingsFile(), QSettings::IniFormat);
+        prefs.setValue(QLatin1String(NotifyPrefs::kEnabled), enabled);
         prefs.setValue(QStringLiteral("app.lang"), QStringLiteral("en"));
         prefs.setValue(QString::fromLatin1(NotifyPrefs::kMode), mode);
         if (!token.isEmpty())
@@ -128,6 +125,7 @@ class TestNotifySettings : public QObject
         return NotificationsState::of(AppServices::installed())->poller();
     }
     NotificationInboxStore *inbox() const { return NotificationsState::of(AppServices::installed())->inbox(); }
+    NotifyPrefValues notifyPrefs() const { return NotifyPrefs::load(AppServices::installed()->preferences()); }
     QString stored(const char *key) const
     {
         return QSettings(m_h->world.settingsFile(), QSettings::IniFormat).value(QLatin1String(key)).toString();
@@ -370,7 +368,7 @@ private Q_SLOTS:
             scaledMs(300)));
 
         tapShown(QStringLiteral("settingsRow_localEnable"));
-        QTRY_VERIFY(NotifyPrefs::load().enabled);
+        QTRY_VERIFY(notifyPrefs().enabled);
         QTRY_VERIFY(switchOn(QStringLiteral("localEnable")));
         // The running poller took the switch up: polls come within the interval (20 poller seconds).
         QTRY_VERIFY_WITH_TIMEOUT(polls() > before, scaledMs(20 * int(kSecond.count()) + 3000));
@@ -391,7 +389,7 @@ private Q_SLOTS:
         tapShown(QStringLiteral("interval_45"));
         QTRY_VERIFY(!sheetOpen(QStringLiteral("notifyIntervalSheet")));
         QTRY_COMPARE(subtitle(QStringLiteral("interval")), QStringLiteral("45s (recommended 15–60s)"));
-        QTRY_COMPARE(NotifyPrefs::load().intervalSec, 45);
+        QTRY_COMPARE(notifyPrefs().intervalSec, 45);
         // The polls follow at once: the restarted poller ticks every 45 poller seconds.
         QTRY_VERIFY(pollerPolls());
         QTRY_COMPARE(poller()->pollInterval(), 45 * kSecond);
@@ -406,7 +404,7 @@ private Q_SLOTS:
         QVERIFY(sheetOpen(QStringLiteral("notifyIntervalSheet")));
         QVERIFY(clickAt(m_h->window(), QPoint(m_h->window()->width() / 2, 10)));
         QTRY_VERIFY(!sheetOpen(QStringLiteral("notifyIntervalSheet")));
-        QCOMPARE(NotifyPrefs::load().intervalSec, 45);
+        QCOMPARE(notifyPrefs().intervalSec, 45);
 
         // The test notification: one desktop notification and one Other item.
         QTRY_VERIFY(LocalNotifications::isInitialized());
@@ -508,7 +506,7 @@ private Q_SLOTS:
             (QJsonObject { { "username", "admin" }, { "fcm_token", "device-token-1" }, { "replace_existing", true } }));
         QTRY_COMPARE(subtitle(QStringLiteral("fcmToken")), QStringLiteral("device-token-1"));
         QCOMPARE(stored(FcmService::TokenKey), QStringLiteral("device-token-1"));
-        QVERIFY(!NotifyPrefs::load().enabled);
+        QVERIFY(!notifyPrefs().enabled);
         QVERIFY(m_push->topics.contains(QStringLiteral("frigate_all")));
         QTRY_VERIFY(!rowEnabled(QStringLiteral("events")));
         shoot(QStringLiteral("notification-cards-push"));

@@ -6,6 +6,7 @@
 #include "mjpegstreamplayerstate.h"
 #include "mpvhandle.h"
 #include "mpvvideoitem.h"
+#include "preferences.h"
 #include "rtsptestsource.h"
 #include "testworld.h"
 #include "waits.h"
@@ -18,7 +19,6 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QScopeGuard>
-#include <QSettings>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -479,7 +479,7 @@ Window {
     {
         TestWorld world;
         QVERIFY(startPlayerWorld(world));
-        QSettings settings(world.dir.filePath(QStringLiteral("locale.ini")), QSettings::IniFormat);
+        Preferences settings(world.dir.filePath(QStringLiteral("locale.ini")));
         LocaleController controller(&settings);
         AppLocalizations localizations(nullptr);
         localizations.setSystemLanguages({ QStringLiteral("en-GB") });

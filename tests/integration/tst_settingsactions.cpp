@@ -18,6 +18,7 @@
 #include <QGuiApplication>
 #include <QJsonArray>
 #include <QStandardPaths>
+#include <QTcpSocket>
 
 namespace
 {
@@ -104,9 +105,7 @@ private Q_SLOTS:
         for (const char *key : { "app.lang", "app.themeMode", "app.themeSeedColor" })
             repoPrefs()->remove(QLatin1String(key));
         repoPrefs()->setValue(QStringLiteral("app.lang"), QStringLiteral("en"));
-        NotifyPrefs::clearAll();
-        QSettings().remove(QStringLiteral("notify.mode"));
-        NotifyPrefs::setBool(NotifyPrefs::kEnabled, true);
+        repoPrefs()->setValue(QLatin1String(NotifyPrefs::kEnabled), true);
         // The account, with both passwords in the keyring and MQTT on the broker.
         auto config = m_h->world.config(true);
         config.httpsBase.clear();
@@ -278,7 +277,8 @@ private Q_SLOTS:
         QTemporaryDir outside;
         QVERIFY(writeFile(outside.filePath("big.mp4"), QByteArray(4 * 1024 * 1024, 'b')));
         QVERIFY(QFile::link(outside.filePath("big.mp4"), videos + "/big.mp4"));
-        QSettings().setValue(ExportsPageState::kOverridesKey, QString(120, QLatin1Char('n')));
+        // Stored as the exports page stores it: the JSON text, counted by its length.
+        repoPrefs()->setValue(QLatin1String(ExportsPageState::kOverridesKey.name), QString(120, QLatin1Char('n')));
         // The 4 s refresh picks the new size up by itself.
         QTRY_COMPARE_WITH_TIMEOUT(m_s.trailing(QStringLiteral("cache")), QStringLiteral("1.2K"), scaledMs(10000));
         QCOMPARE(m_s.actions()->cacheBytes(), qint64(100 + 20 + 1000 + 120));
@@ -295,7 +295,7 @@ private Q_SLOTS:
         QTRY_VERIFY(!m_s.actions()->clearingCache());
         QVERIFY(isEmptyDir(thumbs));
         QVERIFY(isEmptyDir(videos));
-        QVERIFY(!QSettings().contains(ExportsPageState::kOverridesKey));
+        QVERIFY(!repoPrefs()->contains(QLatin1String(ExportsPageState::kOverridesKey.name)));
         QCOMPARE(QFileInfo(outside.filePath("big.mp4")).size(), qint64(4 * 1024 * 1024));
         QTRY_COMPARE(m_s.trailing(QStringLiteral("cache")), QStringLiteral("0B"));
         QVERIFY(!m_s.shownText(QStringLiteral("snackText")).contains(QStringLiteral("Clear failed")));
@@ -385,6 +385,27 @@ private Q_SLOTS:
         QVERIFY(m_s.chooseLanguage(3));
     }
 
+    // Leaving the logs page while Frigate's log is unanswered ends the request: the server sees its
+    // connection closed. (Before the logout only: the stall stays routed.)
+    void leavingTheLogsPageEndsItsStalledLoad()
+    {
+        QPointer<QTcpSocket> stalled;
+        m_h->server.streamRoute("GET",
+            QStringLiteral("/api/logs/frigate"),
+            [&stalled](const FakeRequest &, QTcpSocket *socket) {
+                stalled = socket; // and never a word
+            });
+        QVERIFY(m_s.tapShown(QStringLiteral("settingsRow_logs")));
+        QTRY_VERIFY(logs());
+        QPointer<LogsPageState> s = logs();
+        QTRY_VERIFY(stalled);
+        QVERIFY(s->loading());
+        QCOMPARE(stalled->state(), QAbstractSocket::ConnectedState);
+        backToSettings();
+        QTRY_VERIFY(!s);
+        QTRY_VERIFY(!stalled || stalled->state() != QAbstractSocket::ConnectedState);
+    }
+
     // Last: the account leaves the computer, the user's own files stay, and nothing of the old
     // account runs afterwards.
     void logoutLeavesOnlyTheSetupPage()
@@ -401,8 +422,8 @@ private Q_SLOTS:
             QStringLiteral("front: person"),
             QStringLiteral("alert")));
         QTRY_VERIFY(!notifications->inbox()->items().isEmpty());
-        NotifyPrefs::setInt(NotifyPrefs::kIntervalSec, 30);
-        NotifyPrefs::setDouble(NotifyPrefs::kLastEventsTs, 1000);
+        NotifyPrefs::setInt(services->preferences(), NotifyPrefs::kIntervalSec, 30);
+        NotifyPrefs::setDouble(services->preferences(), NotifyPrefs::kLastEventsTs, 1000);
         const QStringList seeded { "notify.mode",
             "firebase.fcmToken",
             "firebase.projectId",
@@ -412,7 +433,7 @@ private Q_SLOTS:
             "exports.name_overrides",
             "exports.account" };
         for (const QString &key : seeded)
-            QSettings().setValue(key, QStringLiteral("x"));
+            repoPrefs()->setValue(key, QStringLiteral("x"));
         QVERIFY(writeFile(ExportThumbCache::location() + "/exp_a.png", "png"));
         QVERIFY(writeFile(ExportPlaybackWarmup::location() + "/a.mp4", "mp4"));
         const QString cover = ThumbCache::instance().dir() + "/0123456789abcdef.jpg";
@@ -440,11 +461,11 @@ private Q_SLOTS:
         QVERIFY(!repoPrefs()->contains(SettingsRepository::kServerConfigKey));
         QVERIFY(!m_h->world.store->entries().contains(SettingsRepository::kPasswordEntry));
         QVERIFY(!m_h->world.store->entries().contains(SettingsRepository::kMqttPasswordEntry));
-        QSettings prefs;
+        const auto prefs = repoPrefs();
         for (const QString &key : seeded)
-            QVERIFY2(!prefs.contains(key), qPrintable(key));
+            QVERIFY2(!prefs->contains(key), qPrintable(key));
         for (const char *key : { NotifyPrefs::kEnabled, NotifyPrefs::kIntervalSec, NotifyPrefs::kLastEventsTs })
-            QVERIFY2(!prefs.contains(QLatin1String(key)), key);
+            QVERIFY2(!prefs->contains(QLatin1String(key)), key);
         QVERIFY(notifications->inbox()->items().isEmpty());
         QVERIFY(!QFileInfo::exists(ExportThumbCache::location()));
         QVERIFY(!QFileInfo::exists(ExportPlaybackWarmup::location()));

@@ -70,7 +70,7 @@ void wipeCaches()
         QDir(QStandardPaths::writableLocation(location) + QStringLiteral("/export_thumbs")).removeRecursively();
         QDir(QStandardPaths::writableLocation(location) + QStringLiteral("/export_cache")).removeRecursively();
     }
-    ExportsPageState::clearAccountData();
+    ExportsPageState::clearAccountData(nullptr);
 }
 } // namespace
 
@@ -91,11 +91,7 @@ private Q_SLOTS:
         // that went away ends by its own limit well within the cleanup's wait.
         ExportPlaybackWarmup::setLimits({ 8000, 8000 });
     }
-    void init()
-    {
-        wipeCaches();
-        QSettings().clear();
-    }
+    void init() { wipeCaches(); }
 
     void rowTexts_data()
     {
@@ -505,7 +501,10 @@ private Q_SLOTS:
         QCOMPARE(patches.first().json().toObject().value(QStringLiteral("name")).toString(),
             QStringLiteral("Garden walk"));
         const auto stored =
-            QJsonDocument::fromJson(QSettings().value(ExportsPageState::kOverridesKey).toString().toUtf8());
+            QJsonDocument::fromJson(QSettings(w.settingsFile(), QSettings::IniFormat)
+                                        .value(QString::fromLatin1(ExportsPageState::kOverridesKey.name))
+                                        .toString()
+                                        .toUtf8());
         QCOMPARE(stored.object().value(QStringLiteral("cam/1 a")).toString(), QStringLiteral("Garden walk"));
         QVERIFY(!state.bursting());
 
@@ -651,6 +650,30 @@ private Q_SLOTS:
         QVERIFY(state.empty());
     }
 
+    // Local names kept by an earlier run under the same account, as that run stored them (the JSON
+    // text, a name that is not text included), are shown from the start.
+    void storedNamesOfThisAccountAreShown()
+    {
+        TestWorld w;
+        w.withLogin();
+        QVERIFY(w.start());
+        FakeExports::of(w.server)->setExports({ exportOf(QStringLiteral("a"), QStringLiteral("front_door"), 200),
+            exportOf(QStringLiteral("b"), QStringLiteral("front_door"), 100) });
+        const FrigateServerConfig c = w.client()->config();
+        {
+            QSettings stored(w.settingsFile(), QSettings::IniFormat);
+            stored.setValue(QStringLiteral("exports.account"),
+                c.httpBase + QLatin1Char('|') + c.httpsBase + QLatin1Char('|') + c.username.value_or(QString()));
+            stored.setValue(QStringLiteral("exports.name_overrides"), QStringLiteral(R"({"a":"Mine","b":7})"));
+        }
+        ExportsPageState state;
+        state.setServices(&w.services());
+        QSignalSpy done(&state, &ExportsPageState::refreshFinished);
+        state.start();
+        QVERIFY(done.wait());
+        QCOMPARE(titles(state), (QStringList { "Mine", "7" }));
+    }
+
     void anotherAccountForgetsThePreviousOnesExports()
     {
         TestWorld w;
@@ -675,7 +698,8 @@ private Q_SLOTS:
         QCOMPARE(state.rows()->rowCount(), 0);
         QCOMPARE(ExportState::of(&w.services())->lastItems().size(), 0);
         QVERIFY(!ExportThumbCache::memGet(QStringLiteral("a")));
-        QVERIFY(!QSettings().contains(ExportsPageState::kOverridesKey));
+        QVERIFY(!QSettings(w.settingsFile(), QSettings::IniFormat)
+                     .contains(QString::fromLatin1(ExportsPageState::kOverridesKey.name)));
     }
 
     void thumbnailSources()

@@ -8,6 +8,7 @@
 #include "notificationsstate.h"
 #include "notifyprefs.h"
 #include "platformservices.h"
+#include "preferences.h"
 #include "testworld.h"
 #include "waits.h"
 
@@ -16,7 +17,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QSet>
-#include <QSettings>
 #include <QTcpServer>
 #include <QtTest>
 
@@ -118,11 +118,14 @@ struct Rig {
             world.server.addReviewItem(item);
     }
 
+    /// The preferences the poller reads, the world's.
+    Preferences *prefs() { return world.services().preferences(); }
+
     bool startServer(bool withBroker)
     {
-        NotifyPrefs::clearAll();
-        NotifyPrefs::setBool(NotifyPrefs::kEnabled, true);
-        NotifyPrefs::setInt(NotifyPrefs::kIntervalSec, 10);
+        NotifyPrefs::clearAll(prefs());
+        NotifyPrefs::setBool(prefs(), NotifyPrefs::kEnabled, true);
+        NotifyPrefs::setInt(prefs(), NotifyPrefs::kIntervalSec, 10);
         return world.listen() && (!withBroker || broker.start());
     }
 
@@ -139,6 +142,7 @@ struct Rig {
     FrigateNotifyPoller &make(const FrigateServerConfig &c, std::optional<LocaleTag> locale = LocaleTag::parse(u"en"))
     {
         poller = std::make_unique<FrigateNotifyPoller>(FrigateApiClient::create(c),
+            prefs(),
             locale,
             NotifyPollerClock { [this] {
                                    return now;
@@ -151,7 +155,7 @@ struct Rig {
             ++ticks;
             afterTick << AfterTick { shown(inbox),
                 world.server.requestsTo("/api/review", "GET").size(),
-                NotifyPrefs::load() };
+                NotifyPrefs::load(prefs()) };
         });
         return *poller;
     }
@@ -210,7 +214,7 @@ private Q_SLOTS:
     {
         Rig rig;
         QVERIFY(rig.startServer(true));
-        NotifyPrefs::setBool(NotifyPrefs::kEnabled, false);
+        NotifyPrefs::setBool(rig.prefs(), NotifyPrefs::kEnabled, false);
         auto &poller = rig.make(rig.config());
         poller.start();
         QVERIFY(poller.isRunning());
@@ -246,7 +250,7 @@ private Q_SLOTS:
         Rig rig;
         QVERIFY(rig.startServer(true));
         // Polls every 20 s, longer than the 8 s between connection attempts.
-        NotifyPrefs::setInt(NotifyPrefs::kIntervalSec, 20);
+        NotifyPrefs::setInt(rig.prefs(), NotifyPrefs::kIntervalSec, 20);
         const int interval = 20 * int(kSecond.count());
         QVERIFY(rig.startConnected());
         QList<qint64> pollTimes;
@@ -351,7 +355,7 @@ private Q_SLOTS:
         QVERIFY(rig.publish("frigate/reviews", reviewMessage(alert)));
         QCOMPARE(shown(rig.inbox),
             QStringList { "Alert · person, car|Camera: front_door|alert|review:1718000000.5-ab12cd" });
-        QCOMPARE(NotifyPrefs::load().lastAlertsTs, rig.seconds());
+        QCOMPARE(NotifyPrefs::load(rig.prefs()).lastAlertsTs, rig.seconds());
 
         // Twelve seconds later it is still the same notification.
         rig.now += 12000;
@@ -486,7 +490,7 @@ private Q_SLOTS:
         QCOMPARE(items.count("Event · person|Camera: front_door|event|event:e1"), 1);
         QVERIFY(items[1].endsWith("review:r59"));
         QVERIFY(items.last().endsWith("review:r0"));
-        QCOMPARE(NotifyPrefs::load().lastAlertsTs, newestAlert);
+        QCOMPARE(NotifyPrefs::load(rig.prefs()).lastAlertsTs, newestAlert);
     }
 
     void textsFollowTheLocale_data()
@@ -551,6 +555,7 @@ private Q_SLOTS:
 
         // A second poller started in the same millisecond has an id of its own: both stay connected.
         FrigateNotifyPoller other(FrigateApiClient::create(rig.config()),
+            rig.prefs(),
             std::nullopt,
             NotifyPollerClock { [&] {
                                    return rig.now;
@@ -694,7 +699,7 @@ private Q_SLOTS:
         }
         QCOMPARE(shown(rig.inbox), expected.isEmpty() ? QStringList {} : QStringList { expected });
         if (expected.isEmpty()) {
-            const NotifyPrefValues prefs = NotifyPrefs::load();
+            const NotifyPrefValues prefs = NotifyPrefs::load(rig.prefs());
             QVERIFY(!prefs.lastEventsTs && !prefs.lastAlertsTs && !prefs.lastDetectionsTs);
         }
         QVERIFY(rig.poller->isMqttConnected());
@@ -739,7 +744,7 @@ private Q_SLOTS:
                 scaledMs(10000)));
         }
         QVERIFY(shown(rig.inbox).isEmpty());
-        QVERIFY(!NotifyPrefs::load().lastAlertsTs);
+        QVERIFY(!NotifyPrefs::load(rig.prefs()).lastAlertsTs);
     }
 
     // Last: the registrar makes its own desktop notifications the process's.
@@ -747,7 +752,7 @@ private Q_SLOTS:
     {
         TestWorld world;
         QVERIFY(world.start());
-        NotifyPrefs::clearAll();
+        NotifyPrefs::clearAll(world.services().preferences());
         auto *state = NotificationsState::of(&world.services());
         const auto first = state->poller();
         QVERIFY(first);

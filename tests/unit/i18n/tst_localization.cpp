@@ -2,6 +2,7 @@
 #include "apptexts.h"
 #include "localecontroller.h"
 #include "localerules.h"
+#include "preferences.h"
 #include "textentry.h"
 
 #include <QQmlComponent>
@@ -20,9 +21,9 @@ class TestLocalization : public QObject
 private:
     QTemporaryDir m_dir { QDir::home().filePath(QStringLiteral("settings-XXXXXX")) };
 
-    std::unique_ptr<QSettings> settingsFile(const QString &name)
+    std::unique_ptr<Preferences> settingsFile(const QString &name)
     {
-        return std::make_unique<QSettings>(m_dir.filePath(name), QSettings::IniFormat);
+        return std::make_unique<Preferences>(m_dir.filePath(name));
     }
 
 private Q_SLOTS:
@@ -112,7 +113,7 @@ private Q_SLOTS:
         QFETCH(QString, locale);
         auto settings = settingsFile(QStringLiteral("%1.ini").arg(QTest::currentDataTag()));
         if (stored.isValid())
-            settings->setValue(LocalePrefs::Key, stored);
+            QVERIFY(settings->setValue(QLatin1String(LocalePrefs::Key), stored));
         LocaleController controller(settings.get());
         QCOMPARE(controller.localeName(), locale);
     }
@@ -162,7 +163,7 @@ private Q_SLOTS:
     void failedWriteKeepsPublishedLocale()
     {
         // A settings "file" that is a directory cannot be written, not even by root.
-        QSettings blocked(m_dir.path(), QSettings::IniFormat);
+        Preferences blocked(m_dir.path());
         LocaleController controller(&blocked);
         QSignalSpy changed(&controller, &LocaleController::localeChanged);
         QVERIFY(!controller.setLocale(QStringLiteral("zh-Hans")));
@@ -263,7 +264,7 @@ private Q_SLOTS:
 
     void operationsInsertTheirValue()
     {
-        QSettings settings(m_dir.filePath("ops.ini"), QSettings::IniFormat);
+        Preferences settings(m_dir.filePath("ops.ini"));
         LocaleController controller(&settings);
         AppLocalizations l10n(nullptr);
         l10n.setController(&controller);
@@ -281,7 +282,7 @@ private Q_SLOTS:
     // over the system's languages.
     void qmlTextsFollowTheLanguage()
     {
-        QSettings settings(m_dir.filePath("qml.ini"), QSettings::IniFormat);
+        Preferences settings(m_dir.filePath("qml.ini"));
         LocaleController controller(&settings);
         QQmlEngine engine;
         AppLocalizations l10n(nullptr);

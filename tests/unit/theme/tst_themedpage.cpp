@@ -2,13 +2,13 @@
 #include "apptexts.h"
 #include "apptheme.h"
 #include "localecontroller.h"
+#include "preferences.h"
 #include "themecolors.h"
 
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
 #include <QQuickStyle>
 #include <QQuickWindow>
-#include <QSettings>
 #include <QTemporaryDir>
 #include <QTextLayout>
 #include <QtTest>
@@ -21,7 +21,7 @@ class TestThemedPage : public QObject
 
 private:
     QTemporaryDir m_dir { QDir::home().filePath(QStringLiteral("settings-XXXXXX")) };
-    std::unique_ptr<QSettings> m_settings;
+    std::unique_ptr<Preferences> m_settings;
     std::unique_ptr<LocaleController> m_locale;
     std::unique_ptr<AppLocalizations> m_l10n;
     std::unique_ptr<AppTheme> m_theme;
@@ -56,7 +56,7 @@ private:
 private Q_SLOTS:
     void initTestCase()
     {
-        m_settings = std::make_unique<QSettings>(m_dir.filePath(QStringLiteral("prefs.ini")), QSettings::IniFormat);
+        m_settings = std::make_unique<Preferences>(m_dir.filePath(QStringLiteral("prefs.ini")));
         m_locale = std::make_unique<LocaleController>(m_settings.get());
         m_l10n = std::make_unique<AppLocalizations>(nullptr);
         m_l10n->setController(m_locale.get());

@@ -1,4 +1,5 @@
 #include "apptheme.h"
+#include "preferences.h"
 #include "themecolors.h"
 #include "themeprefsnotifier.h"
 
@@ -45,7 +46,7 @@ private Q_SLOTS:
         settings.sync();
 
         // A fresh reader of the file, as at the next start.
-        QSettings reread(settings.fileName(), QSettings::IniFormat);
+        Preferences reread(settings.fileName());
         ThemePrefsNotifier notifier(&reread);
         QTEST(notifier.state().mode, "expectedMode");
         QTEST(uint(notifier.state().seedColor), "expectedSeed");
@@ -72,7 +73,7 @@ private Q_SLOTS:
 
     void failedWriteLeavesStateUnchanged()
     {
-        QSettings blocked(m_dir.path(), QSettings::IniFormat); // a directory: never writable
+        Preferences blocked(m_dir.path()); // a directory: never writable
         ThemePrefsNotifier notifier(&blocked);
         QSignalSpy changed(&notifier, &ThemePrefsNotifier::stateChanged);
         QVERIFY(!notifier.setMode(ThemeMode::Light));

@@ -6,9 +6,9 @@ LocaleController::LocaleController(QObject *parent)
     load();
 }
 
-LocaleController::LocaleController(QSettings *settings, QObject *parent)
+LocaleController::LocaleController(Preferences *preferences, QObject *parent)
     : QObject(parent)
-    , m_prefs(settings)
+    , m_prefs(preferences)
 {
     load();
 }

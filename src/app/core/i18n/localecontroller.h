@@ -18,8 +18,10 @@ class LocaleController : public QObject
     Q_PROPERTY(QString locale READ localeName NOTIFY localeChanged FINAL)
 
 public:
+    /// On the application's own preferences.
     explicit LocaleController(QObject *parent = nullptr);
-    explicit LocaleController(QSettings *settings, QObject *parent = nullptr);
+    /// On `preferences` (not owned).
+    explicit LocaleController(Preferences *preferences, QObject *parent = nullptr);
 
     std::optional<LocaleTag> locale() const { return m_locale; }
     QString localeName() const { return m_locale ? m_locale->name() : QString(); }

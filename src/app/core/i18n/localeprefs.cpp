@@ -1,17 +1,16 @@
 #include "localeprefs.h"
 
 #include "log.h"
-
-#include <QSettings>
+#include "preferences.h"
 
 LocalePrefs::LocalePrefs()
-    : m_ownSettings(std::make_unique<QSettings>())
-    , m_settings(m_ownSettings.get())
+    : m_own(std::make_unique<Preferences>())
+    , m_preferences(m_own.get())
 {
 }
 
-LocalePrefs::LocalePrefs(QSettings *settings)
-    : m_settings(settings)
+LocalePrefs::LocalePrefs(Preferences *preferences)
+    : m_preferences(preferences)
 {
 }
 
@@ -19,16 +18,15 @@ LocalePrefs::~LocalePrefs() = default;
 
 std::optional<QString> LocalePrefs::loadLangTag() const
 {
-    if (m_settings->status() != QSettings::NoError || !m_settings->contains(QLatin1String(Key)))
+    const QVariant stored = m_preferences->value(QLatin1String(Key));
+    if (!m_preferences->readable() || !stored.isValid())
         return std::nullopt;
-    return m_settings->value(QLatin1String(Key)).toString();
+    return stored.toString();
 }
 
 bool LocalePrefs::saveLangTag(const QString &tag)
 {
-    m_settings->setValue(QLatin1String(Key), tag);
-    m_settings->sync();
-    if (m_settings->status() == QSettings::NoError)
+    if (m_preferences->setValue(QLatin1String(Key), tag))
         return true;
     Log::w(lcI18n, QStringLiteral("could not store %1").arg(QLatin1String(Key)));
     return false;

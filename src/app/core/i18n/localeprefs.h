@@ -5,7 +5,7 @@
 #include <memory>
 #include <optional>
 
-class QSettings;
+class Preferences;
 
 /// The stored language choice: the text under "app.lang" in the preferences.
 class LocalePrefs
@@ -13,9 +13,10 @@ class LocalePrefs
 public:
     static constexpr auto Key = "app.lang";
 
+    /// On the application's own preferences.
     LocalePrefs();
-    /// Reads and writes through `settings` (not owned), e.g. a file of a test's own.
-    explicit LocalePrefs(QSettings *settings);
+    /// Reads and writes through `preferences` (not owned), e.g. a file of a test's own.
+    explicit LocalePrefs(Preferences *preferences);
     ~LocalePrefs();
 
     /// The stored text, or none when nothing is stored or the preferences cannot be read.
@@ -24,6 +25,6 @@ public:
     bool saveLangTag(const QString &tag);
 
 private:
-    std::unique_ptr<QSettings> m_ownSettings;
-    QSettings *m_settings;
+    std::unique_ptr<Preferences> m_own;
+    Preferences *m_preferences;
 };

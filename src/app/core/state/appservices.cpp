@@ -176,14 +176,14 @@ Preferences *AppServices::preferences()
 ThemePrefsNotifier *AppServices::themePrefs()
 {
     if (!m_themePrefs)
-        m_themePrefs = new ThemePrefsNotifier(preferences()->settings(), this);
+        m_themePrefs = new ThemePrefsNotifier(preferences(), this);
     return m_themePrefs;
 }
 
 LocaleController *AppServices::localeController()
 {
     if (!m_localeController)
-        m_localeController = new LocaleController(preferences()->settings(), this);
+        m_localeController = new LocaleController(preferences(), this);
     return m_localeController;
 }
 

@@ -34,6 +34,11 @@ QString Preferences::fileName() const
     return m_settings->fileName();
 }
 
+bool Preferences::readable() const
+{
+    return m_settings->status() == QSettings::NoError;
+}
+
 QVariant Preferences::value(const QString &name) const
 {
     return m_settings->value(name);

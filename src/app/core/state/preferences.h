@@ -52,8 +52,8 @@ public:
     bool setValue(const QString &name, const QVariant &value);
     bool removeValue(const QString &name);
 
-    /// The store the older notifiers (theme, language) read and write through.
-    QSettings *settings() const { return m_settings.get(); }
+    /// False when the file could not be read, or the last write failed.
+    bool readable() const;
     QString fileName() const;
 
 Q_SIGNALS:

@@ -1,20 +1,19 @@
 #include "themeprefsnotifier.h"
 
 #include "log.h"
-
-#include <QSettings>
+#include "preferences.h"
 
 ThemePrefsNotifier::ThemePrefsNotifier(QObject *parent)
     : QObject(parent)
-    , m_ownSettings(std::make_unique<QSettings>())
-    , m_settings(m_ownSettings.get())
+    , m_own(std::make_unique<Preferences>())
+    , m_preferences(m_own.get())
 {
     load();
 }
 
-ThemePrefsNotifier::ThemePrefsNotifier(QSettings *settings, QObject *parent)
+ThemePrefsNotifier::ThemePrefsNotifier(Preferences *preferences, QObject *parent)
     : QObject(parent)
-    , m_settings(settings)
+    , m_preferences(preferences)
 {
     load();
 }
@@ -47,14 +46,14 @@ QString ThemePrefsNotifier::modeText(ThemeMode::Value mode)
 // later read can overwrite a choice the user has already made.
 void ThemePrefsNotifier::load()
 {
-    if (m_settings->status() != QSettings::NoError) {
+    if (!m_preferences->readable()) {
         Log::w(lcTheme, QStringLiteral("theme preferences unreadable; using the defaults"));
         return;
     }
     ThemePrefs loaded;
-    loaded.mode = parseMode(m_settings->value(QLatin1String(ModeKey)).toString());
+    loaded.mode = parseMode(m_preferences->value(QLatin1String(ModeKey)).toString());
     bool ok = false;
-    const qlonglong stored = m_settings->value(QLatin1String(SeedColorKey)).toLongLong(&ok);
+    const qlonglong stored = m_preferences->value(QLatin1String(SeedColorKey)).toLongLong(&ok);
     if (ok)
         loaded.seedColor = static_cast<QRgb>(stored & 0xFFFFFFFF);
     m_state = loaded;
@@ -62,9 +61,7 @@ void ThemePrefsNotifier::load()
 
 bool ThemePrefsNotifier::write(const char *key, const QVariant &value)
 {
-    m_settings->setValue(QLatin1String(key), value);
-    m_settings->sync();
-    if (m_settings->status() == QSettings::NoError)
+    if (m_preferences->setValue(QLatin1String(key), value))
         return true;
     Log::w(lcTheme, QStringLiteral("could not store %1").arg(QLatin1String(key)));
     return false;

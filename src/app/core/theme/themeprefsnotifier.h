@@ -8,7 +8,7 @@
 
 #include <memory>
 
-class QSettings;
+class Preferences;
 
 /// Holds the theme preferences for the application's life: reads "app.themeMode" and
 /// "app.themeSeedColor" once when created and writes each change before publishing it.
@@ -23,9 +23,10 @@ public:
     static constexpr auto ModeKey = "app.themeMode";
     static constexpr auto SeedColorKey = "app.themeSeedColor";
 
+    /// On the application's own preferences.
     explicit ThemePrefsNotifier(QObject *parent = nullptr);
-    /// Reads and writes through `settings` (not owned), e.g. a file of a test's own.
-    explicit ThemePrefsNotifier(QSettings *settings, QObject *parent = nullptr);
+    /// Reads and writes through `preferences` (not owned), e.g. a file of a test's own.
+    explicit ThemePrefsNotifier(Preferences *preferences, QObject *parent = nullptr);
     ~ThemePrefsNotifier() override;
 
     ThemePrefs state() const { return m_state; }
@@ -48,7 +49,7 @@ private:
     bool write(const char *key, const QVariant &value);
     void publish(const ThemePrefs &state);
 
-    std::unique_ptr<QSettings> m_ownSettings;
-    QSettings *m_settings;
+    std::unique_ptr<Preferences> m_own;
+    Preferences *m_preferences;
     ThemePrefs m_state;
 };

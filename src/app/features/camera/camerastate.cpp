@@ -6,8 +6,8 @@ CameraState::CameraState(AppServices *services)
     : QObject(services)
     , m_cameras(services->adopt(new CamerasProvider(services->frigateApiProvider())))
     , m_cameraStats(services->adopt(new CameraStatsProvider(services->frigateApiProvider())))
-    , m_viewMode(services->adopt(CameraViewModeNotifier::makeProvider()))
-    , m_layoutCount(services->adopt(CameraLayoutCountNotifier::makeProvider()))
+    , m_viewMode(services->adopt(CameraViewModeNotifier::makeProvider(services->preferences())))
+    , m_layoutCount(services->adopt(CameraLayoutCountNotifier::makeProvider(services->preferences())))
 {
     setObjectName(QStringLiteral("cameraState"));
     using Change = AppServices::ServerChange;

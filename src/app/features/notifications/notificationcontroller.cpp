@@ -227,14 +227,14 @@ QCoro::Task<NotificationController::Outcome> NotificationController::runOnce(Kin
         }
         // No usable push service: the poller stands in, with its notifications on.
         Log::w(lcNotify, QStringLiteral("[NotifyRuntime] push unavailable: polling instead"));
-        NotifyPrefs::setBool(NotifyPrefs::kEnabled, true);
+        NotifyPrefs::setBool(services ? services->preferences() : nullptr, NotifyPrefs::kEnabled, true);
         outcome.pushUnavailable = true;
     } else {
         co_await stopPush();
         if (!*alive)
             co_return outcome;
         if (kind == Kind::FallBack && mode == NotifyMode::Fcm) {
-            NotifyPrefs::setBool(NotifyPrefs::kEnabled, true);
+            NotifyPrefs::setBool(services ? services->preferences() : nullptr, NotifyPrefs::kEnabled, true);
             outcome.pushUnavailable = true;
         }
         co_await LocalNotifications::requestPermission();

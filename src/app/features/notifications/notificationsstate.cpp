@@ -51,7 +51,7 @@ void raiseWindow()
 
 NotificationsState::NotificationsState(AppServices *services)
     : QObject(services)
-    , m_inbox(new NotificationInboxStore(NotificationInboxStore::preferencesStorage(),
+    , m_inbox(new NotificationInboxStore(NotificationInboxStore::preferencesStorage(services->preferences()),
           services->platformServices(),
           {},
           this))

@@ -9,14 +9,12 @@
 
 #include <QCoroFuture>
 #include <QJsonDocument>
-#include <QSettings>
 #include <QUrl>
-
-const QString ExportsPageState::kOverridesKey = QStringLiteral("exports.name_overrides");
 
 namespace
 {
-const QString kAccountKey = QStringLiteral("exports.account");
+// Whose exports the local names and caches belong to: the server's addresses and the user name.
+const PrefKey<QString> kAccountKey { "exports.account", QString() };
 
 QString accountOf(const FrigateServerConfig &c)
 {
@@ -101,11 +99,12 @@ void ExportsPageState::keep(const QList<QJsonObject> &items)
         ExportState::of(s)->setLastItems(items);
 }
 
-void ExportsPageState::clearAccountData()
+void ExportsPageState::clearAccountData(AppServices *services)
 {
     ExportThumbCache::clearAll();
     ExportPlaybackWarmup::clearAll();
-    QSettings().remove(kOverridesKey);
+    if (services)
+        services->preferences()->remove(kOverridesKey);
 }
 
 void ExportsPageState::noteAccount()
@@ -114,19 +113,19 @@ void ExportsPageState::noteAccount()
     if (!c)
         return;
     const QString account = accountOf(c->config());
-    QSettings settings;
-    const QString previous = settings.value(kAccountKey).toString();
+    Preferences *prefs = services()->preferences();
+    const QString previous = prefs->get(kAccountKey);
     if (previous == account)
         return;
     if (!previous.isEmpty()) {
         Log::d(lcFiles, QStringLiteral("another account: the previous one's exports are forgotten"));
-        clearAccountData();
+        clearAccountData(services());
         keep({});
         m_items.clear();
         m_overrides.clear();
         rebuild();
     }
-    QSettings().setValue(kAccountKey, account);
+    prefs->set(kAccountKey, account);
 }
 
 void ExportsPageState::start()
@@ -144,8 +143,8 @@ void ExportsPageState::start()
 void ExportsPageState::loadOverrides()
 {
     m_overrides.clear();
-    const QJsonDocument doc =
-        QJsonDocument::fromJson(QSettings().value(kOverridesKey, QStringLiteral("{}")).toString().toUtf8());
+    const QString stored = services() ? services()->preferences()->get(kOverridesKey) : QString();
+    const QJsonDocument doc = QJsonDocument::fromJson(stored.toUtf8());
     if (doc.isObject()) {
         const QJsonObject o = doc.object();
         for (auto it = o.begin(); it != o.end(); ++it)
@@ -156,10 +155,12 @@ void ExportsPageState::loadOverrides()
 
 void ExportsPageState::saveOverrides()
 {
+    if (!services())
+        return;
     QJsonObject o;
     for (auto it = m_overrides.begin(); it != m_overrides.end(); ++it)
         o.insert(it.key(), it.value());
-    QSettings().setValue(kOverridesKey, QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Compact)));
+    services()->preferences()->set(kOverridesKey, QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Compact)));
 }
 
 void ExportsPageState::refresh(bool silent)

@@ -3,6 +3,7 @@
 #include "exportrecords.h"
 #include "keyedlistmodel.h"
 #include "pagestate.h"
+#include "preferences.h"
 
 #include <QAbstractListModel>
 #include <QJsonObject>
@@ -67,7 +68,8 @@ public:
     static constexpr int kBurstTicks = 10;
     static constexpr int kThumbsAhead = 12;
     static constexpr int kVideosAhead = 4;
-    static const QString kOverridesKey;
+    /// The local names of exports: a JSON object of export id to name, as compact text.
+    static inline const PrefKey<QString> kOverridesKey { "exports.name_overrides", QStringLiteral("{}") };
 
     explicit ExportsPageState(QObject *parent = nullptr);
     ~ExportsPageState() override;
@@ -102,7 +104,7 @@ public:
 
     /// Another account or server: the memory thumbnails, the cached files and the local names of
     /// the previous one go (the kept list is the services' ExportState's, which a logout empties).
-    static void clearAccountData();
+    static void clearAccountData(AppServices *services);
 
 Q_SIGNALS:
     void rowsChanged();

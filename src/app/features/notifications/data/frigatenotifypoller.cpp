@@ -5,6 +5,7 @@
 #include "localnotifications.h"
 #include "log.h"
 #include "mqttclient.h"
+#include "preferences.h"
 
 #include <QDateTime>
 #include <QJsonArray>
@@ -198,11 +199,13 @@ QString uniqueClientId(qint64 nowMs)
 } // namespace
 
 FrigateNotifyPoller::FrigateNotifyPoller(std::shared_ptr<FrigateApiClient> api,
+    Preferences *preferences,
     std::optional<LocaleTag> locale,
     Clock clock,
     QObject *parent)
     : QObject(parent)
     , m_api(std::move(api))
+    , m_preferences(preferences)
     , m_locale(std::move(locale))
     , m_clock(std::move(clock))
 {
@@ -220,6 +223,7 @@ FrigateNotifyPollerProvider *FrigateNotifyPoller::makeProvider(AppServices *serv
     return new FrigateNotifyPollerProvider(QStringLiteral("frigateNotifyPollerProvider"),
         [services, locale, clock](auto &self) {
             auto poller = std::make_shared<FrigateNotifyPoller>(services->apiClient(),
+                services->preferences(),
                 locale ? locale() : std::nullopt,
                 clock ? clock() : Clock {});
             // Queued: the client provider is read again once its change has settled.
@@ -333,7 +337,7 @@ QCoro::Task<> FrigateNotifyPoller::ensurePreferredTransport()
 {
     if (!m_running)
         co_return;
-    if (!NotifyPrefs::load().enabled) {
+    if (!NotifyPrefs::load(m_preferences).enabled) {
         cancelHttpTimer();
         co_return;
     }
@@ -388,7 +392,7 @@ QCoro::Task<> FrigateNotifyPoller::ensureMqttConnected()
 {
     if (!m_running || isMqttConnected() || m_mqttConnecting || !m_api)
         co_return;
-    if (!NotifyPrefs::load().enabled)
+    if (!NotifyPrefs::load(m_preferences).enabled)
         co_return;
     const FrigateServerConfig config = m_api->config();
     const QString host = resolveMqttHost(config);
@@ -506,7 +510,7 @@ void FrigateNotifyPoller::ensureHttpTimer()
 {
     if (!m_running || isMqttConnected() || isPolling())
         return;
-    const int interval = std::clamp(NotifyPrefs::load().intervalSec, 10, 120);
+    const int interval = std::clamp(NotifyPrefs::load(m_preferences).intervalSec, 10, 120);
     if (!m_httpTimer) {
         m_httpTimer = new QTimer(this);
         connect(m_httpTimer, &QTimer::timeout, this, [this] {
@@ -554,7 +558,7 @@ QCoro::Task<> FrigateNotifyPoller::tick()
 {
     if (!m_running || !m_api)
         co_return;
-    const NotifyPrefValues prefs = NotifyPrefs::load();
+    const NotifyPrefValues prefs = NotifyPrefs::load(m_preferences);
     if (!prefs.enabled)
         co_return;
     pruneRecentSeen(nowMs());
@@ -795,7 +799,7 @@ QCoro::Task<> FrigateNotifyPoller::handleMqttMessage(Message message)
     }
     if (!doc.isObject())
         co_return;
-    const NotifyPrefValues prefs = NotifyPrefs::load();
+    const NotifyPrefValues prefs = NotifyPrefs::load(m_preferences);
     if (!prefs.enabled)
         co_return;
     const QJsonObject object = doc.object();
@@ -915,13 +919,13 @@ void FrigateNotifyPoller::pruneRecentSeen(qint64 now)
 
 void FrigateNotifyPoller::bumpLastTs(const char *key, double value)
 {
-    const NotifyPrefValues prefs = NotifyPrefs::load();
+    const NotifyPrefValues prefs = NotifyPrefs::load(m_preferences);
     const QLatin1String k(key);
     std::optional<double> stored = k == QLatin1String(NotifyPrefs::kLastEventsTs) ? prefs.lastEventsTs
         : k == QLatin1String(NotifyPrefs::kLastAlertsTs)                          ? prefs.lastAlertsTs
                                                                                   : prefs.lastDetectionsTs;
     if (value > stored.value_or(0))
-        NotifyPrefs::setDouble(key, value);
+        NotifyPrefs::setDouble(m_preferences, key, value);
 }
 
 FrigateNotifyPoller::Lang FrigateNotifyPoller::languageOf(const LocaleTag &locale)

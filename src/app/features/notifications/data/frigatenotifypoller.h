@@ -20,6 +20,7 @@
 class AppServices;
 class FrigateApiClient;
 class MqttClient;
+class Preferences;
 class QTimer;
 struct FrigateServerConfig;
 
@@ -55,7 +56,9 @@ public:
     /// Pages read per poll of a burst; beyond them the oldest items of the burst are left out.
     static constexpr int kMaxPages = 10;
 
+    /// Reads its switches from, and keeps its last-seen times in, `preferences` (not owned).
     FrigateNotifyPoller(std::shared_ptr<FrigateApiClient> api,
+        Preferences *preferences,
         std::optional<LocaleTag> locale,
         Clock clock = {},
         QObject *parent = nullptr);
@@ -138,7 +141,7 @@ private:
 
     bool rememberRecentlySeen(const QString &key);
     void pruneRecentSeen(qint64 now);
-    static void bumpLastTs(const char *key, double value);
+    void bumpLastTs(const char *key, double value);
 
     qint64 nowMs() const;
     Lang lang() const;
@@ -151,6 +154,7 @@ private:
     QString txtCamera(const QString &camera) const;
 
     std::shared_ptr<FrigateApiClient> m_api;
+    QPointer<Preferences> m_preferences;
     std::optional<LocaleTag> m_locale;
     Clock m_clock;
     bool m_running = false;

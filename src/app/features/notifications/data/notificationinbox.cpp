@@ -2,13 +2,14 @@
 
 #include "log.h"
 #include "platformservices.h"
+#include "preferences.h"
 
 #include <QCoroFuture>
 #include <QDateTime>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QPointer>
 #include <QPromise>
-#include <QSettings>
 
 #include <cmath>
 
@@ -131,15 +132,16 @@ QString NotificationInboxItem::makeId(qint64 ts,
     return stamp + QLatin1Char('_') + QString::number(stableHash(key) & 0x7fffffffu);
 }
 
-NotificationInboxStore::Storage NotificationInboxStore::preferencesStorage()
+NotificationInboxStore::Storage NotificationInboxStore::preferencesStorage(Preferences *preferences)
 {
     // The one place the inbox meets the preferences.
     return Storage {
-        [] {
-            return QSettings().value(QLatin1String(kStorageKey)).toString();
+        [preferences = QPointer<Preferences>(preferences)] {
+            return preferences ? preferences->value(QLatin1String(kStorageKey)).toString() : QString();
         },
-        [](const QString &text) {
-            QSettings().setValue(QLatin1String(kStorageKey), text);
+        [preferences = QPointer<Preferences>(preferences)](const QString &text) {
+            if (preferences)
+                preferences->setValue(QLatin1String(kStorageKey), text);
         },
     };
 }

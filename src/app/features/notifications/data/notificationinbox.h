@@ -12,6 +12,7 @@
 #include <optional>
 
 class PlatformServices;
+class Preferences;
 template<typename T>
 class QPromise;
 
@@ -60,8 +61,8 @@ public:
         std::function<QString()> read;
         std::function<void(const QString &)> write;
     };
-    /// The application's preferences under kStorageKey.
-    static Storage preferencesStorage();
+    /// `preferences` (not owned) under kStorageKey; nothing is kept once they have gone.
+    static Storage preferencesStorage(Preferences *preferences);
     using Clock = std::function<qint64()>;
 
     /// `platform` serves the launcher badge (none: no badge); `clock` gives ms since the epoch.

@@ -1,12 +1,12 @@
 #include "notifyprefs.h"
 
-#include <QSettings>
+#include "preferences.h"
 
 #include <cmath>
 
 namespace
 {
-bool readBool(QSettings &s, const char *key, bool fallback)
+bool readBool(const Preferences &s, const char *key, bool fallback)
 {
     const QVariant v = s.value(QLatin1String(key));
     if (!v.isValid())
@@ -22,7 +22,7 @@ bool readBool(QSettings &s, const char *key, bool fallback)
     return fallback;
 }
 
-std::optional<double> readDouble(QSettings &s, const char *key)
+std::optional<double> readDouble(const Preferences &s, const char *key)
 {
     const QVariant v = s.value(QLatin1String(key));
     if (!v.isValid())
@@ -37,10 +37,12 @@ std::optional<double> readDouble(QSettings &s, const char *key)
 
 namespace NotifyPrefs
 {
-NotifyPrefValues load()
+NotifyPrefValues load(const Preferences *preferences)
 {
-    QSettings s;
     NotifyPrefValues p;
+    if (!preferences)
+        return p;
+    const Preferences &s = *preferences;
     p.enabled = readBool(s, kEnabled, false);
     p.events = readBool(s, kEvents, true);
     p.alerts = readBool(s, kAlerts, true);
@@ -65,26 +67,30 @@ QString modeText(NotifyMode mode)
     return mode == NotifyMode::Fcm ? QStringLiteral("fcm") : QStringLiteral("local");
 }
 
-void setDouble(const char *key, double value)
+void setDouble(Preferences *preferences, const char *key, double value)
 {
-    QSettings().setValue(QLatin1String(key), value);
+    if (preferences)
+        preferences->setValue(QLatin1String(key), value);
 }
 
-void setBool(const char *key, bool value)
+void setBool(Preferences *preferences, const char *key, bool value)
 {
-    QSettings().setValue(QLatin1String(key), value);
+    if (preferences)
+        preferences->setValue(QLatin1String(key), value);
 }
 
-void setInt(const char *key, int value)
+void setInt(Preferences *preferences, const char *key, int value)
 {
-    QSettings().setValue(QLatin1String(key), value);
+    if (preferences)
+        preferences->setValue(QLatin1String(key), value);
 }
 
-void clearAll()
+void clearAll(Preferences *preferences)
 {
-    QSettings s;
+    if (!preferences)
+        return;
     for (const char *key :
         { kEnabled, kEvents, kAlerts, kDetections, kIntervalSec, kLastEventsTs, kLastAlertsTs, kLastDetectionsTs })
-        s.remove(QLatin1String(key));
+        preferences->removeValue(QLatin1String(key));
 }
 } // namespace NotifyPrefs

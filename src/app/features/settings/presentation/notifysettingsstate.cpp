@@ -103,7 +103,7 @@ QCoro::Task<> NotifySettingsState::runLoad()
         : Mode::Local;
     const QVariant stored = prefs->value(QString::fromLatin1(FcmService::TokenKey));
     m_token = stored.isValid() ? std::optional<QString>(stored.toString()) : std::nullopt;
-    m_values = NotifyPrefs::load();
+    m_values = NotifyPrefs::load(prefs);
     m_loading = false;
     Q_EMIT valuesChanged();
     Q_EMIT runtimeChanged();
@@ -124,7 +124,7 @@ QCoro::Task<NotificationController::Outcome> NotifySettingsState::apply()
     if (outcome.token)
         setToken(outcome.token);
     // Push that cannot run turns the poller's notifications on in its place.
-    const bool enabled = NotifyPrefs::load().enabled;
+    const bool enabled = NotifyPrefs::load(services() ? services()->preferences() : nullptr).enabled;
     if (enabled != m_values.enabled) {
         m_values.enabled = enabled;
         Q_EMIT valuesChanged();
@@ -147,7 +147,7 @@ QCoro::Task<> NotifySettingsState::runSaveMode(Mode mode)
     const bool local = mode == Mode::Local;
     services()->preferences()->setValue(QString::fromLatin1(NotifyPrefs::kMode),
         NotifyPrefs::modeText(local ? NotifyMode::Local : NotifyMode::Fcm));
-    NotifyPrefs::setBool(NotifyPrefs::kEnabled, local);
+    NotifyPrefs::setBool(services()->preferences(), NotifyPrefs::kEnabled, local);
     m_mode = mode;
     m_values.enabled = local;
     Q_EMIT valuesChanged();
@@ -199,24 +199,25 @@ void NotifySettingsState::setIntervalSec(int seconds)
 
 QCoro::Task<> NotifySettingsState::runSaveLocal(Change change)
 {
+    Preferences *prefs = services() ? services()->preferences() : nullptr;
     if (change.enabled) {
-        NotifyPrefs::setBool(NotifyPrefs::kEnabled, *change.enabled);
+        NotifyPrefs::setBool(prefs, NotifyPrefs::kEnabled, *change.enabled);
         m_values.enabled = *change.enabled;
     }
     if (change.events) {
-        NotifyPrefs::setBool(NotifyPrefs::kEvents, *change.events);
+        NotifyPrefs::setBool(prefs, NotifyPrefs::kEvents, *change.events);
         m_values.events = *change.events;
     }
     if (change.alerts) {
-        NotifyPrefs::setBool(NotifyPrefs::kAlerts, *change.alerts);
+        NotifyPrefs::setBool(prefs, NotifyPrefs::kAlerts, *change.alerts);
         m_values.alerts = *change.alerts;
     }
     if (change.detections) {
-        NotifyPrefs::setBool(NotifyPrefs::kDetections, *change.detections);
+        NotifyPrefs::setBool(prefs, NotifyPrefs::kDetections, *change.detections);
         m_values.detections = *change.detections;
     }
     if (change.intervalSec) {
-        NotifyPrefs::setInt(NotifyPrefs::kIntervalSec, *change.intervalSec);
+        NotifyPrefs::setInt(prefs, NotifyPrefs::kIntervalSec, *change.intervalSec);
         m_values.intervalSec = *change.intervalSec;
     }
     Q_EMIT valuesChanged();
@@ -371,6 +372,6 @@ QCoro::Task<> NotifySettingsState::runReset()
     co_await controller->fallBackToPoller();
     if (!life.current())
         co_return;
-    m_values.enabled = NotifyPrefs::load().enabled;
+    m_values.enabled = NotifyPrefs::load(services ? services->preferences() : nullptr).enabled;
     Q_EMIT valuesChanged();
 }

@@ -10,6 +10,7 @@
 #include "log.h"
 #include "notificationsstate.h"
 #include "notifyprefs.h"
+#include "preferences.h"
 #include "serverconfignotifier.h"
 #include "settingspagestate.h"
 #include "settingsrules.h"
@@ -18,7 +19,6 @@
 #include "timelimit.h"
 
 #include <QCoroFuture>
-#include <QSettings>
 #include <QtConcurrent>
 
 namespace
@@ -188,7 +188,9 @@ QCoro::Task<> SettingsActions::runCacheSize(bool silent)
         Q_EMIT cacheChanged();
     }
     // The overrides text counts by its length, as stored.
-    const qint64 overrides = QSettings().value(ExportsPageState::kOverridesKey).toString().size();
+    const qint64 overrides = m_services
+        ? m_services->preferences()->value(QLatin1String(ExportsPageState::kOverridesKey.name)).toString().size()
+        : 0;
     const QStringList folders = cacheFolders();
     // A cache of many videos takes a while to walk: not on the UI thread.
     QFuture<qint64> walked = QtConcurrent::run(&CacheFolders::totalBytes, folders);
@@ -225,7 +227,8 @@ QCoro::Task<> SettingsActions::runClearCache()
     if (!*alive)
         co_return;
     if (failure.isEmpty()) {
-        QSettings().remove(ExportsPageState::kOverridesKey);
+        if (m_services)
+            m_services->preferences()->remove(ExportsPageState::kOverridesKey);
         co_await runCacheSize(false);
         if (!*alive)
             co_return;
@@ -272,11 +275,11 @@ QCoro::Task<> SettingsActions::logoutCleanup(QPointer<AppServices> services)
     }
     co_await LocalNotifications::clearAll();
     co_await FcmService::stop();
-    NotifyPrefs::clearAll();
+    NotifyPrefs::clearAll(services ? services->preferences() : nullptr);
 
     // The exports' list and pictures in memory, then their folders on disk (not created again).
     // The user's own saved files (a downloads folder of theirs included) are not caches and stay.
-    ExportsPageState::clearAccountData();
+    ExportsPageState::clearAccountData(services);
     // The cameras' last stills and the explorer's covers belong to the old account too; the
     // covers' folder stays, emptied, as the explorer keeps writing into it.
     SnapshotMemoryCache::clear();
@@ -293,13 +296,10 @@ QCoro::Task<> SettingsActions::logoutCleanup(QPointer<AppServices> services)
             Log::w(lcFiles, QStringLiteral("logout: ") + failure);
     });
     co_await removed;
-    {
-        QSettings settings;
-        for (const char *key : kAccountKeys)
-            settings.remove(QLatin1String(key));
-    }
     if (!services)
         co_return;
+    for (const char *key : kAccountKeys)
+        services->preferences()->removeValue(QLatin1String(key));
 
     if (const auto jar = services->frigateCookieJarProvider()->value(); jar && *jar)
         (*jar)->setAllCookies({});

@@ -8,27 +8,23 @@
 #include <QFile>
 
 SettingsPageState::SettingsPageState(QObject *parent)
-    : QObject(parent)
+    : PageState(parent)
 {
 }
 
-SettingsPageState::~SettingsPageState()
-{
-    *m_alive = false;
-}
+SettingsPageState::~SettingsPageState() = default;
 
-void SettingsPageState::setServices(AppServices *services)
+void SettingsPageState::pageReady()
 {
-    if (m_services == services)
+    const auto notifier = services() ? services()->serverConfigNotifier() : nullptr;
+    if (notifier == m_notifier)
         return;
     if (m_notifier)
         disconnect(m_notifier.get(), nullptr, this, nullptr);
-    m_services = services;
-    m_notifier = services ? services->serverConfigNotifier() : nullptr;
+    m_notifier = notifier;
     if (m_notifier)
         connect(m_notifier.get(), &ServerConfigNotifier::stateChanged, this, &SettingsPageState::readConfig);
     readConfig();
-    Q_EMIT servicesChanged();
 }
 
 // The fields follow the stored configuration: at the first value, and again whenever another
@@ -109,8 +105,7 @@ void SettingsPageState::loadBanner(bool silent)
 
 QCoro::Task<> SettingsPageState::runBanner(bool silent)
 {
-    const auto alive = m_alive;
-    const int generation = ++m_bannerGeneration;
+    const LoadTicket ticket = beginLoad();
     if (!silent) {
         m_bannerLoading = true;
         m_bannerError.clear();
@@ -119,10 +114,12 @@ QCoro::Task<> SettingsPageState::runBanner(bool silent)
     // A client of its own: the banner must not share or disturb the application's session.
     const auto client = FrigateApiClient::create(currentConfig());
     const ApiStatus login = co_await client->loginIfPossible();
+    if (!ticket.current())
+        co_return;
     std::optional<ApiResult<QJsonObject>> stats;
     if (login.ok())
-        stats = co_await client->getStats();
-    if (!*alive || generation != m_bannerGeneration)
+        stats = co_await client->getStats(scope());
+    if (!ticket.current())
         co_return;
     QString error;
     std::optional<SettingsRules::ServerInfo> info;
@@ -161,9 +158,9 @@ bool SettingsPageState::refresh()
 
 QCoro::Task<> SettingsPageState::runRefresh()
 {
-    const auto alive = m_alive;
+    const LoadTicket life = lifeTicket();
     co_await runBanner(true);
-    if (*alive)
+    if (life.current())
         Q_EMIT refreshFinished();
 }
 

@@ -2,26 +2,24 @@
 
 #include "frigateserverconfig.h"
 #include "hostinput.h"
+#include "pagestate.h"
 
 #include <QCoroTask>
 #include <QObject>
-#include <QPointer>
 #include <QtQml/qqmlregistration.h>
 
 #include <memory>
 #include <optional>
 
-class AppServices;
 class ServerConfigNotifier;
 
 /// What the settings screen edits and shows: the connection fields read from the stored
 /// configuration (and read again when it changes elsewhere), the server banner, the language
 /// choice and the restart block. Rows of later screens read and change it through this one object.
-class SettingsPageState : public QObject
+class SettingsPageState : public PageState
 {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(AppServices *services READ services WRITE setServices NOTIFY servicesChanged REQUIRED)
     Q_PROPERTY(Status status READ status NOTIFY configChanged FINAL)
     Q_PROPERTY(QString configError READ configError NOTIFY configChanged FINAL)
     Q_PROPERTY(bool sslEnabled READ sslEnabled NOTIFY fieldsChanged FINAL)
@@ -48,9 +46,6 @@ public:
     explicit SettingsPageState(QObject *parent = nullptr);
     ~SettingsPageState() override;
 
-    AppServices *services() const { return m_services; }
-    void setServices(AppServices *services);
-
     Status status() const { return m_status; }
     QString configError() const { return m_configError; }
     bool sslEnabled() const { return m_fields.address.ssl; }
@@ -71,8 +66,9 @@ public:
     /// The configuration the fields describe now, for the clients of the banner and the pages.
     FrigateServerConfig currentConfig() const;
 
-    /// Reads the server's version and uptime with a client of its own; only the newest of
-    /// overlapping loads applies. A silent load keeps the banner as it is until its answer.
+    /// Reads the server's version and uptime with a client of its own, on the page's requests;
+    /// only the newest of overlapping loads applies. A silent load keeps the banner as it is until
+    /// its answer.
     Q_INVOKABLE void loadBanner(bool silent);
     /// Pull-to-refresh: true when a refresh started (none while a restart blocks the screen).
     Q_INVOKABLE bool refresh();
@@ -83,19 +79,20 @@ public:
     Q_INVOKABLE static QString formatBytes(qint64 bytes);
 
 Q_SIGNALS:
-    void servicesChanged();
     void configChanged();
     void fieldsChanged();
     void bannerChanged();
     void restartBlockingChanged();
     void refreshFinished();
 
+protected:
+    void pageReady() override;
+
 private:
     void readConfig();
     QCoro::Task<> runBanner(bool silent);
     QCoro::Task<> runRefresh();
 
-    QPointer<AppServices> m_services;
     std::shared_ptr<ServerConfigNotifier> m_notifier;
     Status m_status = Status::Loading;
     QString m_configError;
@@ -106,7 +103,5 @@ private:
     std::optional<QString> m_serverVersion;
     std::optional<qint64> m_serverUptimeSec;
     QString m_bannerError;
-    int m_bannerGeneration = 0;
     bool m_restartBlocking = false;
-    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };

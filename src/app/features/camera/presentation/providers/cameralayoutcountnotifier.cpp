@@ -4,9 +4,9 @@
 
 #include <QQmlEngine>
 
-CameraLayoutCountNotifier::CameraLayoutCountNotifier(QSettings *settings, QObject *parent)
+CameraLayoutCountNotifier::CameraLayoutCountNotifier(Preferences *preferences, QObject *parent)
     : QObject(parent)
-    , m_stored(new StoredChoice(QString::fromLatin1(Key), settings, this))
+    , m_stored(new StoredChoice(QString::fromLatin1(Key), preferences, this))
 {
     connect(m_stored, &StoredChoice::loaded, this, [this](const QVariant &value) {
         bool ok = false;
@@ -45,10 +45,10 @@ void CameraLayoutCountNotifier::publish(int count)
     Q_EMIT countChanged();
 }
 
-CameraLayoutCountProvider *CameraLayoutCountNotifier::makeProvider(QSettings *settings)
+CameraLayoutCountProvider *CameraLayoutCountNotifier::makeProvider(Preferences *preferences)
 {
-    return new CameraLayoutCountProvider(QStringLiteral("cameraLayoutCountProvider"), [settings](auto &self) {
-        auto notifier = std::make_shared<CameraLayoutCountNotifier>(settings);
+    return new CameraLayoutCountProvider(QStringLiteral("cameraLayoutCountProvider"), [preferences](auto &self) {
+        auto notifier = std::make_shared<CameraLayoutCountNotifier>(preferences);
         // Held by the provider; QML must never take it over.
         QQmlEngine::setObjectOwnership(notifier.get(), QQmlEngine::CppOwnership);
         self.setValue(std::move(notifier));

@@ -5,7 +5,7 @@
 #include <QObject>
 #include <QtQml/qqmlregistration.h>
 
-class QSettings;
+class Preferences;
 class StoredChoice;
 class CameraLayoutCountNotifier;
 
@@ -23,10 +23,10 @@ class CameraLayoutCountNotifier : public QObject
 public:
     static constexpr auto Key = "camera.layout_count";
 
-    /// `settings` (not owned) may be null for the application's own preferences.
-    explicit CameraLayoutCountNotifier(QSettings *settings = nullptr, QObject *parent = nullptr);
+    /// `preferences` are not owned.
+    explicit CameraLayoutCountNotifier(Preferences *preferences, QObject *parent = nullptr);
     /// cameraLayoutCountProvider: one notifier for the application's life.
-    static CameraLayoutCountProvider *makeProvider(QSettings *settings = nullptr);
+    static CameraLayoutCountProvider *makeProvider(Preferences *preferences);
 
     int count() const { return m_count; }
     /// Set by the grid when it opens and by the layout pickers.

@@ -4,9 +4,9 @@
 
 #include <QQmlEngine>
 
-CameraViewModeNotifier::CameraViewModeNotifier(QSettings *settings, QObject *parent)
+CameraViewModeNotifier::CameraViewModeNotifier(Preferences *preferences, QObject *parent)
     : QObject(parent)
-    , m_stored(new StoredChoice(QString::fromLatin1(Key), settings, this))
+    , m_stored(new StoredChoice(QString::fromLatin1(Key), preferences, this))
 {
     connect(m_stored, &StoredChoice::loaded, this, [this](const QVariant &value) {
         publish(parse(value.toString()));
@@ -50,10 +50,10 @@ void CameraViewModeNotifier::publish(Mode mode)
     Q_EMIT modeChanged();
 }
 
-CameraViewModeProvider *CameraViewModeNotifier::makeProvider(QSettings *settings)
+CameraViewModeProvider *CameraViewModeNotifier::makeProvider(Preferences *preferences)
 {
-    return new CameraViewModeProvider(QStringLiteral("cameraViewModeProvider"), [settings](auto &self) {
-        auto notifier = std::make_shared<CameraViewModeNotifier>(settings);
+    return new CameraViewModeProvider(QStringLiteral("cameraViewModeProvider"), [preferences](auto &self) {
+        auto notifier = std::make_shared<CameraViewModeNotifier>(preferences);
         // Held by the provider; QML must never take it over.
         QQmlEngine::setObjectOwnership(notifier.get(), QQmlEngine::CppOwnership);
         self.setValue(std::move(notifier));

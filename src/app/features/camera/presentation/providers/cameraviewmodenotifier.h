@@ -5,7 +5,7 @@
 #include <QObject>
 #include <QtQml/qqmlregistration.h>
 
-class QSettings;
+class Preferences;
 class StoredChoice;
 class CameraViewModeNotifier;
 
@@ -25,10 +25,10 @@ public:
     Q_ENUM(Mode)
     static constexpr auto Key = "camera.view_mode";
 
-    /// `settings` (not owned) may be null for the application's own preferences.
-    explicit CameraViewModeNotifier(QSettings *settings = nullptr, QObject *parent = nullptr);
+    /// `preferences` are not owned.
+    explicit CameraViewModeNotifier(Preferences *preferences, QObject *parent = nullptr);
     /// cameraViewModeProvider: one notifier for the application's life.
-    static CameraViewModeProvider *makeProvider(QSettings *settings = nullptr);
+    static CameraViewModeProvider *makeProvider(Preferences *preferences);
 
     Mode mode() const { return m_mode; }
     /// Publishes at once, then stores; a failed write leaves the published mode in place.

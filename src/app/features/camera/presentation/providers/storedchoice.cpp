@@ -1,13 +1,13 @@
 #include "storedchoice.h"
 
-#include <QSettings>
+#include "preferences.h"
+
 #include <QTimer>
 
-StoredChoice::StoredChoice(QString key, QSettings *settings, QObject *parent)
+StoredChoice::StoredChoice(QString key, Preferences *preferences, QObject *parent)
     : QObject(parent)
     , m_key(std::move(key))
-    , m_ownSettings(settings ? nullptr : std::make_unique<QSettings>())
-    , m_settings(settings ? settings : m_ownSettings.get())
+    , m_preferences(preferences)
 {
     QTimer::singleShot(0, this, &StoredChoice::read);
 }
@@ -16,14 +16,12 @@ StoredChoice::~StoredChoice() = default;
 
 bool StoredChoice::write(const QVariant &value)
 {
-    m_settings->setValue(m_key, value);
-    m_settings->sync();
-    return m_settings->status() == QSettings::NoError;
+    return m_preferences && m_preferences->setValue(m_key, value);
 }
 
 void StoredChoice::read()
 {
-    if (m_chosen)
+    if (m_chosen || !m_preferences)
         return;
-    Q_EMIT loaded(m_settings->value(m_key));
+    Q_EMIT loaded(m_preferences->value(m_key));
 }

@@ -1,12 +1,11 @@
 #pragma once
 
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QVariant>
 
-#include <memory>
-
-class QSettings;
+class Preferences;
 
 /// A user choice kept under one preference key: read once, without waiting, after creation (the
 /// first frames use the default), and never let that late read undo a choice made before it.
@@ -15,8 +14,8 @@ class StoredChoice : public QObject
     Q_OBJECT
 
 public:
-    /// `settings` (not owned) may be null for the application's own preferences.
-    StoredChoice(QString key, QSettings *settings, QObject *parent = nullptr);
+    /// `preferences` are not owned; without them nothing is read or stored.
+    StoredChoice(QString key, Preferences *preferences, QObject *parent = nullptr);
     ~StoredChoice() override;
 
     /// Marks the choice as made, so the pending read leaves it alone.
@@ -32,7 +31,6 @@ private:
     void read();
 
     QString m_key;
-    std::unique_ptr<QSettings> m_ownSettings;
-    QSettings *m_settings;
+    QPointer<Preferences> m_preferences;
     bool m_chosen = false;
 };
