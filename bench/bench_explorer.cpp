@@ -6,6 +6,7 @@
 #include "benchsupport.h"
 #include "eventspagestate.h"
 #include "frigateapiclient.h"
+#include "httpconnection.h"
 #include "testworld.h"
 #include "thumbcache.h"
 

@@ -231,7 +231,7 @@ private Q_SLOTS:
         for (const QString &path : paths) {
             HttpRequest request;
             request.path = path;
-            const auto response = QCoro::waitFor(api->connection()->send(request));
+            const auto response = QCoro::waitFor(api->send(request, FrigateApiClient::Login::None));
             QVERIFY2(response && !response->raw.isEmpty(), qPrintable(path));
             corpus << response->raw;
             readAll(response->data);
@@ -240,7 +240,7 @@ private Q_SLOTS:
         HttpRequest recordings;
         recordings.path = QStringLiteral("/api/front_door/recordings");
         recordings.query = { { "after", QString::number(afterFrom) }, { "before", QString::number(afterFrom + 100) } };
-        corpus << QCoro::waitFor(api->connection()->send(recordings))->raw;
+        corpus << QCoro::waitFor(api->send(recordings, FrigateApiClient::Login::None))->raw;
 
         QRandomGenerator rng(20240621);
         for (int round = 0; round < 4000; ++round) {

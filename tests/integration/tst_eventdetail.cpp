@@ -400,6 +400,18 @@ private Q_SLOTS:
         QTRY_COMPARE(snack(), QStringLiteral("Save failed (403): read only"));
         QCOMPARE(to(eventPath(m_car, "/description"), "POST").size(), 4); // a 403 is not retried
         QVERIFY(!s->savingDescription());
+
+        // A session the server forgot: the save logs in again and is sent once more.
+        const int logins = m_h->server.count("/api/login", "POST");
+        m_h->server.invalidateSessions();
+        s->setDescriptionText(QStringLiteral("Parcel van"));
+        tapNamed("saveDescriptionButton");
+        QTRY_COMPARE(snack(), QStringLiteral("Description saved"));
+        QVERIFY(m_h->server.count("/api/login", "POST") > logins);
+        const auto posts401 = to(eventPath(m_car, "/description"), "POST");
+        QCOMPARE(posts401.size(), 6);
+        QCOMPARE(posts401[5].json(), QJsonValue(QJsonObject { { "description", "Parcel van" } }));
+        QTRY_COMPARE(s->event().description(), QStringLiteral("Parcel van"));
     }
 
     // Clearing the sub label tries the new key, the old key, then a bare text, each only after

@@ -422,22 +422,34 @@ private Q_SLOTS:
         QTest::addColumn<int>("status");
         QTest::addColumn<bool>("removed");
         QTest::addColumn<QString>("message");
-        QTest::newRow("200") << 200 << true << "Event deleted";
-        QTest::newRow("404") << 404 << true << "Event deleted";
-        QTest::newRow("403") << 403 << false << R"(Delete failed: {"detail":"Forbidden"})";
-        QTest::newRow("401") << 401 << false << R"(Delete failed: {"detail":"Forbidden"})";
+        // A first answer of 401 (the session the server forgot) before `status`.
+        QTest::addColumn<bool>("refusedFirst");
+        // Deletes sent: a 401 is tried once more after a fresh login.
+        QTest::addColumn<int>("sent");
+        QTest::newRow("200") << 200 << true << "Event deleted" << false << 1;
+        QTest::newRow("404") << 404 << true << "Event deleted" << false << 1;
+        QTest::newRow("403") << 403 << false << R"(Delete failed: {"detail":"Forbidden"})" << false << 1;
+        QTest::newRow("401") << 401 << false << R"(Delete failed: {"detail":"Forbidden"})" << false << 2;
+        QTest::newRow("401 then 200") << 200 << true << "Event deleted" << true << 2;
     }
     void deleting()
     {
         QFETCH(int, status);
         QFETCH(bool, removed);
         QFETCH(QString, message);
+        QFETCH(bool, refusedFirst);
+        QFETCH(int, sent);
         const QString id = "1718.5-a b";
         serve({ ev(id, "front", secondsAgo(5)), ev("stays", "yard", secondsAgo(50)) });
         QTRY_VERIFY(tile(id));
         m_h->server.script("DELETE",
             "/api/events/" + id,
             FakeResponse::json(QJsonObject { { "detail", "Forbidden" } }, status));
+        if (refusedFirst)
+            m_h->server.script("DELETE",
+                "/api/events/" + id,
+                FakeResponse::json(QJsonObject { { "detail", "Unauthorized" } }, 401),
+                1);
         // After the deletion the server no longer lists it, unless it refused.
         m_h->server.script("GET",
             "/api/events",
@@ -457,7 +469,8 @@ private Q_SLOTS:
         snack->setProperty("text", QString());
         tap(findItem(page()->window()->contentItem(), "deleteConfirm"));
         QTRY_COMPARE(snack->property("text").toString(), message);
-        QCOMPARE(m_h->server.requestsTo("/api/events/" + id, "DELETE").size(), 1);
+        QCOMPARE(m_h->server.requestsTo("/api/events/" + id, "DELETE").size(), sent);
+        QCOMPARE(m_h->server.requestsTo("/api/login", "POST").size(), sent - 1);
         QCOMPARE(m_h->server.requestsTo("/api/events/" + id, "DELETE").first().rawPath, "/api/events/1718.5-a%20b");
         QTRY_VERIFY(!state()->refreshing());
         QTRY_COMPARE(shownIds().contains(id), !removed);
@@ -568,18 +581,17 @@ private Q_SLOTS:
         auto client = state()->services()->apiClient();
         QVERIFY(client);
         const QString path = QStringLiteral("/api/front/snapshot.jpg");
-        const QString url =
-            client->connection()->baseUrl().toString() + path + "?timestamp=" + QString::number(secondsAgo(0));
+        const QString url = client->baseUrl().toString() + path + "?timestamp=" + QString::number(secondsAgo(0));
         m_h->server.clearRequests();
-        auto first = ThumbCache::instance().getOrDownload(client->connection(), {}, url);
-        auto second = ThumbCache::instance().getOrDownload(client->connection(), {}, url);
+        auto first = ThumbCache::instance().getOrDownload(client, {}, url);
+        auto second = ThumbCache::instance().getOrDownload(client, {}, url);
         const auto a = QCoro::waitFor(std::move(first));
         const auto b = QCoro::waitFor(std::move(second));
         QVERIFY(a && b);
         QCOMPARE(a->file, b->file);
         QCOMPARE(m_h->server.count(path, "GET"), 1);
         // A hit sends nothing.
-        QVERIFY(QCoro::waitFor(ThumbCache::instance().getOrDownload(client->connection(), {}, url)));
+        QVERIFY(QCoro::waitFor(ThumbCache::instance().getOrDownload(client, {}, url)));
         QCOMPARE(m_h->server.count(path, "GET"), 1);
     }
 
@@ -591,10 +603,10 @@ private Q_SLOTS:
         blocker.close();
         ThumbCache cache(blocker.fileName());
         auto client = state()->services()->apiClient();
-        const QString url = client->connection()->baseUrl().toString() + "/api/yard/snapshot.jpg?timestamp=7";
+        const QString url = client->baseUrl().toString() + "/api/yard/snapshot.jpg?timestamp=7";
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression("Thumbnail cache folder cannot be created"));
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression("Thumbnail not cached"));
-        const auto picture = QCoro::waitFor(cache.getOrDownload(client->connection(), {}, url));
+        const auto picture = QCoro::waitFor(cache.getOrDownload(client, {}, url));
         QVERIFY(picture);
         QVERIFY(picture->file.isEmpty());
         QVERIFY(!QImage::fromData(picture->read()).isNull());

@@ -420,7 +420,7 @@ private Q_SLOTS:
         m_server->clearRequests();
         HttpRequest r = get(m_server->baseUrl().toString() + QStringLiteral("/api/version"));
         client->cookieJar()->setCookiesFromUrl({ QNetworkCookie("frigate_token", "t0k") }, m_server->baseUrl());
-        QVERIFY(QCoro::waitFor(client->connection()->send(r)));
+        QVERIFY(QCoro::waitFor(client->send(r, FrigateApiClient::Login::None)));
         QVERIFY(m_server->requestsTo(QStringLiteral("/api/version")).value(0).header("Cookie").isEmpty());
     }
 
@@ -434,7 +434,8 @@ private Q_SLOTS:
         QVERIFY(!plain.value(QStringLiteral("Cookie")).contains(QStringLiteral("s3cure")));
         const auto tls = client->getAuthHeadersFor(QStringLiteral("https://127.0.0.1:8971/api/front/latest.jpg"));
         QCOMPARE(tls.value(QStringLiteral("Cookie")), QStringLiteral("frigate_token=s3cure"));
-        const auto sent = QCoro::waitFor(client->connection()->send(get(QStringLiteral("/api/version"))));
+        const auto sent =
+            QCoro::waitFor(client->send(get(QStringLiteral("/api/version")), FrigateApiClient::Login::None));
         QVERIFY(sent);
         QVERIFY(m_server->requestsTo(QStringLiteral("/api/version"))
                     .value(0)

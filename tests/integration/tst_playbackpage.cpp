@@ -1,5 +1,6 @@
 #include "camerapagestate.h"
 #include "cameraplaybackpagestate.h"
+#include "httpconnection.h"
 #include "mpvcontroller.h"
 #include "quickwaits.h"
 #include "shellharness.h"

@@ -428,7 +428,7 @@ private Q_SLOTS:
         auto fetch = [this](const QString &url) {
             HttpRequest request;
             request.path = url;
-            auto response = QCoro::waitFor(m_h->world.client()->connection()->send(request));
+            auto response = QCoro::waitFor(m_h->world.client()->send(request, FrigateApiClient::Login::None));
             return response ? response->status : 0;
         };
         QCOMPARE(fetch(walker.currentUrl()), 404);

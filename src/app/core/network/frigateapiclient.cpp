@@ -1,6 +1,7 @@
 #include "frigateapiclient.h"
 
 #include "apibodyreaders.h"
+#include "httpconnection.h"
 #include "jsonvalues.h"
 #include "log.h"
 
@@ -72,6 +73,7 @@ std::shared_ptr<FrigateApiClient> FrigateApiClient::create(FrigateServerConfig c
 FrigateApiClient::FrigateApiClient(FrigateServerConfig config, std::shared_ptr<FrigateCookieJar> cookieJar)
     : m_config(std::move(config))
     , m_jar(cookieJar ? std::move(cookieJar) : std::make_shared<FrigateCookieJar>())
+    , m_timeouts { HttpConnection::kConnectTimeout, HttpConnection::kSendTimeout, HttpConnection::kReceiveTimeout }
 {
     m_connection = makeConnection(QUrl(m_config.preferredBase()));
 }
@@ -393,6 +395,24 @@ QCoro::Task<HttpResult> FrigateApiClient::requestWithAutoLogin(HttpRequest reque
             co_return co_await attempt(request, call);
     }
     co_return last;
+}
+
+QCoro::Task<HttpResult> FrigateApiClient::send(HttpRequest request, Login login)
+{
+    if (login == Login::Automatic)
+        co_return co_await requestWithAutoLogin(std::move(request));
+    const auto connection = m_connection;
+    co_return co_await connection->send(std::move(request));
+}
+
+QUrl FrigateApiClient::baseUrl() const
+{
+    return m_connection->baseUrl();
+}
+
+QUrl FrigateApiClient::resolve(const QString &path, const QList<QPair<QString, QString>> &query) const
+{
+    return m_connection->resolve(path, query);
 }
 
 QCoro::Task<bool> FrigateApiClient::recoverSession(QByteArray rejectedCookieHeader)

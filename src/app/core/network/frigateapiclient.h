@@ -3,7 +3,7 @@
 #include "apierror.h"
 #include "frigatecookiejar.h"
 #include "frigateserverconfig.h"
-#include "httpconnection.h"
+#include "httprequest.h"
 
 #include <QCoroTask>
 #include <QDeadlineTimer>
@@ -14,8 +14,11 @@
 #include <QNetworkRequest>
 #include <QStringList>
 
+#include <chrono>
 #include <memory>
 #include <optional>
+
+class HttpConnection;
 
 /// Talks to the Frigate server's HTTP interface: keeps the cookie session (shared logins, the 401
 /// recovery chain, the alternative-port login), offers the server operations, and builds media URLs
@@ -39,8 +42,12 @@ public:
 
     const FrigateServerConfig &config() const { return m_config; }
     const std::shared_ptr<FrigateCookieJar> &cookieJar() const { return m_jar; }
-    /// For a screen's own requests: session cookie and request hook, no automatic login.
+    /// The connection every request of this client goes out on; the network layer's own.
     const std::shared_ptr<HttpConnection> &connection() const { return m_connection; }
+    /// The preferred base the requests are relative to.
+    QUrl baseUrl() const;
+    /// `path` against baseUrl(), the way a request's path is read.
+    QUrl resolve(const QString &path, const QList<QPair<QString, QString>> &query = {}) const;
 
     /// Completes when a session is assured or a login attempt ended; never fails.
     QCoro::Task<> ensureLoggedIn();
@@ -67,6 +74,12 @@ public:
 
     /// GET/POST/PUT... with the session, "Accept: application/json" and the 401 recovery.
     QCoro::Task<HttpResult> requestWithAutoLogin(HttpRequest request);
+
+    /// Whether a request may log in: `Automatic` is requestWithAutoLogin; `None` sends it once with
+    /// the session the jar holds and its own headers, and a 401 is its answer.
+    enum class Login { Automatic, None };
+    /// How a feature sends a request it built itself, on the request's scope.
+    QCoro::Task<HttpResult> send(HttpRequest request, Login login);
 
     /// The failure of the newer operations: "<name> failed (<status>): <server message>".
     static ApiError asApiException(const QString &operation, const HttpResponse &response, const QString &fallback);
@@ -219,7 +232,5 @@ private:
     std::optional<int> m_noLoginStatus;
     // After refused credentials, automatic logins pause, so retries never lock the user out.
     QDeadlineTimer m_refusedPause;
-    std::chrono::milliseconds m_timeouts[3] = { HttpConnection::kConnectTimeout,
-        HttpConnection::kSendTimeout,
-        HttpConnection::kReceiveTimeout };
+    std::chrono::milliseconds m_timeouts[3];
 };

@@ -3,7 +3,7 @@ target_sources(App PRIVATE
     core/network/requestscope.h core/network/requestscope.cpp
     core/network/frigateserverconfig.h core/network/frigateserverconfig.cpp
     core/network/frigatecookiejar.h core/network/frigatecookiejar.cpp
-    core/network/httpconnection.h core/network/httpconnection.cpp
+    core/network/httprequest.h core/network/httpconnection.h core/network/httpconnection.cpp
     core/network/frigateapiclient.h core/network/frigateapiclient.cpp
     core/network/frigateapioperations.cpp core/network/frigateapilibrary.cpp core/network/frigatemediaurls.cpp
     core/network/apirequests.h core/network/apirequests.cpp

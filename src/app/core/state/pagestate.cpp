@@ -115,7 +115,7 @@ QCoro::Task<HttpResult> PageState::send(HttpRequest request)
     if (!client)
         co_return noServerError();
     request.scope = scope();
-    co_return co_await client->requestWithAutoLogin(std::move(request));
+    co_return co_await client->send(std::move(request), FrigateApiClient::Login::Automatic);
 }
 
 void PageState::attachNavigator()

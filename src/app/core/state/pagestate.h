@@ -2,7 +2,7 @@
 
 #include "apierror.h"
 #include "appservices.h"
-#include "httpconnection.h"
+#include "httprequest.h"
 #include "requestscope.h"
 
 #include <QCoroTask>

@@ -2,7 +2,6 @@
 
 #include "appservices.h"
 #include "frigateapiclient.h"
-#include "httpconnection.h"
 #include "medianetwork.h"
 
 #include <QNetworkReply>
@@ -68,7 +67,7 @@ void FrigateAuthImage::load(const QString &url, bool afterLogin)
         setResult(Error, {}, m_services ? m_services->frigateApiClientProvider()->errorText() : QString());
         return;
     }
-    const QUrl target = client->connection()->resolve(url);
+    const QUrl target = client->resolve(url);
     // Encoded: the decoded form of a path with blanks or non-ASCII letters is no strict URL, and
     // would lose the session cookie.
     QNetworkRequest request = MediaNetwork::request(client.get(), target.toString(QUrl::FullyEncoded));

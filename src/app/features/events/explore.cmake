@@ -2,6 +2,7 @@
 target_sources(App PRIVATE
     features/events/exploretexttable.cpp
     features/events/data/exploreevents.h features/events/data/exploreevents.cpp
+    features/events/data/explorerequests.h features/events/data/explorerequests.cpp
     features/events/data/thumbcache.h features/events/data/thumbcache.cpp
     features/events/presentation/eventtilesmodel.h features/events/presentation/eventtilesmodel.cpp
     features/events/presentation/eventspagestate.h features/events/presentation/eventspagestate.cpp

@@ -95,7 +95,7 @@ QString EventClipState::clipUrl() const
     if (!c)
         return {};
     const QString clip = c->eventClipUrl(m_eventId);
-    return clip.isEmpty() ? QString() : EventDetailUrls::apiUrl(c->connection()->baseUrl(), clip);
+    return clip.isEmpty() ? QString() : EventDetailUrls::apiUrl(c->baseUrl(), clip);
 }
 
 void EventClipState::reopen()

@@ -1,6 +1,6 @@
 #include "thumbcache.h"
 
-#include "httpconnection.h"
+#include "frigateapiclient.h"
 #include "log.h"
 
 #include <QCoroFuture>
@@ -123,7 +123,7 @@ std::optional<QString> ThumbCache::getIfExists(const QString &url)
 }
 
 QCoro::Task<ApiResult<ThumbCache::Picture>>
-ThumbCache::getOrDownload(std::shared_ptr<HttpConnection> connection, QMap<QString, QString> headers, QString url)
+ThumbCache::getOrDownload(std::shared_ptr<FrigateApiClient> client, QMap<QString, QString> headers, QString url)
 {
     if (const auto it = m_inFlight.constFind(url); it != m_inFlight.cend()) {
         const std::shared_ptr<Pending> shared = *it;
@@ -137,7 +137,7 @@ ThumbCache::getOrDownload(std::shared_ptr<HttpConnection> connection, QMap<QStri
     promise.start();
     pending->future = promise.future();
     m_inFlight.insert(url, pending);
-    pending->result = co_await download(std::move(connection), std::move(headers), url);
+    pending->result = co_await download(std::move(client), std::move(headers), url);
     m_inFlight.remove(url);
     promise.finish();
     ApiResult<Picture> result = pending->result;
@@ -145,7 +145,7 @@ ThumbCache::getOrDownload(std::shared_ptr<HttpConnection> connection, QMap<QStri
 }
 
 QCoro::Task<ApiResult<ThumbCache::Picture>>
-ThumbCache::download(std::shared_ptr<HttpConnection> connection, QMap<QString, QString> headers, QString url)
+ThumbCache::download(std::shared_ptr<FrigateApiClient> client, QMap<QString, QString> headers, QString url)
 {
     if (const auto file = getIfExists(url))
         co_return Picture { *file, {} };
@@ -155,11 +155,11 @@ ThumbCache::download(std::shared_ptr<HttpConnection> connection, QMap<QString, Q
     request.path = url;
     request.responseType = HttpRequest::ResponseType::Bytes;
     for (auto it = headers.cbegin(); it != headers.cend(); ++it) {
-        // The connection loads the session's cookies itself.
+        // The client loads the session's cookies itself.
         if (it.key().compare(QLatin1String("cookie"), Qt::CaseInsensitive) != 0)
             request.setHeader(it.key().toUtf8(), it.value().toUtf8());
     }
-    const HttpResult answer = co_await connection->send(std::move(request));
+    const HttpResult answer = co_await client->send(std::move(request), FrigateApiClient::Login::None);
     if (!answer)
         co_return answer.error();
     if (answer->status != 200)

@@ -12,7 +12,7 @@
 #include <memory>
 #include <optional>
 
-class HttpConnection;
+class FrigateApiClient;
 
 /// The explorer's cover pictures on disk: one flat folder, a file per URL named by its 64-bit
 /// FNV-1a hash, the modification time touched on every hit so the prune drops the least recently
@@ -39,8 +39,9 @@ public:
     ThumbCache(const ThumbCache &) = delete;
     ThumbCache &operator=(const ThumbCache &) = delete;
 
+    /// Sent once with the session the client holds: a refused picture is a tile without a cover.
     QCoro::Task<ApiResult<Picture>>
-    getOrDownload(std::shared_ptr<HttpConnection> connection, QMap<QString, QString> headers, QString url);
+    getOrDownload(std::shared_ptr<FrigateApiClient> client, QMap<QString, QString> headers, QString url);
     /// The stored file, its modification time set to now; nothing when not stored.
     std::optional<QString> getIfExists(const QString &url);
     QString fileFor(const QString &url);
@@ -58,7 +59,7 @@ private:
     struct Pending;
     void ensureInit();
     QCoro::Task<ApiResult<Picture>>
-    download(std::shared_ptr<HttpConnection> connection, QMap<QString, QString> headers, QString url);
+    download(std::shared_ptr<FrigateApiClient> client, QMap<QString, QString> headers, QString url);
 
     QString m_dir;
     bool m_documentsDir = false;

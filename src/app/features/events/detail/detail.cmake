@@ -3,6 +3,7 @@ target_sources(App PRIVATE
     features/events/detail/eventtexttable.cpp
     features/events/detail/eventrecord.h features/events/detail/eventrecord.cpp
     features/events/detail/eventdetailurls.h features/events/detail/eventdetailurls.cpp
+    features/events/data/eventdetailrequests.h features/events/data/eventdetailrequests.cpp
     features/events/detail/eventdetailpagestate.h features/events/detail/eventdetailpagestate.cpp)
 # qmltyperegistrar includes QML_ELEMENT headers by bare file name.
 target_include_directories(App PUBLIC ${CMAKE_CURRENT_LIST_DIR})

@@ -1,6 +1,7 @@
 #include "eventdetailpagestate.h"
 
 #include "apirequests.h"
+#include "eventdetailrequests.h"
 #include "eventdetailurls.h"
 #include "frigateapiclient.h"
 #include "localaiimagedescriptionservice.h"
@@ -16,8 +17,6 @@ using namespace EventDetailUrls;
 
 namespace
 {
-
-const QByteArray kNoCache = QByteArrayLiteral("no-cache");
 
 bool isProbeImageType(const QByteArray &contentType)
 {
@@ -107,7 +106,7 @@ QString EventDetailPageState::lifeFrameUrl() const
         const auto c = apiClient();
         const auto p = recordingSnapshotPath(camera(), m_lifeTimes.at(index));
         if (c && p)
-            m_lifeUrls[index] = bust(apiPath(c->connection()->baseUrl(), *p), nowMs());
+            m_lifeUrls[index] = bust(apiPath(c->baseUrl(), *p), nowMs());
     }
     return m_lifeUrls.at(index);
 }
@@ -134,7 +133,7 @@ QString EventDetailPageState::path(const QString &tail) const
     const auto p = eventPath(m_eventId, tail);
     if (!c || !p)
         return {};
-    return apiPath(c->connection()->baseUrl(), *p);
+    return apiPath(c->baseUrl(), *p);
 }
 
 QString EventDetailPageState::failureText(const char *requestKey, const char *otherKey, const ApiError &error) const
@@ -151,23 +150,6 @@ QString EventDetailPageState::failureText(const char *requestKey, const char *ot
     if (detail.isEmpty())
         detail = error.message.isEmpty() ? error.toString() : error.message;
     return textFor(requestKey) + status + textFor("event.failedAfterStatus") + detail;
-}
-
-QCoro::Task<HttpResult> EventDetailPageState::sendNoCache(std::shared_ptr<FrigateApiClient> client, HttpRequest request)
-{
-    request.setHeader("Cache-Control", kNoCache);
-    request.scope = scope();
-    const auto connection = client->connection();
-    auto result = co_await connection->send(std::move(request));
-    if (!result)
-        co_return result.error();
-    if (!result->isSuccess()) {
-        // A refusal carries its status and its body, as the messages quote them.
-        co_return ApiError::badResponse(QStringLiteral("HTTP %1").arg(result->status),
-            result->status,
-            QJsonValue(QString::fromUtf8(result->raw)));
-    }
-    co_return result;
 }
 
 QCoro::Task<> EventDetailPageState::runLoad()
@@ -207,9 +189,7 @@ QCoro::Task<> EventDetailPageState::runLoad()
         co_return;
     }
 
-    HttpRequest get;
-    get.path = eventPath;
-    const auto direct = co_await sendNoCache(client, get);
+    const auto direct = co_await EventDetailRequests::sendNoCache(client, EventDetailRequests::event(eventPath), scope);
     if (scope.cancelled())
         co_return;
     QJsonObject object;
@@ -240,7 +220,7 @@ QCoro::Task<> EventDetailPageState::runLoad()
     if (const QString s = m_event.subLabel(); !s.isEmpty())
         setSubLabelText(s);
     m_lifeTimes = m_event.lifeFrameTimes();
-    const QUrl base = client->connection()->baseUrl();
+    const QUrl base = client->baseUrl();
     if (const QString clip = client->eventClipUrl(m_eventId); !clip.isEmpty())
         m_videoUrl = apiUrl(base, clip);
     if (const QString snapshot = client->eventSnapshotUrl(m_eventId); !snapshot.isEmpty())
@@ -263,7 +243,7 @@ QCoro::Task<QString> EventDetailPageState::pickBestSnapshotUrl(std::shared_ptr<F
     EventRecord event)
 {
     const auto scope = this->scope();
-    const QUrl base = client->connection()->baseUrl();
+    const QUrl base = client->baseUrl();
     QStringList candidates;
     if (const QString snapshot = client->eventSnapshotUrl(m_eventId); !snapshot.isEmpty())
         candidates << bust(apiUrl(base, snapshot), nowMs());
@@ -291,17 +271,8 @@ QCoro::Task<bool> EventDetailPageState::isImageUrlAvailable(std::shared_ptr<Frig
 {
     if (url.isEmpty() || !client)
         co_return false;
-    HttpRequest request;
-    request.path = url;
-    request.responseType = HttpRequest::ResponseType::Bytes;
-    request.scope = scope;
-    const auto headers = client->getAuthHeadersFor(client->connection()->resolve(url).toString());
-    for (auto it = headers.cbegin(); it != headers.cend(); ++it)
-        request.setHeader(it.key().toLatin1(), it.value().toUtf8());
-    request.setHeader("Cache-Control", kNoCache);
-    const auto connection = client->connection();
-    const auto answer =
-        co_await TimeLimit::run(connection->send(std::move(request)), std::chrono::milliseconds(kProbeLimitMs));
+    const auto answer = co_await TimeLimit::run(EventDetailRequests::fetchPicture(client, url, {}, scope),
+        std::chrono::milliseconds(kProbeLimitMs));
     if (!answer || !*answer)
         co_return false;
     const HttpResponse &response = answer->value();
@@ -325,21 +296,15 @@ QCoro::Task<> EventDetailPageState::runSaveDescription()
     m_savingDescription = true;
     Q_EMIT changed();
 
-    HttpRequest json;
-    json.method = "POST";
-    json.path = target;
-    json.setJson(QJsonObject { { QStringLiteral("description"), value } });
-    auto result = co_await sendNoCache(client, json);
+    auto result =
+        co_await EventDetailRequests::sendNoCache(client, EventDetailRequests::descriptionJson(target, value), scope);
     if (scope.cancelled())
         co_return;
     if (!result
         && (result.error().httpStatus == 400 || result.error().httpStatus == 415 || result.error().httpStatus == 422)) {
-        HttpRequest plain;
-        plain.method = "POST";
-        plain.path = target;
-        plain.body = value.toUtf8();
-        plain.contentType = "text/plain; charset=utf-8";
-        result = co_await sendNoCache(client, plain);
+        result = co_await EventDetailRequests::sendNoCache(client,
+            EventDetailRequests::descriptionText(target, value),
+            scope);
         if (scope.cancelled())
             co_return;
     }
@@ -379,21 +344,9 @@ QCoro::Task<> EventDetailPageState::runSaveSubLabel()
     m_savingSubLabel = true;
     Q_EMIT changed();
 
-    // Servers have taken the new key, the old key or a bare text over the years.
     HttpResult result = ApiError::apiException(QStringLiteral("not sent"));
-    for (int form = 0; form < 3; ++form) {
-        HttpRequest request;
-        request.method = "POST";
-        request.path = target;
-        if (form == 0)
-            request.setJson(QJsonObject { { QStringLiteral("subLabel"), value } });
-        else if (form == 1)
-            request.setJson(QJsonObject { { QStringLiteral("sub_label"), value } });
-        else {
-            request.body = trimmed.toUtf8();
-            request.contentType = "text/plain; charset=utf-8";
-        }
-        result = co_await sendNoCache(client, request);
+    for (HttpRequest &request : EventDetailRequests::subLabelForms(target, value, trimmed)) {
+        result = co_await EventDetailRequests::sendNoCache(client, std::move(request), scope);
         if (scope.cancelled())
             co_return;
         if (result || result.error().kind == ApiError::Kind::ApiException)
@@ -429,11 +382,8 @@ QCoro::Task<> EventDetailPageState::runMarkFalsePositive()
     }
     m_markingFalsePositive = true;
     Q_EMIT changed();
-    HttpRequest request;
-    request.method = "PUT";
-    request.path = target;
-    request.setJson(QJsonObject { { QStringLiteral("false_positive"), true } });
-    const auto result = co_await sendNoCache(client, request);
+    const auto result =
+        co_await EventDetailRequests::sendNoCache(client, EventDetailRequests::falsePositive(target), scope);
     if (scope.cancelled())
         co_return;
     if (result) {
@@ -470,11 +420,8 @@ QCoro::Task<> EventDetailPageState::runSubmitToPlus()
     }
     m_submittingPlus = true;
     Q_EMIT changed();
-    HttpRequest request;
-    request.method = "POST";
-    request.path = target;
-    request.setJson(QJsonObject { { QStringLiteral("include_annotation"), 1 } });
-    const auto result = co_await sendNoCache(client, request);
+    const auto result =
+        co_await EventDetailRequests::sendNoCache(client, EventDetailRequests::submitToPlus(target), scope);
     if (scope.cancelled())
         co_return;
     if (result) {
@@ -538,7 +485,7 @@ QStringList EventDetailPageState::aiImageCandidates() const
     const auto client = apiClient();
     if (!client)
         return {};
-    const QUrl base = client->connection()->baseUrl();
+    const QUrl base = client->baseUrl();
     QStringList raw { m_bestSnapshotUrl, m_snapshotUrl, m_thumbUrl };
     // The event's own pictures by path, for an event whose detail did not load.
     for (const char *tail : { "/snapshot.jpg", "/thumbnail.jpg" }) {
@@ -574,17 +521,12 @@ QCoro::Task<QByteArray> EventDetailPageState::downloadFirstAvailableAiImage(QStr
     // One after another: the first usable answer ends the search.
     for (const QString &candidate : std::as_const(candidates)) {
         const QString url = bust(candidate, nowMs());
-        HttpRequest request;
-        request.path = url;
-        request.responseType = HttpRequest::ResponseType::Bytes;
-        request.scope = scope;
-        const auto headers = client->getAuthHeadersFor(client->connection()->resolve(url).toString());
-        for (auto it = headers.cbegin(); it != headers.cend(); ++it)
-            request.setHeader(it.key().toLatin1(), it.value().toUtf8());
-        request.setHeader("Accept", "image/avif,image/webp,image/apng,image/svg+xml,image/*,*/*;q=0.8");
-        request.setHeader("Cache-Control", kNoCache);
-        const auto connection = client->connection();
-        const auto answer = co_await TimeLimit::run(connection->send(std::move(request)), std::chrono::seconds(10));
+        const auto answer = co_await TimeLimit::run(
+            EventDetailRequests::fetchPicture(client,
+                url,
+                QByteArrayLiteral("image/avif,image/webp,image/apng,image/svg+xml,image/*,*/*;q=0.8"),
+                scope),
+            std::chrono::seconds(10));
         if (scope.cancelled())
             co_return QByteArray();
         if (!answer || !*answer) {

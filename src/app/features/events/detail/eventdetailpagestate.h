@@ -1,7 +1,6 @@
 #pragma once
 
 #include "eventrecord.h"
-#include "httpconnection.h"
 #include "pagestate.h"
 
 #include <QCoroTask>
@@ -182,8 +181,6 @@ private:
     QCoro::Task<> runGenerateDescription();
     QCoro::Task<QByteArray> downloadFirstAvailableAiImage(QStringList candidates);
     QCoro::Task<QString> pickBestSnapshotUrl(std::shared_ptr<FrigateApiClient> client, EventRecord event);
-    /// Without the client's login rules: a refused direct fetch falls back to the client's own.
-    QCoro::Task<HttpResult> sendNoCache(std::shared_ptr<FrigateApiClient> client, HttpRequest request);
 
     QString path(const QString &tail) const;
     /// "<prefix><status><middle><detail>" for a refused request, "<other><text>" for any other failure.

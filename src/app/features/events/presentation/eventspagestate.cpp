@@ -1,8 +1,8 @@
 #include "eventspagestate.h"
 
 #include "apibodyreaders.h"
-#include "apirequests.h"
 #include "camerastate.h"
+#include "explorerequests.h"
 #include "frigateapiclient.h"
 #include "log.h"
 
@@ -10,7 +10,6 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QJsonDocument>
-#include <QRandomGenerator>
 
 namespace
 {
@@ -91,24 +90,6 @@ QJsonValue firstPresent(const QJsonObject &object, std::initializer_list<const c
     return {};
 }
 
-HttpRequest facePost(const QByteArray &bytes, const QString &fileName, const QByteArray &field)
-{
-    const QByteArray boundary = "----explore" + QByteArray::number(QRandomGenerator::global()->generate64(), 16);
-    QByteArray safeName = fileName.toUtf8();
-    safeName.replace('"', "%22").replace('\r', "").replace('\n', "");
-    QByteArray body;
-    body += "--" + boundary + "\r\n";
-    body += "Content-Disposition: form-data; name=\"" + field + "\"; filename=\"" + safeName + "\"\r\n";
-    body += "Content-Type: application/octet-stream\r\n\r\n";
-    body += bytes;
-    body += "\r\n--" + boundary + "--\r\n";
-    HttpRequest request;
-    request.method = ApiRequests::kPost;
-    request.path = QStringLiteral("/api/faces/recognize");
-    request.body = body;
-    request.contentType = "multipart/form-data; boundary=" + boundary;
-    return request;
-}
 } // namespace
 
 void EventsPageState::setRefreshIntervalForTests(int ms)
@@ -144,23 +125,17 @@ void EventsPageState::pageReady()
             m_cameras = CameraState::of(m_attached)->camerasProvider();
             m_camerasHold = m_cameras->listen();
             if (const auto c = apiClient())
-                m_events->setBaseUrl(c->connection()->baseUrl().toString());
+                m_events->setBaseUrl(c->baseUrl().toString());
             connect(m_attached, &AppServices::apiClientChanged, this, [this] {
                 if (const auto c = apiClient())
-                    m_events->setBaseUrl(c->connection()->baseUrl().toString());
+                    m_events->setBaseUrl(c->baseUrl().toString());
             });
         }
     }
     if (services() && !m_started) {
         m_started = true;
-        if (const auto c = apiClient()) {
-            // Warms the session up; its answer does not matter.
-            [](std::shared_ptr<HttpConnection> connection) -> QCoro::Task<> {
-                HttpRequest request;
-                request.path = QStringLiteral("/api/version");
-                co_await connection->send(std::move(request));
-            }(c->connection());
-        }
+        if (apiClient())
+            send(ExploreRequests::warmUp());
         scheduleRefresh();
         run(true, true);
     }
@@ -268,12 +243,8 @@ QCoro::Task<> EventsPageState::load(bool forceInitial, bool silent)
         failure = noServerText();
     } else {
         const ExploreEvents::Filters filters = m_filters;
-        HttpRequest request;
-        request.path = QStringLiteral("/api/events");
-        request.query = ExploreEvents::query(filters);
-        request.scope = scope();
         Q_EMIT requestSent();
-        const HttpResult answer = co_await c->connection()->send(std::move(request));
+        const HttpResult answer = co_await send(ExploreRequests::events(filters));
         if (!ticket.current())
             co_return;
         if (!answer)
@@ -466,19 +437,14 @@ QCoro::Task<> EventsPageState::removeEvent(QString id)
 {
     m_deleting.insert(id);
     m_events->setDeleting(m_deleting);
-    const auto c = apiClient();
-    const auto path = ApiRequests::path(QStringLiteral("/api/events/%1"), { id });
+    auto request = ExploreRequests::deleteEvent(id);
     QString failure;
     bool done = false;
-    if (!c || !path) {
+    if (!apiClient() || !request) {
         failure = QStringLiteral("Request failed");
     } else {
         const LoadTicket life = lifeTicket();
-        HttpRequest request;
-        request.method = QByteArrayLiteral("DELETE");
-        request.path = *path;
-        request.scope = scope();
-        const HttpResult answer = co_await c->connection()->send(std::move(request));
+        const HttpResult answer = co_await send(std::move(*request));
         if (!life.current())
             co_return;
         if (!answer)
@@ -557,22 +523,17 @@ QCoro::Task<> EventsPageState::recognise(QString path)
     QString fileName = QFileInfo(path).fileName();
     if (fileName.isEmpty())
         fileName = QStringLiteral("upload.jpg");
-    const auto c = apiClient();
-    if (!c) {
+    if (!apiClient()) {
         showMessage(textFor("explore.faceFailed") + QStringLiteral("Request failed"));
         setSearching(false);
         co_return;
     }
     const LoadTicket life = lifeTicket();
-    HttpRequest first = facePost(bytes, fileName, "file");
-    first.scope = scope();
-    HttpResult answer = co_await c->connection()->send(std::move(first));
+    HttpResult answer = co_await send(ExploreRequests::recogniseFace(bytes, fileName, "file"));
     if (!life.current())
         co_return;
     if (answer && answer->status == 422) {
-        HttpRequest second = facePost(bytes, fileName, "image");
-        second.scope = scope();
-        answer = co_await c->connection()->send(std::move(second));
+        answer = co_await send(ExploreRequests::recogniseFace(bytes, fileName, "image"));
         if (!life.current())
             co_return;
     }

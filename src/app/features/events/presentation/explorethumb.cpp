@@ -86,8 +86,7 @@ QCoro::Task<> ExploreThumb::fetch(quint64 generation, QString url)
         co_return;
     }
     const std::shared_ptr<bool> alive = m_alive;
-    const auto picture =
-        co_await ThumbCache::instance().getOrDownload(client->connection(), client->getAuthHeadersFor(url), url);
+    const auto picture = co_await ThumbCache::instance().getOrDownload(client, client->getAuthHeadersFor(url), url);
     if (!*alive || generation != m_generation)
         co_return;
     if (!picture) {

@@ -1,7 +1,6 @@
 #include "exportcaches.h"
 
 #include "frigateapiclient.h"
-#include "httpconnection.h"
 #include "medianetwork.h"
 
 #include <QBuffer>
@@ -84,13 +83,13 @@ QCoro::Task<QByteArray> loadThumb(std::shared_ptr<FrigateApiClient> client, QJso
     }
     if (!client || !ExportThumbCache::dir())
         co_return QByteArray();
-    const auto connection = client->connection();
     for (const QString &candidate : ExportRecords::thumbCandidates(record)) {
         HttpRequest request;
         request.path = candidate;
         request.responseType = HttpRequest::ResponseType::Bytes;
         request.setHeader("Accept", "*/*");
-        const HttpResult result = co_await connection->send(request);
+        // A picture goes with the session the list's load left; it logs in for nobody.
+        const HttpResult result = co_await client->send(request, FrigateApiClient::Login::None);
         if (!result || !result->isSuccess() || result->raw.isEmpty())
             continue;
         const auto png = ExportThumbCache::toPng(result->raw);

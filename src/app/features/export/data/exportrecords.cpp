@@ -313,7 +313,7 @@ playbackCandidates(const FrigateApiClient *client, const QString &id, const QJso
     const QString path = read({ "video_path", "videoPath" });
     const QString name = read({ "name" });
     const QString direct = read({ "url", "video_url", "videoUrl" });
-    const QString base = client ? client->connection()->baseUrl().toString() : QString();
+    const QString base = client ? client->baseUrl().toString() : QString();
 
     QList<PlaybackCandidate> out;
     const auto add = [&](const QString &text, const QString &label) {

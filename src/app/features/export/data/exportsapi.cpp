@@ -4,7 +4,6 @@
 #include "apirequests.h"
 #include "exportrecords.h"
 #include "frigateapiclient.h"
-#include "httpconnection.h"
 #include "pathsegment.h"
 
 namespace ExportsApi

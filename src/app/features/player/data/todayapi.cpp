@@ -2,7 +2,6 @@
 
 #include "apirequests.h"
 #include "frigateapiclient.h"
-#include "httpconnection.h"
 #include "pathsegment.h"
 
 namespace TodayApi

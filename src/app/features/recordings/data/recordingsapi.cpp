@@ -2,7 +2,6 @@
 
 #include "apirequests.h"
 #include "frigateapiclient.h"
-#include "httpconnection.h"
 #include "playbackrules.h"
 
 namespace RecordingsApi

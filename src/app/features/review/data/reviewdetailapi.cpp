@@ -1,7 +1,5 @@
 #include "reviewdetailapi.h"
 
-#include "httpconnection.h"
-
 #include <QJsonArray>
 #include <QJsonObject>
 
@@ -15,8 +13,7 @@ markViewed(std::shared_ptr<FrigateApiClient> client, QString reviewId, RequestSc
     request.path = QStringLiteral("/api/reviews/viewed");
     request.setJson(QJsonObject { { QStringLiteral("ids"), QJsonArray { reviewId } } });
     request.scope = std::move(scope);
-    const std::shared_ptr<HttpConnection> connection = client->connection();
-    const auto answer = co_await connection->send(std::move(request));
+    const auto answer = co_await client->send(std::move(request), FrigateApiClient::Login::None);
     co_return answer && answer->status == 200;
 }
 
@@ -33,8 +30,7 @@ fetchVideo(std::shared_ptr<FrigateApiClient> client, QString url, RequestScope::
         if (it.key().compare(QLatin1String("Cookie"), Qt::CaseInsensitive) != 0)
             request.setHeader(it.key().toUtf8(), it.value().toUtf8());
     }
-    const std::shared_ptr<HttpConnection> connection = client->connection();
-    const auto answer = co_await connection->send(std::move(request));
+    const auto answer = co_await client->send(std::move(request), FrigateApiClient::Login::None);
     if (!answer)
         co_return answer.error();
     // A redirect, a refusal or an error page is no clip, whatever its length.

@@ -10,9 +10,9 @@
 
 #include <memory>
 
-/// The review detail's own requests. Both go out on the client's connection with the session it
-/// holds and no login of their own: a refused mark is the item's answer for this page, and a video
-/// carries the player's credentials.
+/// The review detail's own requests. Both are sent once (`FrigateApiClient::Login::None`) with the
+/// session the client holds: a refused mark is the item's answer for this page, and a video carries
+/// the player's credentials.
 namespace ReviewDetailApi
 {
 /// True when the server took the mark (200), false for any other answer or failure.

@@ -2,7 +2,6 @@
 
 #include "apierror.h"
 #include "frigateapiclient.h"
-#include "httpconnection.h"
 #include "requestscope.h"
 #include "reviewitem.h"
 

@@ -2,7 +2,6 @@
 
 #include "appservices.h"
 #include "frigateapiclient.h"
-#include "httpconnection.h"
 #include "jsonvalues.h"
 #include "mediapaths.h"
 #include "pathsegment.h"
@@ -25,7 +24,7 @@ namespace
 QString baseOf(const AppServices *services)
 {
     const auto client = services ? services->apiClient() : nullptr;
-    return client ? client->connection()->baseUrl().toString() : QString();
+    return client ? client->baseUrl().toString() : QString();
 }
 
 QString absUrl(const QString &base, const QString &path)
