@@ -1,10 +1,10 @@
 #include "eventspagestate.h"
+#include "eventsstate.h"
 #include "explorethumb.h"
 #include "fakemedia.h"
 #include "homeshellstate.h"
 #include "quickwaits.h"
 #include "shellharness.h"
-#include "thumbcache.h"
 
 #include <QDateTime>
 #include <QGuiApplication>
@@ -559,8 +559,9 @@ private Q_SLOTS:
         QTRY_COMPARE(thumb->status(), ExploreThumb::Shown);
         QCOMPARE(thumb->index(), 1);
         QCOMPARE(m_h->server.count(path, "GET"), 1);
-        QVERIFY(!ThumbCache::instance().getIfExists(thumb->candidates().first()));
-        QVERIFY(ThumbCache::instance().getIfExists(thumb->candidates().at(1)));
+        ThumbCache &covers = EventsState::of(state()->services())->covers();
+        QVERIFY(!covers.getIfExists(thumb->candidates().first()));
+        QVERIFY(covers.getIfExists(thumb->candidates().at(1)));
     }
 
     void oneDownloadPerUrl()
@@ -571,15 +572,16 @@ private Q_SLOTS:
         const QString url =
             client->connection()->baseUrl().toString() + path + "?timestamp=" + QString::number(secondsAgo(0));
         m_h->server.clearRequests();
-        auto first = ThumbCache::instance().getOrDownload(client->connection(), {}, url);
-        auto second = ThumbCache::instance().getOrDownload(client->connection(), {}, url);
+        ThumbCache &covers = EventsState::of(state()->services())->covers();
+        auto first = covers.getOrDownload(client->connection(), {}, url);
+        auto second = covers.getOrDownload(client->connection(), {}, url);
         const auto a = QCoro::waitFor(std::move(first));
         const auto b = QCoro::waitFor(std::move(second));
         QVERIFY(a && b);
         QCOMPARE(a->file, b->file);
         QCOMPARE(m_h->server.count(path, "GET"), 1);
         // A hit sends nothing.
-        QVERIFY(QCoro::waitFor(ThumbCache::instance().getOrDownload(client->connection(), {}, url)));
+        QVERIFY(QCoro::waitFor(covers.getOrDownload(client->connection(), {}, url)));
         QCOMPARE(m_h->server.count(path, "GET"), 1);
     }
 

@@ -102,7 +102,7 @@ public:
 
     /// Another account or server: the memory thumbnails, the cached files and the local names of
     /// the previous one go (the kept list is the services' ExportState's, which a logout empties).
-    static void clearAccountData();
+    static void clearAccountData(AppServices *services);
 
 Q_SIGNALS:
     void rowsChanged();
