@@ -20,14 +20,15 @@ namespace
 {
 
 // Each step is awaited before the next; none of them fails, so the root view always runs.
-QCoro::Task<> startUp(QPointer<QQmlApplicationEngine> engine)
+QCoro::Task<> startUp(QPointer<QQmlApplicationEngine> engine, QPointer<AppServices> services)
 {
     // The media library needs only the C numeric locale, which the host sets before calling us.
     co_await LocalNotifications::init();
     co_await PermissionHelper::requestStartupPermissions();
     co_await LocalNotifications::requestPermission();
     // Push starts whatever the notification mode; where it cannot, it says so itself and we go on.
-    co_await FcmService::startIfPossible();
+    if (services)
+        co_await NotificationsState::of(services)->push()->startIfPossible();
     if (!engine)
         co_return;
     // TODO(#2): switch to loadFromModule once the toolchain reaches Qt 6.5.
@@ -75,12 +76,11 @@ void startApp(QQmlApplicationEngine &engine, AppServices *services)
     // Each feature's registrar builds its providers and joins the invalidation sets.
     CameraState::of(services);
     NotificationsState::of(services);
-    FcmService::attach(services);
     (new SaveFileDialogPresenter(&engine, &engine))->install();
     usePlatformServices(*services->platformServices());
     // Downloads cut short by the end of the last run.
     ExportPlaybackWarmup::removeStaleTemporaries();
     engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
     installAppStyle(engine);
-    startUp(&engine);
+    startUp(&engine, services);
 }

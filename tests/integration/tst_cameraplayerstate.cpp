@@ -482,7 +482,7 @@ private Q_SLOTS:
         auto page = openPage(QStringLiteral("garage"));
         QTRY_COMPARE(page->body(), CameraPlayerPageState::Ready);
         page->showIndex(1);
-        page->setClock([] {
+        m_world->services().setClock([] {
             return QDateTime(QDate(2026, 3, 5), QTime(14, 3, 27, 500));
         });
         QCOMPARE(

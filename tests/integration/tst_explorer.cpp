@@ -1,10 +1,10 @@
 #include "eventspagestate.h"
+#include "eventsstate.h"
 #include "explorethumb.h"
 #include "fakemedia.h"
 #include "homeshellstate.h"
 #include "quickwaits.h"
 #include "shellharness.h"
-#include "thumbcache.h"
 
 #include <QDateTime>
 #include <QGuiApplication>
@@ -572,8 +572,9 @@ private Q_SLOTS:
         QTRY_COMPARE(thumb->status(), ExploreThumb::Shown);
         QCOMPARE(thumb->index(), 1);
         QCOMPARE(m_h->server.count(path, "GET"), 1);
-        QVERIFY(!ThumbCache::instance().getIfExists(thumb->candidates().first()));
-        QVERIFY(ThumbCache::instance().getIfExists(thumb->candidates().at(1)));
+        ThumbCache &covers = EventsState::of(state()->services())->covers();
+        QVERIFY(!covers.getIfExists(thumb->candidates().first()));
+        QVERIFY(covers.getIfExists(thumb->candidates().at(1)));
     }
 
     void oneDownloadPerUrl()
@@ -583,15 +584,16 @@ private Q_SLOTS:
         const QString path = QStringLiteral("/api/front/snapshot.jpg");
         const QString url = client->baseUrl().toString() + path + "?timestamp=" + QString::number(secondsAgo(0));
         m_h->server.clearRequests();
-        auto first = ThumbCache::instance().getOrDownload(client, {}, url);
-        auto second = ThumbCache::instance().getOrDownload(client, {}, url);
+        ThumbCache &covers = EventsState::of(state()->services())->covers();
+        auto first = covers.getOrDownload(client, {}, url);
+        auto second = covers.getOrDownload(client, {}, url);
         const auto a = QCoro::waitFor(std::move(first));
         const auto b = QCoro::waitFor(std::move(second));
         QVERIFY(a && b);
         QCOMPARE(a->file, b->file);
         QCOMPARE(m_h->server.count(path, "GET"), 1);
         // A hit sends nothing.
-        QVERIFY(QCoro::waitFor(ThumbCache::instance().getOrDownload(client, {}, url)));
+        QVERIFY(QCoro::waitFor(covers.getOrDownload(client, {}, url)));
         QCOMPARE(m_h->server.count(path, "GET"), 1);
     }
 

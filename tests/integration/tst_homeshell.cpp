@@ -75,7 +75,7 @@ private Q_SLOTS:
     {
         delete m_h;
         // The shell's controller let go of push when the shell went.
-        QVERIFY(!FcmService::isStarted());
+        QTRY_VERIFY(m_push->messageListeners.isEmpty() && m_push->tokenListeners.isEmpty());
     }
 
     void shellSubscribesThePushTopicsOnce()
@@ -83,7 +83,7 @@ private Q_SLOTS:
         QTRY_VERIFY(m_push->topics.contains(QStringLiteral("frigate_all")));
         // Nothing of another sender's topics.
         QVERIFY(!m_push->topics.contains(QStringLiteral("aqara_event")));
-        QVERIFY(FcmService::isStarted());
+        QVERIFY(NotificationsState::of(AppServices::installed())->push()->isStarted());
         // Push runs, so the poller was never started.
         auto *services = AppServices::installed();
         QVERIFY(!NotificationsState::of(services)->poller()->isRunning());
@@ -204,7 +204,7 @@ private Q_SLOTS:
             QTRY_COMPARE(m_push->topics, expected);
             QCOMPARE(expected.size(), 4);
         }
-        QVERIFY(!FcmService::isStarted());
+        QVERIFY(!NotificationsState::of(AppServices::installed())->push()->isStarted());
 
         m_push->available = false;
         const auto poller = NotificationsState::of(services)->poller();

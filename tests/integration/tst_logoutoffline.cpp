@@ -18,7 +18,7 @@ private Q_SLOTS:
             .setValue(QStringLiteral("app.lang"), QStringLiteral("en"));
         h.storeServer(QStringLiteral("admin"), QStringLiteral("secret"));
         QVERIFY(s.open());
-        QVERIFY(!FcmService::isStarted());
+        QVERIFY(!NotificationsState::of(AppServices::installed())->push()->isStarted());
         QSettings(h.world.settingsFile(), QSettings::IniFormat).setValue(QStringLiteral("notify.enabled"), true);
         // The server goes away.
         h.server.close();
@@ -36,7 +36,7 @@ private Q_SLOTS:
             !QSettings(h.world.settingsFile(), QSettings::IniFormat).contains(SettingsRepository::kServerConfigKey));
         QVERIFY(!h.world.store->entries().contains(SettingsRepository::kPasswordEntry));
         QVERIFY(!QSettings(h.world.settingsFile(), QSettings::IniFormat).contains(QStringLiteral("notify.enabled")));
-        QVERIFY(!FcmService::isStarted());
+        QVERIFY(!NotificationsState::of(AppServices::installed())->push()->isStarted());
     }
 };
 

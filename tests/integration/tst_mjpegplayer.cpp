@@ -1,7 +1,7 @@
+#include "camerastate.h"
 #include "fakemedia.h"
 #include "medianetwork.h"
 #include "mjpegstreamplayerstate.h"
-#include "snapshotmemorycache.h"
 #include "testworld.h"
 #include "waits.h"
 
@@ -55,7 +55,6 @@ private:
     }
 
 private Q_SLOTS:
-    void init() { SnapshotMemoryCache::clear(); }
 
     void extractsFramesAcrossChunks_data()
     {
@@ -223,7 +222,7 @@ private Q_SLOTS:
         QVERIFY(player->streaming());
         QCOMPARE(player->pictureSize(), QSize(320, 240));
         QCOMPARE(player->publishedFrames(), player->receivedFrames());
-        QVERIFY(SnapshotMemoryCache::get(QStringLiteral("front::key")).has_value());
+        QVERIFY(CameraState::of(&world.services())->frames().get(QStringLiteral("front::key")).has_value());
         // The stream went out with the session cookie the client logged in for, and the credentials.
         const FakeRequest request = world.server.requestsTo(QStringLiteral("/api/front")).constLast();
         QVERIFY(request.header("Authorization").startsWith("Basic "));

@@ -314,7 +314,7 @@ class TestNotifySettings : public QObject
     bool onlyTransport(bool push) const
     {
         const bool pollerRuns = poller() && poller()->isRunning();
-        return FcmService::isStarted() == push && pollerRuns == !push;
+        return NotificationsState::of(AppServices::installed())->push()->isStarted() == push && pollerRuns == !push;
     }
     void shoot(const QString &name)
     {
@@ -562,7 +562,7 @@ private Q_SLOTS:
         });
         tapShown(QStringLiteral("confirmCancel"));
         QTRY_VERIFY_WITH_TIMEOUT(popupsSettled(m_h->window()), scaledMs(5000));
-        QVERIFY(FcmService::isStarted());
+        QVERIFY(NotificationsState::of(AppServices::installed())->push()->isStarted());
         const int before = polls();
         tapToOpen(QStringLiteral("settingsRow_resetFcm"), [this] {
             return shown(QStringLiteral("confirmAccept"));

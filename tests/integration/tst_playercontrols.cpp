@@ -1,6 +1,7 @@
 #include "cameraplaybackpagestate.h"
 #include "exportcaches.h"
 #include "exportroutes.h"
+#include "exportstate.h"
 #include "mpvcontroller.h"
 #include "playbackrules.h"
 #include "playertransport.h"
@@ -197,7 +198,7 @@ private Q_SLOTS:
     }
     void cleanupTestCase()
     {
-        QTRY_COMPARE_WITH_TIMEOUT(ExportPlaybackWarmup::downloadsRunning(), 0, 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(ExportState::of(AppServices::installed())->warmup()->downloadsRunning(), 0, 30000);
         delete m_h;
     }
 

@@ -1,7 +1,9 @@
 // The settings screen's longer actions as the user reaches them, through the shell in a real
 // window against the fake server (auth on) and a real mosquitto: restart and its countdown, the
 // export cache, the logs page, and logout.
+#include "camerastate.h"
 #include "downloadservice.h"
+#include "eventsstate.h"
 #include "exportcaches.h"
 #include "exportspagestate.h"
 #include "exportstate.h"
@@ -11,8 +13,6 @@
 #include "notifyprefs.h"
 #include "settingsactionsharness.h"
 #include "settingsrepository.h"
-#include "snapshotmemorycache.h"
-#include "thumbcache.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -436,9 +436,10 @@ private Q_SLOTS:
             repoPrefs()->setValue(key, QStringLiteral("x"));
         QVERIFY(writeFile(ExportThumbCache::location() + "/exp_a.png", "png"));
         QVERIFY(writeFile(ExportPlaybackWarmup::location() + "/a.mp4", "mp4"));
-        const QString cover = ThumbCache::instance().dir() + "/0123456789abcdef.jpg";
+        ExportState::of(services)->thumbs()->memPut(QStringLiteral("a"), QByteArray("png"));
+        const QString cover = EventsState::of(services)->covers().dir() + "/0123456789abcdef.jpg";
         QVERIFY(writeFile(cover, "jpg"));
-        SnapshotMemoryCache::put(QStringLiteral("front_door|latest"), QByteArray("jpg"));
+        CameraState::of(services)->frames().put(QStringLiteral("front_door|latest"), QByteArray("jpg"));
         // The user's own saves: in their downloads folder, and in the fallback one.
         const auto downloads = DownloadService::defaultDir();
         QVERIFY(downloads.ok());
@@ -470,10 +471,10 @@ private Q_SLOTS:
         QVERIFY(!QFileInfo::exists(ExportThumbCache::location()));
         QVERIFY(!QFileInfo::exists(ExportPlaybackWarmup::location()));
         QVERIFY(ExportState::of(services)->lastItems().isEmpty());
-        QCOMPARE(ExportThumbCache::memCount(), 0);
+        QCOMPARE(ExportState::of(services)->thumbs()->memCount(), 0);
         QVERIFY(!QFileInfo::exists(cover));
-        QVERIFY(QFileInfo(ThumbCache::instance().dir()).isDir());
-        QCOMPARE(SnapshotMemoryCache::size(), 0);
+        QVERIFY(QFileInfo(EventsState::of(services)->covers().dir()).isDir());
+        QCOMPARE(CameraState::of(services)->frames().size(), 0);
         QVERIFY(QFileInfo::exists(ownFile));
         QVERIFY(QFileInfo::exists(fallbackFile));
         // The old session's cookies are gone.

@@ -27,21 +27,20 @@ private:
     }
 
 private Q_SLOTS:
-    void init() { SnapshotMemoryCache::clear(); }
-
     void cacheKeepsTheNewest72()
     {
+        SnapshotMemoryCache cache;
         for (int i = 0; i < 72; ++i)
-            SnapshotMemoryCache::put(QString::number(i), QByteArray::number(i));
-        SnapshotMemoryCache::put(QStringLiteral("5"), "again"); // newest again, no growth
-        QCOMPARE(SnapshotMemoryCache::size(), 72);
-        QVERIFY(SnapshotMemoryCache::get(QStringLiteral("0"))); // reading does not refresh
-        SnapshotMemoryCache::put(QStringLiteral("72"), "72");
-        QCOMPARE(SnapshotMemoryCache::size(), 72);
-        QVERIFY(!SnapshotMemoryCache::get(QStringLiteral("0")));
-        SnapshotMemoryCache::put(QStringLiteral("73"), "73");
-        QVERIFY(!SnapshotMemoryCache::get(QStringLiteral("1")));
-        QCOMPARE(*SnapshotMemoryCache::get(QStringLiteral("5")), QByteArray("again"));
+            cache.put(QString::number(i), QByteArray::number(i));
+        cache.put(QStringLiteral("5"), "again"); // newest again, no growth
+        QCOMPARE(cache.size(), 72);
+        QVERIFY(cache.get(QStringLiteral("0"))); // reading does not refresh
+        cache.put(QStringLiteral("72"), "72");
+        QCOMPARE(cache.size(), 72);
+        QVERIFY(!cache.get(QStringLiteral("0")));
+        cache.put(QStringLiteral("73"), "73");
+        QVERIFY(!cache.get(QStringLiteral("1")));
+        QCOMPARE(*cache.get(QStringLiteral("5")), QByteArray("again"));
     }
 
     void fetchesWithTimestampKeepingItsQuery()
@@ -62,6 +61,13 @@ private Q_SLOTS:
         auto second = makePlayer(world, world.url(QStringLiteral("/api/front/latest.jpg?h=360")));
         QVERIFY(second->hasPicture());
         QVERIFY(!second->loading());
+
+        // Another set of services in the same process keeps frames of its own.
+        TestWorld other;
+        QVERIFY(startPlayerWorld(other, true));
+        auto stranger = makePlayer(other, world.url(QStringLiteral("/api/front/latest.jpg?h=360")), 30000, true);
+        QVERIFY(!stranger->hasPicture());
+        QVERIFY(stranger->loading());
     }
 
     void credentialsStayOffOtherHosts()

@@ -1,3 +1,4 @@
+#include "playerstate.h"
 #include "shellharness.h"
 #include "talkpipeline.h"
 #include "talkrelay.h"
@@ -62,12 +63,6 @@ class TestTalkPanel : public QObject
 private Q_SLOTS:
     void initTestCase()
     {
-        TalkPipeline::Options audio;
-        audio.source = QStringLiteral("audiotestsrc is-live=true wave=sine volume=0.3");
-        audio.sink = QStringLiteral("fakesink sync=false");
-        audio.loopbackOnly = true;
-        TwoWayTalkPanelState::setPipelineOptions(audio);
-
         m_h = new ShellHarness;
         m_h->server.setCameras({ "front", "yard" });
         m_h->world.withLogin();
@@ -76,6 +71,11 @@ private Q_SLOTS:
             QStringLiteral("/api/go2rtc/streams"),
             FakeResponse::json(QJsonObject { { "front", QJsonObject {} }, { "Front_TwoWay", QJsonObject {} } }));
         m_h->start();
+        TalkPipeline::Options audio;
+        audio.source = QStringLiteral("audiotestsrc is-live=true wave=sine volume=0.3");
+        audio.sink = QStringLiteral("fakesink sync=false");
+        audio.loopbackOnly = true;
+        PlayerState::of(AppServices::installed())->setTalkOptions(audio);
         QTRY_COMPARE_WITH_TIMEOUT(m_h->screen(), QStringLiteral("HomeShell"), scaledMs(5000));
 
         auto *stack = m_h->window()->findChild<QQuickItem *>(QStringLiteral("rootStack"));

@@ -338,21 +338,20 @@ private Q_SLOTS:
                 QJsonArray { QJsonObject { { "camera", "elsewhere" }, { "start_time", 1000 }, { "motion", 41.6 } } });
         });
         // The date is read anew at each refresh, so a page left open past midnight moves on.
-        panelState()->setClock([] {
+        AppServices *services = panelState()->services();
+        services->setClock([] {
             return QDateTime(QDate(2026, 5, 1), QTime(23, 59, 59));
         });
         choose(TodayPanelState::Motion);
         QCOMPARE(lastRequestTo("/api/front/histories")->queryValue("date"), QStringLiteral("2026-05-01"));
         QCOMPARE(lastRequestTo("/api/front/histories")->queryValue("require_motion"), QStringLiteral("true"));
         QTRY_VERIFY(summaries().join(",").contains("front · motion"));
-        panelState()->setClock([] {
+        services->setClock([] {
             return QDateTime(QDate(2026, 5, 2), QTime(0, 0, 1));
         });
         panelState()->refresh();
         QTRY_COMPARE(lastRequestTo("/api/front/histories")->queryValue("date"), QStringLiteral("2026-05-02"));
-        panelState()->setClock([] {
-            return QDateTime::currentDateTime();
-        });
+        services->setClock({});
     }
     void rowsOpenTheirScreens()
     {

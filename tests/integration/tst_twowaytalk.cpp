@@ -1,5 +1,6 @@
 #include "applocalizations.h"
 #include "localecontroller.h"
+#include "playerstate.h"
 #include "talkpipeline.h"
 #include "talkrelay.h"
 #include "testworld.h"
@@ -54,15 +55,13 @@ class TestTwoWayTalk : public QObject
     }
 
 private Q_SLOTS:
-    void initTestCase() { TwoWayTalkPanelState::setPipelineOptions(testAudio()); }
-
     void init()
     {
         m_world = std::make_unique<TestWorld>();
         QVERIFY(startPlayerWorld(*m_world, /*login*/ true));
         m_relay = FakeTalkRelay::of(&m_world->server);
         QVERIFY(m_relay);
-        TwoWayTalkPanelState::setPermissionRequest({});
+        PlayerState::of(&m_world->services())->setTalkOptions(testAudio());
     }
     void cleanup()
     {
@@ -217,7 +216,7 @@ private Q_SLOTS:
     {
         TalkPipeline::Options o = testAudio();
         o.source = QStringLiteral("pulsesrc server=/nonexistent/pulse-socket");
-        TwoWayTalkPanelState::setPipelineOptions(o);
+        PlayerState::of(&m_world->services())->setTalkOptions(o);
         AppLocalizations localizations(nullptr);
         localizations.setSystemLanguages({ QStringLiteral("en-GB") });
         // The services hand their own locale controller to the texts they are given.
@@ -229,7 +228,6 @@ private Q_SLOTS:
         auto state = panel();
         state->start();
         QTRY_COMPARE_WITH_TIMEOUT(state->status(), kFailed, scaledMs(20000));
-        TwoWayTalkPanelState::setPipelineOptions(testAudio());
         QCOMPARE(state->error(), QStringLiteral("No microphone was found."));
         QVERIFY(controller.setLocale(QStringLiteral("zh-Hans")));
         QCOMPARE(state->error(), QStringLiteral("未找到麦克风，无法开始对讲。"));
@@ -245,11 +243,10 @@ private Q_SLOTS:
             FakeResponse::json(QJsonObject { { QStringLiteral("front_twoway"), QJsonObject {} } }).withDelay(400));
         TalkPipeline::Options o = testAudio();
         o.source = QStringLiteral("pulsesrc server=/nonexistent/pulse-socket");
-        TwoWayTalkPanelState::setPipelineOptions(o);
+        PlayerState::of(&m_world->services())->setTalkOptions(o);
         auto state = panel();
         state->start();
         QTRY_COMPARE_WITH_TIMEOUT(state->status(), kFailed, scaledMs(20000));
-        TwoWayTalkPanelState::setPipelineOptions(testAudio());
         QVERIFY(staysFalse(
             [&] {
                 return state->status() != kFailed || state->streamName() != QLatin1String("front");
@@ -299,11 +296,11 @@ private Q_SLOTS:
         QTest::addColumn<QString>("stream");
         QTest::addColumn<int>("permission");
         QTest::addColumn<QString>("error");
-        QTest::newRow("empty name") << "  " << int(TwoWayTalkPanelState::Permission::Granted)
+        QTest::newRow("empty name") << "  " << int(PlayerState::MicPermission::Granted)
                                     << "Enter a go2rtc stream name.";
         QTest::newRow("permission denied")
-            << "front" << int(TwoWayTalkPanelState::Permission::Denied) << "Microphone permission was denied.";
-        QTest::newRow("no permission facility") << "front" << int(TwoWayTalkPanelState::Permission::Unavailable)
+            << "front" << int(PlayerState::MicPermission::Denied) << "Microphone permission was denied.";
+        QTest::newRow("no permission facility") << "front" << int(PlayerState::MicPermission::Unavailable)
                                                 << "Microphone permission could not be requested.";
     }
     void refusalsBeforeAnySocket()
@@ -312,9 +309,9 @@ private Q_SLOTS:
         QFETCH(int, permission);
         QFETCH(QString, error);
         int asked = 0;
-        TwoWayTalkPanelState::setPermissionRequest([&] {
+        PlayerState::of(&m_world->services())->setMicPermissionRequest([&] {
             ++asked;
-            return TwoWayTalkPanelState::Permission(permission);
+            return PlayerState::MicPermission(permission);
         });
         auto state = panel();
         state->setStreamName(stream);

@@ -5,6 +5,7 @@
 #include "exportplayerpagestate.h"
 #include "exportroutes.h"
 #include "exportspagestate.h"
+#include "exportstate.h"
 #include "exportthumbnailitem.h"
 #include "homeshellstate.h"
 #include "quickwaits.h"
@@ -115,8 +116,12 @@ private Q_SLOTS:
             QTRY_VERIFY(!exportsPage());
         }
         // Warm-ups and thumbnail loads outlive the page; they end before the application does.
-        QTRY_COMPARE_WITH_TIMEOUT(ExportPlaybackWarmup::downloadsRunning(), 0, scaledMs(30000));
-        QTRY_COMPARE_WITH_TIMEOUT(ExportThumbCache::loadsRunning(), 0, scaledMs(30000));
+        QTRY_COMPARE_WITH_TIMEOUT(ExportState::of(AppServices::installed())->warmup()->downloadsRunning(),
+            0,
+            scaledMs(30000));
+        QTRY_COMPARE_WITH_TIMEOUT(ExportState::of(AppServices::installed())->thumbs()->loadsRunning(),
+            0,
+            scaledMs(30000));
         delete m_h;
     }
     void cleanup() { DownloadService::setSaveDialog({}); }
@@ -184,7 +189,7 @@ private Q_SLOTS:
         };
         QTRY_VERIFY(lateThumb());
         QTRY_VERIFY(m_h->server.count("/clips/export/late_export.webp") >= 1
-            && !ExportThumbCache::loading(QStringLiteral("late_export")));
+            && !ExportState::of(AppServices::installed())->thumbs()->loading(QStringLiteral("late_export")));
         QVERIFY(lateThumb()->status() != ExportThumbnailItem::Ready);
         // The row that was there keeps its delegate.
         QVERIFY(keptRow);
@@ -270,7 +275,7 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(listState()->rows()->rowCount(), 2, 10000);
         const QString id = listState()->rows()->rows().last().exportId;
         // No cache folder (a file stands in its place), so the player plays from the server.
-        QTRY_COMPARE_WITH_TIMEOUT(ExportPlaybackWarmup::downloadsRunning(), 0, 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(ExportState::of(AppServices::installed())->warmup()->downloadsRunning(), 0, 30000);
         const QString cache = *ExportPlaybackWarmup::cacheDir();
         QVERIFY(QDir(cache).removeRecursively());
         QVERIFY(QFile(cache).open(QIODevice::WriteOnly));

@@ -4,6 +4,7 @@
 #include "exportplayerpagestate.h"
 #include "exportroutes.h"
 #include "exportspagestate.h"
+#include "exportstate.h"
 #include "exportthumbnailitem.h"
 #include "faultroutes.h"
 #include "homeshellstate.h"
@@ -93,8 +94,12 @@ private Q_SLOTS:
             home->select(0);
             QTRY_VERIFY(!exportsPage());
         }
-        QTRY_COMPARE_WITH_TIMEOUT(ExportPlaybackWarmup::downloadsRunning(), 0, scaledMs(30000));
-        QTRY_COMPARE_WITH_TIMEOUT(ExportThumbCache::loadsRunning(), 0, scaledMs(30000));
+        QTRY_COMPARE_WITH_TIMEOUT(ExportState::of(AppServices::installed())->warmup()->downloadsRunning(),
+            0,
+            scaledMs(30000));
+        QTRY_COMPARE_WITH_TIMEOUT(ExportState::of(AppServices::installed())->thumbs()->loadsRunning(),
+            0,
+            scaledMs(30000));
         delete m_h;
         m_tls.reset();
     }

@@ -17,7 +17,6 @@
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QScopeGuard>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTcpSocket>
@@ -70,8 +69,32 @@ void wipeCaches()
         QDir(QStandardPaths::writableLocation(location) + QStringLiteral("/export_thumbs")).removeRecursively();
         QDir(QStandardPaths::writableLocation(location) + QStringLiteral("/export_cache")).removeRecursively();
     }
-    ExportsPageState::clearAccountData(nullptr);
 }
+
+/// A world whose export loads end before it goes: a page's look-ahead outlives the page, and a
+/// load left running would write into the next test's folders.
+class ExportWorld : public TestWorld
+{
+public:
+    ExportWorld()
+    {
+        // Every server here is local: a warm-up left waiting on it ends by its own limit well
+        // within the wait below.
+        warmup()->setLimits({ 8000, 8000 });
+    }
+    ~ExportWorld()
+    {
+        const bool ended = QTest::qWaitFor(
+            [this] {
+                return warmup()->downloadsRunning() == 0 && thumbs()->loadsRunning() == 0;
+            },
+            scaledMs(30000));
+        if (!ended)
+            qWarning("export loads still running as the world goes");
+    }
+    ExportThumbCache *thumbs() { return ExportState::of(&services())->thumbs(); }
+    ExportPlaybackWarmup *warmup() { return ExportState::of(&services())->warmup(); }
+};
 } // namespace
 
 class TestExports : public QObject
@@ -79,18 +102,6 @@ class TestExports : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
-    void cleanup()
-    {
-        // The list's warm-ups run for the whole process; each test lets its own end.
-        QTRY_COMPARE_WITH_TIMEOUT(ExportPlaybackWarmup::downloadsRunning(), 0, scaledMs(30000));
-        QTRY_COMPARE_WITH_TIMEOUT(ExportThumbCache::loadsRunning(), 0, scaledMs(30000));
-    }
-    void initTestCase()
-    {
-        // Every server here is local: a warm-up that a finished test leaves waiting on a server
-        // that went away ends by its own limit well within the cleanup's wait.
-        ExportPlaybackWarmup::setLimits({ 8000, 8000 });
-    }
     void init() { wipeCaches(); }
 
     void rowTexts_data()
@@ -248,7 +259,7 @@ private Q_SLOTS:
 
     void playbackCandidates()
     {
-        TestWorld w;
+        ExportWorld w;
         w.withLogin();
         QVERIFY(w.start());
         const auto client = w.client();
@@ -312,7 +323,7 @@ private Q_SLOTS:
     // Ids and names from the server stay inside their own path segment; "." and ".." are refused.
     void oddIdsStayInTheirSegment()
     {
-        TestWorld w;
+        ExportWorld w;
         w.withLogin();
         QVERIFY(w.start());
         const auto client = w.client();
@@ -357,7 +368,7 @@ private Q_SLOTS:
     // Deleting or renaming an id that cannot stand in a path sends nothing and says so.
     void unusableIdsSendNothing()
     {
-        TestWorld w;
+        ExportWorld w;
         w.withLogin();
         QVERIFY(w.start());
         FakeExports::of(w.server)->setExports({ exportOf(QStringLiteral(".."), QStringLiteral("front_door"), 100),
@@ -384,7 +395,7 @@ private Q_SLOTS:
 
     void directUrlCredentialsOnlyOnTheServersHost()
     {
-        TestWorld w;
+        ExportWorld w;
         w.withLogin();
         QVERIFY(w.start());
         QCoro::waitFor(w.client()->ensureLoggedIn());
@@ -427,7 +438,7 @@ private Q_SLOTS:
         QFETCH(int, status);
         QFETCH(int, rows);
         QFETCH(bool, failed);
-        TestWorld w;
+        ExportWorld w;
         w.withLogin();
         QVERIFY(w.start());
         w.server.script("GET", QStringLiteral("/api/exports"), FakeResponse::bytes(body, type, status));
@@ -451,7 +462,7 @@ private Q_SLOTS:
 
     void failedRefreshKeepsRowsAndShowsTheError()
     {
-        TestWorld w;
+        ExportWorld w;
         w.withLogin();
         QVERIFY(w.start());
         FakeExports::of(w.server)->setExports({ exportOf(QStringLiteral("a"), QStringLiteral("front_door"), 100) });
@@ -475,7 +486,7 @@ private Q_SLOTS:
 
     void renameSendsPatchAndKeepsTheLocalName()
     {
-        TestWorld w;
+        ExportWorld w;
         w.withLogin();
         QVERIFY(w.start());
         FakeExports::of(w.server)->setExports(
@@ -520,7 +531,7 @@ private Q_SLOTS:
 
     void deleteSendsDeleteEvictsAndPollsTenTimes()
     {
-        TestWorld w;
+        ExportWorld w;
         w.withLogin();
         QVERIFY(w.start());
         FakeExports::of(w.server)->setExports({ exportOf(QStringLiteral("a b"), QStringLiteral("front_door"), 100),
@@ -531,7 +542,7 @@ private Q_SLOTS:
         QSignalSpy done(&state, &ExportsPageState::refreshFinished);
         state.refresh(true);
         QVERIFY(done.wait());
-        ExportThumbCache::memPut(QStringLiteral("a b"), FakeExports::picture("PNG"));
+        w.thumbs()->memPut(QStringLiteral("a b"), FakeExports::picture("PNG"));
         const QString pngFile = ExportThumbCache::filePng(QStringLiteral("a b"));
         const QString webpFile = ExportThumbCache::fileWithExt(QStringLiteral("a b"), QStringLiteral("webp"));
         QFile(pngFile).open(QIODevice::WriteOnly);
@@ -546,7 +557,7 @@ private Q_SLOTS:
         const auto deletes = w.server.requestsTo(QStringLiteral("/api/export/a b"), "DELETE");
         QCOMPARE(deletes.size(), 1);
         QCOMPARE(deletes.first().rawPath, QStringLiteral("/api/export/a%20b"));
-        QVERIFY(!ExportThumbCache::memGet(QStringLiteral("a b")));
+        QVERIFY(!w.thumbs()->memGet(QStringLiteral("a b")));
         QVERIFY(!QFile::exists(pngFile));
         QVERIFY(!QFile::exists(webpFile));
         QCOMPARE(titles(state), QStringList { "keep" });
@@ -564,7 +575,7 @@ private Q_SLOTS:
     {
         QFETCH(int, status);
         QFETCH(bool, gone);
-        TestWorld w;
+        ExportWorld w;
         w.withLogin();
         QVERIFY(w.start());
         FakeExports::of(w.server)->setExports({ exportOf(QStringLiteral("a"), QStringLiteral("front_door"), 100) });
@@ -595,7 +606,7 @@ private Q_SLOTS:
 
     void anOlderRefreshCannotBringADeletedRowBack()
     {
-        TestWorld w;
+        ExportWorld w;
         w.withLogin();
         QVERIFY(w.start());
         FakeExports::of(w.server)->setExports({ exportOf(QStringLiteral("a"), QStringLiteral("front_door"), 100),
@@ -624,7 +635,7 @@ private Q_SLOTS:
 
     void cameraFilterSurvivesARefresh()
     {
-        TestWorld w;
+        ExportWorld w;
         w.withLogin();
         QVERIFY(w.start());
         FakeExports::of(w.server)->setExports({ exportOf(QStringLiteral("a"), QStringLiteral("front_door"), 100),
@@ -676,7 +687,7 @@ private Q_SLOTS:
 
     void anotherAccountForgetsThePreviousOnesExports()
     {
-        TestWorld w;
+        ExportWorld w;
         w.withLogin();
         QVERIFY(w.start());
         FakeExports::of(w.server)->setExports({ exportOf(QStringLiteral("a"), QStringLiteral("front_door"), 100) });
@@ -688,7 +699,7 @@ private Q_SLOTS:
             QVERIFY(done.wait());
             state.renameExport(QStringLiteral("a"), QStringLiteral("Mine"));
         }
-        ExportThumbCache::memPut(QStringLiteral("a"), FakeExports::picture("PNG"));
+        w.thumbs()->memPut(QStringLiteral("a"), FakeExports::picture("PNG"));
         QCOMPARE(ExportState::of(&w.services())->lastItems().size(), 1);
         auto other = w.config();
         other.username = QStringLiteral("someone");
@@ -697,14 +708,14 @@ private Q_SLOTS:
         state.setServices(&w.services());
         QCOMPARE(state.rows()->rowCount(), 0);
         QCOMPARE(ExportState::of(&w.services())->lastItems().size(), 0);
-        QVERIFY(!ExportThumbCache::memGet(QStringLiteral("a")));
+        QVERIFY(!w.thumbs()->memGet(QStringLiteral("a")));
         QVERIFY(!QSettings(w.settingsFile(), QSettings::IniFormat)
                      .contains(QString::fromLatin1(ExportsPageState::kOverridesKey.name)));
     }
 
     void thumbnailSources()
     {
-        TestWorld w;
+        ExportWorld w;
         w.withLogin();
         QVERIFY(w.start());
         const QJsonObject record = rec({ { QStringLiteral("id"), QStringLiteral("t1") },
@@ -718,8 +729,8 @@ private Q_SLOTS:
             QStringLiteral("/clips/export/t1.png"),
             FakeResponse::bytes(FakeExports::picture("JPEG", "#ff0000"), "image/jpeg"));
         // Two views at once share one load.
-        auto first = ExportThumbCache::prewarm(w.client(), record);
-        auto second = ExportThumbCache::prewarm(w.client(), record);
+        auto first = w.thumbs()->prewarm(w.client(), record);
+        auto second = w.thumbs()->prewarm(w.client(), record);
         const QByteArray png = await(first);
         QCOMPARE(await(second), png);
         QVERIFY(png.startsWith("\x89PNG"));
@@ -731,7 +742,7 @@ private Q_SLOTS:
 
     void thumbnailMigrationAndUnreadablePng()
     {
-        TestWorld w;
+        ExportWorld w;
         w.withLogin();
         QVERIFY(w.start());
         // Only an older WebP on disk: converted, the WebP stays, no request.
@@ -740,7 +751,7 @@ private Q_SLOTS:
         webp.write(FakeExports::picture("WEBP"));
         webp.close();
         const QByteArray png =
-            await(ExportThumbCache::prewarm(w.client(), rec({ { QStringLiteral("id"), QStringLiteral("m1") } })));
+            await(w.thumbs()->prewarm(w.client(), rec({ { QStringLiteral("id"), QStringLiteral("m1") } })));
         QVERIFY(png.startsWith("\x89PNG"));
         QVERIFY(QFile::exists(ExportThumbCache::filePng(QStringLiteral("m1"))));
         QVERIFY(QFile::exists(webp.fileName()));
@@ -755,32 +766,33 @@ private Q_SLOTS:
             QStringLiteral("/clips/export/m2.webp"),
             FakeResponse::bytes(FakeExports::picture("WEBP"), "image/webp"));
         const QByteArray again =
-            await(ExportThumbCache::prewarm(w.client(), rec({ { QStringLiteral("id"), QStringLiteral("m2") } })));
+            await(w.thumbs()->prewarm(w.client(), rec({ { QStringLiteral("id"), QStringLiteral("m2") } })));
         QVERIFY(!QImage::fromData(again).isNull());
         QCOMPARE(w.server.count(QStringLiteral("/clips/export/m2.webp")), 1);
     }
 
     void memoryKeepsTheEightyStoredLast()
     {
+        ExportThumbCache cache;
         for (int i = 0; i < ExportThumbCache::kMemoryLimit; ++i)
-            ExportThumbCache::memPut(QStringLiteral("k%1").arg(i), "png");
-        QVERIFY(ExportThumbCache::memGet(QStringLiteral("k0"))); // read: does not refresh its place
-        ExportThumbCache::memPut(QStringLiteral("k80"), "png");
-        QVERIFY(!ExportThumbCache::memGet(QStringLiteral("k0")));
-        QVERIFY(ExportThumbCache::memGet(QStringLiteral("k1")));
-        QCOMPARE(ExportThumbCache::memCount(), ExportThumbCache::kMemoryLimit);
+            cache.memPut(QStringLiteral("k%1").arg(i), "png");
+        QVERIFY(cache.memGet(QStringLiteral("k0"))); // read: does not refresh its place
+        cache.memPut(QStringLiteral("k80"), "png");
+        QVERIFY(!cache.memGet(QStringLiteral("k0")));
+        QVERIFY(cache.memGet(QStringLiteral("k1")));
+        QCOMPARE(cache.memCount(), ExportThumbCache::kMemoryLimit);
     }
 
     void warmupSharesOneDownloadAndCachesOnlyVideo()
     {
-        TestWorld w;
+        ExportWorld w;
         w.withLogin();
         QVERIFY(w.start());
         FakeExports::of(w.server)->setExports({ exportOf(QStringLiteral("v1"), QStringLiteral("front_door"), 100) });
         QVERIFY(!FakeExports::of(w.server)->mp4().isEmpty());
         const QJsonObject record = exportOf(QStringLiteral("v1"), QStringLiteral("front_door"), 100);
-        auto a = ExportPlaybackWarmup::prewarm(w.client(), QStringLiteral("v1"), record, {});
-        auto b = ExportPlaybackWarmup::prewarm(w.client(), QStringLiteral("v1"), record, {});
+        auto a = w.warmup()->prewarm(w.client(), QStringLiteral("v1"), record, {});
+        auto b = w.warmup()->prewarm(w.client(), QStringLiteral("v1"), record, {});
         const QString file = await(a);
         QCOMPARE(await(b), file);
         QVERIFY(file.endsWith(QStringLiteral(".mp4")));
@@ -793,7 +805,7 @@ private Q_SLOTS:
             rec({ { QStringLiteral("video_path"), QStringLiteral("/media/frigate/exports/h.mp4") } });
         w.server.script("GET", QStringLiteral("/exports/h.mp4"), FakeResponse::html(page, 404));
         w.server.script("GET", QStringLiteral("/api/exports/h.mp4"), FakeResponse::html(page, 200));
-        QCOMPARE(await(ExportPlaybackWarmup::prewarm(w.client(), QStringLiteral("h"), other, {})), QString());
+        QCOMPARE(await(w.warmup()->prewarm(w.client(), QStringLiteral("h"), other, {})), QString());
         QVERIFY(w.server.count(QStringLiteral("/api/exports/h.mp4")) >= 1);
         QCOMPARE(QDir(*ExportPlaybackWarmup::cacheDir()).entryList(QDir::Files),
             QStringList { QFileInfo(file).fileName() });
@@ -801,15 +813,12 @@ private Q_SLOTS:
 
     void brokenDownloadsCacheNothing()
     {
-        TestWorld w;
+        ExportWorld w;
         w.withLogin();
         QVERIFY(w.start());
         const QByteArray mp4 = FakeExports::of(w.server)->mp4();
         QVERIFY(mp4.size() > 4096);
-        ExportPlaybackWarmup::setLimits({ 1500, 1500 });
-        const auto restore = qScopeGuard([] {
-            ExportPlaybackWarmup::setLimits({ 8000, 8000 });
-        });
+        w.warmup()->setLimits({ 1500, 1500 });
         // Cut: the connection drops after part of the announced video.
         FakeFaults::cutShort(w.server,
             "GET",
@@ -834,7 +843,7 @@ private Q_SLOTS:
                 FakeResponse::html("<html></html>", 404));
             const QJsonObject record = rec({ { QStringLiteral("id"), id },
                 { QStringLiteral("video_path"), QStringLiteral("/media/frigate/exports/%1.mp4").arg(id) } });
-            QCOMPARE(await(ExportPlaybackWarmup::prewarm(w.client(), id, record, {})), QString());
+            QCOMPARE(await(w.warmup()->prewarm(w.client(), id, record, {})), QString());
             QVERIFY2(w.server.count(QStringLiteral("/exports/%1.mp4").arg(id)) >= 1, qPrintable(id));
             QVERIFY(!ExportPlaybackWarmup::getCachedFileIfExists(id).has_value());
         }
@@ -859,7 +868,7 @@ private Q_SLOTS:
         QFETCH(QString, route);
         QFETCH(QByteArray, before);
         QFETCH(QString, why);
-        TestWorld w;
+        ExportWorld w;
         w.withLogin();
         QVERIFY(w.start());
         QCoro::waitFor(w.client()->ensureLoggedIn());
@@ -958,7 +967,7 @@ private Q_SLOTS:
         QFETCH(QString, sentSource);
         QFETCH(qint64, start);
         QFETCH(qint64, end);
-        TestWorld w;
+        ExportWorld w;
         w.server.setCameras({ QStringLiteral("front") });
         w.withLogin();
         QVERIFY(w.start());
@@ -995,7 +1004,7 @@ private Q_SLOTS:
 
     void exportFailureTexts()
     {
-        TestWorld w;
+        ExportWorld w;
         w.server.setCameras({ QStringLiteral("front") });
         w.withLogin();
         QVERIFY(w.start());

@@ -58,9 +58,8 @@ class TestPushService : public QObject
             world.services().setPlatformServices(platform);
             // The inbox lives in the application's own preferences: empty it for each test.
             QCoro::waitFor(NotificationsState::of(&world.services())->inbox()->clearAll());
-            FcmService::attach(&world.services());
         }
-        ~Rig() { FcmService::attach(nullptr); }
+        FcmService *fcm() { return NotificationsState::of(&world.services())->push(); }
         NotificationInboxStore *inbox() { return NotificationsState::of(&world.services())->inbox(); }
         Preferences *prefs() { return world.services().preferences(); }
         QString token() { return prefs()->value(QString::fromLatin1(FcmService::TokenKey)).toString(); }
@@ -70,27 +69,27 @@ private Q_SLOTS:
     void startingTwiceListensOnce()
     {
         Rig rig;
-        QVERIFY(QCoro::waitFor(FcmService::startIfPossible()));
-        QVERIFY(QCoro::waitFor(FcmService::startIfPossible()));
+        QVERIFY(QCoro::waitFor(rig.fcm()->startIfPossible()));
+        QVERIFY(QCoro::waitFor(rig.fcm()->startIfPossible()));
         QCOMPARE(rig.push->initializations, 1);
         QCOMPARE(rig.push->messageListeners.size(), 1);
         QCOMPARE(rig.push->openedListeners.size(), 1);
         QCOMPARE(rig.push->tokenListeners.size(), 1);
         const auto before = rig.push->messageListeners.firstKey();
         // A forced restart replaces the listeners rather than adding to them.
-        QVERIFY(QCoro::waitFor(FcmService::startIfPossible(true)));
+        QVERIFY(QCoro::waitFor(rig.fcm()->startIfPossible(true)));
         QCOMPARE(rig.push->messageListeners.size(), 1);
         QVERIFY(rig.push->messageListeners.firstKey() != before);
         QCOMPARE(rig.push->tokenListeners.size(), 1);
-        QCoro::waitFor(FcmService::stop());
+        QCoro::waitFor(rig.fcm()->stop());
         QVERIFY(rig.push->messageListeners.isEmpty() && rig.push->tokenListeners.isEmpty());
-        QVERIFY(!FcmService::isStarted());
+        QVERIFY(!rig.fcm()->isStarted());
     }
 
     void aMessageLandsInTheInboxAndOnTheDesktop()
     {
         Rig rig;
-        QVERIFY(QCoro::waitFor(FcmService::startIfPossible()));
+        QVERIFY(QCoro::waitFor(rig.fcm()->startIfPossible()));
         rig.push->deliver(
             PushMessage { { { "type", "alert" }, { "review_id", "1718000000.1-abc" }, { "camera", "front" } },
                 std::nullopt });
@@ -115,14 +114,14 @@ private Q_SLOTS:
         g_log.clear();
         const auto previous = qInstallMessageHandler(keepLog);
         rig.push->token = QStringLiteral("  secret-token-A  ");
-        QCOMPARE(QCoro::waitFor(FcmService::getToken()).value_or(QString()), QStringLiteral("secret-token-A"));
+        QCOMPARE(QCoro::waitFor(rig.fcm()->getToken()).value_or(QString()), QStringLiteral("secret-token-A"));
         QCOMPARE(rig.token(), QStringLiteral("secret-token-A"));
         QCOMPARE(rig.push->calls, QStringList { "getToken" });
 
         // A forced refresh deletes first, then stores the new one.
         rig.push->calls.clear();
         rig.push->token = QStringLiteral("secret-token-B");
-        QCOMPARE(QCoro::waitFor(FcmService::getToken(true)).value_or(QString()), QStringLiteral("secret-token-B"));
+        QCOMPARE(QCoro::waitFor(rig.fcm()->getToken(true)).value_or(QString()), QStringLiteral("secret-token-B"));
         QCOMPARE(rig.push->calls, (QStringList { "deleteToken", "getToken" }));
         QCOMPARE(rig.token(), QStringLiteral("secret-token-B"));
 
@@ -139,13 +138,13 @@ private Q_SLOTS:
     void aFailedDeleteStillForgetsTheToken()
     {
         Rig rig;
-        QVERIFY(QCoro::waitFor(FcmService::getToken()));
+        QVERIFY(QCoro::waitFor(rig.fcm()->getToken()));
         QVERIFY(!rig.token().isEmpty());
         rig.push->deleteFails = true;
-        QCoro::waitFor(FcmService::deleteTokenAndStop());
+        QCoro::waitFor(rig.fcm()->deleteTokenAndStop());
         QVERIFY(rig.push->calls.contains(QStringLiteral("deleteToken")));
         QVERIFY(!rig.prefs()->value(QString::fromLatin1(FcmService::TokenKey)).isValid());
-        QVERIFY(!FcmService::isStarted());
+        QVERIFY(!rig.fcm()->isStarted());
     }
 
     // Only the server's own topics: one per camera, blanks and look-alikes once, and nothing of
@@ -160,7 +159,7 @@ private Q_SLOTS:
     {
         QFETCH(int, change);
         Rig rig;
-        QCoro::waitFor(FcmService::ensureTopicSubscriptions({ "Front Door", "..cam_", "  ", "Front_Door", "._" }));
+        QCoro::waitFor(rig.fcm()->ensureTopicSubscriptions({ "Front Door", "..cam_", "  ", "Front_Door", "._" }));
         const QStringList expected { "frigate_all", "frigate_Front_Door", "frigate_cam", "frigate_frigate_default" };
         QCOMPARE(rig.push->topics, expected);
         QVERIFY(!rig.push->topics.contains(QStringLiteral("aqara_event")));
@@ -177,8 +176,8 @@ private Q_SLOTS:
         rig.prefs()->setValue(QString::fromLatin1(FcmService::TokenKey), QStringLiteral("kept"));
         g_log.clear();
         const auto previous = qInstallMessageHandler(keepLog);
-        QVERIFY(!QCoro::waitFor(FcmService::startIfPossible()));
-        QVERIFY(!QCoro::waitFor(FcmService::getToken()));
+        QVERIFY(!QCoro::waitFor(rig.fcm()->startIfPossible()));
+        QVERIFY(!QCoro::waitFor(rig.fcm()->getToken()));
         qInstallMessageHandler(previous);
         // The line says why, after the fixed text.
         QVERIFY(std::any_of(g_log.cbegin(), g_log.cend(), [](const QString &line) {

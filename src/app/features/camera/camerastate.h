@@ -4,6 +4,7 @@
 #include "camerasprovider.h"
 #include "camerastatsprovider.h"
 #include "cameraviewmodenotifier.h"
+#include "snapshotmemorycache.h"
 
 #include <QObject>
 #include <QtQml/qqmlregistration.h>
@@ -13,7 +14,8 @@ class QJSEngine;
 class QQmlEngine;
 
 /// The camera feature's registrar: its providers (camera list, statistics, view mode, grid size),
-/// built on the installed AppServices and joined to its invalidation sets. QML reads it as the
+/// built on the installed AppServices and joined to its invalidation sets, and the live players'
+/// last frames. QML reads it as the
 /// singleton `CameraState`; C++ reaches it with `CameraState::of(services)`. Owned by the services.
 class CameraState : public QObject
 {
@@ -34,6 +36,8 @@ public:
     CameraStatsProvider *cameraStatsProvider() const { return m_cameraStats; }
     CameraViewModeProvider *cameraViewModeProvider() const { return m_viewMode; }
     CameraLayoutCountProvider *cameraLayoutCountProvider() const { return m_layoutCount; }
+    /// The newest picture of each live player's key, which a new player of that key starts with.
+    SnapshotMemoryCache &frames() { return m_frames; }
 
 private:
     friend class AppServices; // builds it in registrar()
@@ -48,4 +52,5 @@ private:
     CameraStatsProvider *m_cameraStats;
     CameraViewModeProvider *m_viewMode;
     CameraLayoutCountProvider *m_layoutCount;
+    SnapshotMemoryCache m_frames;
 };

@@ -1,6 +1,7 @@
 # The Explore section: the events explorer, its cover-picture cache and the face search.
 target_sources(App PRIVATE
     features/events/exploretexttable.cpp
+    features/events/eventsstate.h features/events/eventsstate.cpp
     features/events/data/exploreevents.h features/events/data/exploreevents.cpp
     features/events/data/explorerequests.h features/events/data/explorerequests.cpp
     features/events/data/thumbcache.h features/events/data/thumbcache.cpp
@@ -9,6 +10,7 @@ target_sources(App PRIVATE
     features/events/presentation/explorethumb.h features/events/presentation/explorethumb.cpp)
 # qmltyperegistrar includes QML_ELEMENT headers by bare file name.
 target_include_directories(App PUBLIC
+    ${CMAKE_CURRENT_LIST_DIR}
     ${CMAKE_CURRENT_LIST_DIR}/data
     ${CMAKE_CURRENT_LIST_DIR}/presentation)
 app_qml_files(explore_qml

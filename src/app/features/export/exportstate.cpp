@@ -1,9 +1,12 @@
 #include "exportstate.h"
 
 #include "appservices.h"
+#include "exportcaches.h"
 
 ExportState::ExportState(AppServices *services)
     : QObject(services)
+    , m_thumbs(new ExportThumbCache(this))
+    , m_warmup(new ExportPlaybackWarmup(this))
 {
     setObjectName(QStringLiteral("exportState"));
     connect(services, &AppServices::serverChanged, this, [this](AppServices::ServerChange change) {

@@ -5,10 +5,13 @@
 #include <QObject>
 
 class AppServices;
+class ExportPlaybackWarmup;
+class ExportThumbCache;
 
 /// The exports feature's registrar: what the feature keeps while the application runs, beyond one
-/// visit of its page: the list of the last refresh, which a new Exports page shows at once. A
-/// logout forgets it. C++ reaches it with `ExportState::of(services)`. Owned by the services.
+/// visit of its page: the list of the last refresh, which a new Exports page shows at once (a
+/// logout forgets it), the thumbnails in memory and the loads and downloads under way. C++ reaches
+/// it with `ExportState::of(services)`. Owned by the services.
 class ExportState : public QObject
 {
     Q_OBJECT
@@ -20,9 +23,14 @@ public:
     const QList<QJsonObject> &lastItems() const { return m_lastItems; }
     void setLastItems(QList<QJsonObject> items) { m_lastItems = std::move(items); }
 
+    ExportThumbCache *thumbs() const { return m_thumbs; }
+    ExportPlaybackWarmup *warmup() const { return m_warmup; }
+
 private:
     friend class AppServices; // builds it in registrar()
     explicit ExportState(AppServices *services);
 
     QList<QJsonObject> m_lastItems;
+    ExportThumbCache *m_thumbs;
+    ExportPlaybackWarmup *m_warmup;
 };

@@ -44,14 +44,13 @@ NotificationController::~NotificationController()
         pending.promise->addResult(Outcome {});
         pending.promise->finish();
     }
-    if (!m_started)
+    if (!m_started || !m_services)
         return;
-    FcmService::setTokenRefreshListener({});
-    if (m_services) {
-        if (const auto p = NotificationsState::of(m_services)->poller())
-            p->stop();
-    }
-    FcmService::stop();
+    auto *notifications = NotificationsState::of(m_services);
+    notifications->push()->setTokenRefreshListener({});
+    if (const auto p = notifications->poller())
+        p->stop();
+    notifications->push()->stop();
 }
 
 void NotificationController::setServices(AppServices *services)
@@ -101,13 +100,15 @@ void NotificationController::start()
         return;
     m_started = true;
     Q_EMIT startedChanged();
-    if (m_services)
-        NotificationsState::of(m_services)->setRuntime(this);
-    const auto alive = m_alive;
-    FcmService::setTokenRefreshListener([this, alive](const QString &token) {
-        if (*alive)
-            onTokenRefreshed(token);
-    });
+    if (m_services) {
+        auto *notifications = NotificationsState::of(m_services);
+        notifications->setRuntime(this);
+        const auto alive = m_alive;
+        notifications->push()->setTokenRefreshListener([this, alive](const QString &token) {
+            if (*alive)
+                onTokenRefreshed(token);
+        });
+    }
     applyRuntime();
 }
 
@@ -172,7 +173,8 @@ void NotificationController::setTransport(const Outcome &outcome)
 // Letting go of the listeners asks nothing of a server: it is awaited without a limit.
 QCoro::Task<> NotificationController::stopPush()
 {
-    co_await FcmService::stop();
+    if (m_services)
+        co_await NotificationsState::of(m_services)->push()->stop();
 }
 
 // A running poller's start does nothing: it is stopped first, so a changed switch, interval or
@@ -203,14 +205,16 @@ QCoro::Task<NotificationController::Outcome> NotificationController::runOnce(Kin
         co_await stopPush();
         if (!*alive)
             co_return outcome;
-        const auto started = co_await TimeLimit::run(FcmService::startIfPossible(), m_limits.pushStart);
+        const auto started =
+            co_await TimeLimit::run(NotificationsState::of(services)->push()->startIfPossible(), m_limits.pushStart);
         if (!*alive || !services)
             co_return outcome;
         if (started.value_or(false)) {
             if (const auto poller = NotificationsState::of(services)->poller())
                 poller->stop();
             outcome.transport = Transport::Push;
-            const auto token = co_await TimeLimit::run(FcmService::getToken(), m_limits.token);
+            const auto token =
+                co_await TimeLimit::run(NotificationsState::of(services)->push()->getToken(), m_limits.token);
             if (!*alive || !services)
                 co_return outcome;
             const QString trimmed = token.value_or(std::nullopt).value_or(QString()).trimmed();
@@ -222,7 +226,8 @@ QCoro::Task<NotificationController::Outcome> NotificationController::runOnce(Kin
             }
             // A list still loading or failed gives no camera topics.
             const QStringList names = CameraState::of(services)->camerasProvider()->loadedNames();
-            co_await within(FcmService::ensureTopicSubscriptions(names), m_limits.pushStart);
+            co_await within(NotificationsState::of(services)->push()->ensureTopicSubscriptions(names),
+                m_limits.pushStart);
             co_return outcome;
         }
         // No usable push service: the poller stands in, with its notifications on.

@@ -1,6 +1,7 @@
 #include "notificationsstate.h"
 
 #include "appservices.h"
+#include "fcmservice.h"
 #include "inboxitemopener.h"
 #include "localnotifications.h"
 #include "log.h"
@@ -56,6 +57,7 @@ NotificationsState::NotificationsState(AppServices *services)
           {},
           this))
     , m_local(new LocalNotifications(m_inbox, services->platformServices(), this))
+    , m_push(new FcmService(services, this))
     , m_opener(new InboxItemOpener(services, InboxItemOpener::Wait::UntilShown, this))
     , m_poller(services->adopt(FrigateNotifyPoller::makeProvider(
           services,

@@ -11,6 +11,7 @@
 #include <QtQml/qqmlregistration.h>
 
 class AppServices;
+class FcmService;
 class InboxItemOpener;
 class LocalNotifications;
 class QJSEngine;
@@ -54,6 +55,8 @@ public:
 
     NotificationInboxStore *inbox() const { return m_inbox; }
     LocalNotifications *localNotifications() const { return m_local; }
+    /// The push service; a server change or logout unsubscribes the topics of the server before.
+    FcmService *push() const { return m_push; }
     /// The stored inbox as a list that follows every saved change.
     NotificationInboxProvider *notificationInboxProvider() const { return m_inboxItems; }
     /// Unread items of the latest list; the store's own count until the list has come.
@@ -72,6 +75,7 @@ private:
 
     NotificationInboxStore *m_inbox;
     LocalNotifications *m_local;
+    FcmService *m_push;
     InboxItemOpener *m_opener;
     FrigateNotifyPollerProvider *m_poller;
     NotificationInboxProvider *m_inboxItems;

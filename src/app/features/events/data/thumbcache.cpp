@@ -41,12 +41,6 @@ QByteArray ThumbCache::Picture::read() const
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-ThumbCache &ThumbCache::instance()
-{
-    static ThumbCache cache { QString() };
-    return cache;
-}
-
 ThumbCache::ThumbCache(QString dir)
     : m_dir(std::move(dir))
     , m_documentsDir(m_dir.isEmpty())
@@ -60,6 +54,7 @@ ThumbCache::ThumbCache(QString dir)
 
 ThumbCache::~ThumbCache()
 {
+    *m_alive = false;
     m_pruned.waitForFinished();
 }
 
@@ -137,8 +132,10 @@ ThumbCache::getOrDownload(std::shared_ptr<FrigateApiClient> client, QMap<QString
     promise.start();
     pending->future = promise.future();
     m_inFlight.insert(url, pending);
+    const std::shared_ptr<bool> alive = m_alive;
     pending->result = co_await download(std::move(client), std::move(headers), url);
-    m_inFlight.remove(url);
+    if (*alive)
+        m_inFlight.remove(url);
     promise.finish();
     ApiResult<Picture> result = pending->result;
     co_return result;
@@ -159,7 +156,10 @@ ThumbCache::download(std::shared_ptr<FrigateApiClient> client, QMap<QString, QSt
         if (it.key().compare(QLatin1String("cookie"), Qt::CaseInsensitive) != 0)
             request.setHeader(it.key().toUtf8(), it.value().toUtf8());
     }
+    const std::shared_ptr<bool> alive = m_alive;
     const HttpResult answer = co_await client->send(std::move(request), FrigateApiClient::Login::None);
+    if (!*alive)
+        co_return ApiError::apiException(QStringLiteral("the thumbnail cache has closed"));
     if (!answer)
         co_return answer.error();
     if (answer->status != 200)

@@ -17,8 +17,8 @@ class FrigateApiClient;
 /// The explorer's cover pictures on disk: one flat folder, a file per URL named by its 64-bit
 /// FNV-1a hash, the modification time touched on every hit so the prune drops the least recently
 /// used first, one download per URL however many tiles ask, and a prune to 2500 files and
-/// 220 MiB once per process. A folder that cannot be written still yields the downloaded bytes.
-/// UI thread only (the prune runs on a worker).
+/// 220 MiB once per cache. A folder that cannot be written still yields the downloaded bytes.
+/// The services' own is `EventsState::covers()`. UI thread only (the prune runs on a worker).
 class ThumbCache
 {
 public:
@@ -31,9 +31,7 @@ public:
         QByteArray read() const;
     };
 
-    /// The process's cache in "<documents>/thumb_cache".
-    static ThumbCache &instance();
-    /// A cache in `dir`, for tests.
+    /// A cache in `dir`; empty means "<documents>/thumb_cache".
     explicit ThumbCache(QString dir);
     ~ThumbCache();
     ThumbCache(const ThumbCache &) = delete;
@@ -68,4 +66,6 @@ private:
     QHash<QString, std::shared_ptr<Pending>> m_inFlight;
     // Pictures that could not be written, so the tiles still show them.
     QHash<QString, QByteArray> m_memory;
+    // Downloads outlive the cache (its services may go first): they check it after each wait.
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };

@@ -1,5 +1,6 @@
 #include "explorethumb.h"
 
+#include "eventsstate.h"
 #include "frigateapiclient.h"
 #include "thumbcache.h"
 
@@ -86,7 +87,8 @@ QCoro::Task<> ExploreThumb::fetch(quint64 generation, QString url)
         co_return;
     }
     const std::shared_ptr<bool> alive = m_alive;
-    const auto picture = co_await ThumbCache::instance().getOrDownload(client, client->getAuthHeadersFor(url), url);
+    const auto picture =
+        co_await EventsState::of(m_services)->covers().getOrDownload(client, client->getAuthHeadersFor(url), url);
     if (!*alive || generation != m_generation)
         co_return;
     if (!picture) {

@@ -22,30 +22,6 @@
 namespace
 {
 
-struct ThumbState {
-    QStringList order; // oldest stored first
-    QHash<QString, QByteArray> mem;
-    QHash<QString, QFuture<QByteArray>> inflight;
-};
-
-ThumbState &thumbs()
-{
-    static ThumbState state;
-    return state;
-}
-
-QHash<QString, QFuture<QString>> &downloads()
-{
-    static QHash<QString, QFuture<QString>> map;
-    return map;
-}
-
-ExportPlaybackWarmup::DownloadLimits &limits()
-{
-    static ExportPlaybackWarmup::DownloadLimits value;
-    return value;
-}
-
 QString pathIn(QStandardPaths::StandardLocation location, const QString &name)
 {
     const QString root = QStandardPaths::writableLocation(location);
@@ -75,10 +51,11 @@ void writeQuietly(const QString &path, const QByteArray &bytes)
         file.commit();
 }
 
-QCoro::Task<QByteArray> loadThumb(std::shared_ptr<FrigateApiClient> client, QJsonObject record, QString key)
+QCoro::Task<QByteArray>
+loadThumb(QPointer<ExportThumbCache> cache, std::shared_ptr<FrigateApiClient> client, QJsonObject record, QString key)
 {
     if (auto local = ExportThumbCache::loadLocalPngOrMigrate(key)) {
-        ExportThumbCache::memPut(key, *local);
+        cache->memPut(key, *local);
         co_return *local;
     }
     if (!client || !ExportThumbCache::dir())
@@ -96,19 +73,24 @@ QCoro::Task<QByteArray> loadThumb(std::shared_ptr<FrigateApiClient> client, QJso
         if (!png)
             continue;
         writeQuietly(ExportThumbCache::filePng(key), *png);
-        ExportThumbCache::memPut(key, *png);
+        // The services (and their cache) may have gone while the server answered.
+        if (cache)
+            cache->memPut(key, *png);
         co_return *png;
     }
     co_return QByteArray();
 }
 
 QCoro::Task<> runThumb(std::shared_ptr<QPromise<QByteArray>> promise,
+    QPointer<ExportThumbCache> cache,
+    QHash<QString, QFuture<QByteArray>> *inflight,
     std::shared_ptr<FrigateApiClient> client,
     QJsonObject record,
     QString key)
 {
-    const QByteArray png = co_await loadThumb(std::move(client), std::move(record), key);
-    thumbs().inflight.remove(key);
+    const QByteArray png = co_await loadThumb(cache, std::move(client), std::move(record), key);
+    if (cache)
+        inflight->remove(key);
     promise->addResult(png);
     promise->finish();
 }
@@ -188,8 +170,11 @@ QCoro::Task<std::optional<QString>> fetchInto(std::shared_ptr<FrigateApiClient> 
     co_return std::nullopt;
 }
 
-QCoro::Task<QString>
-warm(std::shared_ptr<FrigateApiClient> client, QString id, QJsonObject record, ExportPlaybackWarmup::Progress progress)
+QCoro::Task<QString> warm(std::shared_ptr<FrigateApiClient> client,
+    QString id,
+    QJsonObject record,
+    ExportPlaybackWarmup::DownloadLimits limits,
+    ExportPlaybackWarmup::Progress progress)
 {
     if (auto cached = ExportPlaybackWarmup::getCachedFileIfExists(id))
         co_return *cached;
@@ -206,7 +191,7 @@ warm(std::shared_ptr<FrigateApiClient> client, QString id, QJsonObject record, E
     for (const auto &candidate : candidates) {
         if (!candidate.url.startsWith(QLatin1String("http")))
             continue;
-        const auto failure = co_await fetchInto(client, candidate.url, tmp, limits(), progress);
+        const auto failure = co_await fetchInto(client, candidate.url, tmp, limits, progress);
         bool ok = !failure && QFileInfo(tmp).size() >= ExportPlaybackWarmup::kMinimumBytes;
         if (ok) {
             QFile head(tmp);
@@ -223,18 +208,28 @@ warm(std::shared_ptr<FrigateApiClient> client, QString id, QJsonObject record, E
 }
 
 QCoro::Task<> runWarm(std::shared_ptr<QPromise<QString>> promise,
+    QPointer<ExportPlaybackWarmup> warmup,
+    QHash<QString, QFuture<QString>> *downloads,
     std::shared_ptr<FrigateApiClient> client,
     QString id,
     QJsonObject record,
     ExportPlaybackWarmup::Progress progress)
 {
-    const QString file = co_await warm(std::move(client), id, std::move(record), std::move(progress));
-    downloads().remove(id);
+    // A named local: GCC 12 destroys some temporaries of a co_await expression twice.
+    const ExportPlaybackWarmup::DownloadLimits limits = warmup->limits();
+    const QString file = co_await warm(std::move(client), id, std::move(record), limits, std::move(progress));
+    if (warmup)
+        downloads->remove(id);
     promise->addResult(file);
     promise->finish();
 }
 
 } // namespace
+
+ExportThumbCache::ExportThumbCache(QObject *parent)
+    : QObject(parent)
+{
+}
 
 QString ExportThumbCache::keyOf(const QJsonObject &record)
 {
@@ -264,35 +259,27 @@ QString ExportThumbCache::fileWithExt(const QString &key, const QString &extensi
     return *folder + QStringLiteral("/exp_") + ExportRecords::safeName(key) + QLatin1Char('.') + extension;
 }
 
-std::optional<QByteArray> ExportThumbCache::memGet(const QString &key)
+std::optional<QByteArray> ExportThumbCache::memGet(const QString &key) const
 {
-    const auto it = thumbs().mem.constFind(key);
-    if (it == thumbs().mem.constEnd())
+    const auto it = m_mem.constFind(key);
+    if (it == m_mem.constEnd())
         return std::nullopt;
     return *it;
 }
 
 void ExportThumbCache::memPut(const QString &key, const QByteArray &png)
 {
-    auto &s = thumbs();
-    s.order.removeAll(key);
-    s.order.append(key);
-    s.mem.insert(key, png);
-    while (s.order.size() > kMemoryLimit)
-        s.mem.remove(s.order.takeFirst());
-    Q_EMIT ExportThumbNotifier::instance()->stored(key);
+    m_order.removeAll(key);
+    m_order.append(key);
+    m_mem.insert(key, png);
+    while (m_order.size() > kMemoryLimit)
+        m_mem.remove(m_order.takeFirst());
+    Q_EMIT stored(key);
 }
 
-ExportThumbNotifier *ExportThumbNotifier::instance()
+int ExportThumbCache::memCount() const
 {
-    // Lives as long as the application; its receivers disconnect as they go.
-    static auto *notifier = new ExportThumbNotifier(QCoreApplication::instance());
-    return notifier;
-}
-
-int ExportThumbCache::memCount()
-{
-    return static_cast<int>(thumbs().mem.size());
+    return static_cast<int>(m_mem.size());
 }
 
 QFuture<QByteArray> ExportThumbCache::prewarm(std::shared_ptr<FrigateApiClient> client, const QJsonObject &record)
@@ -309,24 +296,24 @@ QFuture<QByteArray> ExportThumbCache::prewarm(std::shared_ptr<FrigateApiClient> 
         return ready(QByteArray());
     if (auto bytes = memGet(key))
         return ready(*bytes);
-    if (auto it = thumbs().inflight.constFind(key); it != thumbs().inflight.constEnd())
+    if (auto it = m_inflight.constFind(key); it != m_inflight.constEnd())
         return *it;
     auto promise = std::make_shared<QPromise<QByteArray>>();
     promise->start();
     QFuture<QByteArray> future = promise->future();
-    thumbs().inflight.insert(key, future);
-    runThumb(promise, std::move(client), record, key);
+    m_inflight.insert(key, future);
+    runThumb(promise, this, &m_inflight, std::move(client), record, key);
     return future;
 }
 
-bool ExportThumbCache::loading(const QString &key)
+bool ExportThumbCache::loading(const QString &key) const
 {
-    return thumbs().inflight.contains(key);
+    return m_inflight.contains(key);
 }
 
-int ExportThumbCache::loadsRunning()
+int ExportThumbCache::loadsRunning() const
 {
-    return static_cast<int>(thumbs().inflight.size());
+    return static_cast<int>(m_inflight.size());
 }
 
 std::optional<QByteArray> ExportThumbCache::toPng(const QByteArray &bytes)
@@ -380,9 +367,8 @@ std::optional<QByteArray> ExportThumbCache::loadLocalPngOrMigrate(const QString 
 
 void ExportThumbCache::evict(const QString &key)
 {
-    auto &s = thumbs();
-    s.mem.remove(key);
-    s.order.removeAll(key);
+    m_mem.remove(key);
+    m_order.removeAll(key);
     if (key.isEmpty())
         return;
     for (const char *ext : { "png", "webp", "jpg", "jpeg", "bin" })
@@ -391,10 +377,15 @@ void ExportThumbCache::evict(const QString &key)
 
 void ExportThumbCache::clearAll()
 {
-    thumbs().mem.clear();
-    thumbs().order.clear();
+    m_mem.clear();
+    m_order.clear();
     if (const auto folder = dir())
         QDir(*folder).removeRecursively();
+}
+
+ExportPlaybackWarmup::ExportPlaybackWarmup(QObject *parent)
+    : QObject(parent)
+{
 }
 
 std::optional<QString> ExportPlaybackWarmup::cacheDir()
@@ -432,24 +423,24 @@ QFuture<QString> ExportPlaybackWarmup::prewarm(std::shared_ptr<FrigateApiClient>
     const QJsonObject &record,
     Progress progress)
 {
-    if (auto it = downloads().constFind(id); it != downloads().constEnd())
+    if (auto it = m_downloads.constFind(id); it != m_downloads.constEnd())
         return *it;
     auto promise = std::make_shared<QPromise<QString>>();
     promise->start();
     QFuture<QString> future = promise->future();
-    downloads().insert(id, future);
-    runWarm(promise, std::move(client), id, record, std::move(progress));
+    m_downloads.insert(id, future);
+    runWarm(promise, this, &m_downloads, std::move(client), id, record, std::move(progress));
     return future;
 }
 
-bool ExportPlaybackWarmup::downloading(const QString &id)
+bool ExportPlaybackWarmup::downloading(const QString &id) const
 {
-    return downloads().contains(id);
+    return m_downloads.contains(id);
 }
 
-int ExportPlaybackWarmup::downloadsRunning()
+int ExportPlaybackWarmup::downloadsRunning() const
 {
-    return static_cast<int>(downloads().size());
+    return static_cast<int>(m_downloads.size());
 }
 
 QMap<QString, QString> ExportPlaybackWarmup::playbackHeaders(const FrigateApiClient *client, const QString &url)
@@ -496,9 +487,4 @@ void ExportPlaybackWarmup::removeStaleTemporaries()
         for (const QString &name : names)
             QFile::remove(*dir + QLatin1Char('/') + name);
     }
-}
-
-void ExportPlaybackWarmup::setLimits(DownloadLimits value)
-{
-    limits() = value;
 }

@@ -3,6 +3,7 @@
 #include "downloadservice.h"
 #include "exportcaches.h"
 #include "exportrecords.h"
+#include "exportstate.h"
 #include "frigateapiclient.h"
 #include "videodownload.h"
 
@@ -216,7 +217,8 @@ QCoro::Task<std::optional<QString>> ExportPlayerPageState::tryCached(LoadTicket 
     };
     const QString id = m_exportId;
     const QJsonObject record = m_record;
-    const QString file = co_await ExportPlaybackWarmup::prewarm(client, id, record, progress);
+    const QFuture<QString> download = ExportState::of(services())->warmup()->prewarm(client, id, record, progress);
+    const QString file = co_await download;
     if (!load.current())
         co_return std::nullopt;
     m_caching = false;

@@ -101,7 +101,7 @@ void ExportsPageState::keep(const QList<QJsonObject> &items)
 
 void ExportsPageState::clearAccountData(AppServices *services)
 {
-    ExportThumbCache::clearAll();
+    ExportState::of(services)->thumbs()->clearAll();
     ExportPlaybackWarmup::clearAll();
     if (services)
         services->preferences()->remove(kOverridesKey);
@@ -275,10 +275,13 @@ void ExportsPageState::setSort(Sort sort)
 
 void ExportsPageState::prewarm(const QList<QJsonObject> &list)
 {
+    if (!services())
+        return;
     const auto c = apiClient();
+    ExportThumbCache *thumbs = ExportState::of(services())->thumbs();
     for (qsizetype i = 0; i < list.size() && i < kThumbsAhead; ++i) {
         const QString key = ExportThumbCache::keyOf(list.at(i));
-        if (key.isEmpty() || m_thumbIds.contains(key) || ExportThumbCache::memGet(key))
+        if (key.isEmpty() || m_thumbIds.contains(key) || thumbs->memGet(key))
             continue;
         m_thumbIds.insert(key);
         [](ExportsPageState *self, LoadTicket life, QFuture<QByteArray> load, QString key) -> QCoro::Task<> {
@@ -287,7 +290,7 @@ void ExportsPageState::prewarm(const QList<QJsonObject> &list)
                 self->m_thumbIds.remove(key);
                 // Rows look the new picture up themselves (the thumbnail item); nothing to rebuild.
             }
-        }(this, lifeTicket(), ExportThumbCache::prewarm(c, list.at(i)), key);
+        }(this, lifeTicket(), thumbs->prewarm(c, list.at(i)), key);
     }
     for (qsizetype i = 0; i < list.size() && i < kVideosAhead; ++i)
         prewarmPlayback(list.at(i));
@@ -296,14 +299,14 @@ void ExportsPageState::prewarm(const QList<QJsonObject> &list)
 void ExportsPageState::prewarmPlayback(const QJsonObject &record)
 {
     const QString id = ExportRecords::text(record, QStringLiteral("id")).trimmed();
-    if (id.isEmpty() || m_playbackIds.contains(id))
+    if (id.isEmpty() || m_playbackIds.contains(id) || !services())
         return;
     m_playbackIds.insert(id);
     [](ExportsPageState *self, LoadTicket life, QFuture<QString> load, QString id) -> QCoro::Task<> {
         co_await load;
         if (life.current())
             self->m_playbackIds.remove(id);
-    }(this, lifeTicket(), ExportPlaybackWarmup::prewarm(apiClient(), id, record, {}), id);
+    }(this, lifeTicket(), ExportState::of(services())->warmup()->prewarm(apiClient(), id, record, {}), id);
 }
 
 QJsonObject ExportsPageState::recordOf(const QString &id) const
@@ -357,7 +360,8 @@ QCoro::Task<> ExportsPageState::runDelete(QString id)
         showMessage(QStringLiteral("Delete failed: ") + done.error().toString());
         co_return;
     }
-    ExportThumbCache::evict(id);
+    if (auto *s = services())
+        ExportState::of(s)->thumbs()->evict(id);
     co_await runRefresh(true);
     if (life.current())
         startBurst();

@@ -2,6 +2,7 @@
 
 #include "exportcaches.h"
 #include "exportrecords.h"
+#include "exportstate.h"
 
 #include <QCoroFuture>
 #include <QJsonDocument>
@@ -12,11 +13,6 @@ ExportThumbnailItem::ExportThumbnailItem(QQuickItem *parent)
     : QQuickPaintedItem(parent)
 {
     setAntialiasing(true);
-    // A picture another load brought in (the page's look-ahead, a later refresh) reaches this row.
-    connect(ExportThumbNotifier::instance(), &ExportThumbNotifier::stored, this, [this](const QString &key) {
-        if (m_status != Ready && !key.isEmpty() && key == m_id.trimmed())
-            look();
-    });
 }
 
 ExportThumbnailItem::~ExportThumbnailItem()
@@ -29,6 +25,15 @@ void ExportThumbnailItem::setServices(AppServices *services)
     if (m_services == services)
         return;
     m_services = services;
+    disconnect(m_stored);
+    // A picture another load brought in (the page's look-ahead, a later refresh) reaches this row.
+    if (services) {
+        m_stored =
+            connect(ExportState::of(services)->thumbs(), &ExportThumbCache::stored, this, [this](const QString &key) {
+                if (m_status != Ready && !key.isEmpty() && key == m_id.trimmed())
+                    look();
+            });
+    }
     Q_EMIT servicesChanged();
     look();
 }
@@ -79,11 +84,14 @@ void ExportThumbnailItem::look()
         update();
         return;
     }
-    if (const auto bytes = ExportThumbCache::memGet(key)) {
+    if (!m_services)
+        return;
+    ExportThumbCache *thumbs = ExportState::of(m_services)->thumbs();
+    if (const auto bytes = thumbs->memGet(key)) {
         show(*bytes);
         return;
     }
-    if (m_requested || !m_services)
+    if (m_requested)
         return;
     m_requested = true;
     setStatus(Loading);
@@ -98,7 +106,7 @@ void ExportThumbnailItem::look()
             self->m_requested = false;
             self->setStatus(NoThumbnail);
         }
-    }(this, m_alive, ExportThumbCache::prewarm(m_services->apiClient(), record), key);
+    }(this, m_alive, thumbs->prewarm(m_services->apiClient(), record), key);
 }
 
 void ExportThumbnailItem::show(const QByteArray &bytes)

@@ -50,6 +50,7 @@ private:
     void setStatus(Status status);
 
     QPointer<AppServices> m_services;
+    QMetaObject::Connection m_stored;
     QString m_recordJson;
     QString m_id;
     qreal m_radius = 0;

@@ -6,33 +6,8 @@
 #include "preferences.h"
 #include "pushmessagereader.h"
 
-#include <QPointer>
-
 namespace
 {
-
-struct PushState {
-    std::weak_ptr<PlatformServices> platform;
-    QPointer<Preferences> prefs;
-    QMetaObject::Connection serverChanges;
-    bool started = false;
-    std::optional<PushMessagingService::Subscription> messageSub;
-    std::optional<PushMessagingService::Subscription> openedAppSub;
-    std::optional<PushMessagingService::Subscription> tokenRefreshSub;
-    std::function<void(const QString &)> tokenListener;
-};
-
-PushState &state()
-{
-    static PushState s;
-    return s;
-}
-
-// Held by each caller across its waits: the registry may go with its services meanwhile.
-std::shared_ptr<PlatformServices> platform()
-{
-    return state().platform.lock();
-}
 
 PushMessagingService *messaging(const std::shared_ptr<PlatformServices> &platform)
 {
@@ -40,14 +15,6 @@ PushMessagingService *messaging(const std::shared_ptr<PlatformServices> &platfor
         return nullptr;
     const auto service = platform->get<PushMessagingService>();
     return service ? *service : nullptr;
-}
-
-void storeToken(const QString &token)
-{
-    const QString trimmed = token.trimmed();
-    if (trimmed.isEmpty() || !state().prefs)
-        return;
-    state().prefs->setValue(QString::fromLatin1(FcmService::TokenKey), trimmed);
 }
 
 QCoro::Task<> showForegroundMessage(PushMessage message)
@@ -69,39 +36,58 @@ QString payloadForLog(const PushMessage &message)
 
 } // namespace
 
-void FcmService::attach(AppServices *services)
+FcmService::FcmService(AppServices *services, QObject *parent)
+    : QObject(parent)
+    , m_services(services)
 {
-    auto &s = state();
-    QObject::disconnect(s.serverChanges);
-    s.platform = services ? services->platformServices() : nullptr;
-    s.prefs = services ? services->preferences() : nullptr;
-    s.started = false;
-    s.messageSub.reset();
-    s.openedAppSub.reset();
-    s.tokenRefreshSub.reset();
     if (services) {
-        s.serverChanges = QObject::connect(services, &AppServices::serverChanged, services, [] {
+        connect(services, &AppServices::serverChanged, this, [this] {
             unsubscribeServerTopics();
         });
     }
 }
 
-void FcmService::setTokenRefreshListener(std::function<void(const QString &)> listener)
+FcmService::~FcmService()
 {
-    state().tokenListener = std::move(listener);
+    *m_alive = false;
 }
 
-bool FcmService::isStarted()
+std::shared_ptr<PlatformServices> FcmService::platform() const
 {
-    return state().started;
+    return m_services ? m_services->platformServices() : nullptr;
+}
+
+void FcmService::storeToken(const QString &token)
+{
+    const QString trimmed = token.trimmed();
+    if (trimmed.isEmpty() || !m_services)
+        return;
+    m_services->preferences()->setValue(QString::fromLatin1(TokenKey), trimmed);
+}
+
+void FcmService::onTokenRefreshed(const QString &token)
+{
+    storeToken(token);
+    const QString trimmed = token.trimmed();
+    if (!trimmed.isEmpty() && m_tokenListener)
+        m_tokenListener(trimmed);
+}
+
+void FcmService::setTokenRefreshListener(std::function<void(const QString &)> listener)
+{
+    m_tokenListener = std::move(listener);
 }
 
 QCoro::Task<bool> FcmService::startIfPossible(bool forceRestart)
 {
-    if (state().started && !forceRestart)
+    const auto alive = m_alive;
+    if (m_started && !forceRestart)
         co_return true;
-    if (forceRestart)
+    if (forceRestart) {
         co_await stop();
+        if (!*alive)
+            co_return false;
+    }
     const auto registry = platform();
     const QString failedLine =
         QStringLiteral("FCM initialize failed. Make sure google-services.json / GoogleService-Info.plist is bundled: ");
@@ -121,48 +107,58 @@ QCoro::Task<bool> FcmService::startIfPossible(bool forceRestart)
         co_return false;
     }
     PushMessagingService *push = *client;
-    push->setBackgroundMessageHandler([](const PushMessage &message) {
-        firebaseMessagingBackgroundHandler(message);
+    const std::weak_ptr<PlatformServices> weakRegistry = registry;
+    push->setBackgroundMessageHandler([weakRegistry](const PushMessage &message) {
+        firebaseMessagingBackgroundHandler(weakRegistry.lock(), message);
     });
     if (co_await LocalNotifications::init())
         co_await LocalNotifications::requestPermission();
     // The desktop's own permission and presentation: a refusal still lets messages arrive.
     co_await push->requestPermission();
     co_await push->setForegroundPresentation();
+    if (!*alive)
+        co_return false;
 
-    auto &s = state();
-    if (s.messageSub)
-        co_await push->cancel(*std::exchange(s.messageSub, std::nullopt));
-    s.messageSub = push->listenForMessages([](const PushMessage &message) {
+    if (m_messageSub) {
+        co_await push->cancel(*std::exchange(m_messageSub, std::nullopt));
+        if (!*alive)
+            co_return false;
+    }
+    m_messageSub = push->listenForMessages([](const PushMessage &message) {
         showForegroundMessage(message);
     });
-    if (s.openedAppSub)
-        co_await push->cancel(*std::exchange(s.openedAppSub, std::nullopt));
-    s.openedAppSub = push->listenForOpenedApp([](const PushMessage &message) {
+    if (m_openedAppSub) {
+        co_await push->cancel(*std::exchange(m_openedAppSub, std::nullopt));
+        if (!*alive)
+            co_return false;
+    }
+    m_openedAppSub = push->listenForOpenedApp([](const PushMessage &message) {
         Log::d(lcNotify, QStringLiteral("FCM onMessageOpenedApp: payload=") + payloadForLog(message));
     });
-    if (s.tokenRefreshSub)
-        co_await push->cancel(*std::exchange(s.tokenRefreshSub, std::nullopt));
-    s.tokenRefreshSub = push->listenForTokenRefresh([](const QString &token) {
-        storeToken(token);
-        const QString trimmed = token.trimmed();
-        if (!trimmed.isEmpty() && state().tokenListener)
-            state().tokenListener(trimmed);
+    if (m_tokenRefreshSub) {
+        co_await push->cancel(*std::exchange(m_tokenRefreshSub, std::nullopt));
+        if (!*alive)
+            co_return false;
+    }
+    m_tokenRefreshSub = push->listenForTokenRefresh([this, alive](const QString &token) {
+        if (*alive)
+            onTokenRefreshed(token);
     });
     const auto initial = co_await push->initialMessage();
     if (initial && initial->has_value())
         Log::d(lcNotify, QStringLiteral("FCM initialMessage received: payload=") + payloadForLog(**initial));
-    s.started = true;
+    if (!*alive)
+        co_return false;
+    m_started = true;
     co_return true;
 }
 
 QCoro::Task<> FcmService::stop()
 {
-    auto &s = state();
-    s.started = false;
+    m_started = false;
     // Taken first: a start during the waits below makes listeners of its own.
     QList<PushMessagingService::Subscription> subscriptions;
-    for (auto *sub : { &s.messageSub, &s.openedAppSub, &s.tokenRefreshSub }) {
+    for (auto *sub : { &m_messageSub, &m_openedAppSub, &m_tokenRefreshSub }) {
         if (*sub)
             subscriptions << *std::exchange(*sub, std::nullopt);
     }
@@ -176,7 +172,8 @@ QCoro::Task<> FcmService::stop()
 
 QCoro::Task<std::optional<QString>> FcmService::getToken(bool forceRefresh)
 {
-    if (!co_await startIfPossible(forceRefresh))
+    const auto alive = m_alive;
+    if (!co_await startIfPossible(forceRefresh) || !*alive)
         co_return std::nullopt;
     const auto registry = platform();
     PushMessagingService *push = messaging(registry);
@@ -196,27 +193,34 @@ QCoro::Task<std::optional<QString>> FcmService::getToken(bool forceRefresh)
     if (!token->has_value())
         co_return std::nullopt;
     const QString trimmed = (*token)->trimmed();
-    storeToken(trimmed);
+    if (*alive)
+        storeToken(trimmed);
     co_return trimmed;
 }
 
 QCoro::Task<> FcmService::deleteTokenAndStop()
 {
+    const auto alive = m_alive;
     co_await startIfPossible();
+    if (!*alive)
+        co_return;
     const auto registry = platform();
     if (PushMessagingService *push = messaging(registry)) {
         const auto deleted = co_await push->deleteToken();
         if (!deleted)
             Log::d(lcNotify, QStringLiteral("FCM deleteToken failed/skipped: ") + deleted.error().message);
+        if (!*alive)
+            co_return;
     }
-    if (state().prefs)
-        state().prefs->removeValue(QString::fromLatin1(TokenKey));
+    if (m_services)
+        m_services->preferences()->removeValue(QString::fromLatin1(TokenKey));
     co_await stop();
 }
 
 QCoro::Task<> FcmService::ensureTopicSubscriptions(QStringList names)
 {
-    if (!co_await startIfPossible())
+    const auto alive = m_alive;
+    if (!co_await startIfPossible() || !*alive)
         co_return;
     // No topic of another sender: whoever publishes there would reach the inbox.
     QStringList topics { QStringLiteral("frigate_all") };
@@ -232,6 +236,7 @@ QCoro::Task<> FcmService::ensureTopicSubscriptions(QStringList names)
     PushMessagingService *push = messaging(registry);
     if (!push)
         co_return;
+    const QPointer<Preferences> prefs = m_services ? m_services->preferences() : nullptr;
     for (const QString &topic : topics) {
         const auto subscribed = co_await push->subscribeToTopic(topic);
         if (!subscribed) {
@@ -239,7 +244,7 @@ QCoro::Task<> FcmService::ensureTopicSubscriptions(QStringList names)
                 QStringLiteral("FCM subscribe failed: ") + topic + QStringLiteral(": ") + subscribed.error().message);
             continue;
         }
-        if (QPointer<Preferences> prefs = state().prefs) {
+        if (prefs) {
             QStringList remembered = prefs->value(QString::fromLatin1(TopicsKey)).toStringList();
             if (!remembered.contains(topic)) {
                 remembered << topic;
@@ -251,7 +256,7 @@ QCoro::Task<> FcmService::ensureTopicSubscriptions(QStringList names)
 
 QCoro::Task<> FcmService::unsubscribeServerTopics()
 {
-    QPointer<Preferences> prefs = state().prefs;
+    const QPointer<Preferences> prefs = m_services ? m_services->preferences() : nullptr;
     if (!prefs)
         co_return;
     const QStringList topics = prefs->value(QString::fromLatin1(TopicsKey)).toStringList();
@@ -263,7 +268,7 @@ QCoro::Task<> FcmService::unsubscribeServerTopics()
     PushMessagingService *push = messaging(registry);
     if (!push)
         co_return;
-    if (!state().started) {
+    if (!m_started) {
         const auto core = registry->get<PushMessagingCoreService>();
         if (!core || !co_await (*core)->initialize())
             co_return;
@@ -311,11 +316,10 @@ QString FcmService::sanitizeTopicName(const QString &name)
     return out.left(900);
 }
 
-QCoro::Task<> firebaseMessagingBackgroundHandler(PushMessage message)
+QCoro::Task<> firebaseMessagingBackgroundHandler(std::shared_ptr<PlatformServices> platform, PushMessage message)
 {
-    const auto registry = platform();
-    if (registry) {
-        if (const auto core = registry->get<PushMessagingCoreService>())
+    if (platform) {
+        if (const auto core = platform->get<PushMessagingCoreService>())
             co_await (*core)->initialize();
     }
     if (co_await LocalNotifications::init())

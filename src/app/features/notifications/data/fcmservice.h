@@ -3,6 +3,8 @@
 #include "platformservices.h"
 
 #include <QCoroTask>
+#include <QObject>
+#include <QPointer>
 #include <QStringList>
 
 #include <functional>
@@ -11,42 +13,60 @@
 
 class AppServices;
 
-/// The process-wide push service: sets up the platform's push-messaging client once, turns its
-/// messages into notifications, keeps the device's token and subscribes the notification topics.
-/// Its client is the push role of the platform registry; where that role is unavailable (this
-/// desktop) every start fails and callers poll instead. UI thread only.
-class FcmService
+/// The push service of one set of services: sets up the platform's push-messaging client once,
+/// turns its messages into notifications, keeps the device's token and subscribes the notification
+/// topics. Its client is the push role of the services' platform registry; where that role is
+/// unavailable (this desktop) every start fails and callers poll instead. A server change or logout
+/// of the services unsubscribes the topics of the server before. The services' own is
+/// `NotificationsState::push()`. UI thread only.
+class FcmService : public QObject
 {
+    Q_OBJECT
+
 public:
     static constexpr const char *TokenKey = "firebase.fcmToken";
     /// The topics subscribed for the current server, so a server change can take them back.
     static constexpr const char *TopicsKey = "firebase.topics";
 
-    /// Takes the push roles and the preferences of `services`; a server change or logout there
-    /// unsubscribes the topics of the server before.
-    static void attach(AppServices *services);
+    explicit FcmService(AppServices *services, QObject *parent = nullptr);
+    ~FcmService() override;
 
     /// True at once when already started (unless forced); false when push cannot start.
-    static QCoro::Task<bool> startIfPossible(bool forceRestart = false);
+    QCoro::Task<bool> startIfPossible(bool forceRestart = false);
     /// Lets go of the listeners; topics and the token stay.
-    static QCoro::Task<> stop();
+    QCoro::Task<> stop();
     /// The device's token, stored once read; none when push cannot start or the read failed.
-    static QCoro::Task<std::optional<QString>> getToken(bool forceRefresh = false);
+    QCoro::Task<std::optional<QString>> getToken(bool forceRefresh = false);
     /// Deletes the token at the push service, forgets it here, and stops.
-    static QCoro::Task<> deleteTokenAndStop();
+    QCoro::Task<> deleteTokenAndStop();
     /// "frigate_all" and one topic per camera name, each once, when push runs.
-    static QCoro::Task<> ensureTopicSubscriptions(QStringList names);
+    QCoro::Task<> ensureTopicSubscriptions(QStringList names);
     /// Unsubscribes what ensureTopicSubscriptions subscribed for the server before.
-    static QCoro::Task<> unsubscribeServerTopics();
+    QCoro::Task<> unsubscribeServerTopics();
     /// Characters other than ASCII letters, digits, "-", "_" and "." become "_"; outer "_" and "."
     /// runs go; empty gives "frigate_default"; at most 900 characters.
     static QString sanitizeTopicName(const QString &name);
-    static bool isStarted();
+    bool isStarted() const { return m_started; }
     /// Hears each token the push service hands over on its own, once it is stored; one listener
     /// at a time, none to let go.
-    static void setTokenRefreshListener(std::function<void(const QString &)> listener);
+    void setTokenRefreshListener(std::function<void(const QString &)> listener);
+
+private:
+    // Held by each caller across its waits: the registry may go with its services meanwhile.
+    std::shared_ptr<PlatformServices> platform() const;
+    void storeToken(const QString &token);
+    void onTokenRefreshed(const QString &token);
+
+    QPointer<AppServices> m_services;
+    bool m_started = false;
+    std::optional<PushMessagingService::Subscription> m_messageSub;
+    std::optional<PushMessagingService::Subscription> m_openedAppSub;
+    std::optional<PushMessagingService::Subscription> m_tokenRefreshSub;
+    std::function<void(const QString &)> m_tokenListener;
+    // The waits of a start or a subscription may outlive the service: each checks this after them.
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };
 
 /// What the push client runs for a message that arrives while no window listens: it sets up what
 /// a notification needs, then raises one. Every failure is ignored.
-QCoro::Task<> firebaseMessagingBackgroundHandler(PushMessage message);
+QCoro::Task<> firebaseMessagingBackgroundHandler(std::shared_ptr<PlatformServices> platform, PushMessage message);

@@ -71,9 +71,6 @@ bool looksLikeJpeg(const QByteArray &bytes)
 
 CameraPlayerPageState::CameraPlayerPageState(QObject *parent)
     : PageState(parent)
-    , m_clock([] {
-        return QDateTime::currentDateTime();
-    })
 {
     setLoading(true);
     // The mode labels are said in the new language.
@@ -490,7 +487,7 @@ QCoro::Task<> CameraPlayerPageState::runSnapshot(CameraDeviceEntity camera)
         // A login page or an error page answered with 200: nothing worth saving.
         failure = QStringLiteral("the server sent no JPEG picture");
     } else {
-        const QString name = snapshotFileName(camera.frigateCamera, m_clock());
+        const QString name = snapshotFileName(camera.frigateCamera, services()->now());
         const auto saved = co_await DownloadService::saveBytes(*bytes, name);
         if (!life.current())
             co_return;

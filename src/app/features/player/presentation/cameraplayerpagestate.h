@@ -121,8 +121,6 @@ public:
     static QString modePrefKeyFor(const CameraDeviceEntity &camera);
     /// "<camera>_<local ISO time, colons as hyphens>.jpg".
     static QString snapshotFileName(const QString &camera, const QDateTime &localTime);
-    /// Tests fix "now" for the snapshot's name.
-    void setClock(std::function<QDateTime()> clock) { m_clock = std::move(clock); }
 
 Q_SIGNALS:
     void cameraChanged();
@@ -171,5 +169,4 @@ private:
     bool m_manualBusy = false;
     bool m_snapshotBusy = false;
     bool m_started = false;
-    std::function<QDateTime()> m_clock;
 };

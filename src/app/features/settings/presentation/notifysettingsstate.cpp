@@ -15,9 +15,9 @@ namespace
 constexpr std::chrono::milliseconds kTokenFetchLimit { 12000 };
 constexpr std::chrono::milliseconds kDeleteLimit { 8000 };
 
-QCoro::Task<bool> deleteTokenAndStop()
+QCoro::Task<bool> deleteTokenAndStop(FcmService *push)
 {
-    co_await FcmService::deleteTokenAndStop();
+    co_await push->deleteTokenAndStop();
     co_return true;
 }
 
@@ -279,12 +279,15 @@ void NotifySettingsState::refreshToken()
 QCoro::Task<> NotifySettingsState::runRefresh()
 {
     const auto life = lifeTicket();
-    const auto fetched = co_await TimeLimit::run(FcmService::getToken(true), kTokenFetchLimit);
-    if (!life.current())
+    if (!services())
+        co_return;
+    const QPointer<FcmService> push = NotificationsState::of(services())->push();
+    const auto fetched = co_await TimeLimit::run(push->getToken(true), kTokenFetchLimit);
+    if (!life.current() || !push)
         co_return;
     // The refresh starts the push service; in local mode the poller alone keeps running.
-    if (m_mode == Mode::Local && FcmService::isStarted()) {
-        co_await FcmService::stop();
+    if (m_mode == Mode::Local && push->isStarted()) {
+        co_await push->stop();
         if (!life.current())
             co_return;
     }
@@ -352,7 +355,7 @@ QCoro::Task<> NotifySettingsState::runReset()
     QPointer<AppServices> services = this->services();
     if (!services)
         co_return;
-    if (!co_await TimeLimit::run(deleteTokenAndStop(), kDeleteLimit))
+    if (!co_await TimeLimit::run(deleteTokenAndStop(NotificationsState::of(services)->push()), kDeleteLimit))
         Log::w(lcNotify, QStringLiteral("FCM deleteToken timeout"));
     if (!services)
         co_return;

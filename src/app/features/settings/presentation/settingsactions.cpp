@@ -2,6 +2,8 @@
 
 #include "appservices.h"
 #include "cachefolders.h"
+#include "camerastate.h"
+#include "eventsstate.h"
 #include "exportcaches.h"
 #include "exportspagestate.h"
 #include "fcmservice.h"
@@ -14,8 +16,6 @@
 #include "serverconfignotifier.h"
 #include "settingspagestate.h"
 #include "settingsrules.h"
-#include "snapshotmemorycache.h"
-#include "thumbcache.h"
 #include "timelimit.h"
 
 #include <QCoroFuture>
@@ -274,16 +274,20 @@ QCoro::Task<> SettingsActions::logoutCleanup(QPointer<AppServices> services)
             poller->stop();
     }
     co_await LocalNotifications::clearAll();
-    co_await FcmService::stop();
+    if (services)
+        co_await NotificationsState::of(services)->push()->stop();
     NotifyPrefs::clearAll(services ? services->preferences() : nullptr);
+    // The caches below are the services' own: gone with them.
+    if (!services)
+        co_return;
 
     // The exports' list and pictures in memory, then their folders on disk (not created again).
     // The user's own saved files (a downloads folder of theirs included) are not caches and stay.
     ExportsPageState::clearAccountData(services);
     // The cameras' last stills and the explorer's covers belong to the old account too; the
     // covers' folder stays, emptied, as the explorer keeps writing into it.
-    SnapshotMemoryCache::clear();
-    const QString covers = ThumbCache::instance().dir();
+    CameraState::of(services)->frames().clear();
+    const QString covers = EventsState::of(services)->covers().dir();
     const QStringList folders = cacheFolders();
     QFuture<void> removed = QtConcurrent::run([folders, covers] {
         for (const QString &folder : folders) {

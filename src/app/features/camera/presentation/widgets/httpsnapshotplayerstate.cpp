@@ -2,7 +2,6 @@
 
 #include "medianetwork.h"
 #include "mediaurls.h"
-#include "snapshotmemorycache.h"
 
 #include <QDateTime>
 #include <QNetworkReply>
@@ -76,7 +75,7 @@ void HttpSnapshotPlayerState::takeCachedPicture()
         m_renderError.clear();
         Q_EMIT renderErrorChanged();
     }
-    const auto cached = SnapshotMemoryCache::get(cacheKey());
+    const auto cached = cachedFrame();
     m_hasBytes = cached.has_value();
     if (cached)
         showPicture(*cached);
@@ -151,7 +150,7 @@ void HttpSnapshotPlayerState::onFinished(QNetworkReply *reply, quint64 token)
             failed(QStringLiteral("Empty response"));
         } else {
             const QByteArray bytes(body.constData(), body.size()); // a copy of its own for the cache
-            SnapshotMemoryCache::put(cacheKey(), bytes);
+            storeFrame(bytes);
             m_sessionRecovered = false;
             finishLoadingState();
             m_hasBytes = true;

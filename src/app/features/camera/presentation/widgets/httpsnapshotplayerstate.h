@@ -7,7 +7,7 @@
 #include <QtQml/qqmlregistration.h>
 
 /// Backs HttpSnapshotPlayer: fetches a JPEG URL again and again (one fetch in flight at most),
-/// stores each picture in SnapshotMemoryCache and shows it. Created by its view; its requests and
+/// stores each picture in the services' frame cache and shows it. Created by its view; its requests and
 /// timers end with it, and it sends nothing while inactive.
 class HttpSnapshotPlayerState : public LivePlayerState
 {

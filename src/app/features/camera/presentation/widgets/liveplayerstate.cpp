@@ -1,5 +1,6 @@
 #include "liveplayerstate.h"
 
+#include "camerastate.h"
 #include "mediaurls.h"
 #include "servicesbinding.h"
 
@@ -114,6 +115,19 @@ void LivePlayerState::componentComplete()
 std::shared_ptr<FrigateApiClient> LivePlayerState::client() const
 {
     return m_services ? m_services->apiClient() : nullptr;
+}
+
+std::optional<QByteArray> LivePlayerState::cachedFrame() const
+{
+    if (!m_services)
+        return std::nullopt;
+    return CameraState::of(m_services)->frames().get(m_cacheKey);
+}
+
+void LivePlayerState::storeFrame(const QByteArray &bytes)
+{
+    if (m_services)
+        CameraState::of(m_services)->frames().put(m_cacheKey, bytes);
 }
 
 void LivePlayerState::setLoading(bool loading)

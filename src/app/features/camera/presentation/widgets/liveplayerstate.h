@@ -9,6 +9,7 @@
 #include <QtQml/qqmlregistration.h>
 
 #include <memory>
+#include <optional>
 
 /// What every live picture player has: the services whose API client it follows, the URL it reads,
 /// the frame-cache key it shares with the other players of its camera, whether it should run at
@@ -84,6 +85,9 @@ protected:
 
     bool isComplete() const { return m_complete; }
     std::shared_ptr<FrigateApiClient> client() const;
+    /// The newest picture stored under cacheKey by any player of the same services.
+    std::optional<QByteArray> cachedFrame() const;
+    void storeFrame(const QByteArray &bytes);
     void setLoading(bool loading);
     void setSlowHint(bool slowHint);
     void setError(const QString &error);

@@ -1,7 +1,6 @@
 #include "mjpegstreamplayerstate.h"
 
 #include "medianetwork.h"
-#include "snapshotmemorycache.h"
 
 #include <QGuiApplication>
 #include <QNetworkAccessManager>
@@ -74,7 +73,7 @@ void MjpegStreamPlayerState::setMinPublishInterval(int ms)
 
 void MjpegStreamPlayerState::started()
 {
-    m_frame = SnapshotMemoryCache::get(cacheKey()).value_or(QByteArray());
+    m_frame = cachedFrame().value_or(QByteArray());
     showFrame();
     m_watchdog.start();
     startAttempt();
@@ -87,7 +86,7 @@ void MjpegStreamPlayerState::configurationChanged()
     m_retryTimer.stop();
     stopSlowTimer();
     m_responseTimer.stop();
-    m_frame = SnapshotMemoryCache::get(cacheKey()).value_or(QByteArray());
+    m_frame = cachedFrame().value_or(QByteArray());
     showFrame();
     setError({});
     setConnecting(false);
@@ -184,7 +183,7 @@ void MjpegStreamPlayerState::onChunk(QNetworkReply *reply, quint64 token)
         return;
     m_buffer += reply->readAll();
     for (const QByteArray &jpeg : extractJpegFrames(m_buffer)) {
-        SnapshotMemoryCache::put(cacheKey(), jpeg);
+        storeFrame(jpeg);
         m_lastFrameAt.start();
         m_retryCount = 0;
         m_sessionRecovered = false;
@@ -311,7 +310,7 @@ void MjpegStreamPlayerState::showFrame()
 {
     if (!m_frame.isEmpty()) {
         showBytes(m_frame); // an image that cannot be decoded shows black
-    } else if (const auto cached = SnapshotMemoryCache::get(cacheKey())) {
+    } else if (const auto cached = cachedFrame()) {
         showBytes(*cached);
     } else {
         clearImage();

@@ -1,46 +1,29 @@
 #include "snapshotmemorycache.h"
 
-#include <QHash>
-#include <QStringList>
-
-namespace
+std::optional<QByteArray> SnapshotMemoryCache::get(const QString &key) const
 {
-struct Store {
-    QHash<QString, QByteArray> bytes;
-    QStringList order; // oldest store first
-};
-Store &store()
-{
-    static Store s;
-    return s;
-}
-} // namespace
-
-std::optional<QByteArray> SnapshotMemoryCache::get(const QString &key)
-{
-    const auto it = store().bytes.constFind(key);
-    if (it == store().bytes.cend())
+    const auto it = m_bytes.constFind(key);
+    if (it == m_bytes.cend())
         return std::nullopt;
     return *it;
 }
 
 void SnapshotMemoryCache::put(const QString &key, const QByteArray &bytes)
 {
-    Store &s = store();
-    s.order.removeOne(key);
-    s.order.append(key);
-    s.bytes.insert(key, bytes);
-    if (s.order.size() > kLimit)
-        s.bytes.remove(s.order.takeFirst());
+    m_order.removeOne(key);
+    m_order.append(key);
+    m_bytes.insert(key, bytes);
+    if (m_order.size() > kLimit)
+        m_bytes.remove(m_order.takeFirst());
 }
 
-int SnapshotMemoryCache::size()
+int SnapshotMemoryCache::size() const
 {
-    return static_cast<int>(store().bytes.size());
+    return static_cast<int>(m_bytes.size());
 }
 
 void SnapshotMemoryCache::clear()
 {
-    store().bytes.clear();
-    store().order.clear();
+    m_bytes.clear();
+    m_order.clear();
 }

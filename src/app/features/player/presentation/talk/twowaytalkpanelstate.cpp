@@ -2,6 +2,7 @@
 
 #include "frigateapiclient.h"
 #include "log.h"
+#include "playerstate.h"
 #include "talksignalling.h"
 
 #include <QCoroTask>
@@ -10,20 +11,6 @@
 
 namespace
 {
-
-TwoWayTalkPanelState::PermissionRequest &permissionRequest()
-{
-    static TwoWayTalkPanelState::PermissionRequest request = [] {
-        return TwoWayTalkPanelState::Permission::Granted;
-    };
-    return request;
-}
-
-TalkPipeline::Options &sharedOptions()
-{
-    static TalkPipeline::Options options;
-    return options;
-}
 
 QString identity(const CameraDeviceEntity &camera)
 {
@@ -44,23 +31,6 @@ QCoro::Task<> afterLogin(std::shared_ptr<FrigateApiClient> client, std::function
 }
 
 } // namespace
-
-void TwoWayTalkPanelState::setPermissionRequest(PermissionRequest request)
-{
-    permissionRequest() = request ? std::move(request) : [] {
-        return Permission::Granted;
-    };
-}
-
-void TwoWayTalkPanelState::setPipelineOptions(const TalkPipeline::Options &options)
-{
-    sharedOptions() = options;
-}
-
-TalkPipeline::Options TwoWayTalkPanelState::pipelineOptions()
-{
-    return sharedOptions();
-}
 
 TwoWayTalkPanelState::TwoWayTalkPanelState(QObject *parent)
     : PageState(parent)
@@ -181,13 +151,15 @@ void TwoWayTalkPanelState::start()
         setError({ QStringLiteral("talk.enterName"), {} });
         return;
     }
-    switch (permissionRequest()()) {
-    case Permission::Granted:
+    const auto permission =
+        services() ? PlayerState::of(services())->requestMicPermission() : PlayerState::MicPermission::Granted;
+    switch (permission) {
+    case PlayerState::MicPermission::Granted:
         break;
-    case Permission::Denied:
+    case PlayerState::MicPermission::Denied:
         setError({ QStringLiteral("talk.permissionDenied"), {} });
         return;
-    case Permission::Unavailable:
+    case PlayerState::MicPermission::Unavailable:
         setError({ QStringLiteral("talk.permissionUnavailable"), {} });
         return;
     }
@@ -293,7 +265,7 @@ void TwoWayTalkPanelState::onSocketOpen()
                 setError({ {}, m_socket->errorString() });
         });
 
-    TalkPipeline::Options options = sharedOptions();
+    TalkPipeline::Options options = PlayerState::of(services())->talkOptions();
     options.stunServer = stunServer();
     m_pipeline = new TalkPipeline(options, this);
     connect(m_pipeline, &TalkPipeline::offerReady, this, [this](const QString &sdp) {

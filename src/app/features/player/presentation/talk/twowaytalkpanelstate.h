@@ -34,14 +34,6 @@ class TwoWayTalkPanelState : public PageState
     Q_PROPERTY(QString endpoint READ endpoint NOTIFY linesChanged FINAL)
 
 public:
-    enum class Permission { Granted, Denied, Unavailable };
-    /// Asks the platform for the microphone; the desktop has no such question and grants.
-    using PermissionRequest = std::function<Permission()>;
-    static void setPermissionRequest(PermissionRequest request);
-
-    /// Where the audio comes from and goes to, and ICE limits; the defaults use the sound devices.
-    static void setPipelineOptions(const TalkPipeline::Options &options);
-    static TalkPipeline::Options pipelineOptions();
     /// Names the STUN server ("host:port"); none when unset.
     static inline const PrefKey<QString> kStunServer { "talk.stun_server", QString() };
 

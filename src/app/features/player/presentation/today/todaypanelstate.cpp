@@ -58,9 +58,6 @@ QHash<int, QByteArray> TodayItemsModel::roleNames() const
 TodayPanelState::TodayPanelState(QObject *parent)
     : PageState(parent)
     , m_model(new TodayItemsModel(this))
-    , m_clock([] {
-        return QDateTime::currentDateTime();
-    })
 {
     // The panel opens on the loading view.
     setLoading(true);
@@ -170,7 +167,7 @@ QCoro::Task<TodayPanelState::Load> TodayPanelState::load(CameraDeviceEntity came
 {
     // Nothing of the state is read after the first await: the panel may have gone by then.
     const auto life = lifeTicket();
-    const QDateTime now = m_clock();
+    const QDateTime now = services()->now();
     const qint64 midnight = midnightSeconds(now);
     const QString failedPrefix = textFor("loadFailed") + QLatin1String(": ");
     const QString what = kind == Events ? QStringLiteral("loadTodayEvents")

@@ -89,8 +89,6 @@ public:
     /// Opens the item of a row by the row's key (wherever a refresh has moved it).
     Q_INVOKABLE void openItem(const QString &key);
 
-    /// The clock the day is taken from; the system clock by default.
-    void setClock(std::function<QDateTime()> clock) { m_clock = std::move(clock); }
     TodayActivity::ThumbContext thumbContext() const;
 
 Q_SIGNALS:
@@ -121,5 +119,4 @@ private:
     QJsonArray m_items;
     TodayItemsModel *m_model;
     QTimer m_timer;
-    std::function<QDateTime()> m_clock;
 };
