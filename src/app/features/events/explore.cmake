@@ -1,6 +1,7 @@
 # The Explore section: the events explorer, its cover-picture cache and the face search.
 target_sources(App PRIVATE
     features/events/exploretexttable.cpp
+    features/events/exploresection.cpp
     features/events/data/exploreevents.h features/events/data/exploreevents.cpp
     features/events/data/thumbcache.h features/events/data/thumbcache.cpp
     features/events/presentation/eventtilesmodel.h features/events/presentation/eventtilesmodel.cpp
