@@ -193,9 +193,9 @@ private Q_SLOTS:
                                         << "摄像头"
                                         << "攝像頭";
         QTest::newRow("section subtitle, English only") << "review.sectionSubtitle"
-                                                      << "Review queue"
-                                                      << "Review queue"
-                                                      << "Review queue";
+                                                        << "Review queue"
+                                                        << "Review queue"
+                                                        << "Review queue";
         QTest::newRow("dash") << "dash"
                               << "—"
                               << "—"
