@@ -13,3 +13,8 @@ add_test(NAME check_layers COMMAND ${PROJECT_SOURCE_DIR}/scripts/check-layers ${
 add_test(NAME check_plain_text COMMAND ${PROJECT_SOURCE_DIR}/scripts/check-plain-text ${PROJECT_SOURCE_DIR})
 app_add_test(tst_plaincontrols SOURCES integration/tst_plaincontrols.cpp support/shellharness.h
     LIBS App FakeFrigate Qt6::Quick Qt6::QuickControls2 XVFB TIMEOUT 180)
+# A section added by the suite's own feature, touching no shell file.
+app_add_test(tst_shellsections SOURCES integration/tst_shellsections.cpp support/shellharness.h
+    LIBS App FakeFrigate Qt6::Quick Qt6::QuickControls2 XVFB)
+target_compile_definitions(tst_shellsections PRIVATE
+    TALLY_PAGE_QML="${CMAKE_CURRENT_SOURCE_DIR}/integration/shell/TallyPage.qml")

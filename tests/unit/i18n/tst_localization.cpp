@@ -189,14 +189,14 @@ private Q_SLOTS:
                                      << "Login"
                                      << "登录"
                                      << "登錄";
-        QTest::newRow("shell.cameras") << "shell.cameras"
-                                       << "Cameras"
-                                       << "摄像头"
-                                       << "攝像頭";
-        QTest::newRow("shell subtitle, English only") << "shell.reviewSubtitle"
-                                                      << "Review queue"
-                                                      << "Review queue"
-                                                      << "Review queue";
+        QTest::newRow("camera.section") << "camera.section"
+                                        << "Cameras"
+                                        << "摄像头"
+                                        << "攝像頭";
+        QTest::newRow("section subtitle, English only") << "review.sectionSubtitle"
+                                                        << "Review queue"
+                                                        << "Review queue"
+                                                        << "Review queue";
         QTest::newRow("dash") << "dash"
                               << "—"
                               << "—"

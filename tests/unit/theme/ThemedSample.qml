@@ -35,7 +35,10 @@ ApplicationWindow {
 
         objectName: "container"
         anchors.fill: parent
-        page: ResponsiveLayout.NotificationInboxPage
+        fill: true
+        compactMaxWidth: 760
+        mediumMaxWidth: 1040
+        wideMaxWidth: 1180
 
         Column {
             width: parent.width

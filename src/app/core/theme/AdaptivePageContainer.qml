@@ -2,19 +2,18 @@ import QtQuick
 import App
 
 // Limits a page body to the maximum width of the window's class (the window's width, not the
-// parent's), centres it at the top and adds the standard side padding. Set `page` to take a
-// page's row of widths, or set the widths directly. The body goes in as children: with `fill`
-// it gets the whole page height; without, the container is as tall as the body needs. With
-// `customPadding` the four paddings replace the standard side padding (each is 0 unless set).
+// parent's), centres it at the top and adds the standard side padding. Each page sets its own three
+// limits (9999: no practical limit). The body goes in as children: with `fill` it gets the whole
+// page height; without, the container is as tall as the body needs. With `customPadding` the four
+// paddings replace the standard side padding (each is 0 unless set).
 Item {
     id: root
 
     default property alias content: body.data
-    property int page: -1
-    property bool fill: root.page >= 0 && ResponsiveLayout.fillsPage(root.page)
-    property real compactMaxWidth: root.page >= 0 ? ResponsiveLayout.compactMaxWidth(root.page) : 760
-    property real mediumMaxWidth: root.page >= 0 ? ResponsiveLayout.mediumMaxWidth(root.page) : 1180
-    property real wideMaxWidth: root.page >= 0 ? ResponsiveLayout.wideMaxWidth(root.page) : 9999
+    property bool fill: false
+    property real compactMaxWidth: 760
+    property real mediumMaxWidth: 1180
+    property real wideMaxWidth: 9999
     property bool customPadding: false
     property real leftPadding
     property real rightPadding

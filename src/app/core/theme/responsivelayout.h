@@ -3,9 +3,10 @@
 #include <QObject>
 #include <QtQml/qqmlregistration.h>
 
-/// Width breakpoints, paddings and page widths shared by the shell and the pages. Every width is
-/// the window's logical width (QML passes Window.width), never the width a parent item offers;
-/// every threshold counts as reached when the width equals it.
+/// Width breakpoints and paddings shared by the shell and the pages; it knows widths, not pages
+/// (each page hands its own body limits to AdaptivePageContainer). Every width is the window's
+/// logical width (QML passes Window.width), never the width a parent item offers; every threshold
+/// counts as reached when the width equals it.
 class ResponsiveLayout : public QObject
 {
     Q_OBJECT
@@ -13,22 +14,6 @@ class ResponsiveLayout : public QObject
     QML_SINGLETON
 
 public:
-    /// Pages that limit their body with AdaptivePageContainer.
-    enum Page {
-        CameraPlaybackPage,
-        CameraPlayerPage,
-        EventsPage,
-        EventDetailPage,
-        ExportPlayerPage,
-        ExportsPage,
-        NotificationInboxPage,
-        ReviewEventsPage,
-        SystemPage,
-        FaceLibraryPage,
-        SettingsPage,
-    };
-    Q_ENUM(Page)
-
     static constexpr qreal TabletWidth = 700;
     static constexpr qreal DesktopWidth = 1180;
     static constexpr qreal WideWidth = 1400;
@@ -45,10 +30,4 @@ public:
 
     /// The body's maximum width: compact below 700, medium up to below 1400, wide from 1400.
     Q_INVOKABLE static qreal maxBodyWidth(qreal width, qreal compact, qreal medium, qreal wide);
-
-    Q_INVOKABLE static qreal compactMaxWidth(ResponsiveLayout::Page page);
-    Q_INVOKABLE static qreal mediumMaxWidth(ResponsiveLayout::Page page);
-    Q_INVOKABLE static qreal wideMaxWidth(ResponsiveLayout::Page page);
-    /// Whether the page's body takes the whole page area rather than only what it needs.
-    Q_INVOKABLE static bool fillsPage(ResponsiveLayout::Page page);
 };

@@ -2,6 +2,7 @@ target_sources(App PRIVATE
     core/widgets/frameswapwatch.h core/widgets/frameswapwatch.cpp
     core/widgets/frigateauthimage.h core/widgets/frigateauthimage.cpp
     core/widgets/savefiledialogpresenter.h core/widgets/savefiledialogpresenter.cpp
+    core/widgets/shellsections.h core/widgets/shellsections.cpp
 )
 set_source_files_properties(core/widgets/AppNavigator.qml PROPERTIES QT_QML_SINGLETON_TYPE TRUE)
 app_qml_files(widgets_qml

@@ -1,5 +1,6 @@
 target_sources(App PRIVATE
     features/camera/cameratexttable.cpp
+    features/camera/camerasection.cpp
     features/camera/camerastate.h features/camera/camerastate.cpp
     features/camera/domain/cameradeviceentity.h features/camera/domain/cameradeviceentity.cpp
     features/camera/data/cameraorder.h features/camera/data/cameraorder.cpp

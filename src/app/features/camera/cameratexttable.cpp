@@ -39,6 +39,9 @@ const TextEntry kCamera[] = {
     {u"camera.pin", u"Pin to first page", u"置顶到第一页", u"置頂到第一頁"},
     {u"camera.cancel", u"Cancel", u"取消", u"取消"},
     {u"camera.back", u"Back", u"返回", u"返回"},
+    // The label and subtitle of the home shell's section; the subtitle exists in English only.
+    {u"camera.section", u"Cameras", u"摄像头", u"攝像頭"},
+    {u"camera.sectionSubtitle", u"Live monitor center", u"Live monitor center", u"Live monitor center"},
 };
 // clang-format on
 

@@ -2,6 +2,7 @@
 target_sources(App PRIVATE
     features/events/exploretexttable.cpp
     features/events/eventsstate.h features/events/eventsstate.cpp
+    features/events/exploresection.cpp
     features/events/data/exploreevents.h features/events/data/exploreevents.cpp
     features/events/data/explorerequests.h features/events/data/explorerequests.cpp
     features/events/data/thumbcache.h features/events/data/thumbcache.cpp

@@ -29,6 +29,9 @@ const TextEntry kExplore[] = {
     {u"explore.close", u"Close", u"关闭", u"關閉"},
     {u"explore.onlyPerson", u"Only show person", u"只看 person", u"隻看 person"},
     {u"explore.faceFailed", u"Upload recognition failed: ", u"上传识别失败：", u"上傳識別失敗："},
+    // The label and subtitle of the home shell's section; the subtitle exists in English only.
+    {u"explore.section", u"Explore", u"浏览", u"瀏覽"},
+    {u"explore.sectionSubtitle", u"Event explorer", u"Event explorer", u"Event explorer"},
 };
 // clang-format on
 

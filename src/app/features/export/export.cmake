@@ -1,5 +1,6 @@
 target_sources(App PRIVATE
     features/export/exporttexttable.cpp
+    features/export/exportssection.cpp
     features/export/exportstate.h features/export/exportstate.cpp
     features/export/data/exportrecords.h features/export/data/exportrecords.cpp
     features/export/data/exportsapi.h features/export/data/exportsapi.cpp

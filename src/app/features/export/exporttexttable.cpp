@@ -52,6 +52,9 @@ const TextEntry kExports[] = {
     {u"exports.noRecordingsHint", u"\nThere may be no recordings in this range. Try Auto or Preview.", u"\n当前时间段可能没有录像，可尝试切换为自动或预览", u"\n當前時間段可能沒有錄像，可嘗試切換為自動或預覽"},
     {u"exports.endAfterStart", u"Export failed: end must be after start", u"导出失败：结束时间必须晚于开始时间", u"導出失敗：結束時間必須晚於開始時間"},
     {u"exports.invalidRange", u"Invalid range: end must be after start", u"无效范围：结束时间必须晚于开始时间", u"無效範圍：結束時間必須晚於開始時間"},
+    // The label and subtitle of the home shell's section; the subtitle exists in English only.
+    {u"exports.section", u"Exports", u"导出", u"導出"},
+    {u"exports.sectionSubtitle", u"Exports and playback", u"Exports and playback", u"Exports and playback"},
 };
 
 // The export player speaks English in every language.

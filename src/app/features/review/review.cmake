@@ -1,5 +1,6 @@
 target_sources(App PRIVATE
     features/review/reviewtexttable.cpp
+    features/review/reviewsection.cpp
     features/review/data/reviewsource.h
     features/review/data/reviewtype.h
     features/review/data/reviewitem.h features/review/data/reviewitem.cpp

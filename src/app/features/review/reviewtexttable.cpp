@@ -32,6 +32,9 @@ const TextEntry kReview[] = {
     {u"review.to", u"To", u"结束", u"結束"},
     {u"review.apply", u"Apply", u"应用", u"應用"},
     {u"review.windowBackwards", u"The end time is before the start time", u"结束时间早于开始时间", u"結束時間早於開始時間"},
+    // The label and subtitle of the home shell's section; the subtitle exists in English only.
+    {u"review.section", u"Review", u"核查", u"核查"},
+    {u"review.sectionSubtitle", u"Review queue", u"Review queue", u"Review queue"},
 };
 // clang-format on
 

@@ -1,5 +1,6 @@
 # The Settings section: its screen with the server banner, the language and theme sheets, About.
 target_sources(App PRIVATE
+    features/settings/settingssection.cpp
     features/settings/data/settingsrules.h features/settings/data/settingsrules.cpp
     features/settings/data/settingstexttable.cpp
     features/settings/data/notifysettingstexttable.cpp

@@ -2,8 +2,8 @@ import QtQuick
 import QtQuick.Controls
 import App
 
-// The main screen once connected: five sections behind a sidebar from 700 wide on, a bottom bar
-// below. Notifications start after its first frame and stop when it goes.
+// The main screen once connected: the sections the features register, behind a sidebar from 700
+// wide on, a bottom bar below. Notifications start after its first frame and stop when it goes.
 Page {
     id: root
 

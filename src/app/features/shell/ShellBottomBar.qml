@@ -5,7 +5,7 @@ import QtQuick.Controls
 import QtQuick.Controls.Material as M
 import App
 
-// The narrow layout's navigation bar: 80 high, the five sections, the selection sliding over 400 ms.
+// The narrow layout's navigation bar: 80 high, the sections, the selection sliding over 400 ms.
 Pane {
     id: root
 

@@ -46,7 +46,7 @@ Pane {
                     padding: 0
                     background: null
                     display: AbstractButton.IconOnly
-                    icon.source: "qrc:/qt/qml/App/shell_" + root.pageState.selectedIconName + "_filled.svg"
+                    icon.source: root.pageState.selectedIconSource
                     icon.color: AppTheme.materialAccent
                     icon.width: Units.iconLarge
                     icon.height: Units.iconLarge

@@ -2,39 +2,22 @@ import QtQuick
 import QtQuick.Controls
 import App
 
-// Shows the selected section's page. Every switch cross-fades over 220 ms to a page made anew;
-// the page left is destroyed when the fade ends.
+// Shows the selected section's page, whichever feature registered it. Every switch cross-fades over
+// 220 ms to a page made anew; the page left is destroyed when the fade ends.
 StackView {
     id: root
 
     required property HomeShellState pageState
-    readonly property list<Component> pages: [
-        Component {
-            CameraPage {}
-        },
-        Component {
-            ReviewEventsPage {}
-        },
-        Component {
-            EventsPage {}
-        },
-        Component {
-            ExportsPage {}
-        },
-        Component {
-            SettingsPage {}
-        }
-    ]
 
     objectName: "sectionHost"
     clip: true
-    Component.onCompleted: root.push(root.pages[root.pageState.selectedIndex], {}, StackView.Immediate)
+    Component.onCompleted: root.push(root.pageState.selectedPage, {}, StackView.Immediate)
 
     Connections {
         target: root.pageState
 
         function onSelectedIndexChanged() {
-            root.replace(null, root.pages[root.pageState.selectedIndex]);
+            root.replace(null, root.pageState.selectedPage);
         }
     }
 

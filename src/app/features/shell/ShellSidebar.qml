@@ -6,7 +6,7 @@ import QtQuick.Controls.Material as M
 import QtQuick.Layouts
 import App
 
-// The wide layout's sidebar: brand tile, the five sections and the expand/collapse toggle.
+// The wide layout's sidebar: brand tile, the sections and the expand/collapse toggle.
 Pane {
     id: root
 

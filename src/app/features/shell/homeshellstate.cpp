@@ -3,24 +3,6 @@
 #include "responsivelayout.h"
 #include "shellsectionsmodel.h"
 
-namespace
-{
-
-struct SectionKeys {
-    const char *label;
-    const char *subtitle;
-};
-
-constexpr SectionKeys kSections[HomeShellState::SectionCount] = {
-    { "shell.cameras", "shell.camerasSubtitle" },
-    { "shell.review", "shell.reviewSubtitle" },
-    { "shell.explore", "shell.exploreSubtitle" },
-    { "shell.exports", "shell.exportsSubtitle" },
-    { "shell.settings", "shell.settingsSubtitle" },
-};
-
-} // namespace
-
 HomeShellState::HomeShellState(QObject *parent)
     : PageState(parent)
     , m_sections(new ShellSectionsModel(this))
@@ -43,24 +25,24 @@ HomeShellState::Layout HomeShellState::layout() const
     return m_layout;
 }
 
-QString HomeShellState::selectedIconName() const
+QUrl HomeShellState::selectedPage() const
 {
-    return m_sections->data(m_sections->index(m_selectedIndex), ShellSectionsModel::IconNameRole).toString();
+    return m_selectedIndex < m_sections->count() ? m_sections->section(m_selectedIndex).page : QUrl();
 }
 
 QStringList HomeShellState::labels() const
 {
     QStringList out;
-    for (const auto &s : kSections)
-        out << textFor(s.label);
+    for (int i = 0; i < m_sections->count(); ++i)
+        out << textFor(m_sections->section(i).labelKey);
     return out;
 }
 
 QStringList HomeShellState::subtitles() const
 {
     QStringList out;
-    for (const auto &s : kSections)
-        out << textFor(s.subtitle);
+    for (int i = 0; i < m_sections->count(); ++i)
+        out << textFor(m_sections->section(i).subtitleKey);
     return out;
 }
 
@@ -71,10 +53,24 @@ QString HomeShellState::sidebarToggleTooltip() const
 
 void HomeShellState::select(int index)
 {
-    if (index < 0 || index >= SectionCount || index == m_selectedIndex)
+    if (index < 0 || index >= m_sections->count() || index == m_selectedIndex)
         return;
     m_selectedIndex = index;
     Q_EMIT selectedIndexChanged();
+}
+
+int HomeShellState::indexOf(const QString &id) const
+{
+    for (int i = 0; i < m_sections->count(); ++i) {
+        if (m_sections->section(i).id == id)
+            return i;
+    }
+    return -1;
+}
+
+void HomeShellState::pageReady()
+{
+    m_sections->followBadges(services());
 }
 
 void HomeShellState::toggleSidebar()

@@ -14,6 +14,7 @@ app_qml_files(shell_qml
     features/shell/ShellSidebarEntry.qml
     features/shell/ShellBottomBar.qml
     features/shell/ShellBottomBarItem.qml
+    features/shell/ShellBadge.qml
     features/shell/ShellNarrowLayout.qml
     features/shell/ShellWideLayout.qml
     features/shell/ShellContentPanel.qml)

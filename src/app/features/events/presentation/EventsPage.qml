@@ -129,7 +129,10 @@ Page {
         id: container
 
         anchors.fill: parent
-        page: ResponsiveLayout.EventsPage
+        fill: true
+        compactMaxWidth: 760
+        mediumMaxWidth: 1600
+        wideMaxWidth: 1800
 
         ExploreTopBar {
             id: topBar

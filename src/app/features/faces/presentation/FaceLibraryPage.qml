@@ -95,7 +95,9 @@ Page {
 
         anchors.fill: parent
         fill: true
-        page: ResponsiveLayout.FaceLibraryPage
+        compactMaxWidth: 760
+        mediumMaxWidth: 1180
+        wideMaxWidth: 1380
         visible: root.pageState.status === FaceLibraryPageState.Ready
 
         Flickable {

@@ -137,7 +137,10 @@ Page {
 
     AdaptivePageContainer {
         anchors.fill: parent
-        page: ResponsiveLayout.NotificationInboxPage
+        fill: true
+        compactMaxWidth: 760
+        mediumMaxWidth: 1040
+        wideMaxWidth: 1180
 
         BusyIndicator {
             anchors.centerIn: parent

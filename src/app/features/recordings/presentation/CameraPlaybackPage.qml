@@ -92,7 +92,9 @@ Page {
 
             y: Units.spacingMedium
             width: scroller.width
-            page: ResponsiveLayout.CameraPlaybackPage
+            compactMaxWidth: 720
+            mediumMaxWidth: 1320
+            wideMaxWidth: 1460
 
             GridLayout {
                 width: root.bodyWidth

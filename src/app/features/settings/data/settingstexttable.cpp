@@ -70,6 +70,9 @@ const TextEntry kSettings[] = {
     {u"settings.aboutVersionNone", u"Version -", u"版本 -", u"版本 -"},
     {u"settings.copyright", u"© 2026 Quorvel Nvr", u"© 2026 Quorvel Nvr", u"© 2026 Quorvel Nvr"},
     {u"settings.rights", u"All rights reserved.", u"保留所有权利。", u"保留所有權利。"},
+    // The label and subtitle of the home shell's section; the subtitle exists in English only.
+    {u"settings.section", u"Settings", u"设置", u"設置"},
+    {u"settings.sectionSubtitle", u"Server and app settings", u"Server and app settings", u"Server and app settings"},
 };
 // clang-format on
 
