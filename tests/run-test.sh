@@ -4,6 +4,11 @@
 # xvfb-keyring (both: the real X server and the private session).
 set -u
 mode="$1"; home="$2"; shift 2
+if [ -z "${APP_TEST_LSAN_RETRY:-}" ]; then
+    # Every run starts from an empty home, as on a fresh clone: a cache or setting left by the
+    # previous run of the same build tree must not change what a suite sees.
+    rm -rf "$home" "$home.again"
+fi
 mkdir -p "$home"/{config,data,cache,runtime}
 chmod 700 "$home/runtime"
 export HOME="$home" XDG_CONFIG_HOME="$home/config" XDG_DATA_HOME="$home/data" \
