@@ -16,6 +16,7 @@ target_sources(App PRIVATE
     features/settings/presentation/settingspagestate.h features/settings/presentation/settingspagestate.cpp
     features/settings/presentation/aboutpagestate.h features/settings/presentation/aboutpagestate.cpp
     features/settings/presentation/servereditorstate.h features/settings/presentation/servereditorstate.cpp
+    features/settings/presentation/settingseditorstate.h features/settings/presentation/settingseditorstate.cpp
     features/settings/presentation/mqtteditorstate.h features/settings/presentation/mqtteditorstate.cpp
 )
 # qmltyperegistrar includes QML_ELEMENT headers by bare file name.

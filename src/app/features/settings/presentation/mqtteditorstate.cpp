@@ -57,34 +57,14 @@ QCoro::Task<QString> store(std::shared_ptr<ServerConfigNotifier> notifier, Friga
 } // namespace
 
 MqttEditorState::MqttEditorState(QObject *parent)
-    : PageState(parent)
+    : SettingsEditorState(parent)
 {
-    m_resultTimer.setSingleShot(true);
-    m_resultTimer.setInterval(kResultLife);
-    connect(&m_resultTimer, &QTimer::timeout, this, [this] {
-        if (!open())
-            return;
-        m_resultText.clear();
-        Q_EMIT resultTextChanged();
-    });
 }
 
 MqttEditorState::~MqttEditorState() = default;
 
-void MqttEditorState::setSettings(SettingsPageState *settings)
+void MqttEditorState::loadFields(const HostInput::Fields &fields)
 {
-    if (m_settings == settings)
-        return;
-    m_settings = settings;
-    Q_EMIT settingsChanged();
-}
-
-void MqttEditorState::begin()
-{
-    ++m_opening;
-    m_disposed = false;
-    m_resultTimer.stop();
-    const HostInput::Fields fields = m_settings ? m_settings->fields() : HostInput::Fields {};
     m_host = fields.mqttHost.trimmed();
     m_port = fields.mqttPort.trimmed();
     if (m_port.isEmpty())
@@ -94,77 +74,19 @@ void MqttEditorState::begin()
     m_prefix = fields.mqttTopicPrefix.trimmed();
     if (m_prefix.isEmpty())
         m_prefix = QStringLiteral("frigate");
-    m_testing = false;
-    m_saving = false;
-    m_saved = false;
-    m_resultText.clear();
-    Q_EMIT formChanged();
-    Q_EMIT busyChanged();
-    Q_EMIT resultTextChanged();
-}
-
-void MqttEditorState::setHost(const QString &text)
-{
-    if (!open() || busy() || m_host == text)
-        return;
-    m_host = text;
-    Q_EMIT formChanged();
-}
-
-void MqttEditorState::setPort(const QString &text)
-{
-    if (!open() || busy() || m_port == text)
-        return;
-    m_port = text;
-    Q_EMIT formChanged();
-}
-
-void MqttEditorState::setUsername(const QString &text)
-{
-    if (!open() || busy() || m_username == text)
-        return;
-    m_username = text;
-    Q_EMIT formChanged();
-}
-
-void MqttEditorState::setPassword(const QString &text)
-{
-    if (!open() || busy() || m_password == text)
-        return;
-    m_password = text;
-    Q_EMIT formChanged();
 }
 
 void MqttEditorState::setPrefix(const QString &text)
 {
-    if (!open() || busy() || m_prefix == text)
+    if (!editable() || m_prefix == text)
         return;
     m_prefix = text;
     Q_EMIT formChanged();
 }
 
-void MqttEditorState::setFlags(bool testing, bool saving)
-{
-    if (m_testing == testing && m_saving == saving)
-        return;
-    m_testing = testing;
-    m_saving = saving;
-    Q_EMIT busyChanged();
-}
-
-void MqttEditorState::showResult(const QString &text)
-{
-    m_resultTimer.stop();
-    if (!open())
-        return;
-    m_resultText = text;
-    Q_EMIT resultTextChanged();
-    m_resultTimer.start();
-}
-
 void MqttEditorState::test()
 {
-    if (!open() || busy())
+    if (!editable())
         return;
     runTest();
 }
@@ -172,12 +94,12 @@ void MqttEditorState::test()
 QCoro::Task<> MqttEditorState::runTest()
 {
     const auto life = lifeTicket();
-    const quint64 opening = m_opening;
+    const quint64 opening = this->opening();
     setFlags(true, false);
     showResult({});
     QString host = m_host.trimmed();
-    if (host.isEmpty() && m_settings)
-        host = HostInput::inferServerHost(m_settings->currentConfig());
+    if (host.isEmpty() && settings())
+        host = HostInput::inferServerHost(settings()->currentConfig());
     if (host.isEmpty()) {
         showResult(t("mqttTestFailed") + QStringLiteral("Exception: ") + t("mqttNoHost"));
         setFlags(false, false);
@@ -196,7 +118,7 @@ QCoro::Task<> MqttEditorState::runTest()
     const auto error = co_await TimeLimit::run(connectOnce(client), kTestLimit);
     // Whatever the outcome, the test's connection ends here (a pending attempt is cancelled).
     client->dispose();
-    if (!life.current() || opening != m_opening || !open())
+    if (!stillOpen(life, opening))
         co_return;
     if (!error)
         showResult(t("mqttTestTimeout"));
@@ -216,7 +138,7 @@ std::optional<FrigateServerConfig> MqttEditorState::buildConfig() const
     const auto notifier = services() ? services()->serverConfigNotifier() : nullptr;
     FrigateServerConfig config = notifier && notifier->lastConfig()
         ? *notifier->lastConfig()
-        : (m_settings ? m_settings->currentConfig() : FrigateServerConfig::builtInDefault());
+        : (settings() ? settings()->currentConfig() : FrigateServerConfig::builtInDefault());
     config.mqttHost = trimmedOrNone(m_host);
     config.mqttPort = port;
     config.mqttUsername = trimmedOrNone(m_username);
@@ -228,7 +150,7 @@ std::optional<FrigateServerConfig> MqttEditorState::buildConfig() const
 
 void MqttEditorState::save()
 {
-    if (!open() || busy())
+    if (!editable())
         return;
     const auto config = buildConfig();
     if (!config) {
@@ -241,7 +163,7 @@ void MqttEditorState::save()
 QCoro::Task<> MqttEditorState::runSave(FrigateServerConfig config)
 {
     const auto life = lifeTicket();
-    const quint64 opening = m_opening;
+    const quint64 opening = this->opening();
     setFlags(false, true);
     showResult({});
     Log::d(lcState, QStringLiteral("[MQTT Save] doSave begin"));
@@ -253,7 +175,7 @@ QCoro::Task<> MqttEditorState::runSave(FrigateServerConfig config)
         const auto outcome = co_await TimeLimit::run(store(notifier, std::move(config)), kSaveLimit);
         failure = outcome ? *outcome : QStringLiteral("timeout");
     }
-    if (!life.current() || opening != m_opening || !open())
+    if (!stillOpen(life, opening))
         co_return;
     setFlags(false, false);
     if (!failure.isEmpty()) {
@@ -262,18 +184,16 @@ QCoro::Task<> MqttEditorState::runSave(FrigateServerConfig config)
         co_return;
     }
     Log::d(lcState, QStringLiteral("[MQTT Save] config saved"));
-    m_saved = true;
+    setSaved();
     Q_EMIT closeRequested();
 }
 
 void MqttEditorState::closed(bool accepted)
 {
-    if (m_disposed)
+    if (!endOpening())
         return;
-    m_disposed = true;
-    m_resultTimer.stop();
     // The screen's MQTT fields follow the stored record by themselves.
-    if (accepted && m_saved && m_settings)
+    if (accepted && saved() && settings())
         runRuntimeRestart();
 }
 

@@ -43,34 +43,14 @@ QCoro::Task<> restartNotificationRuntime(QPointer<AppServices> services, std::ch
 }
 
 ServerEditorState::ServerEditorState(QObject *parent)
-    : PageState(parent)
+    : SettingsEditorState(parent)
 {
-    m_resultTimer.setSingleShot(true);
-    m_resultTimer.setInterval(kResultLife);
-    connect(&m_resultTimer, &QTimer::timeout, this, [this] {
-        if (!open())
-            return;
-        m_resultText.clear();
-        Q_EMIT resultTextChanged();
-    });
 }
 
 ServerEditorState::~ServerEditorState() = default;
 
-void ServerEditorState::setSettings(SettingsPageState *settings)
+void ServerEditorState::loadFields(const HostInput::Fields &fields)
 {
-    if (m_settings == settings)
-        return;
-    m_settings = settings;
-    Q_EMIT settingsChanged();
-}
-
-void ServerEditorState::begin()
-{
-    ++m_opening;
-    m_disposed = false;
-    m_resultTimer.stop();
-    const HostInput::Fields fields = m_settings ? m_settings->fields() : HostInput::Fields {};
     m_ssl = fields.address.ssl;
     m_mode = fields.address.mode;
     m_preferHttps = fields.preferHttps;
@@ -83,14 +63,7 @@ void ServerEditorState::begin()
     m_password = fields.password;
     m_enableAuth = !m_username.trimmed().isEmpty() || !m_password.trimmed().isEmpty();
     m_obscurePassword = true;
-    m_testing = false;
-    m_saving = false;
-    m_saved = false;
     m_pending.reset();
-    m_resultText.clear();
-    Q_EMIT formChanged();
-    Q_EMIT busyChanged();
-    Q_EMIT resultTextChanged();
 }
 
 void ServerEditorState::change()
@@ -113,7 +86,7 @@ void ServerEditorState::syncSuggestedPort(bool force)
 
 void ServerEditorState::setSslEnabled(bool on)
 {
-    if (!open() || busy())
+    if (!editable())
         return;
     m_ssl = on;
     m_preferHttps = on;
@@ -125,7 +98,7 @@ void ServerEditorState::setSslEnabled(bool on)
 
 void ServerEditorState::setDomainMode(bool on)
 {
-    if (!open() || busy())
+    if (!editable())
         return;
     m_mode = on ? HostInput::Mode::Domain : HostInput::Mode::Ip;
     syncSuggestedPort(true);
@@ -134,7 +107,7 @@ void ServerEditorState::setDomainMode(bool on)
 
 void ServerEditorState::setPreferHttps(bool on)
 {
-    if (!open() || busy())
+    if (!editable())
         return;
     m_preferHttps = on;
     change();
@@ -148,48 +121,15 @@ bool ServerEditorState::preferHttpsForced() const
 
 void ServerEditorState::setAllowBadCert(bool on)
 {
-    if (!open() || busy())
+    if (!editable())
         return;
     m_allowBadCert = on;
     change();
 }
 
-void ServerEditorState::setHost(const QString &text)
-{
-    if (!open() || busy() || m_host == text)
-        return;
-    m_host = text;
-    syncSuggestedPort(false);
-    change();
-}
-
-void ServerEditorState::setPort(const QString &text)
-{
-    if (!open() || busy() || m_port == text)
-        return;
-    m_port = text;
-    change();
-}
-
-void ServerEditorState::setUsername(const QString &text)
-{
-    if (!open() || busy() || m_username == text)
-        return;
-    m_username = text;
-    change();
-}
-
-void ServerEditorState::setPassword(const QString &text)
-{
-    if (!open() || busy() || m_password == text)
-        return;
-    m_password = text;
-    change();
-}
-
 void ServerEditorState::setEnableAuth(bool on)
 {
-    if (!open() || busy())
+    if (!editable())
         return;
     m_enableAuth = on;
     change();
@@ -216,7 +156,7 @@ std::optional<FrigateServerConfig> ServerEditorState::buildConfig() const
     if (HostInput::normalize(m_host).isEmpty())
         return std::nullopt;
     // The settings screen's MQTT values, not this sheet's business, go along unchanged.
-    HostInput::Fields fields = m_settings ? m_settings->fields() : HostInput::Fields {};
+    HostInput::Fields fields = settings() ? settings()->fields() : HostInput::Fields {};
     fields.address = { m_mode, m_ssl, m_host, m_port };
     fields.preferHttps = m_preferHttps;
     fields.allowBadCert = m_allowBadCert;
@@ -225,35 +165,16 @@ std::optional<FrigateServerConfig> ServerEditorState::buildConfig() const
     return HostInput::buildConfig(fields, storedConfig(services()));
 }
 
-void ServerEditorState::setFlags(bool testing, bool saving)
-{
-    if (m_testing == testing && m_saving == saving)
-        return;
-    m_testing = testing;
-    m_saving = saving;
-    Q_EMIT busyChanged();
-}
-
-void ServerEditorState::showResult(const QString &text)
-{
-    m_resultTimer.stop();
-    if (!open())
-        return;
-    m_resultText = text;
-    Q_EMIT resultTextChanged();
-    m_resultTimer.start();
-}
-
 void ServerEditorState::test()
 {
-    if (!open() || busy())
+    if (!editable())
         return;
     runCheck(false);
 }
 
 void ServerEditorState::importServer()
 {
-    if (!open() || busy())
+    if (!editable())
         return;
     runCheck(true);
 }
@@ -261,7 +182,7 @@ void ServerEditorState::importServer()
 QCoro::Task<> ServerEditorState::runCheck(bool thenSave)
 {
     const auto life = lifeTicket();
-    const quint64 opening = m_opening;
+    const quint64 opening = this->opening();
     const QString prefix = thenSave ? t("importFailed") : t("testFailed");
     setFlags(true, false);
     showResult({});
@@ -286,7 +207,7 @@ QCoro::Task<> ServerEditorState::runCheck(bool thenSave)
         else if (!stats->ok())
             failure = stats->error().message;
     }
-    if (!life.current() || opening != m_opening || !open())
+    if (!stillOpen(life, opening))
         co_return;
     if (!failure.isEmpty()) {
         showResult(prefix + failure);
@@ -299,14 +220,14 @@ QCoro::Task<> ServerEditorState::runCheck(bool thenSave)
         co_return;
     }
     m_pending = *config;
-    m_saved = true;
+    setSaved();
     setFlags(false, false);
     Q_EMIT closeRequested();
 }
 
 void ServerEditorState::save()
 {
-    if (!open() || busy())
+    if (!editable())
         return;
     setFlags(false, true);
     showResult({});
@@ -318,18 +239,16 @@ void ServerEditorState::save()
         return;
     }
     m_pending = *config;
-    m_saved = true;
+    setSaved();
     setFlags(false, false);
     Q_EMIT closeRequested();
 }
 
 void ServerEditorState::closed(bool accepted)
 {
-    if (m_disposed)
+    if (!endOpening())
         return;
-    m_disposed = true;
-    m_resultTimer.stop();
-    if (accepted && m_saved && m_pending && m_settings)
+    if (accepted && saved() && m_pending && settings())
         runFollowUp(*m_pending);
     m_pending.reset();
 }
@@ -355,7 +274,7 @@ QCoro::Task<> ServerEditorState::runFollowUp(FrigateServerConfig config)
     co_await restartNotificationRuntime(services, kRuntimeLimit);
     if (!life.current())
         co_return;
-    if (m_settings)
-        m_settings->loadBanner(true);
+    if (settings())
+        settings()->loadBanner(true);
     Q_EMIT followUpFinished();
 }
