@@ -4,6 +4,10 @@
 # xvfb-keyring (both: the real X server and the private session).
 set -u
 mode="$1"; home="$2"; shift 2
+# Homes under another folder, so that two runs of one build tree can go side by side.
+if [ -n "${APP_TEST_HOME_ROOT:-}" ]; then
+    home="$APP_TEST_HOME_ROOT/$(basename "$home")"
+fi
 if [ -z "${APP_TEST_LSAN_RETRY:-}" ]; then
     # Every run starts from an empty home, as on a fresh clone: a cache or setting left by the
     # previous run of the same build tree must not change what a suite sees.
