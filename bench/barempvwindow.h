@@ -9,13 +9,18 @@
 #include <initializer_list>
 #include <mpv/client.h>
 #include <mpv/render_gl.h>
+#include <utility>
 #include <vector>
 
-/// Bare libmpv as its examples draw: a window, a GL context, render on each update.
+/// Bare libmpv as its examples draw: a window, a GL context, render on each update. `start` shows
+/// the window and starts the player; `createRenderContext` is its own step, so that a first-frame
+/// span can hold it as the item's does (the item makes its render context at its first render).
 class BareWindow : public QWindow
 {
 public:
-    explicit BareWindow(QSize size)
+    using Options = std::vector<std::pair<const char *, const char *>>;
+    explicit BareWindow(QSize size, Options extra = {})
+        : m_extra(std::move(extra))
     {
         setSurfaceType(QWindow::OpenGLSurface);
         resize(size);
@@ -47,7 +52,13 @@ public:
                  { "ao", "null" },
                  { "load-scripts", "no" } })
             mpv_set_option_string(m_mpv, k, v);
-        mpv_initialize(m_mpv);
+        for (auto [k, v] : m_extra)
+            mpv_set_option_string(m_mpv, k, v);
+        return mpv_initialize(m_mpv) >= 0;
+    }
+    bool createRenderContext()
+    {
+        m_gl.makeCurrent(this);
         mpv_opengl_init_params init { [](void *, const char *name) -> void * {
                                          return reinterpret_cast<void *>(
                                              QOpenGLContext::currentContext()->getProcAddress(name));
@@ -102,6 +113,7 @@ private:
         ++m_frames;
     }
 
+    Options m_extra;
     QOpenGLContext m_gl;
     mpv_handle *m_mpv = nullptr;
     mpv_render_context *m_render = nullptr;
