@@ -5,6 +5,7 @@
 #include <QOpenGLContext>
 #include <QWindow>
 
+#include <array>
 #include <atomic>
 #include <initializer_list>
 #include <mpv/client.h>
@@ -64,10 +65,12 @@ public:
                                              QOpenGLContext::currentContext()->getProcAddress(name));
                                      },
             nullptr };
-        mpv_render_param create[] = { { MPV_RENDER_PARAM_API_TYPE, const_cast<char *>(MPV_RENDER_API_TYPE_OPENGL) },
-            { MPV_RENDER_PARAM_OPENGL_INIT_PARAMS, &init },
-            { MPV_RENDER_PARAM_INVALID, nullptr } };
-        if (mpv_render_context_create(&m_render, m_mpv, create) < 0)
+        std::array<mpv_render_param, 3> create {
+            { { MPV_RENDER_PARAM_API_TYPE, const_cast<char *>(MPV_RENDER_API_TYPE_OPENGL) },
+                { MPV_RENDER_PARAM_OPENGL_INIT_PARAMS, &init },
+                { MPV_RENDER_PARAM_INVALID, nullptr } }
+        };
+        if (mpv_render_context_create(&m_render, m_mpv, create.data()) < 0)
             return false;
         mpv_render_context_set_update_callback(
             m_render,
@@ -104,11 +107,11 @@ private:
         mpv_opengl_fbo target { 0, width(), height(), 0 };
         int flipY = 1;
         int block = 0;
-        mpv_render_param params[] = { { MPV_RENDER_PARAM_OPENGL_FBO, &target },
+        std::array<mpv_render_param, 4> params { { { MPV_RENDER_PARAM_OPENGL_FBO, &target },
             { MPV_RENDER_PARAM_FLIP_Y, &flipY },
             { MPV_RENDER_PARAM_BLOCK_FOR_TARGET_TIME, &block },
-            { MPV_RENDER_PARAM_INVALID, nullptr } };
-        mpv_render_context_render(m_render, params);
+            { MPV_RENDER_PARAM_INVALID, nullptr } } };
+        mpv_render_context_render(m_render, params.data());
         m_gl.swapBuffers(this);
         ++m_frames;
     }

@@ -26,6 +26,7 @@
 #include <QSocketNotifier>
 #include <QTextStream>
 
+#include <array>
 #include <atomic>
 #include <clocale>
 #include <cmath>
@@ -124,9 +125,9 @@ int runBare(const QString &url, int width, int height)
         &drainer);
     QSocketNotifier input(0, QSocketNotifier::Read);
     QObject::connect(&input, &QSocketNotifier::activated, &drainer, [&] {
-        char line[64] = {};
-        const ssize_t n = read(0, line, sizeof line - 1);
-        if (n <= 0 || QByteArray(line).startsWith("quit")) {
+        std::array<char, 64> line {};
+        const ssize_t n = read(0, line.data(), line.size() - 1);
+        if (n <= 0 || QByteArray(line.data()).startsWith("quit")) {
             QCoreApplication::quit();
             return;
         }
@@ -137,8 +138,8 @@ int runBare(const QString &url, int width, int height)
         out.flush();
     });
     const QByteArray target = url.toUtf8();
-    const char *cmd[] = { "loadfile", target.constData(), nullptr };
-    mpv_command_async(mpv, 0, cmd);
+    std::array<const char *, 3> cmd { "loadfile", target.constData(), nullptr };
+    mpv_command_async(mpv, 0, cmd.data());
     const int rc = QCoreApplication::exec();
     mpv_terminate_destroy(mpv);
     return rc;
@@ -254,6 +255,7 @@ Sample measureItems(const std::vector<MpvVideoItem *> &items, const std::atomic<
     const double cpu0 = Bench::cpuSeconds(pid);
     const int swaps0 = swaps.load();
     std::vector<int> f0;
+    f0.reserve(items.size());
     for (auto *i : items)
         f0.push_back(i->renderedFrames());
     QElapsedTimer wall;
@@ -290,7 +292,7 @@ Sample ourSide(const QString &url, int n, int seconds)
         auto *item = new MpvVideoItem(view.contentItem());
         item->setStreamKind(MpvController::LiveTile);
         item->setPosition(
-            QPointF((i % layout.columns) * layout.tile.width(), (i / layout.columns) * layout.tile.height()));
+            QPoint((i % layout.columns) * layout.tile.width(), (i / layout.columns) * layout.tile.height()));
         item->setSize(layout.tile);
         items.push_back(item);
     }
@@ -506,6 +508,7 @@ int main(int argc, char *argv[])
         }
         const auto median = [](const std::vector<Sample> &v, auto field) {
             std::vector<double> values;
+            values.reserve(v.size());
             for (const Sample &s : v)
                 values.push_back(double(s.*field));
             return Bench::spread(values).median;
@@ -533,12 +536,12 @@ int main(int argc, char *argv[])
             out << QStringLiteral("%1  a side did not show every tile within 30 s\n").arg(n, 3);
             continue;
         }
-        const double c[2] = { median(ours, &Sample::cpuPerFrameMs), median(bare, &Sample::cpuPerFrameMs) };
-        const double f[2] = { median(ours, &Sample::tileFps), median(bare, &Sample::tileFps) };
-        const double sl[2] = { median(ours, &Sample::slowestTileFps), median(bare, &Sample::slowestTileFps) };
-        const double w[2] = { median(ours, &Sample::windowFps), median(bare, &Sample::windowFps) };
-        const double p[2] = { median(ours, &Sample::pssMb), median(bare, &Sample::pssMb) };
-        const double t[2] = { median(ours, &Sample::threads), median(bare, &Sample::threads) };
+        const std::array<double, 2> c { median(ours, &Sample::cpuPerFrameMs), median(bare, &Sample::cpuPerFrameMs) };
+        const std::array<double, 2> f { median(ours, &Sample::tileFps), median(bare, &Sample::tileFps) };
+        const std::array<double, 2> sl { median(ours, &Sample::slowestTileFps), median(bare, &Sample::slowestTileFps) };
+        const std::array<double, 2> w { median(ours, &Sample::windowFps), median(bare, &Sample::windowFps) };
+        const std::array<double, 2> p { median(ours, &Sample::pssMb), median(bare, &Sample::pssMb) };
+        const std::array<double, 2> t { median(ours, &Sample::threads), median(bare, &Sample::threads) };
         if (withPage && page.empty())
             out << QStringLiteral("%1  the page did not show every tile within 30 s\n").arg(n, 3);
         if (!page.empty()) {

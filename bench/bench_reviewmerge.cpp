@@ -15,6 +15,7 @@
 #include <QJsonObject>
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <vector>
 
@@ -46,7 +47,7 @@ qsizetype bare(const Answers &a)
 {
     std::vector<std::pair<double, QJsonObject>> all;
     const auto take = [&all](const QJsonArray &array) {
-        for (const QJsonValue &v : array) {
+        for (const auto &v : array) {
             const QJsonObject o = v.toObject();
             all.emplace_back(o.value(QStringLiteral("start_time")).toDouble(), o);
         }
@@ -90,7 +91,7 @@ int main(int argc, char **argv)
     const QStringList cameras { "front", "garage", "yard", "porch", "side", "drive", "gate", "back" };
     const auto day = FakeReviewDay::busyDay(QDate::currentDate(), cameras, total);
     Answers answers { day.events, {}, {}, day.motion };
-    for (const QJsonValue &v : day.reviews)
+    for (const auto &v : day.reviews)
         (v.toObject().value(QStringLiteral("has_been_reviewed")).toBool() ? answers.reviewed : answers.unreviewed) << v;
     qsizetype motion = 0;
     for (const QJsonArray &m : day.motion)
@@ -117,12 +118,12 @@ int main(int argc, char **argv)
         double unused = 0;
         ours(answers, state, &unused);
     }
-    const char *const tabNames[] = { "Events", "Alerts", "Detections", "Motion" };
+    const std::array<const char *, 4> tabNames { "Events", "Alerts", "Detections", "Motion" };
     std::vector<double> bareMs;
     std::vector<std::vector<double>> oursMs(4);
     std::vector<std::vector<double>> rebuildMs(4);
-    int tiles[4] = {};
-    qsizetype covers[4] = {}; // cover addresses of the shown tab's first tile
+    std::array<int, 4> tiles {};
+    std::array<qsizetype, 4> covers {}; // cover addresses of the shown tab's first tile
     QElapsedTimer clock;
     for (int i = 0; i < samples; ++i) {
         for (int tab = 0; tab < 4; ++tab) {

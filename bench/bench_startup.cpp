@@ -22,12 +22,13 @@
 
 #include <X11/Xlib.h>
 #include <algorithm>
+#include <array>
 #include <vector>
 
 namespace
 {
 
-int runHello(int argc, char *argv[])
+int runHello(int argc, char **argv)
 {
     QQuickStyle::setStyle(QStringLiteral("Material"));
     QGuiApplication app(argc, argv);
@@ -182,13 +183,14 @@ int main(int argc, char *argv[])
     const QString serverConfig = QStringLiteral("{\"httpBase\":\"%1\"}").arg(listening.captured(1));
 
     enum Side { FirstRun, Configured, Hello };
-    const Start starts[] = { { product, {}, {} },
-        { product, {}, serverConfig },
-        { self, { QStringLiteral("--hello") }, {} } };
-    const char *names[] = { "first run ", "configured", "hello     " };
+    const std::array<Start, 3> starts {
+        { { product, {}, {} }, { product, {}, serverConfig }, { self, { QStringLiteral("--hello") }, {} } }
+    };
+    const std::array<const char *, 3> names { "first run ", "configured", "hello     " };
     for (const Start &start : starts)
         startOnce(display, start); // warm-up: page cache, font cache, shader cache, the server's media
-    std::vector<double> mapped[3], rss[3], frame;
+    std::array<std::vector<double>, 3> mapped, rss;
+    std::vector<double> frame;
     for (int i = 0; i < samples; ++i) {
         // A new order each sample, so a change in the machine's load hits every side alike.
         for (int k = 0; k < 3; ++k) {

@@ -166,6 +166,7 @@ int main(int argc, char *argv[])
     }
     const auto column = [](const std::vector<Sample> &v, double Sample::*field, double scale = 1) {
         std::vector<double> out;
+        out.reserve(v.size());
         for (const Sample &s : v)
             out.push_back(s.*field * scale);
         return Bench::spread(out);
