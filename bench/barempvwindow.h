@@ -5,17 +5,23 @@
 #include <QOpenGLContext>
 #include <QWindow>
 
+#include <array>
 #include <atomic>
 #include <initializer_list>
 #include <mpv/client.h>
 #include <mpv/render_gl.h>
+#include <utility>
 #include <vector>
 
-/// Bare libmpv as its examples draw: a window, a GL context, render on each update.
+/// Bare libmpv as its examples draw: a window, a GL context, render on each update. `start` shows
+/// the window and starts the player; `createRenderContext` is its own step, so that a first-frame
+/// span can hold it as the item's does (the item makes its render context at its first render).
 class BareWindow : public QWindow
 {
 public:
-    explicit BareWindow(QSize size)
+    using Options = std::vector<std::pair<const char *, const char *>>;
+    explicit BareWindow(QSize size, Options extra = {})
+        : m_extra(std::move(extra))
     {
         setSurfaceType(QWindow::OpenGLSurface);
         resize(size);
@@ -47,16 +53,24 @@ public:
                  { "ao", "null" },
                  { "load-scripts", "no" } })
             mpv_set_option_string(m_mpv, k, v);
-        mpv_initialize(m_mpv);
+        for (auto [k, v] : m_extra)
+            mpv_set_option_string(m_mpv, k, v);
+        return mpv_initialize(m_mpv) >= 0;
+    }
+    bool createRenderContext()
+    {
+        m_gl.makeCurrent(this);
         mpv_opengl_init_params init { [](void *, const char *name) -> void * {
                                          return reinterpret_cast<void *>(
                                              QOpenGLContext::currentContext()->getProcAddress(name));
                                      },
             nullptr };
-        mpv_render_param create[] = { { MPV_RENDER_PARAM_API_TYPE, const_cast<char *>(MPV_RENDER_API_TYPE_OPENGL) },
-            { MPV_RENDER_PARAM_OPENGL_INIT_PARAMS, &init },
-            { MPV_RENDER_PARAM_INVALID, nullptr } };
-        if (mpv_render_context_create(&m_render, m_mpv, create) < 0)
+        std::array<mpv_render_param, 3> create {
+            { { MPV_RENDER_PARAM_API_TYPE, const_cast<char *>(MPV_RENDER_API_TYPE_OPENGL) },
+                { MPV_RENDER_PARAM_OPENGL_INIT_PARAMS, &init },
+                { MPV_RENDER_PARAM_INVALID, nullptr } }
+        };
+        if (mpv_render_context_create(&m_render, m_mpv, create.data()) < 0)
             return false;
         mpv_render_context_set_update_callback(
             m_render,
@@ -93,15 +107,16 @@ private:
         mpv_opengl_fbo target { 0, width(), height(), 0 };
         int flipY = 1;
         int block = 0;
-        mpv_render_param params[] = { { MPV_RENDER_PARAM_OPENGL_FBO, &target },
+        std::array<mpv_render_param, 4> params { { { MPV_RENDER_PARAM_OPENGL_FBO, &target },
             { MPV_RENDER_PARAM_FLIP_Y, &flipY },
             { MPV_RENDER_PARAM_BLOCK_FOR_TARGET_TIME, &block },
-            { MPV_RENDER_PARAM_INVALID, nullptr } };
-        mpv_render_context_render(m_render, params);
+            { MPV_RENDER_PARAM_INVALID, nullptr } } };
+        mpv_render_context_render(m_render, params.data());
         m_gl.swapBuffers(this);
         ++m_frames;
     }
 
+    Options m_extra;
     QOpenGLContext m_gl;
     mpv_handle *m_mpv = nullptr;
     mpv_render_context *m_render = nullptr;

@@ -41,9 +41,10 @@ double throughItem(const QString &url, const QMap<QString, QString> &headers)
         },
         5000);
     MpvController controller(MpvController::Options { 0, false });
-    item->setController(&controller);
+    // From here as on the bare side: the render context (made at the item's first render), the open.
     QElapsedTimer t;
     t.start();
+    item->setController(&controller);
     controller.setPaused(true); // the tab opens the clip paused on its first frame
     controller.open(url, headers);
     const bool shown = Bench::waitFor(
@@ -63,6 +64,8 @@ double bare(const QString &url, const QByteArray &headerLine)
         return -1;
     QElapsedTimer t;
     t.start();
+    if (!window.createRenderContext())
+        return -1;
     mpv_set_property_string(window.mpv(), "pause", "yes");
     mpv_set_option_string(window.mpv(), "http-header-fields", headerLine.constData());
     const QByteArray target = url.toUtf8();

@@ -26,6 +26,7 @@
 #include <QSocketNotifier>
 #include <QTextStream>
 
+#include <array>
 #include <atomic>
 #include <clocale>
 #include <cmath>
@@ -124,49 +125,68 @@ int runBare(const QString &url, int width, int height)
         &drainer);
     QSocketNotifier input(0, QSocketNotifier::Read);
     QObject::connect(&input, &QSocketNotifier::activated, &drainer, [&] {
-        char line[64] = {};
-        const ssize_t n = read(0, line, sizeof line - 1);
-        if (n <= 0 || QByteArray(line).startsWith("quit")) {
+        std::array<char, 64> line {};
+        const ssize_t n = read(0, line.data(), line.size() - 1);
+        if (n <= 0 || QByteArray(line.data()).startsWith("quit")) {
             QCoreApplication::quit();
             return;
         }
-        out << "frames " << frames() << "\n";
+        // The player's own clock beside its count, so the span is exactly this player's.
+        timespec now {};
+        clock_gettime(CLOCK_MONOTONIC, &now);
+        out << "frames " << frames() << " " << (qint64(now.tv_sec) * 1000000000 + now.tv_nsec) << "\n";
         out.flush();
     });
     const QByteArray target = url.toUtf8();
-    const char *cmd[] = { "loadfile", target.constData(), nullptr };
-    mpv_command_async(mpv, 0, cmd);
+    std::array<const char *, 3> cmd { "loadfile", target.constData(), nullptr };
+    mpv_command_async(mpv, 0, cmd.data());
     const int rc = QCoreApplication::exec();
     mpv_terminate_destroy(mpv);
     return rc;
 }
 
-struct BareChild {
-    std::unique_ptr<QProcess> process;
-    qint64 mark()
-    {
-        process->readAll();
-        process->write("mark\n");
-        process->waitForBytesWritten(1000);
-        if (!Bench::waitFor(
-                [this] {
-                    return process->canReadLine();
-                },
-                5000))
-            return -1;
-        return QString::fromLatin1(process->readLine()).section(QLatin1Char(' '), 1).trimmed().toLongLong();
-    }
+struct Mark {
+    qint64 frames = -1;
+    qint64 ns = 0; // CLOCK_MONOTONIC of the child when it counted
+    double cpu = 0;
 };
+
+/// Asks every child for its frame count at once and waits for all the answers in one pass: each
+/// child stamps its count with its own clock, so how long the answers take does not enter a span.
+std::vector<Mark> markAll(std::vector<std::unique_ptr<QProcess>> &children)
+{
+    std::vector<Mark> marks(children.size());
+    for (size_t i = 0; i < children.size(); ++i) {
+        children[i]->readAll();
+        marks[i].cpu = Bench::cpuSeconds(children[i]->processId());
+        children[i]->write("mark\n");
+    }
+    Bench::waitFor(
+        [&] {
+            bool all = true;
+            for (size_t i = 0; i < children.size(); ++i) {
+                if (marks[i].frames < 0 && children[i]->canReadLine()) {
+                    const QList<QByteArray> fields = children[i]->readLine().trimmed().split(' ');
+                    marks[i].frames = fields.value(1).toLongLong();
+                    marks[i].ns = fields.value(2).toLongLong();
+                }
+                all = all && marks[i].frames >= 0;
+            }
+            return all;
+        },
+        5000);
+    return marks;
+}
 
 Sample bareSide(const QString &self, const QString &url, int n, int seconds)
 {
     const Layout layout = layoutFor(n);
-    std::vector<BareChild> children(static_cast<size_t>(n));
+    std::vector<std::unique_ptr<QProcess>> children(static_cast<size_t>(n));
     for (auto &c : children) {
-        c.process = std::make_unique<QProcess>();
-        c.process->setProcessChannelMode(QProcess::SeparateChannels);
-        c.process->setStandardErrorFile(QProcess::nullDevice());
-        c.process->start(self,
+        c = std::make_unique<QProcess>();
+        c->setProcessChannelMode(QProcess::SeparateChannels);
+        c->setStandardErrorFile(QProcess::nullDevice());
+        c->start(self,
             { QStringLiteral("--bare"),
                 url,
                 QString::number(layout.tile.width()),
@@ -176,38 +196,37 @@ Sample bareSide(const QString &self, const QString &url, int n, int seconds)
     const bool allReady = Bench::waitFor(
         [&] {
             for (auto &c : children) {
-                if (!c.process->property("ready").toBool() && c.process->canReadLine()
-                    && c.process->readLine().startsWith("ready"))
-                    c.process->setProperty("ready", true);
-                if (!c.process->property("ready").toBool())
+                if (!c->property("ready").toBool() && c->canReadLine() && c->readLine().startsWith("ready"))
+                    c->setProperty("ready", true);
+                if (!c->property("ready").toBool())
                     return false;
             }
             return true;
         },
         30000);
+    std::vector<Mark> m0, m1;
+    const auto marked = [](const std::vector<Mark> &marks) {
+        return std::all_of(marks.begin(), marks.end(), [](const Mark &m) {
+            return m.frames >= 0;
+        });
+    };
     if (allReady) {
         Bench::idle(1000); // let every window settle after the first frames
-        std::vector<double> cpu0, cpu1;
-        std::vector<qint64> f0, f1;
-        for (auto &c : children) {
-            cpu0.push_back(Bench::cpuSeconds(c.process->processId()));
-            f0.push_back(c.mark());
-        }
-        QElapsedTimer wall;
-        wall.start();
+        m0 = markAll(children);
         Bench::idle(seconds * 1000);
-        const double elapsed = double(wall.elapsed()) / 1000.0;
+        m1 = markAll(children);
+    }
+    if (allReady && marked(m0) && marked(m1)) {
         double cpu = 0;
         qint64 shown = 0;
         std::vector<double> fps;
         for (size_t i = 0; i < children.size(); ++i) {
-            auto &c = children[i];
-            cpu += Bench::cpuSeconds(c.process->processId()) - cpu0[i];
-            const qint64 f = c.mark() - f0[i];
+            cpu += m1[i].cpu - m0[i].cpu;
+            const qint64 f = m1[i].frames - m0[i].frames;
             shown += f;
-            fps.push_back(double(f) / elapsed);
-            s.pssMb += Bench::pssMb(c.process->processId());
-            s.threads += Bench::threads(c.process->processId());
+            fps.push_back(double(f) / (double(m1[i].ns - m0[i].ns) / 1e9));
+            s.pssMb += Bench::pssMb(children[i]->processId());
+            s.threads += Bench::threads(children[i]->processId());
         }
         const auto spread = Bench::spread(fps);
         s.cpuPerFrameMs = shown > 0 ? cpu / double(shown) * 1000 : 0;
@@ -217,9 +236,9 @@ Sample bareSide(const QString &self, const QString &url, int n, int seconds)
         s.ok = true;
     }
     for (auto &c : children) {
-        c.process->write("quit\n");
-        if (!c.process->waitForFinished(5000))
-            c.process->kill();
+        c->write("quit\n");
+        if (!c->waitForFinished(5000))
+            c->kill();
     }
     return s;
 }
@@ -236,6 +255,7 @@ Sample measureItems(const std::vector<MpvVideoItem *> &items, const std::atomic<
     const double cpu0 = Bench::cpuSeconds(pid);
     const int swaps0 = swaps.load();
     std::vector<int> f0;
+    f0.reserve(items.size());
     for (auto *i : items)
         f0.push_back(i->renderedFrames());
     QElapsedTimer wall;
@@ -272,7 +292,7 @@ Sample ourSide(const QString &url, int n, int seconds)
         auto *item = new MpvVideoItem(view.contentItem());
         item->setStreamKind(MpvController::LiveTile);
         item->setPosition(
-            QPointF((i % layout.columns) * layout.tile.width(), (i / layout.columns) * layout.tile.height()));
+            QPoint((i % layout.columns) * layout.tile.width(), (i / layout.columns) * layout.tile.height()));
         item->setSize(layout.tile);
         items.push_back(item);
     }
@@ -488,6 +508,7 @@ int main(int argc, char *argv[])
         }
         const auto median = [](const std::vector<Sample> &v, auto field) {
             std::vector<double> values;
+            values.reserve(v.size());
             for (const Sample &s : v)
                 values.push_back(double(s.*field));
             return Bench::spread(values).median;
@@ -515,12 +536,12 @@ int main(int argc, char *argv[])
             out << QStringLiteral("%1  a side did not show every tile within 30 s\n").arg(n, 3);
             continue;
         }
-        const double c[2] = { median(ours, &Sample::cpuPerFrameMs), median(bare, &Sample::cpuPerFrameMs) };
-        const double f[2] = { median(ours, &Sample::tileFps), median(bare, &Sample::tileFps) };
-        const double sl[2] = { median(ours, &Sample::slowestTileFps), median(bare, &Sample::slowestTileFps) };
-        const double w[2] = { median(ours, &Sample::windowFps), median(bare, &Sample::windowFps) };
-        const double p[2] = { median(ours, &Sample::pssMb), median(bare, &Sample::pssMb) };
-        const double t[2] = { median(ours, &Sample::threads), median(bare, &Sample::threads) };
+        const std::array<double, 2> c { median(ours, &Sample::cpuPerFrameMs), median(bare, &Sample::cpuPerFrameMs) };
+        const std::array<double, 2> f { median(ours, &Sample::tileFps), median(bare, &Sample::tileFps) };
+        const std::array<double, 2> sl { median(ours, &Sample::slowestTileFps), median(bare, &Sample::slowestTileFps) };
+        const std::array<double, 2> w { median(ours, &Sample::windowFps), median(bare, &Sample::windowFps) };
+        const std::array<double, 2> p { median(ours, &Sample::pssMb), median(bare, &Sample::pssMb) };
+        const std::array<double, 2> t { median(ours, &Sample::threads), median(bare, &Sample::threads) };
         if (withPage && page.empty())
             out << QStringLiteral("%1  the page did not show every tile within 30 s\n").arg(n, 3);
         if (!page.empty()) {

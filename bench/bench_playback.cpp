@@ -98,7 +98,7 @@ std::vector<double> throughItem(const QString &url)
 std::vector<double> bareLibmpv(const QString &url)
 {
     BareWindow window(kSize);
-    if (!window.start())
+    if (!window.start() || !window.createRenderContext())
         return {};
     const QByteArray target = url.toUtf8();
     window.command({ "loadfile", target.constData() });

@@ -1,17 +1,21 @@
 // A busy day of the review list: the three answers (events, review items, motion per camera, from
 // the fake server's generator) read, merged, sorted into tabs, grouped by hour and laid out as the
 // list's rows and tiles, against a bare anchor that only reads the same answers into objects and
-// sorts them by start time. Interleaved samples after a warm-up; min / median / max per side.
+// sorts them by start time. The page state runs on a test world's services with a server, so that
+// its tiles get their cover lists as in the product. Interleaved samples after a warm-up; min /
+// median / max per side.
 #include "revieweventspagestate.h"
 #include "reviewitem.h"
 #include "reviewloader.h"
 #include "reviewroutes.h"
+#include "testworld.h"
 
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QJsonObject>
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <vector>
 
@@ -43,7 +47,7 @@ qsizetype bare(const Answers &a)
 {
     std::vector<std::pair<double, QJsonObject>> all;
     const auto take = [&all](const QJsonArray &array) {
-        for (const QJsonValue &v : array) {
+        for (const auto &v : array) {
             const QJsonObject o = v.toObject();
             all.emplace_back(o.value(QStringLiteral("start_time")).toDouble(), o);
         }
@@ -87,7 +91,7 @@ int main(int argc, char **argv)
     const QStringList cameras { "front", "garage", "yard", "porch", "side", "drive", "gate", "back" };
     const auto day = FakeReviewDay::busyDay(QDate::currentDate(), cameras, total);
     Answers answers { day.events, {}, {}, day.motion };
-    for (const QJsonValue &v : day.reviews)
+    for (const auto &v : day.reviews)
         (v.toObject().value(QStringLiteral("has_been_reviewed")).toBool() ? answers.reviewed : answers.unreviewed) << v;
     qsizetype motion = 0;
     for (const QJsonArray &m : day.motion)
@@ -98,7 +102,14 @@ int main(int argc, char **argv)
         static_cast<long long>(motion),
         static_cast<long long>(cameras.size()));
 
+    // A client for the cover lists' addresses; the fake server is not asked for anything here.
+    TestWorld world;
+    if (!world.start()) {
+        std::printf("the test world did not start\n");
+        return 1;
+    }
     ReviewEventsPageState state;
+    state.setServices(&world.services());
     state.setWindowWidth(1500);
     // Warm-up: both sides, every tab.
     for (int tab = 0; tab < 4; ++tab) {
@@ -107,11 +118,12 @@ int main(int argc, char **argv)
         double unused = 0;
         ours(answers, state, &unused);
     }
-    const char *const tabNames[] = { "Events", "Alerts", "Detections", "Motion" };
+    const std::array<const char *, 4> tabNames { "Events", "Alerts", "Detections", "Motion" };
     std::vector<double> bareMs;
     std::vector<std::vector<double>> oursMs(4);
     std::vector<std::vector<double>> rebuildMs(4);
-    int tiles[4] = {};
+    std::array<int, 4> tiles {};
+    std::array<qsizetype, 4> covers {}; // cover addresses of the shown tab's first tile
     QElapsedTimer clock;
     for (int i = 0; i < samples; ++i) {
         for (int tab = 0; tab < 4; ++tab) {
@@ -124,6 +136,7 @@ int main(int argc, char **argv)
             double rebuilt = 0;
             tiles[tab] = ours(answers, state, &rebuilt);
             oursMs[tab].push_back(double(clock.nsecsElapsed()) / 1e6);
+            covers[tab] = tiles[tab] > 0 ? state.tileAt(0).candidates.size() : 0;
             rebuildMs[tab].push_back(rebuilt);
         }
     }
@@ -131,12 +144,14 @@ int main(int argc, char **argv)
     std::printf("bare read + sort (ms, min / median / max): %s\n", qPrintable(show(anchor)));
     for (int tab = 0; tab < 4; ++tab) {
         const auto s = spread(oursMs[tab]);
-        std::printf("%-10s read + merge + tabs + rows (ms): %s, ratio %.2f; of which tabs + rows: %s; %d tiles\n",
+        std::printf("%-10s read + merge + tabs + rows (ms): %s, ratio %.2f; of which tabs + rows: %s; %d tiles, "
+                    "%lld cover addresses on the first\n",
             tabNames[tab],
             qPrintable(show(s)),
             s.median / anchor.median,
             qPrintable(show(spread(rebuildMs[tab]))),
-            tiles[tab]);
+            tiles[tab],
+            static_cast<long long>(covers[tab]));
     }
     return 0;
 }

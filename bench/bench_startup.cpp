@@ -2,6 +2,9 @@
 // window has been idle for two seconds, for the product against a Material "hello" window (the
 // same program started with --hello: QGuiApplication, QML engine, one ApplicationWindow). The two
 // alternate after a warm-up start of each; prints min / median / max and the ratios of the medians.
+// A configured start follows: the product on preferences that name the fake server (a process of
+// its own, one camera), timed from exec to the camera page's first live frame, which the product
+// reports on its "app.frames" debug category (off unless the benchmark turns it on).
 // Run: xvfb-run -a -s "-screen 0 1920x1080x24" bench_startup [samples=5] [product binary]
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -11,6 +14,7 @@
 #include <QQmlApplicationEngine>
 #include <QQuickStyle>
 #include <QRegularExpression>
+#include <QSettings>
 #include <QSocketNotifier>
 #include <QTemporaryDir>
 #include <QTextStream>
@@ -18,12 +22,13 @@
 
 #include <X11/Xlib.h>
 #include <algorithm>
+#include <array>
 #include <vector>
 
 namespace
 {
 
-int runHello(int argc, char *argv[])
+int runHello(int argc, char **argv)
 {
     QQuickStyle::setStyle(QStringLiteral("Material"));
     QGuiApplication app(argc, argv);
@@ -53,11 +58,21 @@ double statusKb(qint64 pid, const char *field)
 
 struct Sample {
     double mappedMs = -1;
+    double frameMs = -1; // the first live frame, for a configured start
     double rssMb = 0;
 };
 
-/// Starts `program`, waits for the first MapNotify of a real top-level window (X events, no polling).
-Sample startOnce(Display *display, const QString &program, const QStringList &args)
+/// With `serverConfig` (the stored form of a server's settings), the product starts configured and
+/// the span runs on to its first live frame.
+struct Start {
+    QString program;
+    QStringList args;
+    QString serverConfig;
+};
+
+/// Starts a program, waits for the first MapNotify of a real top-level window (X events, no
+/// polling) and, for a configured start, for the product's first-frame line on its error output.
+Sample startOnce(Display *display, const Start &start)
 {
     Sample s;
     const Window root = DefaultRootWindow(display);
@@ -69,12 +84,31 @@ Sample startOnce(Display *display, const QString &program, const QStringList &ar
     // A fresh profile each time, so both start from nothing stored.
     for (const char *var : { "HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME" })
         env.insert(QString::fromLatin1(var), home.path());
+    const bool toFrame = !start.serverConfig.isEmpty();
+    if (toFrame) {
+        // Where the product's QSettings keeps its preferences under this profile.
+        QSettings(home.filePath(QStringLiteral("Quorvel/Quorvel Nvr.conf")), QSettings::IniFormat)
+            .setValue(QStringLiteral("frigate_server_config_v1"), start.serverConfig);
+        env.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("app.frames.debug=true"));
+    }
     child.setProcessEnvironment(env);
     child.setStandardOutputFile(QProcess::nullDevice());
-    child.setStandardErrorFile(QProcess::nullDevice());
-    QEventLoop loop;
-    QSocketNotifier notifier(ConnectionNumber(display), QSocketNotifier::Read);
+    if (!toFrame)
+        child.setStandardErrorFile(QProcess::nullDevice());
     QElapsedTimer clock;
+    QEventLoop loop;
+    const auto finished = [&] {
+        return s.mappedMs >= 0 && (!toFrame || s.frameMs >= 0);
+    };
+    QObject::connect(&child, &QProcess::readyReadStandardError, &loop, [&] {
+        while (child.canReadLine()) {
+            if (s.frameMs < 0 && child.readLine().contains(": first frame shown"))
+                s.frameMs = double(clock.nsecsElapsed()) / 1e6;
+        }
+        if (finished())
+            loop.quit();
+    });
+    QSocketNotifier notifier(ConnectionNumber(display), QSocketNotifier::Read);
     QObject::connect(&notifier, &QSocketNotifier::activated, &loop, [&] {
         while (XPending(display)) {
             XEvent event;
@@ -84,15 +118,17 @@ Sample startOnce(Display *display, const QString &program, const QStringList &ar
             XWindowAttributes attributes;
             if (XGetWindowAttributes(display, event.xmap.window, &attributes) && attributes.width > 100) {
                 s.mappedMs = double(clock.nsecsElapsed()) / 1e6;
-                loop.quit();
+                if (finished())
+                    loop.quit();
             }
         }
     });
     QTimer::singleShot(30000, &loop, &QEventLoop::quit);
+    child.setReadChannel(QProcess::StandardError);
     clock.start();
-    child.start(program, args);
+    child.start(start.program, start.args);
     loop.exec();
-    if (s.mappedMs >= 0) {
+    if (finished()) {
         QEventLoop idle;
         QTimer::singleShot(2000, &idle, &QEventLoop::quit);
         idle.exec();
@@ -132,24 +168,49 @@ int main(int argc, char *argv[])
     }
     const QString product = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QStringLiteral(QUORVEL_NVR_BIN);
     const QString self = QCoreApplication::applicationFilePath();
-    startOnce(display, product, {}); // warm-up: page cache, font cache, shader cache
-    startOnce(display, self, { QStringLiteral("--hello") });
-    std::vector<double> appMs, appRss, helloMs, helloRss;
+
+    // The configured start's server: one camera, no login, as a process of its own.
+    QProcess server;
+    server.start(QStringLiteral(FAKEFRIGATE_BIN),
+        { QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--cameras"), QStringLiteral("front") });
+    const auto listening = server.waitForReadyRead(10000)
+        ? QRegularExpression(QStringLiteral("listening on (http://\\S+)")).match(QString::fromUtf8(server.readAll()))
+        : QRegularExpressionMatch();
+    if (!listening.hasMatch()) {
+        out << "the fake server did not start\n";
+        return 1;
+    }
+    const QString serverConfig = QStringLiteral("{\"httpBase\":\"%1\"}").arg(listening.captured(1));
+
+    enum Side { FirstRun, Configured, Hello };
+    const std::array<Start, 3> starts {
+        { { product, {}, {} }, { product, {}, serverConfig }, { self, { QStringLiteral("--hello") }, {} } }
+    };
+    const std::array<const char *, 3> names { "first run ", "configured", "hello     " };
+    for (const Start &start : starts)
+        startOnce(display, start); // warm-up: page cache, font cache, shader cache, the server's media
+    std::array<std::vector<double>, 3> mapped, rss;
+    std::vector<double> frame;
     for (int i = 0; i < samples; ++i) {
-        for (int pass = 0; pass < 2; ++pass) {
-            const bool appTurn = (pass == 0) == (i % 2 == 0);
-            const Sample s =
-                appTurn ? startOnce(display, product, {}) : startOnce(display, self, { QStringLiteral("--hello") });
-            if (s.mappedMs < 0) {
-                out << (appTurn ? "the product" : "the hello window") << " mapped no window within 30 s\n";
+        // A new order each sample, so a change in the machine's load hits every side alike.
+        for (int k = 0; k < 3; ++k) {
+            const int side = (i + k) % 3;
+            const Sample s = startOnce(display, starts[side]);
+            if (s.mappedMs < 0 || (side == Configured && s.frameMs < 0)) {
+                out << names[side] << ": no window or no live frame within 30 s\n";
                 return 1;
             }
-            (appTurn ? appMs : helloMs).push_back(s.mappedMs);
-            (appTurn ? appRss : helloRss).push_back(s.rssMb);
-            out << QStringLiteral("  sample %1 %2: mapped after %3 ms, RSS %4 MB\n")
+            mapped[side].push_back(s.mappedMs);
+            rss[side].push_back(s.rssMb);
+            if (side == Configured)
+                frame.push_back(s.frameMs);
+            out << QStringLiteral("  sample %1 %2: mapped after %3 ms%4, RSS %5 MB\n")
                        .arg(i + 1)
-                       .arg(appTurn ? QStringLiteral("product") : QStringLiteral("hello  "))
+                       .arg(QLatin1String(names[side]))
                        .arg(s.mappedMs, 0, 'f', 0)
+                       .arg(side == Configured
+                               ? QStringLiteral(", first live frame after %1 ms").arg(s.frameMs, 0, 'f', 0)
+                               : QString())
                        .arg(s.rssMb, 0, 'f', 0);
             out.flush();
         }
@@ -157,7 +218,7 @@ int main(int argc, char *argv[])
     const auto row = [&](const char *name, const std::vector<double> &a, const std::vector<double> &b) {
         const Spread x = spread(a), y = spread(b);
         out << QStringLiteral("%1 %2 / %3 / %4    %5 / %6 / %7    %8\n")
-                   .arg(QLatin1String(name), -22)
+                   .arg(QLatin1String(name), -24)
                    .arg(x.min, 0, 'f', 0)
                    .arg(x.median, 0, 'f', 0)
                    .arg(x.max, 0, 'f', 0)
@@ -167,8 +228,13 @@ int main(int argc, char *argv[])
                    .arg(x.median / y.median, 0, 'f', 2);
     };
     out << "\nmin / median / max      product            Material hello     ratio of medians\n";
-    row("mapped window, ms", appMs, helloMs);
-    row("idle RSS, MB", appRss, helloRss);
+    row("first run: mapped, ms", mapped[FirstRun], mapped[Hello]);
+    row("first run: idle RSS, MB", rss[FirstRun], rss[Hello]);
+    row("configured: mapped, ms", mapped[Configured], mapped[Hello]);
+    row("configured: live frame", frame, mapped[Hello]);
+    row("configured: RSS, MB", rss[Configured], rss[Hello]);
+    server.terminate();
+    server.waitForFinished(3000);
     XCloseDisplay(display);
     return 0;
 }

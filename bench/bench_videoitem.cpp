@@ -4,21 +4,17 @@
 // first frame, then measures the process CPU and the frames shown over S seconds. Prints
 // min / median / max per path and the ratios of the medians.
 // Run: xvfb-run -a -s "-screen 0 1920x1080x24" bench_videoitem [seconds=6] [samples=5] [live|tile|recording]
+#include "barempvwindow.h"
 #include "benchsupport.h"
 #include "mpvcontroller.h"
 #include "mpvvideoitem.h"
 
 #include <QGuiApplication>
-#include <QOpenGLContext>
-#include <QOpenGLFunctions>
 #include <QQuickView>
 #include <QTextStream>
-#include <QWindow>
 
 #include <atomic>
 #include <clocale>
-#include <mpv/client.h>
-#include <mpv/render_gl.h>
 
 namespace
 {
@@ -66,11 +62,12 @@ Sample throughItem(const QString &url, int seconds, MpvController::StreamKind ki
         },
         5000);
     MpvController controller(MpvController::Options { 25165824, false });
-    item->setController(&controller);
     std::atomic<int> swaps { 0 };
     Bench::countSwaps(&view, swaps);
+    // From here as on the bare side: the render context (made at the item's first render), the open.
     QElapsedTimer clock;
     clock.start();
+    item->setController(&controller);
     controller.open(url);
     const bool shown = Bench::waitFor(
         [&] {
@@ -91,113 +88,18 @@ Sample throughItem(const QString &url, int seconds, MpvController::StreamKind ki
     return s;
 }
 
-/// Bare libmpv the way its own examples draw: a window, a GL context, render on each update.
-class BareWindow : public QWindow
-{
-public:
-    BareWindow()
-    {
-        setSurfaceType(QWindow::OpenGLSurface);
-        resize(kSize);
-    }
-    ~BareWindow() override
-    {
-        if (m_render) {
-            m_gl.makeCurrent(this);
-            mpv_render_context_free(m_render);
-        }
-        if (m_mpv)
-            mpv_terminate_destroy(m_mpv);
-    }
-    bool start()
-    {
-        show();
-        m_gl.create();
-        if (!Bench::waitFor(
-                [this] {
-                    return isExposed();
-                },
-                5000))
-            return false;
-        m_gl.makeCurrent(this);
-        m_mpv = mpv_create();
-        // mpv's own low-latency profile and no scripts: the cheapest sound way to show a live stream.
-        for (auto [k, v] : { std::pair { "vo", "libmpv" },
-                 { "hwdec", "no" },
-                 { "ytdl", "no" },
-                 { "ao", "null" },
-                 { "load-scripts", "no" },
-                 { "rtsp-transport", "tcp" },
-                 { "profile", "low-latency" } })
-            mpv_set_option_string(m_mpv, k, v);
-        mpv_initialize(m_mpv);
-        mpv_opengl_init_params init { [](void *, const char *name) -> void * {
-                                         return reinterpret_cast<void *>(
-                                             QOpenGLContext::currentContext()->getProcAddress(name));
-                                     },
-            nullptr };
-        mpv_render_param create[] = { { MPV_RENDER_PARAM_API_TYPE, const_cast<char *>(MPV_RENDER_API_TYPE_OPENGL) },
-            { MPV_RENDER_PARAM_OPENGL_INIT_PARAMS, &init },
-            { MPV_RENDER_PARAM_INVALID, nullptr } };
-        if (mpv_render_context_create(&m_render, m_mpv, create) < 0)
-            return false;
-        mpv_render_context_set_update_callback(
-            m_render,
-            [](void *self) {
-                auto *w = static_cast<BareWindow *>(self);
-                if (!w->m_queued.exchange(true))
-                    QMetaObject::invokeMethod(
-                        w,
-                        [w] {
-                            w->draw();
-                        },
-                        Qt::QueuedConnection);
-            },
-            this);
-        return true;
-    }
-    void open(const QString &url)
-    {
-        const QByteArray target = url.toUtf8();
-        const char *cmd[] = { "loadfile", target.constData(), nullptr };
-        mpv_command_async(m_mpv, 0, cmd);
-    }
-    int frames() const { return m_frames; }
-
-private:
-    void draw()
-    {
-        m_queued = false;
-        if (!(mpv_render_context_update(m_render) & MPV_RENDER_UPDATE_FRAME))
-            return;
-        m_gl.makeCurrent(this);
-        mpv_opengl_fbo target { 0, width(), height(), 0 };
-        int flipY = 1;
-        int block = 0;
-        mpv_render_param params[] = { { MPV_RENDER_PARAM_OPENGL_FBO, &target },
-            { MPV_RENDER_PARAM_FLIP_Y, &flipY },
-            { MPV_RENDER_PARAM_BLOCK_FOR_TARGET_TIME, &block },
-            { MPV_RENDER_PARAM_INVALID, nullptr } };
-        mpv_render_context_render(m_render, params);
-        m_gl.swapBuffers(this);
-        ++m_frames;
-    }
-
-    QOpenGLContext m_gl;
-    mpv_handle *m_mpv = nullptr;
-    mpv_render_context *m_render = nullptr;
-    std::atomic<bool> m_queued { false };
-    int m_frames = 0;
-};
-
 Sample bareLibmpv(const QString &url, int seconds)
 {
-    BareWindow window;
+    // mpv's own low-latency profile and no scripts: the cheapest sound way to show a live stream.
+    BareWindow window(kSize, { { "rtsp-transport", "tcp" }, { "profile", "low-latency" } });
     if (!window.start())
         return {};
     QElapsedTimer clock;
     clock.start();
-    window.open(url);
+    if (!window.createRenderContext())
+        return {};
+    const QByteArray target = url.toUtf8();
+    window.command({ "loadfile", target.constData() });
     const bool shown = Bench::waitFor(
         [&] {
             return window.frames() > 0;
@@ -264,6 +166,7 @@ int main(int argc, char *argv[])
     }
     const auto column = [](const std::vector<Sample> &v, double Sample::*field, double scale = 1) {
         std::vector<double> out;
+        out.reserve(v.size());
         for (const Sample &s : v)
             out.push_back(s.*field * scale);
         return Bench::spread(out);

@@ -2,6 +2,7 @@
 // Shared by the benchmarks: the RTSP source on a free port, the 1280x720 clip it serves, process
 // figures read from /proc, and min/median/max of samples.
 #include <QAbstractEventDispatcher>
+#include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -22,6 +23,15 @@
 namespace Bench
 {
 
+/// Wakes the UI thread's event loop, so that a `waitFor` there checks its condition again. Call it
+/// from any other thread (a render thread, an mpv callback) right after changing what it waits on.
+inline void wake()
+{
+    if (QAbstractEventDispatcher *dispatcher =
+            QAbstractEventDispatcher::instance(QCoreApplication::instance()->thread()))
+        dispatcher->wakeUp();
+}
+
 /// Counts the frames `window` swaps; the render thread counts, so `count` is atomic.
 inline void countSwaps(QQuickWindow *window, std::atomic<int> &count)
 {
@@ -31,30 +41,26 @@ inline void countSwaps(QQuickWindow *window, std::atomic<int> &count)
         window,
         [&count] {
             ++count;
+            wake();
         },
         Qt::DirectConnection);
 }
 
 /// Runs the event loop until `done` holds or `limitMs` passes. `done` is checked each time the loop
-/// is about to sleep, i.e. after every batch of events, so a condition set on the UI thread is seen
-/// as soon as it holds; a 50 ms poll covers conditions that other threads change without waking it.
+/// is about to sleep, i.e. after every batch of events, so it is seen as soon as it holds; there is
+/// no poll. A condition that another thread changes must wake the loop (`wake`, or a queued call).
 inline bool waitFor(const std::function<bool()> &done, int limitMs)
 {
     if (done())
         return true;
     QEventLoop loop;
-    const auto check = [&] {
+    QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, &loop, [&] {
         if (done())
             loop.quit();
-    };
-    QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, &loop, check);
-    QTimer poll;
-    poll.setInterval(50);
-    QObject::connect(&poll, &QTimer::timeout, &loop, check);
+    });
     QTimer limit;
     limit.setSingleShot(true);
     QObject::connect(&limit, &QTimer::timeout, &loop, &QEventLoop::quit);
-    poll.start();
     limit.start(limitMs);
     loop.exec();
     return done();
@@ -76,7 +82,7 @@ inline double cpuSeconds(qint64 pid)
         return 0;
     const QByteArray text = stat.readAll();
     const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
-    const double ticks = double(sysconf(_SC_CLK_TCK));
+    const auto ticks = double(sysconf(_SC_CLK_TCK));
     return (fields.value(11).toDouble() + fields.value(12).toDouble()) / ticks;
 }
 

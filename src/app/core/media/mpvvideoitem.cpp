@@ -1,5 +1,6 @@
 #include "mpvvideoitem.h"
 
+#include "log.h"
 #include "mpvframebatch.h"
 #include "mpvglrenderer.h"
 #include "mpvrendercontext.h"
@@ -13,7 +14,9 @@
 namespace
 {
 std::atomic<int> g_liveContexts { 0 };
-}
+// Off unless asked for (QT_LOGGING_RULES="app.frames.debug=true"): the start-up benchmark reads it.
+Q_LOGGING_CATEGORY(lcFrames, "app.frames", QtInfoMsg)
+} // namespace
 
 namespace MpvRenderContext
 {
@@ -44,7 +47,8 @@ MpvVideoItem::MpvVideoItem(QQuickItem *parent)
     };
     m_relay->onFrame = [](QQuickItem *item) {
         auto *self = static_cast<MpvVideoItem *>(item);
-        ++self->m_renderedFrames;
+        if (++self->m_renderedFrames == 1)
+            Log::d(lcFrames, QStringLiteral("video: first frame shown"));
         Q_EMIT self->renderedFramesChanged();
     };
     m_relay->onContext = [](QQuickItem *item, const void *core) {

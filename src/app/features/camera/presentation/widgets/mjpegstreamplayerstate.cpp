@@ -1,5 +1,6 @@
 #include "mjpegstreamplayerstate.h"
 
+#include "log.h"
 #include "medianetwork.h"
 
 #include <QGuiApplication>
@@ -10,8 +11,11 @@
 
 namespace
 {
-constexpr qsizetype kBufferLimit = 4 * 1024 * 1024;
-constexpr qsizetype kBufferKeep = 1024 * 1024;
+// Off unless asked for (QT_LOGGING_RULES="app.frames.debug=true"): the start-up benchmark reads it.
+Q_LOGGING_CATEGORY(lcFrames, "app.frames", QtInfoMsg)
+
+constexpr qsizetype kBufferLimit = qsizetype(4) * 1024 * 1024;
+constexpr qsizetype kBufferKeep = qsizetype(1024) * 1024;
 constexpr qsizetype kUnframedKeep = 1024;
 
 bool isActive(Qt::ApplicationState state)
@@ -299,7 +303,8 @@ void MjpegStreamPlayerState::publish(const QByteArray &jpeg, quint64 token)
         return; // cached all the same
     m_lastPublishAt.start();
     m_frame = jpeg;
-    ++m_publishedFrames;
+    if (++m_publishedFrames == 1)
+        Log::d(lcFrames, QStringLiteral("mjpeg: first frame shown"));
     setError({});
     setSlowHint(false);
     showFrame();
