@@ -3,6 +3,7 @@
 #include "imagecache.h"
 #include "medianetwork.h"
 #include "testworld.h"
+#include "waits.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -50,9 +51,8 @@ private:
             window.show();
         }
         FrigateAuthImage *image(const QString &path) { return image(QStringList { url(path) }); }
-        FrigateAuthImage *image(const QStringList &candidates,
-            ImageCache::Folder folder = ImageCache::NoFolder,
-            bool markAttempts = false)
+        FrigateAuthImage *
+        image(const QStringList &candidates, ImageCache::Folder folder = ImageCache::NoFolder, bool retryOnce = false)
         {
             QQmlComponent component(&engine);
             component.setData("import App\nFrigateAuthImage { width: 160; height: 90 }", QUrl());
@@ -60,7 +60,7 @@ private:
             item->setServices(&world.services());
             item->setCandidates(candidates);
             item->setCacheFolder(folder);
-            item->setMarkAttempts(markAttempts);
+            item->setRetryOnce(retryOnce);
             component.completeCreate();
             item->setParentItem(window.contentItem());
             item->setParent(window.contentItem()); // ends with the window
@@ -171,6 +171,7 @@ private Q_SLOTS:
     void walksTheCandidates_data()
     {
         QTest::addColumn<QList<QStringList>>("answers");
+        QTest::addColumn<bool>("retryOnce");
         QTest::addColumn<int>("status");
         QTest::addColumn<int>("index");
         QTest::addColumn<QList<int>>("asked");
@@ -178,22 +179,30 @@ private Q_SLOTS:
         using Asked = QList<int>;
         const auto ready = int(FrigateAuthImage::Ready);
         const auto error = int(FrigateAuthImage::Error);
-        QTest::newRow("404, then the next") << Answers { { "404" }, { "jpeg" } } << ready << 1 << Asked { 1, 1 };
-        QTest::newRow("refused, then the next") << Answers { { "403" }, { "jpeg" } } << ready << 1 << Asked { 1, 1 };
+        QTest::newRow("404, then the next")
+            << Answers { { "404" }, { "jpeg" } } << false << ready << 1 << Asked { 1, 1 };
+        QTest::newRow("refused, then the next")
+            << Answers { { "403" }, { "jpeg" } } << false << ready << 1 << Asked { 1, 1 };
         QTest::newRow("no picture, then the next")
-            << Answers { { "junk" }, { "jpeg" } } << ready << 1 << Asked { 1, 1 };
-        QTest::newRow("503 once, the retry answers")
-            << Answers { { "503", "jpeg" }, { "jpeg" } } << ready << 0 << Asked { 2, 0 };
-        QTest::newRow("dropped once, the retry answers")
-            << Answers { { "drop", "jpeg" }, { "jpeg" } } << ready << 0 << Asked { 2, 0 };
-        QTest::newRow("503 twice, then the next") << Answers { { "503" }, { "jpeg" } } << ready << 1 << Asked { 2, 1 };
+            << Answers { { "junk" }, { "jpeg" } } << false << ready << 1 << Asked { 1, 1 };
+        QTest::newRow("503, then the next")
+            << Answers { { "503" }, { "jpeg" } } << false << ready << 1 << Asked { 1, 1 };
         QTest::newRow("every candidate fails")
-            << Answers { { "404" }, { "junk" }, { "500" } } << error << 2 << Asked { 1, 1, 2 };
-        QTest::newRow("none") << Answers {} << error << 0 << Asked {};
+            << Answers { { "404" }, { "junk" }, { "500" } } << false << error << 2 << Asked { 1, 1, 1 };
+        QTest::newRow("retrying: 503 once, the retry answers")
+            << Answers { { "503", "jpeg" }, { "jpeg" } } << true << ready << 0 << Asked { 2, 0 };
+        QTest::newRow("retrying: dropped once, the retry answers")
+            << Answers { { "drop", "jpeg" }, { "jpeg" } } << true << ready << 0 << Asked { 2, 0 };
+        QTest::newRow("retrying: 404 twice, then the next")
+            << Answers { { "404" }, { "jpeg" } } << true << ready << 1 << Asked { 2, 1 };
+        QTest::newRow("retrying: every candidate fails")
+            << Answers { { "404" }, { "junk" }, { "500" } } << true << error << 2 << Asked { 2, 2, 2 };
+        QTest::newRow("none") << Answers {} << false << error << 0 << Asked {};
     }
     void walksTheCandidates()
     {
         QFETCH(QList<QStringList>, answers);
+        QFETCH(bool, retryOnce);
         QFETCH(int, status);
         QFETCH(int, index);
         QFETCH(QList<int>, asked);
@@ -220,8 +229,8 @@ private Q_SLOTS:
                     return FakeResponse::text("no", kind.toInt());
                 });
         }
-        auto *img = w.image(candidates);
-        QTRY_COMPARE_WITH_TIMEOUT(int(img->status()), status, 10000);
+        auto *img = w.image(candidates, ImageCache::NoFolder, retryOnce);
+        QTRY_COMPARE_WITH_TIMEOUT(int(img->status()), status, scaledMs(10000));
         QCOMPARE(img->index(), index);
         QCOMPARE(img->image().isNull(), status != FrigateAuthImage::Ready);
         for (int i = 0; i < asked.size(); ++i)

@@ -87,12 +87,12 @@ void FrigateAuthImage::setFillMode(FillMode mode)
     update();
 }
 
-void FrigateAuthImage::setMarkAttempts(bool mark)
+void FrigateAuthImage::setRetryOnce(bool retry)
 {
-    if (m_markAttempts == mark)
+    if (m_retryOnce == retry)
         return;
-    m_markAttempts = mark;
-    Q_EMIT markAttemptsChanged();
+    m_retryOnce = retry;
+    Q_EMIT retryOnceChanged();
 }
 
 void FrigateAuthImage::setBackgroundColor(const QColor &color)
@@ -154,7 +154,7 @@ void FrigateAuthImage::attempt()
             return;
         }
     }
-    load(m_markAttempts ? attemptUrl(candidate, m_index, m_retry) : candidate);
+    load(m_retryOnce ? attemptUrl(candidate, m_index, m_retry) : candidate);
 }
 
 void FrigateAuthImage::load(const QString &url, bool afterLogin)
@@ -188,7 +188,7 @@ void FrigateAuthImage::load(const QString &url, bool afterLogin)
         if (scope.cancelled() || generation != m_generation)
             return; // the item went, or newer candidates are loading
         if (reply->property("timedOut").toBool()) {
-            failed(true, QStringLiteral("Image load timed out"));
+            failed(QStringLiteral("Image load timed out"));
             return;
         }
         const int status = MediaNetwork::status(reply);
@@ -199,17 +199,17 @@ void FrigateAuthImage::load(const QString &url, bool afterLogin)
                 if (renewed)
                     load(url, true);
                 else
-                    failed(false, QStringLiteral("Image load failed: 401"));
+                    failed(QStringLiteral("Image load failed: 401"));
             });
             return;
         }
         if (reply->error() != QNetworkReply::NoError && status == 0) {
-            failed(true, reply->errorString());
+            failed(reply->errorString());
             return;
         }
         const QByteArray body = reply->readAll();
         if (status != 200 || body.isEmpty()) {
-            failed(status >= 500, QStringLiteral("Image load failed: %1").arg(status));
+            failed(QStringLiteral("Image load failed: %1").arg(status));
             return;
         }
         decode(body, {});
@@ -228,12 +228,12 @@ void FrigateAuthImage::decode(QByteArray bytes, QString file)
         const QString candidate = m_candidates.value(m_index);
         if (decoded.image.isNull()) {
             if (file.isEmpty()) {
-                failed(false, QStringLiteral("Image decode failed"));
+                failed(QStringLiteral("Image decode failed"));
                 return;
             }
             // A broken file on disk: fetched anew.
             QFile::remove(file);
-            load(m_markAttempts ? attemptUrl(candidate, m_index, m_retry) : candidate);
+            load(m_retryOnce ? attemptUrl(candidate, m_index, m_retry) : candidate);
             return;
         }
         if (file.isEmpty()) {
@@ -255,10 +255,10 @@ void FrigateAuthImage::decode(QByteArray bytes, QString file)
     }));
 }
 
-void FrigateAuthImage::failed(bool transient, const QString &errorText)
+void FrigateAuthImage::failed(const QString &errorText)
 {
     m_errorText = errorText;
-    if (transient && m_retry == 0) {
+    if (m_retryOnce && m_retry == 0) {
         m_retry = 1;
         m_retryTimer.start();
         return;

@@ -14,8 +14,9 @@
 
 /// A picture of the Frigate server: its candidate addresses are tried in order on the shared media
 /// connection with the session's media headers, and the first that decodes is drawn. A candidate
-/// that failed on the way (no answer, a timeout, a 5xx) is asked once more after a pause; a refusal,
-/// a 404 or a picture that does not decode moves on to the next. With a `cacheFolder` a picture is
+/// that fails for any reason (no answer, a timeout, a refusal, a status other than 200, a picture
+/// that does not decode) moves on to the next; with `retryOnce` it is first asked once more after a
+/// pause. With a `cacheFolder` a picture is
 /// looked for on disk first and stored there once shown. Decoding runs off the UI thread. Callers
 /// show their own placeholder and error views by `status`. Its requests belong to the item: new
 /// candidates or the item's end cancel them.
@@ -29,8 +30,9 @@ class FrigateAuthImage : public QQuickPaintedItem
     Q_PROPERTY(QList<QString> candidates READ candidates WRITE setCandidates NOTIFY candidatesChanged FINAL)
     Q_PROPERTY(ImageCache::Folder cacheFolder READ cacheFolder WRITE setCacheFolder NOTIFY cacheFolderChanged FINAL)
     Q_PROPERTY(FillMode fillMode READ fillMode WRITE setFillMode NOTIFY fillModeChanged FINAL)
-    /// Each request carries "t=<candidate index>-<retry>", so no cache on the way answers a retry.
-    Q_PROPERTY(bool markAttempts READ markAttempts WRITE setMarkAttempts NOTIFY markAttemptsChanged FINAL)
+    /// Every failed candidate is asked once more after `kRetryDelayMs`, and each request carries
+    /// "t=<candidate index>-<retry>", so no cache on the way answers a retry.
+    Q_PROPERTY(bool retryOnce READ retryOnce WRITE setRetryOnce NOTIFY retryOnceChanged FINAL)
     Q_PROPERTY(QColor backgroundColor READ backgroundColor WRITE setBackgroundColor NOTIFY backgroundColorChanged)
     Q_PROPERTY(Status status READ status NOTIFY statusChanged FINAL)
     Q_PROPERTY(QString errorText READ errorText NOTIFY statusChanged FINAL)
@@ -40,7 +42,7 @@ class FrigateAuthImage : public QQuickPaintedItem
 public:
     /// The whole answer, connecting included, arrives within this or the attempt fails.
     static constexpr int kTimeLimitMs = 15000;
-    /// The pause before a candidate that failed on the way is asked again.
+    /// The pause before a failed candidate is asked again (`retryOnce`).
     static constexpr int kRetryDelayMs = 700;
 
     /// Error: every candidate failed (or there is none).
@@ -65,8 +67,8 @@ public:
     void setCacheFolder(ImageCache::Folder folder);
     FillMode fillMode() const { return m_fillMode; }
     void setFillMode(FillMode mode);
-    bool markAttempts() const { return m_markAttempts; }
-    void setMarkAttempts(bool mark);
+    bool retryOnce() const { return m_retryOnce; }
+    void setRetryOnce(bool retry);
     QColor backgroundColor() const { return m_background; }
     void setBackgroundColor(const QColor &color);
     Status status() const { return m_status; }
@@ -86,7 +88,7 @@ Q_SIGNALS:
     void candidatesChanged();
     void cacheFolderChanged();
     void fillModeChanged();
-    void markAttemptsChanged();
+    void retryOnceChanged();
     void backgroundColorChanged();
     void statusChanged();
     void indexChanged();
@@ -105,8 +107,7 @@ private:
     void load(const QString &url, bool afterLogin = false);
     /// Decodes off the UI thread the bytes, or the file's when `file` is set.
     void decode(QByteArray bytes, QString file);
-    /// `transient`: the candidate may answer when asked again.
-    void failed(bool transient, const QString &errorText);
+    void failed(const QString &errorText);
     void setIndex(int index);
     void setResult(Status status, QImage image, QString errorText);
     ImageCache *cache() const;
@@ -116,7 +117,7 @@ private:
     QStringList m_candidates;
     ImageCache::Folder m_folder = ImageCache::NoFolder;
     FillMode m_fillMode = Cover;
-    bool m_markAttempts = false;
+    bool m_retryOnce = false;
     QColor m_background = Qt::transparent;
     Status m_status = Loading;
     QString m_errorText;

@@ -22,7 +22,7 @@ Rectangle {
         anchors.fill: parent
         services: AppServices
         candidates: root.candidates
-        markAttempts: true
+        retryOnce: true
         visible: root.candidates.length > 0
     }
     BusyIndicator {
