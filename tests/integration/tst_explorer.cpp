@@ -1,7 +1,6 @@
 #include "eventspagestate.h"
-#include "eventsstate.h"
-#include "explorethumb.h"
 #include "fakemedia.h"
+#include "frigateauthimage.h"
 #include "homeshellstate.h"
 #include "quickwaits.h"
 #include "shellharness.h"
@@ -72,9 +71,9 @@ class TestExplorer : public QObject
         }
         return nullptr;
     }
-    static void collectThumbs(QQuickItem *root, QList<ExploreThumb *> &out)
+    static void collectThumbs(QQuickItem *root, QList<FrigateAuthImage *> &out)
     {
-        if (auto *thumb = qobject_cast<ExploreThumb *>(root))
+        if (auto *thumb = qobject_cast<FrigateAuthImage *>(root))
             out << thumb;
         for (auto *child : root->childItems())
             collectThumbs(child, out);
@@ -180,9 +179,9 @@ private Q_SLOTS:
         m_h->window()->resize(width, 800);
         QTRY_COMPARE(state()->columns(), columns);
         const auto inView = [&] {
-            QList<ExploreThumb *> out;
+            QList<FrigateAuthImage *> out;
             const QRectF window(0, 0, m_h->window()->width(), m_h->window()->height());
-            QList<ExploreThumb *> thumbs;
+            QList<FrigateAuthImage *> thumbs;
             collectThumbs(page(), thumbs);
             for (auto *thumb : std::as_const(thumbs)) {
                 const QRectF area = thumb->mapRectToScene(QRectF(0, 0, thumb->width(), thumb->height()));
@@ -193,16 +192,16 @@ private Q_SLOTS:
         };
         QTRY_VERIFY_WITH_TIMEOUT(inView().size() >= columns, scaledMs(10000));
         const auto allShown = [&] {
-            const QList<ExploreThumb *> thumbs = inView();
-            return std::all_of(thumbs.cbegin(), thumbs.cend(), [](ExploreThumb *t) {
-                return t->status() == ExploreThumb::Shown;
+            const QList<FrigateAuthImage *> thumbs = inView();
+            return std::all_of(thumbs.cbegin(), thumbs.cend(), [](FrigateAuthImage *t) {
+                return t->status() == FrigateAuthImage::Ready;
             });
         };
         QTRY_VERIFY_WITH_TIMEOUT(allShown(), scaledMs(15000));
         QVERIFY(waitForFrames(m_h->window()));
         const QImage shot = m_h->window()->grabWindow();
         // The fake's pictures are colour bars: the middle of each cover is coloured.
-        for (ExploreThumb *thumb : inView()) {
+        for (FrigateAuthImage *thumb : inView()) {
             const QPointF mid = thumb->mapToScene(QPointF(thumb->width() / 2, thumb->height() / 2));
             const QColor c = shot.pixelColor((mid * shot.devicePixelRatio()).toPoint());
             QVERIFY2(std::max({ c.red(), c.green(), c.blue() }) - std::min({ c.red(), c.green(), c.blue() }) >= 40,
@@ -567,51 +566,14 @@ private Q_SLOTS:
         m_h->server.script("GET", path, bad);
         serve({ ev(id, "front", secondsAgo(5)) });
         QTRY_VERIFY(tile(id));
-        auto *thumb = qobject_cast<ExploreThumb *>(findItem(tile(id), "coverThumb"));
+        auto *thumb = qobject_cast<FrigateAuthImage *>(findItem(tile(id), "coverThumb"));
         QVERIFY(thumb);
-        QTRY_COMPARE(thumb->status(), ExploreThumb::Shown);
+        QTRY_COMPARE(thumb->status(), FrigateAuthImage::Ready);
         QCOMPARE(thumb->index(), 1);
         QCOMPARE(m_h->server.count(path, "GET"), 1);
-        ThumbCache &covers = EventsState::of(state()->services())->covers();
-        QVERIFY(!covers.getIfExists(thumb->candidates().first()));
-        QVERIFY(covers.getIfExists(thumb->candidates().at(1)));
-    }
-
-    void oneDownloadPerUrl()
-    {
-        auto client = state()->services()->apiClient();
-        QVERIFY(client);
-        const QString path = QStringLiteral("/api/front/snapshot.jpg");
-        const QString url = client->baseUrl().toString() + path + "?timestamp=" + QString::number(secondsAgo(0));
-        m_h->server.clearRequests();
-        ThumbCache &covers = EventsState::of(state()->services())->covers();
-        auto first = covers.getOrDownload(client, {}, url);
-        auto second = covers.getOrDownload(client, {}, url);
-        const auto a = QCoro::waitFor(std::move(first));
-        const auto b = QCoro::waitFor(std::move(second));
-        QVERIFY(a && b);
-        QCOMPARE(a->file, b->file);
-        QCOMPARE(m_h->server.count(path, "GET"), 1);
-        // A hit sends nothing.
-        QVERIFY(QCoro::waitFor(covers.getOrDownload(client, {}, url)));
-        QCOMPARE(m_h->server.count(path, "GET"), 1);
-    }
-
-    // A folder that cannot be written: the picture still arrives, from memory, with a warning.
-    void unwritableCacheStillGivesThePicture()
-    {
-        QFile blocker(m_files.filePath("not-a-folder"));
-        QVERIFY(blocker.open(QIODevice::WriteOnly));
-        blocker.close();
-        ThumbCache cache(blocker.fileName());
-        auto client = state()->services()->apiClient();
-        const QString url = client->baseUrl().toString() + "/api/yard/snapshot.jpg?timestamp=7";
-        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("Thumbnail cache folder cannot be created"));
-        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("Thumbnail not cached"));
-        const auto picture = QCoro::waitFor(cache.getOrDownload(client, {}, url));
-        QVERIFY(picture);
-        QVERIFY(picture->file.isEmpty());
-        QVERIFY(!QImage::fromData(picture->read()).isNull());
+        ImageCache *covers = ImageCache::of(state()->services());
+        QVERIFY(!covers->find(ImageCache::Covers, thumb->candidates().first()));
+        QVERIFY(covers->find(ImageCache::Covers, thumb->candidates().at(1)));
     }
 
     void faceSearch_data()

@@ -1,16 +1,35 @@
 #include "fakefrigateserver.h"
 #include "frigateauthimage.h"
+#include "imagecache.h"
 #include "medianetwork.h"
 #include "testworld.h"
+#include "waits.h"
 
 #include <QBuffer>
+#include <QDir>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickWindow>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QtTest>
 
-/// The authenticated image against the fake server, drawn in a real window.
+namespace
+{
+/// `count` files of `size` bytes (sparse), the first the oldest, a minute apart.
+void fill(const QString &dir, int count, qint64 size)
+{
+    const QDateTime base = QDateTime::currentDateTime().addDays(-10);
+    for (int i = 0; i < count; ++i) {
+        QFile f(QDir(dir).filePath(QStringLiteral("f%1.jpg").arg(i, 5, 10, QLatin1Char('0'))));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        QVERIFY(f.resize(size));
+        QVERIFY(f.setFileTime(base.addSecs(60 * i), QFileDevice::FileModificationTime));
+    }
+}
+} // namespace
+
+/// The authenticated image and its disk cache against the fake server, drawn in a real window.
 class TestFrigateAuthImage : public QObject
 {
     Q_OBJECT
@@ -31,19 +50,24 @@ private:
             window.resize(200, 120);
             window.show();
         }
-        FrigateAuthImage *image(const QString &path)
+        FrigateAuthImage *image(const QString &path) { return image(QStringList { url(path) }); }
+        FrigateAuthImage *
+        image(const QStringList &candidates, ImageCache::Folder folder = ImageCache::NoFolder, bool retryOnce = false)
         {
             QQmlComponent component(&engine);
             component.setData("import App\nFrigateAuthImage { width: 160; height: 90 }", QUrl());
             auto *item = qobject_cast<FrigateAuthImage *>(component.beginCreate(engine.rootContext()));
             item->setServices(&world.services());
-            item->setUrl(url(path));
+            item->setCandidates(candidates);
+            item->setCacheFolder(folder);
+            item->setRetryOnce(retryOnce);
             component.completeCreate();
             item->setParentItem(window.contentItem());
             item->setParent(window.contentItem()); // ends with the window
             return item;
         }
         QString url(const QString &path) const { return server.baseUrl().toString() + path; }
+        ImageCache *cache() { return ImageCache::of(&world.services()); }
     };
 
     static QByteArray jpeg(int w, int h)
@@ -140,6 +164,227 @@ private Q_SLOTS:
         w.server.script("GET", "/api/next.jpg", FakeResponse::bytes(jpeg(12, 12), "image/jpeg"));
         auto *next = w.image("/api/next.jpg");
         QTRY_COMPARE(next->status(), FrigateAuthImage::Ready);
+    }
+
+    // Each candidate answers from its list in turn, the last answer for ever after: "jpeg", "junk"
+    // (bytes that are no picture), "drop" (the connection closes unanswered) or an HTTP status.
+    void walksTheCandidates_data()
+    {
+        QTest::addColumn<QList<QStringList>>("answers");
+        QTest::addColumn<bool>("retryOnce");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<int>("index");
+        QTest::addColumn<QList<int>>("asked");
+        using Answers = QList<QStringList>;
+        using Asked = QList<int>;
+        const auto ready = int(FrigateAuthImage::Ready);
+        const auto error = int(FrigateAuthImage::Error);
+        QTest::newRow("404, then the next")
+            << Answers { { "404" }, { "jpeg" } } << false << ready << 1 << Asked { 1, 1 };
+        QTest::newRow("refused, then the next")
+            << Answers { { "403" }, { "jpeg" } } << false << ready << 1 << Asked { 1, 1 };
+        QTest::newRow("no picture, then the next")
+            << Answers { { "junk" }, { "jpeg" } } << false << ready << 1 << Asked { 1, 1 };
+        QTest::newRow("503, then the next")
+            << Answers { { "503" }, { "jpeg" } } << false << ready << 1 << Asked { 1, 1 };
+        QTest::newRow("every candidate fails")
+            << Answers { { "404" }, { "junk" }, { "500" } } << false << error << 2 << Asked { 1, 1, 1 };
+        QTest::newRow("retrying: 503 once, the retry answers")
+            << Answers { { "503", "jpeg" }, { "jpeg" } } << true << ready << 0 << Asked { 2, 0 };
+        QTest::newRow("retrying: dropped once, the retry answers")
+            << Answers { { "drop", "jpeg" }, { "jpeg" } } << true << ready << 0 << Asked { 2, 0 };
+        QTest::newRow("retrying: 404 twice, then the next")
+            << Answers { { "404" }, { "jpeg" } } << true << ready << 1 << Asked { 2, 1 };
+        QTest::newRow("retrying: every candidate fails")
+            << Answers { { "404" }, { "junk" }, { "500" } } << true << error << 2 << Asked { 2, 2, 2 };
+        QTest::newRow("none") << Answers {} << false << error << 0 << Asked {};
+    }
+    void walksTheCandidates()
+    {
+        QFETCH(QList<QStringList>, answers);
+        QFETCH(bool, retryOnce);
+        QFETCH(int, status);
+        QFETCH(int, index);
+        QFETCH(QList<int>, asked);
+        World w;
+        QVERIFY(w.ready);
+        QStringList candidates;
+        for (int i = 0; i < answers.size(); ++i) {
+            const QString path = QStringLiteral("/api/walk/c%1.jpg").arg(i);
+            candidates << w.url(path);
+            auto served = std::make_shared<int>(0);
+            w.server.route("GET",
+                QRegularExpression::escape(path),
+                [answer = answers.at(i), served](const FakeRequest &) {
+                    const QString kind = answer.at(std::min<qsizetype>((*served)++, answer.size() - 1));
+                    if (kind == "jpeg")
+                        return FakeResponse::bytes(jpeg(40, 30), "image/jpeg");
+                    if (kind == "junk")
+                        return FakeResponse::bytes("\xff\xd8 not a picture \xff\xd9", "image/jpeg");
+                    if (kind == "drop") {
+                        FakeResponse dropped = FakeResponse::text({});
+                        dropped.closeWithoutAnswer = true;
+                        return dropped;
+                    }
+                    return FakeResponse::text("no", kind.toInt());
+                });
+        }
+        auto *img = w.image(candidates, ImageCache::NoFolder, retryOnce);
+        QTRY_COMPARE_WITH_TIMEOUT(int(img->status()), status, scaledMs(10000));
+        QCOMPARE(img->index(), index);
+        QCOMPARE(img->image().isNull(), status != FrigateAuthImage::Ready);
+        for (int i = 0; i < asked.size(); ++i)
+            QCOMPARE(w.server.count(QStringLiteral("/api/walk/c%1.jpg").arg(i)), asked.at(i));
+        QCOMPARE(w.server.count("/"), 0); // no empty address asked for
+    }
+
+    // A retry waits, and with attempts marked every request says which one it is.
+    void aRetryWaitsAndMarksItsAttempt()
+    {
+        World w;
+        QVERIFY(w.ready);
+        // The newest script answers first.
+        w.server.script("GET", "/api/mark/a.jpg", FakeResponse::bytes(jpeg(8, 8), "image/jpeg"));
+        w.server.script("GET", "/api/mark/a.jpg", FakeResponse::text("busy", 503), 1);
+        QElapsedTimer clock;
+        QList<qint64> at;
+        connect(&w.server, &FakeFrigateServer::requestReceived, this, [&](const FakeRequest &r) {
+            if (r.path == "/api/mark/a.jpg")
+                at << (at.isEmpty() ? (clock.start(), 0) : clock.elapsed());
+        });
+        auto *img = w.image({ w.url("/api/mark/a.jpg") }, ImageCache::NoFolder, true);
+        QTRY_COMPARE(img->status(), FrigateAuthImage::Ready);
+        const auto seen = w.server.requestsTo("/api/mark/a.jpg");
+        QCOMPARE(seen.size(), 2);
+        QCOMPARE(seen.at(0).rawQuery, "t=0-0");
+        QCOMPARE(seen.at(1).rawQuery, "t=0-1");
+        QVERIFY2(at.at(1) >= FrigateAuthImage::kRetryDelayMs - 50, qPrintable(QString::number(at.at(1))));
+    }
+
+    // Shown pictures go to the folder under the names earlier versions gave them; the next item
+    // showing one asks the server nothing, and a broken file is fetched anew.
+    void theCoversFolder()
+    {
+        World w;
+        QVERIFY(w.ready);
+        QTemporaryDir dir;
+        w.cache()->setLocation(ImageCache::Covers, dir.path());
+        w.server.script("GET", "/api/events/e1/thumbnail.jpg", FakeResponse::bytes(jpeg(20, 10), "image/jpeg"));
+        const QString url = w.url("/api/events/e1/thumbnail.jpg");
+        auto *first = w.image({ url }, ImageCache::Covers);
+        QTRY_COMPARE(first->status(), FrigateAuthImage::Ready);
+        const QString file = dir.filePath(ImageCache::fnv64(url) + ".jpg");
+        QTRY_VERIFY(QFileInfo(file).size() > 0);
+        QVERIFY(QDir(dir.path()).entryList({ "*.tmp" }, QDir::Files | QDir::Hidden).isEmpty());
+
+        auto *second = w.image({ url }, ImageCache::Covers);
+        QTRY_COMPARE(second->status(), FrigateAuthImage::Ready);
+        QCOMPARE(second->image().size(), QSize(20, 10));
+        QCOMPARE(w.server.count("/api/events/e1/thumbnail.jpg"), 1);
+
+        QFile broken(file);
+        QVERIFY(broken.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        broken.write("\xff\xd8 cut");
+        broken.close();
+        auto *third = w.image({ url }, ImageCache::Covers);
+        QTRY_COMPARE(third->status(), FrigateAuthImage::Ready);
+        QCOMPARE(w.server.count("/api/events/e1/thumbnail.jpg"), 2);
+        QVERIFY(!QImage(file).isNull());
+    }
+
+    // A folder that cannot be made still lets the picture show.
+    void anUnwritableFolderStillShows()
+    {
+        World w;
+        QVERIFY(w.ready);
+        QTemporaryDir dir;
+        QFile blocker(dir.filePath("not-a-folder"));
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        w.cache()->setLocation(ImageCache::Covers, blocker.fileName());
+        w.server.script("GET", "/api/events/e2/thumbnail.jpg", FakeResponse::bytes(jpeg(9, 9), "image/jpeg"));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("Picture cache folder cannot be created"));
+        auto *img = w.image({ w.url("/api/events/e2/thumbnail.jpg") }, ImageCache::Covers);
+        QTRY_COMPARE(img->status(), FrigateAuthImage::Ready);
+        QVERIFY(!w.cache()->find(ImageCache::Covers, w.url("/api/events/e2/thumbnail.jpg")));
+    }
+
+    // The file names users' folders already hold.
+    void names_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("negative hash") << "abc"
+                                       << "-18e05de6fabea8b5.jpg";
+        QTest::newRow("offset basis") << ""
+                                      << "-340d631b7bdddcdb.jpg";
+        QTest::newRow("padded") << "10"
+                                << "07f89207b4ba08a4.jpg";
+        QTest::newRow("png") << "http://h/api/events/x/thumbnail.PNG"
+                             << ".png";
+        QTest::newRow("webp") << "http://h/api/events/x/thumbnail.webp"
+                              << ".webp";
+        QTest::newRow("query") << "http://h/api/yard/snapshot?timestamp=1"
+                               << ".jpg";
+        QTest::newRow("query after .jpg") << "http://h/api/yard/snapshot.jpg?timestamp=1"
+                                          << ".jpg";
+    }
+    void names()
+    {
+        QFETCH(QString, key);
+        QFETCH(QString, name);
+        QVERIFY((ImageCache::fnv64(key) + ImageCache::extFromUrl(key)).endsWith(name));
+    }
+
+    // The first use of a folder in a run: stale partial writes go, then the oldest files beyond
+    // the folder's budget.
+    void theFirstUsePrunes_data()
+    {
+        QTest::addColumn<int>("folder");
+        QTest::addColumn<int>("files");
+        QTest::addColumn<qint64>("size");
+        QTest::addColumn<int>("stale");
+        QTest::addColumn<int>("deleted");
+        const auto covers = int(ImageCache::Covers);
+        QTest::newRow("covers: over by count") << covers << 2600 << qint64(50 * 1024) << 0 << 100;
+        // 2000 files of 150 KiB hold 300 MiB: 220 MiB stay.
+        QTest::newRow("covers: over by size") << covers << 2000 << qint64(300LL * 1024 * 1024 / 2000) << 0 << 534;
+        QTest::newRow("covers: within, stale writes") << covers << 10 << qint64(1024) << 3 << 3;
+    }
+    void theFirstUsePrunes()
+    {
+        QFETCH(int, folder);
+        QFETCH(int, files);
+        QFETCH(qint64, size);
+        QFETCH(int, stale);
+        QFETCH(int, deleted);
+        QTemporaryDir dir;
+        fill(dir.path(), files, size);
+        for (int i = 0; i < stale; ++i) {
+            QFile partial(dir.filePath(QStringLiteral("p%1.jpg.tmp").arg(i)));
+            QVERIFY(partial.open(QIODevice::WriteOnly));
+        }
+        const auto which = ImageCache::Folder(folder);
+        ImageCache cache;
+        cache.setLocation(which, dir.path());
+        QCOMPARE(cache.dir(which), dir.path());
+        QCOMPARE(cache.pruned(which).result(), deleted);
+        const QFileInfoList left = QDir(dir.path()).entryInfoList(QDir::Files | QDir::Hidden, QDir::Name);
+        QCOMPARE(left.size(), files + stale - deleted);
+        // The oldest went, and none of the stale ones stayed.
+        QCOMPARE(left.first().fileName(), QStringLiteral("f%1.jpg").arg(deleted - stale, 5, 10, QLatin1Char('0')));
+        qint64 total = 0;
+        for (const QFileInfo &info : left)
+            total += info.size();
+        const auto budget = ImageCache::budget(which);
+        QVERIFY(left.size() <= budget.maxFiles && total <= budget.maxBytes);
+        // A hit counts as a use: the file becomes the newest.
+        const QString oldest = left.first().filePath();
+        QVERIFY(cache.find(which, QStringLiteral("x")) == std::nullopt);
+        QVERIFY(QFile::rename(oldest, cache.fileFor(which, QStringLiteral("x"))));
+        QVERIFY(cache.find(which, QStringLiteral("x")));
+        QVERIFY(QFileInfo(cache.fileFor(which, QStringLiteral("x"))).lastModified()
+            > QDateTime::currentDateTime().addSecs(-60));
     }
 };
 

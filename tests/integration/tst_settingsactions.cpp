@@ -3,10 +3,10 @@
 // export cache, the logs page, and logout.
 #include "camerastate.h"
 #include "downloadservice.h"
-#include "eventsstate.h"
 #include "exportcaches.h"
 #include "exportspagestate.h"
 #include "exportstate.h"
+#include "imagecache.h"
 #include "logspagestate.h"
 #include "mosquittobroker.h"
 #include "notificationsstate.h"
@@ -437,7 +437,7 @@ private Q_SLOTS:
         QVERIFY(writeFile(ExportThumbCache::location() + "/exp_a.png", "png"));
         QVERIFY(writeFile(ExportPlaybackWarmup::location() + "/a.mp4", "mp4"));
         ExportState::of(services)->thumbs()->memPut(QStringLiteral("a"), QByteArray("png"));
-        const QString cover = EventsState::of(services)->covers().dir() + "/0123456789abcdef.jpg";
+        const QString cover = ImageCache::of(services)->dir(ImageCache::Covers) + "/0123456789abcdef.jpg";
         QVERIFY(writeFile(cover, "jpg"));
         CameraState::of(services)->frames().put(QStringLiteral("front_door|latest"), QByteArray("jpg"));
         // The user's own saves: in their downloads folder, and in the fallback one.
@@ -473,7 +473,7 @@ private Q_SLOTS:
         QVERIFY(ExportState::of(services)->lastItems().isEmpty());
         QCOMPARE(ExportState::of(services)->thumbs()->memCount(), 0);
         QVERIFY(!QFileInfo::exists(cover));
-        QVERIFY(QFileInfo(EventsState::of(services)->covers().dir()).isDir());
+        QVERIFY(QFileInfo(ImageCache::of(services)->dir(ImageCache::Covers)).isDir());
         QCOMPARE(CameraState::of(services)->frames().size(), 0);
         QVERIFY(QFileInfo::exists(ownFile));
         QVERIFY(QFileInfo::exists(fallbackFile));

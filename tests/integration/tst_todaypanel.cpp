@@ -1,4 +1,4 @@
-#include "candidatewalker.h"
+#include "frigateauthimage.h"
 #include "mediapaths.h"
 #include "shellharness.h"
 #include "todayactivity.h"
@@ -166,8 +166,8 @@ private Q_SLOTS:
     {
         QCOMPARE(MediaPaths::secondsText(12.0), QStringLiteral("12.0"));
         QCOMPARE(MediaPaths::secondsText(12.7 + 0.2), QStringLiteral("12.899999999999999"));
-        QCOMPARE(attemptUrl("http://h/a.jpg", 0, 0), QStringLiteral("http://h/a.jpg?t=0-0"));
-        QCOMPARE(attemptUrl("http://h/a.jpg?x=1", 2, 1), QStringLiteral("http://h/a.jpg?x=1&t=2-1"));
+        QCOMPARE(FrigateAuthImage::attemptUrl("http://h/a.jpg", 0, 0), QStringLiteral("http://h/a.jpg?t=0-0"));
+        QCOMPARE(FrigateAuthImage::attemptUrl("http://h/a.jpg?x=1", 2, 1), QStringLiteral("http://h/a.jpg?x=1&t=2-1"));
         QCOMPARE(ymd(QDate(26, 3, 5)), QStringLiteral("0026-03-05"));
         QCOMPARE(numValue(QJsonValue("12.5")), 12.5);
         QCOMPARE(numValue(QJsonValue("x")), 0.0);
@@ -405,54 +405,6 @@ private Q_SLOTS:
         QVERIFY(dog && cat);
         QCOMPARE(rowShowing("dog"), dog.data());
         QCOMPARE(rowShowing("cat"), cat.data());
-    }
-    void aFailedThumbnailIsTriedOnceMoreAfterAPause()
-    {
-        QElapsedTimer clock;
-        QList<qint64> attempts;
-        const QByteArray picture = jpeg();
-        m_h->server.route("GET", "/thumb/a.jpg", [&](const FakeRequest &) {
-            attempts << (clock.isValid() ? clock.elapsed() : 0);
-            if (!clock.isValid())
-                clock.start();
-            return attempts.size() == 1 ? FakeResponse::text("missing", 404)
-                                        : FakeResponse::bytes(picture, "image/jpeg");
-        });
-        CandidateWalker walker;
-        const QString base = m_h->world.url("/thumb/a.jpg");
-        const QString other = m_h->world.url("/thumb/b.jpg");
-        walker.setUrls({ base, other });
-        QCOMPARE(walker.currentUrl(), base + "?t=0-0");
-        // What the thumbnail does: it reports each failure of the current attempt.
-        auto fetch = [this](const QString &url) {
-            HttpRequest request;
-            request.path = url;
-            auto response = QCoro::waitFor(m_h->world.client()->send(request, FrigateApiClient::Login::None));
-            return response ? response->status : 0;
-        };
-        QCOMPARE(fetch(walker.currentUrl()), 404);
-        walker.failed();
-        QCOMPARE(walker.retry(), 0);
-        QTRY_COMPARE(walker.retry(), 1);
-        QCOMPARE(walker.currentUrl(), base + "?t=0-1");
-        QCOMPARE(fetch(walker.currentUrl()), 200);
-        QVERIFY2(attempts.at(1) >= CandidateWalker::kRetryDelayMs - 50, qPrintable(QString::number(attempts.at(1))));
-        // A second failure moves on to the next candidate; the last one stays failed.
-        walker.failed();
-        QTRY_COMPARE(walker.index(), 1);
-        QCOMPARE(walker.currentUrl(), other + "?t=1-0");
-        walker.failed();
-        QTRY_COMPARE(walker.retry(), 1);
-        walker.failed();
-        QVERIFY(staysFalse(
-            [&walker] {
-                return walker.index() != 1;
-            },
-            300));
-        // A new list starts over.
-        walker.setUrls({ other });
-        QCOMPARE(walker.index(), 0);
-        QCOMPARE(walker.retry(), 0);
     }
 };
 

@@ -52,6 +52,7 @@ class TestReviewWidgets : public QObject
         });
         return found;
     }
+    static QString shownUrl(const FrigateAuthImage *cover) { return cover->candidates().value(cover->index()); }
     QList<FrigateAuthImage *> covers() const
     {
         QList<FrigateAuthImage *> out;
@@ -137,7 +138,7 @@ private Q_SLOTS:
         // The rest of the events pictures and the recording frames answer 404; the latest frame is
         // a JPEG.
         QTRY_COMPARE_WITH_TIMEOUT(cover->status(), FrigateAuthImage::Ready, scaledMs(15000));
-        QCOMPARE(cover->url(), m_base + "/api/door/latest.jpg");
+        QCOMPARE(shownUrl(cover), m_base + "/api/door/latest.jpg");
         QVERIFY(!cover->image().isNull());
 
         // One at a time, in order, and none after the one that loaded.
@@ -165,13 +166,13 @@ private Q_SLOTS:
         const int before = ownRequests();
         thumb->setProperty("candidates", candidates);
         QVERIFY(waitForFrames(m_h->window()));
-        QCOMPARE(cover->url(), m_base + "/api/door/latest.jpg");
+        QCOMPARE(shownUrl(cover), m_base + "/api/door/latest.jpg");
         QCOMPARE(cover->status(), FrigateAuthImage::Ready);
         QCOMPARE(ownRequests(), before);
         const QStringList other { m_base + "/api/yard/latest.jpg", m_base + "/api/door/latest.jpg" };
         thumb->setProperty("candidates", other);
         QTRY_COMPARE(cover->status(), FrigateAuthImage::Ready);
-        QCOMPARE(cover->url(), other.first());
+        QCOMPARE(shownUrl(cover), other.first());
     }
 
     void hourGridWithTheRail()
@@ -203,7 +204,8 @@ private Q_SLOTS:
             const auto all = covers();
             return std::all_of(all.begin(), all.end(), [](FrigateAuthImage *c) {
                 return c->status() == FrigateAuthImage::Ready
-                    || (c->status() == FrigateAuthImage::Error && c->url().endsWith("/api/events/gone/snapshot.jpg"));
+                    || (c->status() == FrigateAuthImage::Error
+                        && shownUrl(c).endsWith("/api/events/gone/snapshot.jpg"));
             });
         };
         QTRY_VERIFY_WITH_TIMEOUT(settled(), scaledMs(15000));

@@ -1,10 +1,6 @@
 #include "exploreevents.h"
-#include "thumbcache.h"
 
-#include <QDir>
-#include <QFile>
 #include <QJsonDocument>
-#include <QTemporaryDir>
 #include <QtTest>
 
 using namespace ExploreEvents;
@@ -15,22 +11,9 @@ QJsonObject obj(const char *json)
 {
     return QJsonDocument::fromJson(json).object();
 }
-
-/// `count` files of `size` bytes (sparse), the first the oldest, a minute apart.
-void fill(const QString &dir, int count, qint64 size)
-{
-    const QDateTime base = QDateTime::currentDateTime().addDays(-10);
-    for (int i = 0; i < count; ++i) {
-        QFile f(QDir(dir).filePath(QStringLiteral("f%1.jpg").arg(i, 5, 10, QLatin1Char('0'))));
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        QVERIFY(f.resize(size));
-        QVERIFY(f.setFileTime(base.addSecs(60 * i), QFileDevice::FileModificationTime));
-    }
-}
 } // namespace
 
-/// The explorer's reading of server events, its query and filters, cover addresses and the
-/// thumbnail cache's names and prune.
+/// The explorer's reading of server events, its query and filters and cover addresses.
 class TestExploreEvents : public QObject
 {
     Q_OBJECT
@@ -212,70 +195,6 @@ private Q_SLOTS:
                                    "odd": {"enabled": "no"}, "": {}}})");
         QCOMPARE(enabledCameras(config), (QStringList { "a", "b", "odd" }));
         QVERIFY(enabledCameras(obj(R"({"cameras": []})")).isEmpty());
-    }
-
-    void cacheNames()
-    {
-        QCOMPARE(ThumbCache::fnv64("abc"), "-18e05de6fabea8b5");
-        // The offset basis alone, read as a signed number.
-        QCOMPARE(ThumbCache::fnv64(""), "-340d631b7bdddcdb");
-        // A short positive hash is padded to 16 digits.
-        QCOMPARE(ThumbCache::fnv64("10"), "07f89207b4ba08a4");
-        QCOMPARE(ThumbCache::extFromUrl("http://h/api/events/x/thumbnail.PNG"), ".png");
-        QCOMPARE(ThumbCache::extFromUrl("http://h/api/events/x/thumbnail.webp"), ".webp");
-        QCOMPARE(ThumbCache::extFromUrl("http://h/api/yard/snapshot?timestamp=1"), ".jpg");
-        QCOMPARE(ThumbCache::extFromUrl("http://h/api/yard/snapshot.jpg?timestamp=1"), ".jpg");
-        // The two snapshot candidates differ only in ".jpg": two names, both ".jpg".
-        QTemporaryDir dir;
-        ThumbCache cache(dir.path());
-        const QString a = cache.fileFor("http://h/api/yard/snapshot.jpg?timestamp=1");
-        const QString b = cache.fileFor("http://h/api/yard/snapshot?timestamp=1");
-        QVERIFY(a != b);
-        QVERIFY(a.endsWith(".jpg") && b.endsWith(".jpg"));
-    }
-
-    void pruneByCount()
-    {
-        QTemporaryDir dir;
-        fill(dir.path(), 2600, 50 * 1024);
-        // The first use of a cache in this folder prunes it in the background.
-        ThumbCache cache(dir.path());
-        QVERIFY(!cache.getIfExists("http://h/none"));
-        QCOMPARE(cache.pruned().result(), 100);
-        const QStringList left = QDir(dir.path()).entryList(QDir::Files, QDir::Name);
-        QCOMPARE(left.size(), 2500);
-        QCOMPARE(left.first(), "f00100.jpg");
-    }
-
-    void pruneBySize()
-    {
-        QTemporaryDir dir;
-        // 2000 files of 150 KiB: 300 MiB.
-        fill(dir.path(), 2000, 300LL * 1024 * 1024 / 2000);
-        const int deleted = ThumbCache::prune(dir.path());
-        qint64 total = 0;
-        const QFileInfoList left = QDir(dir.path()).entryInfoList(QDir::Files, QDir::Name);
-        for (const QFileInfo &info : left)
-            total += info.size();
-        QVERIFY(total <= ThumbCache::kMaxBytes);
-        // Not one more than needed, and the oldest went.
-        QVERIFY(total + 300LL * 1024 * 1024 / 2000 > ThumbCache::kMaxBytes);
-        QCOMPARE(left.size(), 2000 - deleted);
-        QCOMPARE(left.first().fileName(), QStringLiteral("f%1.jpg").arg(deleted, 5, 10, QLatin1Char('0')));
-    }
-
-    void hitTouchesTheFile()
-    {
-        QTemporaryDir dir;
-        ThumbCache cache(dir.path());
-        const QString url = "http://h/api/events/e/thumbnail.jpg";
-        QFile f(cache.fileFor(url));
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write("x");
-        f.setFileTime(QDateTime::currentDateTime().addDays(-3), QFileDevice::FileModificationTime);
-        f.close();
-        QCOMPARE(cache.getIfExists(url), f.fileName());
-        QVERIFY(QFileInfo(f.fileName()).lastModified() > QDateTime::currentDateTime().addSecs(-60));
     }
 };
 

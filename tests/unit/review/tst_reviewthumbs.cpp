@@ -1,7 +1,6 @@
 #include "reviewfilterstate.h"
 #include "reviewmotionchart.h"
 #include "reviewthumbcandidates.h"
-#include "reviewthumbwalker.h"
 #include "reviewtimelinerail.h"
 
 #include <QJsonArray>
@@ -164,28 +163,6 @@ private Q_SLOTS:
         QFETCH(QString, path);
         QFETCH(QString, expected);
         QCOMPARE(ReviewThumbCandidates::absUrl(base, path), expected);
-    }
-
-    void walkerMovesOnOnlyAfterAFailureAndKeepsItsPlaceForTheSameList()
-    {
-        ReviewThumbWalker walker;
-        QSignalSpy moved(&walker, &ReviewThumbWalker::indexChanged);
-        walker.setCandidates({ "a", "b", "c" });
-        QCOMPARE(walker.currentUrl(), QStringLiteral("a"));
-        walker.advance();
-        walker.advance();
-        QCOMPARE(walker.currentUrl(), QStringLiteral("c"));
-        QVERIFY(walker.onLast());
-        walker.advance(); // the last failure stays
-        QCOMPARE(walker.index(), 2);
-        const int before = moved.count();
-        walker.setCandidates({ "a", "b", "c" }); // the tile rebuilt with the same item
-        QCOMPARE(walker.index(), 2);
-        QCOMPARE(moved.count(), before);
-        walker.setCandidates({ "a", "b", "x" }); // another item
-        QCOMPARE(walker.index(), 0);
-        walker.setCandidates({});
-        QCOMPARE(walker.currentUrl(), QString());
     }
 
     void filterSequences_data()

@@ -4,14 +4,37 @@
 #include "frigateapiclient.h"
 #include "medianetwork.h"
 
+#include <QFile>
+#include <QFutureWatcher>
 #include <QNetworkReply>
 #include <QPainter>
-#include <QTimer>
+#include <QtConcurrent/QtConcurrentRun>
+
+namespace
+{
+struct Decoded {
+    QByteArray bytes;
+    QImage image;
+};
+
+/// False for a JPEG or PNG cut short: decoders would draw its first part and grey below.
+bool complete(const QByteArray &bytes)
+{
+    if (bytes.startsWith("\xFF\xD8"))
+        return bytes.right(64).contains("\xFF\xD9");
+    if (bytes.startsWith("\x89PNG"))
+        return bytes.right(64).contains("IEND");
+    return true;
+}
+} // namespace
 
 FrigateAuthImage::FrigateAuthImage(QQuickItem *parent)
     : QQuickPaintedItem(parent)
 {
     setAntialiasing(true);
+    m_retryTimer.setSingleShot(true);
+    m_retryTimer.setInterval(kRetryDelayMs);
+    connect(&m_retryTimer, &QTimer::timeout, this, &FrigateAuthImage::attempt);
 }
 
 FrigateAuthImage::~FrigateAuthImage() = default;
@@ -22,9 +45,9 @@ void FrigateAuthImage::setServices(AppServices *services)
         return;
     m_services = services;
     Q_EMIT servicesChanged();
-    // The client is read once per address; a later change of it does not reload the picture.
+    // The client is read once per attempt; a later change of it does not reload a shown picture.
     if (isComponentComplete() && m_status != Ready)
-        startLoad();
+        restart();
 }
 
 void FrigateAuthImage::setUrl(const QString &url)
@@ -33,8 +56,43 @@ void FrigateAuthImage::setUrl(const QString &url)
         return;
     m_url = url;
     Q_EMIT urlChanged();
+    setCandidates(url.isEmpty() ? QStringList() : QStringList { url });
+}
+
+void FrigateAuthImage::setCandidates(const QStringList &candidates)
+{
+    // The same list keeps its place and its picture: a list refresh rebuilds rows with equal lists.
+    if (m_candidates == candidates)
+        return;
+    m_candidates = candidates;
+    Q_EMIT candidatesChanged();
     if (isComponentComplete())
-        startLoad();
+        restart();
+}
+
+void FrigateAuthImage::setCacheFolder(ImageCache::Folder folder)
+{
+    if (m_folder == folder)
+        return;
+    m_folder = folder;
+    Q_EMIT cacheFolderChanged();
+}
+
+void FrigateAuthImage::setFillMode(FillMode mode)
+{
+    if (m_fillMode == mode)
+        return;
+    m_fillMode = mode;
+    Q_EMIT fillModeChanged();
+    update();
+}
+
+void FrigateAuthImage::setRetryOnce(bool retry)
+{
+    if (m_retryOnce == retry)
+        return;
+    m_retryOnce = retry;
+    Q_EMIT retryOnceChanged();
 }
 
 void FrigateAuthImage::setBackgroundColor(const QColor &color)
@@ -49,14 +107,54 @@ void FrigateAuthImage::setBackgroundColor(const QColor &color)
 void FrigateAuthImage::componentComplete()
 {
     QQuickPaintedItem::componentComplete();
-    startLoad();
+    restart();
 }
 
-void FrigateAuthImage::startLoad()
+QString FrigateAuthImage::attemptUrl(const QString &candidate, int index, int retry)
 {
-    m_scope.cancel(); // the earlier address's answer is of no use any more
+    const QLatin1Char separator(candidate.contains(QLatin1Char('?')) ? '&' : '?');
+    return candidate + separator + QStringLiteral("t=%1-%2").arg(index).arg(retry);
+}
+
+ImageCache *FrigateAuthImage::cache() const
+{
+    return m_services && m_folder != ImageCache::NoFolder ? ImageCache::of(m_services) : nullptr;
+}
+
+void FrigateAuthImage::setIndex(int index)
+{
+    if (m_index == index)
+        return;
+    m_index = index;
+    Q_EMIT indexChanged();
+}
+
+void FrigateAuthImage::restart()
+{
+    m_scope.cancel(); // the earlier candidates' answers are of no use any more
+    m_retryTimer.stop();
+    ++m_generation;
+    m_retry = 0;
+    setIndex(0);
     setResult(Loading, {}, {});
-    load(m_url);
+    attempt();
+}
+
+void FrigateAuthImage::attempt()
+{
+    ++m_generation;
+    if (m_index >= m_candidates.size()) {
+        setResult(Error, {}, m_errorText);
+        return;
+    }
+    const QString candidate = m_candidates.at(m_index);
+    if (ImageCache *images = cache()) {
+        if (const auto file = images->find(m_folder, candidate)) {
+            decode({}, *file);
+            return;
+        }
+    }
+    load(m_retryOnce ? attemptUrl(candidate, m_index, m_retry) : candidate);
 }
 
 void FrigateAuthImage::load(const QString &url, bool afterLogin)
@@ -88,9 +186,9 @@ void FrigateAuthImage::load(const QString &url, bool afterLogin)
     connect(reply, &QNetworkReply::finished, this, [this, reply, scope, generation, client, url, afterLogin] {
         reply->deleteLater();
         if (scope.cancelled() || generation != m_generation)
-            return; // the item went, or a newer address is loading
+            return; // the item went, or newer candidates are loading
         if (reply->property("timedOut").toBool()) {
-            setResult(Error, {}, QStringLiteral("Image load timed out"));
+            failed(QStringLiteral("Image load timed out"));
             return;
         }
         const int status = MediaNetwork::status(reply);
@@ -101,33 +199,83 @@ void FrigateAuthImage::load(const QString &url, bool afterLogin)
                 if (renewed)
                     load(url, true);
                 else
-                    setResult(Error, {}, QStringLiteral("Image load failed: 401"));
+                    failed(QStringLiteral("Image load failed: 401"));
             });
             return;
         }
         if (reply->error() != QNetworkReply::NoError && status == 0) {
-            setResult(Error, {}, reply->errorString());
+            failed(reply->errorString());
             return;
         }
         const QByteArray body = reply->readAll();
         if (status != 200 || body.isEmpty()) {
-            setResult(Error, {}, QStringLiteral("Image load failed: %1").arg(status));
+            failed(QStringLiteral("Image load failed: %1").arg(status));
             return;
         }
-        QImage image = QImage::fromData(body);
-        if (image.isNull()) {
-            setResult(Error, {}, QStringLiteral("Image decode failed"));
-            return;
-        }
-        setResult(Ready, std::move(image), {});
-        Q_EMIT imageLoaded(body);
+        decode(body, {});
     });
+}
+
+void FrigateAuthImage::decode(QByteArray bytes, QString file)
+{
+    const auto generation = ++m_generation;
+    auto *watcher = new QFutureWatcher<Decoded>(this);
+    connect(watcher, &QFutureWatcher<Decoded>::finished, this, [this, watcher, generation, file] {
+        watcher->deleteLater();
+        if (generation != m_generation)
+            return;
+        Decoded decoded = watcher->result();
+        const QString candidate = m_candidates.value(m_index);
+        if (decoded.image.isNull()) {
+            if (file.isEmpty()) {
+                failed(QStringLiteral("Image decode failed"));
+                return;
+            }
+            // A broken file on disk: fetched anew.
+            QFile::remove(file);
+            load(m_retryOnce ? attemptUrl(candidate, m_index, m_retry) : candidate);
+            return;
+        }
+        if (file.isEmpty()) {
+            if (ImageCache *images = cache())
+                images->store(m_folder, candidate, decoded.bytes);
+        }
+        setResult(Ready, std::move(decoded.image), {});
+        Q_EMIT imageLoaded(decoded.bytes);
+    });
+    watcher->setFuture(QtConcurrent::run([bytes = std::move(bytes), file = std::move(file)]() mutable {
+        if (!file.isEmpty()) {
+            QFile in(file);
+            bytes = in.open(QIODevice::ReadOnly) ? in.readAll() : QByteArray();
+        }
+        Decoded decoded { std::move(bytes), {} };
+        if (complete(decoded.bytes))
+            decoded.image.loadFromData(decoded.bytes);
+        return decoded;
+    }));
+}
+
+void FrigateAuthImage::failed(const QString &errorText)
+{
+    m_errorText = errorText;
+    if (m_retryOnce && m_retry == 0) {
+        m_retry = 1;
+        m_retryTimer.start();
+        return;
+    }
+    if (m_index + 1 >= m_candidates.size()) {
+        setResult(Error, {}, errorText);
+        return;
+    }
+    m_retry = 0;
+    setIndex(m_index + 1);
+    attempt();
 }
 
 void FrigateAuthImage::setResult(Status status, QImage image, QString errorText)
 {
     m_image = std::move(image);
-    const bool changed = m_status != status || m_errorText != errorText;
+    const bool changed = m_status != status || (status == Error && m_errorText != errorText);
     m_status = status;
     m_errorText = std::move(errorText);
     if (changed)
@@ -146,14 +294,25 @@ void FrigateAuthImage::paint(QPainter *painter)
         }
         return;
     }
-    // Cover: keep the aspect ratio, fill the box, crop the overflow around the centre.
+    painter->setRenderHint(QPainter::SmoothPixmapTransform);
     const QSizeF source = m_image.size();
+    if (m_fillMode == ShrinkToFit) {
+        QSizeF drawn = source;
+        if (drawn.width() > box.width() || drawn.height() > box.height())
+            drawn.scale(box.size(), Qt::KeepAspectRatio);
+        const QRectF target((box.width() - drawn.width()) / 2,
+            (box.height() - drawn.height()) / 2,
+            drawn.width(),
+            drawn.height());
+        painter->drawImage(target, m_image);
+        return;
+    }
+    // Cover: keep the aspect ratio, fill the box, crop the overflow around the centre.
     const qreal scale = std::max(box.width() / source.width(), box.height() / source.height());
     const QSizeF shown(box.width() / scale, box.height() / scale);
     const QRectF sourceRect((source.width() - shown.width()) / 2,
         (source.height() - shown.height()) / 2,
         shown.width(),
         shown.height());
-    painter->setRenderHint(QPainter::SmoothPixmapTransform);
     painter->drawImage(box, m_image, sourceRect);
 }

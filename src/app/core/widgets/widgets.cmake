@@ -1,6 +1,7 @@
 target_sources(App PRIVATE
     core/widgets/frameswapwatch.h core/widgets/frameswapwatch.cpp
     core/widgets/frigateauthimage.h core/widgets/frigateauthimage.cpp
+    core/widgets/imagecache.h core/widgets/imagecache.cpp
     core/widgets/savefiledialogpresenter.h core/widgets/savefiledialogpresenter.cpp
     core/widgets/shellsections.h core/widgets/shellsections.cpp
 )

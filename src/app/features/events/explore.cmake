@@ -1,14 +1,11 @@
-# The Explore section: the events explorer, its cover-picture cache and the face search.
+# The Explore section: the events explorer and the face search.
 target_sources(App PRIVATE
     features/events/exploretexttable.cpp
-    features/events/eventsstate.h features/events/eventsstate.cpp
     features/events/exploresection.cpp
     features/events/data/exploreevents.h features/events/data/exploreevents.cpp
     features/events/data/explorerequests.h features/events/data/explorerequests.cpp
-    features/events/data/thumbcache.h features/events/data/thumbcache.cpp
     features/events/presentation/eventtilesmodel.h features/events/presentation/eventtilesmodel.cpp
-    features/events/presentation/eventspagestate.h features/events/presentation/eventspagestate.cpp
-    features/events/presentation/explorethumb.h features/events/presentation/explorethumb.cpp)
+    features/events/presentation/eventspagestate.h features/events/presentation/eventspagestate.cpp)
 # qmltyperegistrar includes QML_ELEMENT headers by bare file name.
 target_include_directories(App PUBLIC
     ${CMAKE_CURRENT_LIST_DIR}

@@ -58,25 +58,28 @@ Item {
         clip: true
         color: Qt.rgba(AppTheme.colors.shadow.r, AppTheme.colors.shadow.g, AppTheme.colors.shadow.b, 0.12)
 
-        ExploreThumb {
+        FrigateAuthImage {
             id: thumb
 
             objectName: "coverThumb"
             anchors.fill: parent
+            visible: tile.candidates.length > 0
             services: AppServices
             candidates: tile.candidates
+            cacheFolder: ImageCache.Covers
+            fillMode: FrigateAuthImage.ShrinkToFit
         }
         BusyIndicator {
             anchors.centerIn: parent
             width: Units.iconSmall
             height: Units.iconSmall
-            visible: thumb.status === ExploreThumb.Loading && thumb.index === 0
+            visible: thumb.visible && thumb.status === FrigateAuthImage.Loading && thumb.index === 0
             running: visible
         }
         Image {
             anchors.centerIn: parent
-            visible: thumb.status === ExploreThumb.NoCandidates || thumb.status === ExploreThumb.Broken
-            source: thumb.status === ExploreThumb.Broken ? "qrc:/qt/qml/App/explore_broken.svg" : "qrc:/qt/qml/App/explore_camera.svg"
+            visible: !thumb.visible || thumb.status === FrigateAuthImage.Error
+            source: thumb.visible ? "qrc:/qt/qml/App/explore_broken.svg" : "qrc:/qt/qml/App/explore_camera.svg"
             sourceSize.width: Units.iconLarge
             sourceSize.height: Units.iconLarge
             opacity: 0.5

@@ -7,30 +7,25 @@ import App
 
 // The cover picture of a review list item.
 //   candidates: list<string>, the picture addresses in trial order (ReviewThumbCandidates in C++
-//               builds them from the item). They are fetched one at a time with the session's
-//               media headers; a failure moves to the next one. A new list starts again at its
-//               first address, the same list keeps its place.
-// With no candidates a video-camera placeholder is shown; when every address failed, an
-// "image not supported" icon stays.
+//               builds them from the item). The picture walks them itself; the same list again
+//               keeps its place and its picture, another list starts at its first address.
+// With no candidates a video-camera placeholder is shown; while a later address is tried after a
+// failure, a searching icon; when every address failed, an "image not supported" icon stays.
 Rectangle {
     id: root
 
     property list<string> candidates
 
-    readonly property string currentUrl: walker.currentUrl
-    // FrigateAuthImage.Status of the picture being shown.
+    // FrigateAuthImage.Status and candidate index of the picture being shown.
     property int imageStatus: FrigateAuthImage.Loading
+    property int imageIndex: 0
     readonly property bool shown: root.candidates.length > 0 && root.imageStatus === FrigateAuthImage.Ready
+    readonly property bool searching: root.candidates.length > 0 && root.imageStatus === FrigateAuthImage.Loading
+                                      && root.imageIndex > 0
 
     color: ReviewThumbPalette.placeholder
 
-    ReviewThumbWalker {
-        id: walker
-
-        candidates: root.candidates
-    }
-
-    // The picture exists only with an address to fetch: an empty one would ask for the server's root.
+    // The picture exists only with an address to fetch.
     Repeater {
         model: root.candidates.length > 0 ? 1 : 0
 
@@ -41,10 +36,13 @@ Rectangle {
             width: root.width
             height: root.height
             services: AppServices
-            url: walker.currentUrl
-            onErrorShown: walker.advance()
+            candidates: root.candidates
             onStatusChanged: root.imageStatus = picture.status
-            Component.onCompleted: root.imageStatus = picture.status
+            onIndexChanged: root.imageIndex = picture.index
+            Component.onCompleted: {
+                root.imageStatus = picture.status;
+                root.imageIndex = picture.index;
+            }
         }
     }
 
@@ -52,18 +50,18 @@ Rectangle {
         anchors.centerIn: parent
         width: Units.iconXLarge
         height: Units.iconXLarge
-        visible: root.candidates.length > 0 && root.imageStatus === FrigateAuthImage.Loading
+        visible: root.candidates.length > 0 && root.imageStatus === FrigateAuthImage.Loading && !root.searching
         running: visible
     }
 
     IconImage {
         anchors.centerIn: parent
-        visible: root.candidates.length === 0 || root.imageStatus === FrigateAuthImage.Error
+        visible: root.candidates.length === 0 || root.imageStatus === FrigateAuthImage.Error || root.searching
         sourceSize.width: Units.iconXLarge
         sourceSize.height: Units.iconXLarge
         color: AppTheme.colors.onSurfaceVariant
         source: root.candidates.length === 0 ? "qrc:/qt/qml/App/reviewthumb_videocam.svg"
-                                              : walker.onLast ? "qrc:/qt/qml/App/reviewthumb_image_off.svg"
-                                                              : "qrc:/qt/qml/App/reviewthumb_image_search.svg"
+                                              : root.searching ? "qrc:/qt/qml/App/reviewthumb_image_search.svg"
+                                                               : "qrc:/qt/qml/App/reviewthumb_image_off.svg"
     }
 }

@@ -3,7 +3,6 @@
 target_sources(App PRIVATE
     features/review/widgets/reviewthumbtexttable.cpp
     features/review/widgets/reviewthumbcandidates.h features/review/widgets/reviewthumbcandidates.cpp
-    features/review/widgets/reviewthumbwalker.h features/review/widgets/reviewthumbwalker.cpp
     features/review/widgets/reviewthumbpalette.h
     features/review/widgets/reviewthumbtabs.h
     features/review/widgets/reviewcornermask.h features/review/widgets/reviewcornermask.cpp

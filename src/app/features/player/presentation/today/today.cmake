@@ -1,7 +1,6 @@
 target_sources(App PRIVATE
     features/player/presentation/today/todayactivity.h features/player/presentation/today/todayactivity.cpp
     features/player/presentation/today/todaypanelstate.h features/player/presentation/today/todaypanelstate.cpp
-    features/player/presentation/today/candidatewalker.h features/player/presentation/today/candidatewalker.cpp
     features/player/presentation/today/todaytexttable.cpp
 )
 target_include_directories(App PUBLIC ${CMAKE_CURRENT_LIST_DIR})

@@ -96,7 +96,7 @@ qint64 midnightSeconds(const QDateTime &now)
 QJsonArray todayEvents(const QJsonArray &answer, qint64 midnight)
 {
     QJsonArray out;
-    for (const QJsonValue &v : answer) {
+    for (const auto &v : answer) {
         if (!v.isObject())
             continue;
         const double start = numberOf(v.toObject(), { "start_time", "startTime", "start" });
@@ -140,7 +140,7 @@ QJsonArray motionItems(const QJsonValue &body, const QString &camera)
     QJsonArray out;
     if (!body.isArray())
         return out;
-    for (const QJsonValue &v : body.toArray()) {
+    for (const auto &v : body.toArray()) {
         if (!v.isObject())
             continue;
         QJsonObject item = v.toObject();
@@ -209,7 +209,7 @@ QStringList thumbCandidates(const QJsonObject &item, Kind kind, const ThumbConte
         QString thumbPath = textOf(item, { "thumb_path" }).trimmed();
         if (!thumbPath.isEmpty() && !roots.isEmpty()) {
             const QString prefix = QStringLiteral("/media/frigate/clips/");
-            const int at = thumbPath.indexOf(prefix);
+            const qsizetype at = thumbPath.indexOf(prefix);
             if (at >= 0)
                 thumbPath.replace(at, prefix.size(), QStringLiteral("/clips/"));
             if (!thumbPath.startsWith(u'/'))
@@ -248,11 +248,6 @@ QStringList thumbCandidates(const QJsonObject &item, Kind kind, const ThumbConte
     return unique;
 }
 
-QString attemptUrl(const QString &candidate, int index, int retry)
-{
-    return candidate + (candidate.contains(u'?') ? u'&' : u'?') + QStringLiteral("t=%1-%2").arg(index).arg(retry);
-}
-
 QString textOf(const QJsonObject &item, std::initializer_list<const char *> keys)
 {
     for (const char *key : keys) {
@@ -285,7 +280,7 @@ QStringList labelsOf(const QJsonObject &item)
     const auto addList = [&add](const QJsonValue &value) {
         if (!value.isArray())
             return add(value);
-        for (const QJsonValue &element : value.toArray())
+        for (const auto &element : value.toArray())
             add(element);
     };
     add(item.value(QLatin1String("label")));

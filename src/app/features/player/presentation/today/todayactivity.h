@@ -44,8 +44,6 @@ QStringList resolvedHostRoots(const ThumbContext &context);
 QStringList absUrls(const QString &path, const QStringList &roots);
 /// The addresses to try for an item's thumbnail, in order, without blanks or repeats.
 QStringList thumbCandidates(const QJsonObject &item, Kind kind, const ThumbContext &context);
-/// The address of one attempt: the candidate with "t=<index>-<retry>" appended.
-QString attemptUrl(const QString &candidate, int index, int retry);
 
 QString eventIdOf(const QJsonObject &item);
 /// What was seen, as a user reads it: the label and sub label, or a review item's objects and sub
