@@ -43,7 +43,7 @@ ApplicationWindow {
 
 QByteArray eventsBody(int count, const QStringList &cameras)
 {
-    const double now = double(QDateTime::currentSecsSinceEpoch());
+    const auto now = static_cast<double>(QDateTime::currentSecsSinceEpoch());
     QJsonArray list;
     for (int i = 0; i < count; ++i) {
         const double start = now - 60.0 * i - 0.25;
@@ -76,7 +76,7 @@ void fillCache(const QString &dir, int first, int count)
     const QDateTime base = QDateTime::currentDateTime().addDays(-30);
     for (int i = first; i < first + count; ++i) {
         QFile f(QDir(dir).filePath(QStringLiteral("f%1.jpg").arg(i, 6, 10, QLatin1Char('0'))));
-        if (f.open(QIODevice::WriteOnly) && f.resize(50 * 1024))
+        if (f.open(QIODevice::WriteOnly) && f.resize(qint64 { 50 } * 1024))
             f.setFileTime(base.addSecs(i), QFileDevice::FileModificationTime);
     }
 }

@@ -15,6 +15,7 @@
 #include <QPointer>
 #include <QtQml/qqmlregistration.h>
 
+#include <array>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -173,7 +174,7 @@ private:
     FrigateCookieJarProvider *m_cookieJar = nullptr;
     FrigateApiProvider *m_frigateApi = nullptr;
     FrigateBaseUrlProvider *m_baseUrl = nullptr;
-    QList<Provider *> m_invalidationSets[3];
+    std::array<QList<Provider *>, 3> m_invalidationSets;
     Preferences *m_preferences = nullptr;
     ThemePrefsNotifier *m_themePrefs = nullptr;
     LocaleController *m_localeController = nullptr;

@@ -90,7 +90,7 @@ void PageState::setErrorText(const QString &text)
 
 PageState::LoadTicket PageState::beginLoad()
 {
-    return LoadTicket(m_loads, ++m_loads->newest);
+    return { m_loads, ++m_loads->newest };
 }
 
 std::shared_ptr<FrigateApiClient> PageState::apiClient() const

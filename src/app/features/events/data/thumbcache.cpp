@@ -120,8 +120,9 @@ std::optional<QString> ThumbCache::getIfExists(const QString &url)
 QCoro::Task<ApiResult<ThumbCache::Picture>>
 ThumbCache::getOrDownload(std::shared_ptr<FrigateApiClient> client, QMap<QString, QString> headers, QString url)
 {
-    if (const auto it = m_inFlight.constFind(url); it != m_inFlight.cend()) {
-        const std::shared_ptr<Pending> shared = *it;
+    if (m_inFlight.contains(url)) {
+        // Owned here: the entry leaves the map when its download ends, maybe before this wait does.
+        const std::shared_ptr<Pending> shared = m_inFlight.value(url);
         co_await shared->future;
         // A copy: every waiter reads the same result.
         ApiResult<Picture> result = shared->result;

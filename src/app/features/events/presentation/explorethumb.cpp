@@ -96,7 +96,7 @@ QCoro::Task<> ExploreThumb::fetch(quint64 generation, QString url)
         co_return;
     }
     // Read and decoded off the UI thread: a page of cached covers must not hold up a frame.
-    const ThumbCache::Picture found = *picture;
+    const ThumbCache::Picture &found = *picture;
     // Held in a named future: the awaiter keeps a reference to it.
     QFuture<QImage> decoding = QtConcurrent::run([found] {
         const QByteArray bytes = found.read();

@@ -113,7 +113,7 @@ QString ExportPlayerPageState::suggestFileName(const QJsonObject &record, const 
 {
     const QString path = ExportRecords::text(record, QStringLiteral("video_path")).trimmed();
     if (!path.isEmpty()) {
-        const QString base = ExportRecords::basename(path);
+        QString base = ExportRecords::basename(path);
         if (base.endsWith(QLatin1String(".mp4"), Qt::CaseInsensitive))
             return base;
     }

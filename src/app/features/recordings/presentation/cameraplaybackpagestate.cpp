@@ -10,13 +10,14 @@
 #include <QJsonArray>
 #include <QRegularExpression>
 
+#include <array>
 #include <cmath>
 
 using namespace PlaybackRules;
 
 namespace
 {
-constexpr int kZoomSeconds[] = { 7200, 21600, 43200, 86400 };
+constexpr std::array kZoomSeconds { 7200, 21600, 43200, 86400 };
 const QString kEventTimeFormat = QStringLiteral("MM-dd HH:mm:ss");
 
 QList<qreal> flatten(const QList<Segment> &segments)

@@ -38,7 +38,7 @@ QString trimmedText(const QJsonValue &value)
 
 QString cacheDir()
 {
-    const QString dir = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
+    QString dir = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
     QDir().mkpath(dir);
     return dir;
 }
@@ -146,8 +146,8 @@ ReviewDetailPageState::Range ReviewDetailPageState::clipRange(double start, doub
 
 ReviewDetailPageState::Range ReviewDetailPageState::exportRange(double start, double end)
 {
-    const qint64 s = static_cast<qint64>(std::floor(start));
-    const qint64 e = static_cast<qint64>(std::ceil(end));
+    const auto s = static_cast<qint64>(std::floor(start));
+    const auto e = static_cast<qint64>(std::ceil(end));
     return { s, e > s ? e : s + 1 };
 }
 

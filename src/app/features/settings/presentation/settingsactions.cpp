@@ -21,11 +21,13 @@
 #include <QCoroFuture>
 #include <QtConcurrent>
 
+#include <array>
+
 namespace
 {
 // Preferences of the account that logout removes beside the notification settings and the stored
 // server. The language and the theme are the user's and stay.
-const char *const kAccountKeys[] = { "exports.name_overrides",
+constexpr std::array kAccountKeys { "exports.name_overrides",
     "exports.account",
     "firebase.fcmToken",
     "notify.mode",
@@ -217,7 +219,7 @@ QCoro::Task<> SettingsActions::runClearCache()
     const QStringList folders = cacheFolders();
     QFuture<QString> emptied = QtConcurrent::run([folders] {
         for (const QString &folder : folders) {
-            const QString failure = CacheFolders::recreateEmpty(folder);
+            QString failure = CacheFolders::recreateEmpty(folder);
             if (!failure.isEmpty())
                 return failure;
         }

@@ -10,8 +10,8 @@
 
 namespace
 {
-constexpr qsizetype kBufferLimit = 4 * 1024 * 1024;
-constexpr qsizetype kBufferKeep = 1024 * 1024;
+constexpr qsizetype kBufferLimit = qsizetype { 4 } * 1024 * 1024;
+constexpr qsizetype kBufferKeep = qsizetype { 1024 } * 1024;
 constexpr qsizetype kUnframedKeep = 1024;
 
 bool isActive(Qt::ApplicationState state)
