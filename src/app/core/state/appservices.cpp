@@ -189,6 +189,11 @@ LocaleController *AppServices::localeController()
     return m_localeController;
 }
 
+QString AppServices::textFor(const AppServices *services, const QString &key)
+{
+    return AppLocalizations::text(services ? services->localizations() : nullptr, key);
+}
+
 void AppServices::setLocalizations(AppLocalizations *localizations)
 {
     if (m_localizations == localizations)

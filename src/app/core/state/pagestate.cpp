@@ -62,7 +62,7 @@ PageState::WidthClass PageState::widthClassOf(qreal width)
 
 QString PageState::textFor(const QString &key) const
 {
-    return AppLocalizations::text(m_services ? m_services->localizations() : nullptr, key);
+    return AppServices::textFor(m_services, key);
 }
 
 void PageState::componentComplete()
