@@ -18,3 +18,5 @@ add_test(NAME tst_mpvvideoitem_software
     COMMAND ${PROJECT_SOURCE_DIR}/tests/run-test.sh xvfb ${CMAKE_BINARY_DIR}/test-home/tst_mpvvideoitem_software
             $<TARGET_FILE:tst_mpvvideoitem>)
 set_tests_properties(tst_mpvvideoitem_software PROPERTIES TIMEOUT 120 ENVIRONMENT QT_QUICK_BACKEND=software)
+# The first of several addresses that plays, against the fake server's clip on a loopback socket.
+app_add_test(tst_candidatewalk SOURCES integration/tst_candidatewalk.cpp LIBS App FakeFrigate XVFB TIMEOUT 180)

@@ -185,7 +185,7 @@ private Q_SLOTS:
         QVERIFY(s->bestSnapshotUrl().contains(QStringLiteral("/snapshot.jpg?_=")));
         QVERIFY(s->hasSnapshot());
         QCOMPARE(m_h->server.count(QStringLiteral("/api/front/recordings/%1/snapshot.jpg")
-                                       .arg(s->event().lifeFrameTimes().first(), 0, 'f', 6)),
+                                       .arg(s->record().lifeFrameTimes().first(), 0, 'f', 6)),
             0);
         auto *header = imageIn(QStringLiteral("headerImage"));
         QVERIFY(header);
@@ -271,8 +271,8 @@ private Q_SLOTS:
         QCOMPARE(m_h->server.count(QStringLiteral("/api/lured.jpg")), 0);
         QVERIFY(!to(eventPath(m_car, "/snapshot.jpg")).isEmpty());
         // The recorded frame, third in line, was not probed.
-        const QString frame =
-            QStringLiteral("/api/front/recordings/%1/snapshot.jpg").arg(s->event().lifeFrameTimes().first(), 0, 'f', 6);
+        const QString frame = QStringLiteral("/api/front/recordings/%1/snapshot.jpg")
+                                  .arg(s->record().lifeFrameTimes().first(), 0, 'f', 6);
         QCOMPARE(m_h->server.count(frame), 0);
     }
     void noImageAtAll()
@@ -284,9 +284,9 @@ private Q_SLOTS:
         QVERIFY(probe);
         const QString frame = QStringLiteral("/api/front/recordings/%1/snapshot.jpg");
         // The recorded frame is the last candidate; refuse it too.
-        QTRY_VERIFY(!probe->event().isEmpty());
+        QTRY_VERIFY(!probe->record().isEmpty());
         m_h->server.script("GET",
-            frame.arg(probe->event().lifeFrameTimes().first(), 0, 'f', 6),
+            frame.arg(probe->record().lifeFrameTimes().first(), 0, 'f', 6),
             FakeResponse::html("x"));
         tapNamed("refreshButton");
         QVERIFY(ready(probe));
@@ -394,7 +394,7 @@ private Q_SLOTS:
         tapNamed("saveDescriptionButton");
         QTRY_COMPARE(snack(), QStringLiteral("Description saved"));
         QVERIFY(ready(s));
-        QTRY_COMPARE(s->event().description(), QStringLiteral("Delivery van"));
+        QTRY_COMPARE(s->record().description(), QStringLiteral("Delivery van"));
         m_h->server.script("POST", eventPath(m_car, "/description"), FakeResponse::text("read only", 403), 1);
         tapNamed("saveDescriptionButton");
         QTRY_COMPARE(snack(), QStringLiteral("Save failed (403): read only"));
@@ -411,7 +411,7 @@ private Q_SLOTS:
         const auto posts401 = to(eventPath(m_car, "/description"), "POST");
         QCOMPARE(posts401.size(), 6);
         QCOMPARE(posts401[5].json(), QJsonValue(QJsonObject { { "description", "Parcel van" } }));
-        QTRY_COMPARE(s->event().description(), QStringLiteral("Parcel van"));
+        QTRY_COMPARE(s->record().description(), QStringLiteral("Parcel van"));
     }
 
     // Clearing the sub label tries the new key, the old key, then a bare text, each only after
@@ -469,7 +469,7 @@ private Q_SLOTS:
         QTRY_COMPARE(textOf("frameCounter"), QStringLiteral("5 / 5"));
         QVERIFY(!visibleNamed("nextFrameButton")->isEnabled());
         QVERIFY(visibleNamed("prevFrameButton")->isEnabled());
-        const QList<double> times = s->event().lifeFrameTimes();
+        const QList<double> times = s->record().lifeFrameTimes();
         QCOMPARE(textOf("frameTime"), EventRecord::fmtDateTime(times.last()));
         QVERIFY(s->lifeFrameUrl().contains(
             QStringLiteral("/api/front/recordings/%1/snapshot.jpg?_=").arg(times.last(), 0, 'f', 6)));

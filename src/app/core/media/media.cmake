@@ -5,6 +5,7 @@ target_sources(App PRIVATE
     core/media/mpvhandle.h core/media/mpvhandle.cpp
     core/media/mediarelay.h core/media/mediarelay.cpp
     core/media/mpvcontroller.h core/media/mpvcontroller.cpp
+    core/media/candidatewalk.h core/media/candidatewalk.cpp
     core/media/mpvframebatch.h core/media/mpvframebatch.cpp
     core/media/mpvframerelay.h core/media/mpvrendercontext.h
     core/media/mpvglrenderer.h core/media/mpvglrenderer.cpp

@@ -496,7 +496,7 @@ QString FrigateApiClient::extractServerMessage(const QJsonValue &body, const QSt
     if (body.isObject()) {
         const QJsonObject object = body.toObject();
         for (const char *key : { "message", "error", "detail", "msg", "description" }) {
-            const QString text = JsonValues::textForm(object.value(QLatin1String(key))).trimmed();
+            QString text = JsonValues::textForm(object.value(QLatin1String(key))).trimmed();
             if (!text.isEmpty())
                 return text;
         }

@@ -14,6 +14,7 @@
 #include <QNetworkRequest>
 #include <QStringList>
 
+#include <array>
 #include <chrono>
 #include <memory>
 #include <optional>
@@ -232,5 +233,5 @@ private:
     std::optional<int> m_noLoginStatus;
     // After refused credentials, automatic logins pause, so retries never lock the user out.
     QDeadlineTimer m_refusedPause;
-    std::chrono::milliseconds m_timeouts[3];
+    std::array<std::chrono::milliseconds, 3> m_timeouts;
 };

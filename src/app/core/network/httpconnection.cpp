@@ -178,7 +178,7 @@ QByteArray HttpResponse::header(const QByteArray &name) const
 QJsonValue decodeBody(const QByteArray &raw, const QByteArray &contentType, HttpRequest::ResponseType type)
 {
     if (type == HttpRequest::ResponseType::Bytes || raw.isEmpty())
-        return QJsonValue(QJsonValue::Undefined);
+        return { QJsonValue::Undefined };
     const QString text = QString::fromUtf8(raw);
     if (type == HttpRequest::ResponseType::Plain || !contentType.toLower().contains("json"))
         return text;

@@ -12,6 +12,7 @@
 #include <QPointer>
 #include <QQmlEngine>
 
+#include <algorithm>
 #include <variant>
 
 namespace
@@ -105,8 +106,9 @@ AppServices::AppServices(RepositoryFactory makeRepository, QObject *parent)
 AppServices::~AppServices()
 {
     // Dependents first, while what they depend on still exists.
-    for (auto it = m_providers.crbegin(); it != m_providers.crend(); ++it)
-        (*it)->dispose();
+    std::for_each(m_providers.crbegin(), m_providers.crend(), [](Provider *provider) {
+        provider->dispose();
+    });
     // The notifiers hold the preferences' store.
     delete m_themePrefs;
     delete m_localeController;
@@ -185,6 +187,11 @@ LocaleController *AppServices::localeController()
     if (!m_localeController)
         m_localeController = new LocaleController(preferences(), this);
     return m_localeController;
+}
+
+QString AppServices::textFor(const AppServices *services, const QString &key)
+{
+    return AppLocalizations::text(services ? services->localizations() : nullptr, key);
 }
 
 void AppServices::setLocalizations(AppLocalizations *localizations)

@@ -15,6 +15,7 @@
 #include <QPointer>
 #include <QtQml/qqmlregistration.h>
 
+#include <array>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -125,6 +126,13 @@ public:
     /// The texts in effect (the engine's AppLocalizations, which the window hands over); null
     /// before, when texts follow the system's languages.
     AppLocalizations *localizations() const { return m_localizations; }
+    /// The key's text in the language in effect through `services`' texts; the built-in texts when
+    /// there are no services or no texts yet. Page states and the helpers they own read texts here.
+    static QString textFor(const AppServices *services, const QString &key);
+    static QString textFor(const AppServices *services, const char *key)
+    {
+        return textFor(services, QString::fromLatin1(key));
+    }
     void setLocalizations(AppLocalizations *localizations);
     /// The window's navigator (AppNavigator); null before the window is up.
     QObject *navigator() const { return m_navigator; }
@@ -173,7 +181,7 @@ private:
     FrigateCookieJarProvider *m_cookieJar = nullptr;
     FrigateApiProvider *m_frigateApi = nullptr;
     FrigateBaseUrlProvider *m_baseUrl = nullptr;
-    QList<Provider *> m_invalidationSets[3];
+    std::array<QList<Provider *>, 3> m_invalidationSets;
     Preferences *m_preferences = nullptr;
     ThemePrefsNotifier *m_themePrefs = nullptr;
     LocaleController *m_localeController = nullptr;

@@ -62,7 +62,7 @@ PageState::WidthClass PageState::widthClassOf(qreal width)
 
 QString PageState::textFor(const QString &key) const
 {
-    return AppLocalizations::text(m_services ? m_services->localizations() : nullptr, key);
+    return AppServices::textFor(m_services, key);
 }
 
 void PageState::componentComplete()
@@ -90,7 +90,7 @@ void PageState::setErrorText(const QString &text)
 
 PageState::LoadTicket PageState::beginLoad()
 {
-    return LoadTicket(m_loads, ++m_loads->newest);
+    return { m_loads, ++m_loads->newest };
 }
 
 std::shared_ptr<FrigateApiClient> PageState::apiClient() const

@@ -106,7 +106,7 @@ protected:
     /// Makes every running load stale (a page that clears its content).
     void dropLoads() { ++m_loads->newest; }
     /// A ticket that stays current as long as the state exists, for work that is not a load.
-    LoadTicket lifeTicket() const { return LoadTicket(m_life, 0); }
+    LoadTicket lifeTicket() const { return { m_life, 0 }; }
 
     RequestScope::Handle scope() const { return m_scope.handle(); }
     /// Cancels every request of the page so far (a page that starts over).

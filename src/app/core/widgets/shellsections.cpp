@@ -40,7 +40,7 @@ QList<ShellSection> all()
 
 QUrl appPage(const QString &name)
 {
-    return QUrl(QStringLiteral("qrc:/qt/qml/App/%1.qml").arg(name));
+    return { QStringLiteral("qrc:/qt/qml/App/%1.qml").arg(name) };
 }
 
 QString badgeText(int count)

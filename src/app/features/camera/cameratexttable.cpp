@@ -1,10 +1,12 @@
 #include "textentry.h"
 
+#include <array>
+
 // The texts of the camera page and the multi-camera grid.
 namespace
 {
 // clang-format off
-const TextEntry kCamera[] = {
+const auto kCamera = std::to_array<TextEntry>({
     {u"camera.title", u"Cameras", u"摄像头", u"攝像頭"},
     {u"camera.refresh", u"Refresh", u"刷新", u"刷新"},
     {u"camera.viewMode", u"View Mode", u"显示方式", u"显示方式"},
@@ -42,7 +44,7 @@ const TextEntry kCamera[] = {
     // The label and subtitle of the home shell's section; the subtitle exists in English only.
     {u"camera.section", u"Cameras", u"摄像头", u"攝像頭"},
     {u"camera.sectionSubtitle", u"Live monitor center", u"Live monitor center", u"Live monitor center"},
-};
+});
 // clang-format on
 
 // Joins the catalogue when the library loads, before any text is looked up.

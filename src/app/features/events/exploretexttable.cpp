@@ -1,10 +1,12 @@
 #include "textentry.h"
 
+#include <array>
+
 // The texts of the events explorer and its face search.
 namespace
 {
 // clang-format off
-const TextEntry kExplore[] = {
+const auto kExplore = std::to_array<TextEntry>({
     {u"explore.title", u"Explore", u"探索", u"探索"},
     {u"explore.search", u"Search (upload image)", u"搜索（上传图片）", u"蒐索（上傳圖片）"},
     {u"explore.refresh", u"Refresh", u"刷新", u"刷新"},
@@ -32,7 +34,7 @@ const TextEntry kExplore[] = {
     // The label and subtitle of the home shell's section; the subtitle exists in English only.
     {u"explore.section", u"Explore", u"浏览", u"瀏覽"},
     {u"explore.sectionSubtitle", u"Event explorer", u"Event explorer", u"Event explorer"},
-};
+});
 // clang-format on
 
 // Joins the catalogue when the library loads, before any text is looked up.

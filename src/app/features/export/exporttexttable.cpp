@@ -1,10 +1,12 @@
 #include "textentry.h"
 
+#include <array>
+
 // The texts of the exports list, the export creation dialog and the export player.
 namespace
 {
 // clang-format off
-const TextEntry kExports[] = {
+const auto kExports = std::to_array<TextEntry>({
     {u"exports.title", u"Exports", u"导出", u"導出"},
     {u"exports.refresh", u"Refresh", u"刷新", u"刷新"},
     {u"exports.camera", u"Camera", u"摄像头", u"攝像頭"},
@@ -55,10 +57,10 @@ const TextEntry kExports[] = {
     // The label and subtitle of the home shell's section; the subtitle exists in English only.
     {u"exports.section", u"Exports", u"导出", u"導出"},
     {u"exports.sectionSubtitle", u"Exports and playback", u"Exports and playback", u"Exports and playback"},
-};
+});
 
 // The export player speaks English in every language.
-const TextEntry kExportPlayer[] = {
+const auto kExportPlayer = std::to_array<TextEntry>({
     {u"exportplayer.title", u"Export ", u"Export ", u"Export "},
     {u"exportplayer.saving", u"Saving...", u"Saving...", u"Saving..."},
     {u"exportplayer.savingPercent", u"Saving %1%", u"Saving %1%", u"Saving %1%"},
@@ -75,7 +77,7 @@ const TextEntry kExportPlayer[] = {
     {u"exportplayer.back", u"Back", u"Back", u"Back"},
     {u"exportplayer.refresh", u"Refresh", u"Refresh", u"Refresh"},
     {u"exportplayer.download", u"Save to file", u"Save to file", u"Save to file"},
-};
+});
 // clang-format on
 
 // Joins the catalogue when the library loads, before any text is looked up.

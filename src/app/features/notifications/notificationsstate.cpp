@@ -118,7 +118,7 @@ QCoro::Task<> NotificationsState::openFromDesktop(QString itemId)
     });
     if (found == items.cend())
         co_return; // deleted or cleared since it was shown
-    const NotificationInboxItem item = *found;
+    const NotificationInboxItem &item = *found;
     const QPointer<InboxItemOpener> opener = m_opener;
     co_await m_inbox->markRead(item.id);
     if (opener)

@@ -1,10 +1,12 @@
 #include "textentry.h"
 
+#include <array>
+
 // The texts of the review list.
 namespace
 {
 // clang-format off
-const TextEntry kReview[] = {
+const auto kReview = std::to_array<TextEntry>({
     {u"review.title", u"Review", u"核查", u"核查"},
     {u"review.filters", u"Filters", u"筛选", u"篩選"},
     {u"review.refresh", u"Refresh", u"刷新", u"刷新"},
@@ -35,7 +37,7 @@ const TextEntry kReview[] = {
     // The label and subtitle of the home shell's section; the subtitle exists in English only.
     {u"review.section", u"Review", u"核查", u"核查"},
     {u"review.sectionSubtitle", u"Review queue", u"Review queue", u"Review queue"},
-};
+});
 // clang-format on
 
 // Joins the catalogue when the library loads, before any text is looked up.

@@ -50,8 +50,8 @@ QUrl ShellSectionsModel::iconSource(int row, bool selected) const
 {
     if (row < 0 || row >= count())
         return {};
-    return QUrl(QStringLiteral("qrc:/qt/qml/App/shell_%1_%2.svg")
-                    .arg(section(row).icon, selected ? QStringLiteral("filled") : QStringLiteral("outlined")));
+    return { QStringLiteral("qrc:/qt/qml/App/shell_%1_%2.svg")
+                 .arg(section(row).icon, selected ? QStringLiteral("filled") : QStringLiteral("outlined")) };
 }
 
 void ShellSectionsModel::followBadges(AppServices *services)

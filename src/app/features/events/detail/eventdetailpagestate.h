@@ -88,7 +88,7 @@ public:
     bool tablet() const { return isTabletLayout(windowWidth(), m_windowHeight); }
 
     Body body() const { return m_body; }
-    const EventRecord &event() const { return m_event; }
+    const EventRecord &record() const { return m_event; }
 
     QString label() const { return m_event.label(); }
     QString subLabel() const { return m_event.subLabel(); }

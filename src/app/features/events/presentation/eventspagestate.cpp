@@ -83,7 +83,7 @@ QString jsonText(const QJsonValue &value)
 QJsonValue firstPresent(const QJsonObject &object, std::initializer_list<const char *> keys)
 {
     for (const char *key : keys) {
-        const QJsonValue value = object.value(QLatin1String(key));
+        QJsonValue value = object.value(QLatin1String(key));
         if (!value.isUndefined() && !value.isNull())
             return value;
     }
@@ -205,14 +205,14 @@ QDateTime EventsPageState::pickerTo() const
         .addSecs(31536000)
         .date()
         .startOfDay()
-        .addSecs(12 * 3600);
+        .addSecs(qint64 { 12 } * 3600);
 }
 
 QDateTime EventsPageState::pickerStart() const
 {
     return m_filters.day.value_or((services() ? services()->now() : QDateTime::currentDateTime()).date())
         .startOfDay()
-        .addSecs(12 * 3600);
+        .addSecs(qint64 { 12 } * 3600);
 }
 
 void EventsPageState::run(bool forceInitial, bool silent)

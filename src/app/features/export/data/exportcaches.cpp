@@ -356,7 +356,7 @@ std::optional<QByteArray> ExportThumbCache::loadLocalPngOrMigrate(const QString 
         const QByteArray bytes = file.readAll();
         if (bytes.isEmpty())
             continue;
-        const auto png = toPng(bytes);
+        auto png = toPng(bytes);
         if (!png)
             continue;
         writeQuietly(filePng(key), *png);

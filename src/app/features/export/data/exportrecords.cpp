@@ -26,7 +26,7 @@ QList<QJsonObject> parseList(const QJsonValue &body)
     else if (body.isObject() && body.toObject().value(QStringLiteral("exports")).isArray())
         list = body.toObject().value(QStringLiteral("exports")).toArray();
     QList<QJsonObject> out;
-    for (const QJsonValue &v : std::as_const(list)) {
+    for (const auto &v : std::as_const(list)) {
         if (v.isObject())
             out << v.toObject();
     }
@@ -58,7 +58,7 @@ qint64 epochOf(const QJsonObject &record)
 
 QString displayName(const QJsonObject &record, const QMap<QString, QString> &overrides)
 {
-    const QString local = overrides.value(text(record, QStringLiteral("id"))).trimmed();
+    QString local = overrides.value(text(record, QStringLiteral("id"))).trimmed();
     if (!local.isEmpty())
         return local;
     for (const char *key : { "name", "id" }) {
@@ -276,7 +276,7 @@ QString basename(const QString &text)
 
 QString stripMediaFrigate(const QString &path)
 {
-    const QString p = path.trimmed();
+    QString p = path.trimmed();
     if (!p.startsWith(QLatin1String("/media/frigate")))
         return p;
     const QString rest = p.mid(14);
@@ -285,7 +285,7 @@ QString stripMediaFrigate(const QString &path)
 
 QString absoluteOn(const QString &base, const QString &text)
 {
-    const QString t = text.trimmed();
+    QString t = text.trimmed();
     if (t.isEmpty() || t.startsWith(QLatin1String("http://")) || t.startsWith(QLatin1String("https://")))
         return t;
     if (base.trimmed().isEmpty())

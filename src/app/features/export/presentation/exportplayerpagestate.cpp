@@ -1,5 +1,6 @@
 #include "exportplayerpagestate.h"
 
+#include "candidatewalk.h"
 #include "downloadservice.h"
 #include "exportcaches.h"
 #include "exportrecords.h"
@@ -9,63 +10,14 @@
 
 #include <QCoroFuture>
 #include <QFile>
-#include <QPromise>
-#include <QTimer>
 #include <QUrl>
 
-namespace
-{
-// Waits until `ready` holds, the player reports a failure, or the limit passes.
-QCoro::Task<std::optional<QString>>
-waitForPlayer(QPointer<MpvController> player, std::function<bool()> ready, int limitMs, QString timeoutText)
-{
-    auto promise = std::make_shared<QPromise<QString>>();
-    promise->start();
-    auto done = std::make_shared<bool>(false);
-    const auto finish = [promise, done](const QString &outcome) {
-        if (*done)
-            return;
-        *done = true;
-        promise->addResult(outcome);
-        promise->finish();
-    };
-    if (!player)
-        co_return QStringLiteral("player closed");
-    QObject context;
-    const auto check = [finish, ready] {
-        if (ready())
-            finish(QString());
-    };
-    QObject::connect(player, &MpvController::fileLoadedChanged, &context, check);
-    QObject::connect(player, &MpvController::videoParamsChanged, &context, check);
-    QObject::connect(player, &MpvController::playingChanged, &context, check);
-    QObject::connect(player, &MpvController::loadFailed, &context, [finish](const QString &text) {
-        finish(text.isEmpty() ? QStringLiteral("load failed") : text);
-    });
-    QObject::connect(player, &QObject::destroyed, &context, [finish] {
-        finish(QStringLiteral("player closed"));
-    });
-    QTimer poll;
-    poll.setInterval(250);
-    QObject::connect(&poll, &QTimer::timeout, &context, check);
-    poll.start();
-    QTimer limit;
-    limit.setSingleShot(true);
-    QObject::connect(&limit, &QTimer::timeout, &context, [finish, ready, timeoutText] {
-        finish(ready() ? QString() : timeoutText);
-    });
-    limit.start(limitMs);
-    check();
-    const QString outcome = co_await promise->future();
-    if (outcome.isEmpty())
-        co_return std::nullopt;
-    co_return outcome;
-}
-} // namespace
+#include <functional>
 
 ExportPlayerPageState::ExportPlayerPageState(QObject *parent)
     : PageState(parent)
     , m_player(new MpvController(MpvController::Options { .holdAtEnd = true }, this))
+    , m_walk(new CandidateWalk(m_player, this))
 {
     // The page opens loading; loadAndPlay() follows on its first frame.
     setLoading(true);
@@ -113,7 +65,7 @@ QString ExportPlayerPageState::suggestFileName(const QJsonObject &record, const 
 {
     const QString path = ExportRecords::text(record, QStringLiteral("video_path")).trimmed();
     if (!path.isEmpty()) {
-        const QString base = ExportRecords::basename(path);
+        QString base = ExportRecords::basename(path);
         if (base.endsWith(QLatin1String(".mp4"), Qt::CaseInsensitive))
             return base;
     }
@@ -239,45 +191,44 @@ QCoro::Task<std::optional<QString>> ExportPlayerPageState::tryCached(LoadTicket 
 QCoro::Task<std::optional<QString>> ExportPlayerPageState::tryRemote(LoadTicket load,
     std::shared_ptr<FrigateApiClient> client)
 {
-    QString last = QStringLiteral("no playable address");
-    for (const auto &candidate : ExportRecords::playbackCandidates(client.get(), m_exportId, m_record)) {
-        if (!load.current())
-            co_return std::nullopt;
-        const auto failure = co_await openRemote(client, candidate.url);
-        if (!failure) {
-            if (load.current())
-                played(candidate.url, candidate.label);
-            co_return std::nullopt;
-        }
-        last = *failure;
+    const auto candidates = ExportRecords::playbackCandidates(client.get(), m_exportId, m_record);
+    QStringList urls;
+    for (const auto &candidate : candidates)
+        urls << candidate.url;
+    // Usable once the file is open and its picture has a size.
+    m_walk->setReady(CandidateWalk::Ready::Picture);
+    m_walk->setTimeLimit(std::chrono::milliseconds(kRemoteReadyMs));
+    m_walk->setTimeoutText(QStringLiteral("TimeoutException: Remote media did not become ready"));
+    // Arguments are built before the await: GCC 12 destroys converted temporaries there twice.
+    CandidateWalk::Opener open = [client](MpvController *player, const QString &url) {
+        player->stop();
+        player->open(url, ExportPlaybackWarmup::playbackHeaders(client.get(), url), client->config());
+    };
+    const auto outcome = co_await m_walk->run(urls, open);
+    if (!load.current())
+        co_return std::nullopt;
+    if (outcome.played) {
+        played(outcome.url, candidates.at(outcome.index).label);
+        co_return std::nullopt;
     }
-    co_return QStringLiteral("Exception: ") + last;
+    co_return QStringLiteral("Exception: ")
+        + (outcome.failure.isEmpty() ? QStringLiteral("no playable address") : outcome.failure);
 }
 
 QCoro::Task<std::optional<QString>> ExportPlayerPageState::openLocal(QString file)
 {
-    QPointer<MpvController> player(m_player);
-    player->stop();
-    player->open(file);
-    std::function<bool()> ready = [player] {
-        return player && player->isFileLoaded();
+    m_walk->setReady(CandidateWalk::Ready::Loaded);
+    m_walk->setTimeLimit(std::chrono::milliseconds(kLocalOpenMs));
+    m_walk->setTimeoutText(QStringLiteral("TimeoutException: open local file timeout"));
+    const QStringList files { file };
+    CandidateWalk::Opener open = [](MpvController *player, const QString &path) {
+        player->stop();
+        player->open(path);
     };
-    const QString timeout = QStringLiteral("TimeoutException: open local file timeout");
-    co_return co_await waitForPlayer(player, ready, kLocalOpenMs, timeout);
-}
-
-QCoro::Task<std::optional<QString>> ExportPlayerPageState::openRemote(std::shared_ptr<FrigateApiClient> client,
-    QString url)
-{
-    QPointer<MpvController> player(m_player);
-    player->stop();
-    player->open(url, ExportPlaybackWarmup::playbackHeaders(client.get(), url), client->config());
-    // Usable once the file is open and its picture has a size.
-    std::function<bool()> ready = [player] {
-        return player && player->isFileLoaded() && player->videoWidth() > 0 && player->videoHeight() > 0;
-    };
-    const QString timeout = QStringLiteral("TimeoutException: Remote media did not become ready");
-    co_return co_await waitForPlayer(player, ready, kRemoteReadyMs, timeout);
+    const auto outcome = co_await m_walk->run(files, open);
+    if (outcome.played)
+        co_return std::nullopt;
+    co_return outcome.failure;
 }
 
 void ExportPlayerPageState::saveToLocal()

@@ -11,6 +11,8 @@
 #include <memory>
 #include <optional>
 
+class CandidateWalk;
+
 /// Backs ExportPlayerPage: the export's record, where it plays from (the cached copy, the cache
 /// filled now, or the first remote address that becomes usable), the caching and saving progress
 /// and the error. Only the newest load may change the state; the page's requests end with it.
@@ -70,13 +72,13 @@ private:
     QCoro::Task<std::optional<QString>> tryCached(LoadTicket load, std::shared_ptr<FrigateApiClient> client);
     QCoro::Task<std::optional<QString>> tryRemote(LoadTicket load, std::shared_ptr<FrigateApiClient> client);
     QCoro::Task<std::optional<QString>> openLocal(QString file);
-    QCoro::Task<std::optional<QString>> openRemote(std::shared_ptr<FrigateApiClient> client, QString url);
     QCoro::Task<> runSave();
     /// Playing from `source` (labelled `label`): the load has ended.
     void played(const QString &source, const QString &label);
 
     QString m_exportId;
     MpvController *m_player;
+    CandidateWalk *m_walk;
     QJsonObject m_record;
     QString m_source;
     QString m_sourceLabel;

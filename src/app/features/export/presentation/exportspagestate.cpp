@@ -11,6 +11,8 @@
 #include <QJsonDocument>
 #include <QUrl>
 
+#include <array>
+
 namespace
 {
 // Whose exports the local names and caches belong to: the server's addresses and the user name.
@@ -225,7 +227,7 @@ void ExportsPageState::setItems(QList<QJsonObject> items)
 
 void ExportsPageState::rebuild()
 {
-    static const ExportRecords::SortMode modes[] = { ExportRecords::SortMode::Newest,
+    static const std::array modes { ExportRecords::SortMode::Newest,
         ExportRecords::SortMode::Oldest,
         ExportRecords::SortMode::NameAsc,
         ExportRecords::SortMode::NameDesc };

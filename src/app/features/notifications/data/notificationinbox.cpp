@@ -11,11 +11,12 @@
 #include <QPointer>
 #include <QPromise>
 
+#include <array>
 #include <cmath>
 
 namespace
 {
-const char *const kKindNames[] = { "event", "alert", "detection", "motion", "other" };
+constexpr std::array<const char *, 5> kKindNames { "event", "alert", "detection", "motion", "other" };
 
 // The text a stored value reads as: strings as they are, numbers and booleans spelt out.
 QString textOf(const QJsonValue &value)
@@ -68,12 +69,12 @@ QCoro::Task<> waitFor(QFuture<void> saved)
 
 QString notificationKindName(NotificationInboxKind kind)
 {
-    return QString::fromLatin1(kKindNames[static_cast<int>(kind)]);
+    return QString::fromLatin1(kKindNames[static_cast<std::size_t>(kind)]);
 }
 
 NotificationInboxKind notificationKindFromName(const QString &name)
 {
-    for (int k = 0; k < 5; ++k) {
+    for (std::size_t k = 0; k < kKindNames.size(); ++k) {
         if (name == QLatin1String(kKindNames[k]))
             return static_cast<NotificationInboxKind>(k);
     }
@@ -187,7 +188,7 @@ void NotificationInboxStore::ensureLoaded()
             m_items.clear();
         } else if (doc.isArray()) {
             NotificationInboxItems read;
-            for (const QJsonValue &entry : doc.array()) {
+            for (const auto &entry : doc.array()) {
                 if (auto item = NotificationInboxItem::fromJson(entry))
                     read.append(std::move(*item));
             }

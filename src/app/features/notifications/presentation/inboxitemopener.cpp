@@ -1,6 +1,5 @@
 #include "inboxitemopener.h"
 
-#include "applocalizations.h"
 #include "appservices.h"
 #include "camerasprovider.h"
 #include "camerastate.h"
@@ -56,14 +55,6 @@ void InboxItemOpener::resumeScreenWaiters()
 {
     for (const auto waiter : std::exchange(m_screenWaiters, {}))
         waiter.resume();
-}
-
-QString InboxItemOpener::text(const char *key) const
-{
-    const AppLocalizations *texts = m_localizations ? m_localizations.data()
-        : m_services                                ? m_services->localizations()
-                                                    : nullptr;
-    return AppLocalizations::text(texts, QLatin1String(key));
 }
 
 bool InboxItemOpener::push(const QString &page, const QVariantMap &properties)
@@ -210,7 +201,8 @@ QCoro::Task<> InboxItemOpener::open(NotificationInboxItem item)
     }
     if (!reviewId && !eventId
         && (item.kind == NotificationInboxKind::Motion || item.kind == NotificationInboxKind::Other)) {
-        Q_EMIT message(raw.isEmpty() ? text("notify.nothingToOpen") : text("notify.unsupported") + raw);
+        Q_EMIT message(raw.isEmpty() ? AppServices::textFor(m_services, "notify.nothingToOpen")
+                                     : AppServices::textFor(m_services, "notify.unsupported") + raw);
         co_return;
     }
     if (item.kind == NotificationInboxKind::Event || search) {
@@ -228,7 +220,7 @@ QCoro::Task<std::optional<QString>> InboxItemOpener::findNearestReviewId(QString
         co_return std::nullopt;
     if (result.error) {
         Log::w(lcNotify, QStringLiteral("find nearest review failed: ") + *result.error);
-        Q_EMIT message(text("notify.searchFailed") + *result.error);
+        Q_EMIT message(AppServices::textFor(m_services, "notify.searchFailed") + *result.error);
         co_return std::nullopt;
     }
     co_return result.id;
@@ -261,7 +253,7 @@ QCoro::Task<bool> InboxItemOpener::openCameraByName(QString name)
         QString providerError;
         if (auto *state = m_services ? CameraState::of(m_services) : nullptr)
             providerError = state->camerasProvider()->errorText();
-        Q_EMIT message(text("notify.openCameraFailed") + providerError);
+        Q_EMIT message(AppServices::textFor(m_services, "notify.openCameraFailed") + providerError);
         co_return false;
     }
     const QString target = InboxTargets::normalizeCamName(name);
@@ -275,7 +267,7 @@ QCoro::Task<bool> InboxItemOpener::openCameraByName(QString name)
     };
     const auto found = std::find_if(list->cbegin(), list->cend(), matches);
     if (found == list->cend()) {
-        Q_EMIT message(text("notify.cameraNotFound") + name);
+        Q_EMIT message(AppServices::textFor(m_services, "notify.cameraNotFound") + name);
         co_return false;
     }
     const QVariantMap properties { { QStringLiteral("camera"), QVariant::fromValue(*found) } };

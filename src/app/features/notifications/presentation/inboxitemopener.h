@@ -14,7 +14,6 @@
 #include <optional>
 #include <vector>
 
-class AppLocalizations;
 class AppServices;
 
 /// Opens what an inbox item is about, by page name through the window's navigator: the review
@@ -32,9 +31,6 @@ public:
 
     InboxItemOpener(AppServices *services, Wait wait, QObject *parent = nullptr);
     ~InboxItemOpener() override;
-
-    /// Texts of messages; the services' texts when none are set.
-    void setLocalizations(AppLocalizations *localizations) { m_localizations = localizations; }
 
     /// Resolves and opens; completes at once when nothing was opened.
     QCoro::Task<> open(NotificationInboxItem item);
@@ -56,11 +52,9 @@ private:
     /// Pushes the page and, for UntilClosed, waits until it has closed; false when not shown.
     QCoro::Task<bool> showScreen(QString page, QVariantMap properties);
     bool push(const QString &page, const QVariantMap &properties);
-    QString text(const char *key) const;
     void resumeScreenWaiters();
 
     QPointer<AppServices> m_services;
-    QPointer<AppLocalizations> m_localizations;
     Wait m_wait;
     QPointer<QObject> m_waitingOn;
     int m_waitDepth = -1;

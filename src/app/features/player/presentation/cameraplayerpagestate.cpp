@@ -14,6 +14,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <array>
 
 namespace
 {
@@ -191,7 +192,7 @@ int CameraPlayerPageState::modeOf(const QString &cameraId) const
 
 QString CameraPlayerPageState::modeLabel(int mode) const
 {
-    static const char *const keys[] = { "cplayer.modeAuto",
+    static constexpr std::array keys { "cplayer.modeAuto",
         "cplayer.modeMain",
         "cplayer.modeSub",
         "cplayer.modeHls",

@@ -12,6 +12,7 @@
 #include <QPointer>
 #include <QtQml/qqmlregistration.h>
 
+#include <array>
 #include <functional>
 
 class Provider;
@@ -51,7 +52,7 @@ public:
     Q_ENUM(Switch)
 
     static constexpr auto kModeKeyPrefix = "camera_player.stream_mode.";
-    static constexpr int kLayoutCounts[] = { 1, 2, 4, 8, 9, 12, 14 };
+    static constexpr std::array kLayoutCounts { 1, 2, 4, 8, 9, 12, 14 };
 
     explicit CameraPlayerPageState(QObject *parent = nullptr);
     ~CameraPlayerPageState() override;

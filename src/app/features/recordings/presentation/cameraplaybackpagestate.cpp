@@ -1,6 +1,7 @@
 #include "cameraplaybackpagestate.h"
 
 #include "apierror.h"
+#include "candidatewalk.h"
 #include "frigateapiclient.h"
 #include "log.h"
 #include "mediaurls.h"
@@ -10,13 +11,14 @@
 #include <QJsonArray>
 #include <QRegularExpression>
 
+#include <array>
 #include <cmath>
 
 using namespace PlaybackRules;
 
 namespace
 {
-constexpr int kZoomSeconds[] = { 7200, 21600, 43200, 86400 };
+constexpr std::array kZoomSeconds { 7200, 21600, 43200, 86400 };
 const QString kEventTimeFormat = QStringLiteral("MM-dd HH:mm:ss");
 
 QList<qreal> flatten(const QList<Segment> &segments)
@@ -45,22 +47,19 @@ CameraPlaybackPageState::CameraPlaybackPageState(QObject *parent)
     m_player->observeTimeline();
     connect(m_player, &MpvController::positionChanged, this, &CameraPlaybackPageState::followPlayback);
     connect(m_player, &MpvController::playingChanged, this, &CameraPlaybackPageState::playbackChanged);
-    connect(m_player, &MpvController::fileLoadedChanged, this, [this] {
-        if (m_opening && m_player->isFileLoaded())
-            openFinished(true, {});
-    });
-    connect(m_player, &MpvController::loadFailed, this, [this](const QString &failure) {
-        if (m_opening)
+    m_walk = new CandidateWalk(m_player, this);
+    connect(m_walk, &CandidateWalk::attemptFailed, this, [this](const QString &url, const QString &failure) {
+        Log::w(lcCamera,
+            QStringLiteral("[CameraPlayback] remote candidate failed: %1 ; %2")
+                .arg(MediaUrls::forDisplay(url), failure));
+        // A newer range waits: it plays instead of the next address of this one.
+        if (m_playPending) {
+            m_walk->cancel();
             openFinished(false, failure);
+        }
     });
-    connect(m_player, &MpvController::ended, this, [this] {
-        if (m_opening && !m_player->isFileLoaded())
-            openFinished(false, QStringLiteral("the media ended before it played"));
-    });
-    m_openTimer.setSingleShot(true);
-    connect(&m_openTimer, &QTimer::timeout, this, [this] {
-        if (m_opening)
-            openFinished(false, QStringLiteral("opening timed out"));
+    connect(m_walk, &CandidateWalk::finished, this, [this](const CandidateWalk::Outcome &outcome) {
+        openFinished(outcome.played, outcome.failure.isEmpty() ? QStringLiteral("no media") : outcome.failure);
     });
     // Untitled events read "Event" in the language in effect.
     connect(this, &PageState::textsChanged, this, [this] {
@@ -345,57 +344,34 @@ void CameraPlaybackPageState::play()
         showMessage(textFor("recordings.playFailed") + noServerText());
         return;
     }
-    m_candidates.clear();
+    QStringList candidates;
     for (const Candidate c : candidateOrder(static_cast<PlaybackRules::SourceMode>(m_sourceMode), e - s)) {
-        m_candidates << (c == Candidate::Clip ? client->recordingClipUrl(cameraName(), s, e)
-                                              : client->recordingPreviewUrl(cameraName(), s, e));
+        candidates << (c == Candidate::Clip ? client->recordingClipUrl(cameraName(), s, e)
+                                            : client->recordingPreviewUrl(cameraName(), s, e));
     }
-    m_candidateIndex = 0;
-    m_lastFailure.clear();
     m_playingRange = { m_rangeStart, m_rangeEnd };
     setOpening(true);
-    openCandidate();
-}
-
-void CameraPlaybackPageState::openCandidate()
-{
-    const auto client = apiClient();
-    if (!client || m_candidateIndex >= m_candidates.size()) {
-        openFinished(false, m_lastFailure.isEmpty() ? QStringLiteral("no media") : m_lastFailure);
-        return;
-    }
-    const QString url = m_candidates.at(m_candidateIndex);
-    m_openedUrl = url;
-    Log::d(lcCamera, QStringLiteral("[CameraPlayback] opening remote url: ") + MediaUrls::forDisplay(url));
-    // The certificate rule and the credentials are the configured server's, for its host only.
-    m_player->open(url, client->getAuthHeadersFor(url), client->config());
-    m_openTimer.start(m_openLimit);
+    m_walk->setTimeLimit(m_openLimit);
+    m_walk->start(candidates, [this, client](MpvController *player, const QString &url) {
+        m_openedUrl = url;
+        Log::d(lcCamera, QStringLiteral("[CameraPlayback] opening remote url: ") + MediaUrls::forDisplay(url));
+        // The certificate rule and the credentials are the configured server's, for its host only.
+        player->open(url, client->getAuthHeadersFor(url), client->config());
+    });
 }
 
 void CameraPlaybackPageState::openFinished(bool ok, const QString &failure)
 {
-    m_openTimer.stop();
-    if (!ok) {
-        m_lastFailure = failure;
-        if (m_candidateIndex < m_candidates.size())
-            Log::w(lcCamera,
-                QStringLiteral("[CameraPlayback] remote candidate failed: %1 ; %2")
-                    .arg(MediaUrls::forDisplay(m_candidates.at(m_candidateIndex)), failure));
-        if (++m_candidateIndex < m_candidates.size() && !m_playPending) {
-            openCandidate();
-            return;
-        }
-        if (!m_playPending) {
-            m_player->stop();
-            Log::w(lcCamera, QStringLiteral("[CameraPlayback] play failed: ") + failure);
-            // The player's and the relay's words are English and technical: the user reads
-            // the status, or that the recording could not be loaded, in their language.
-            static const QRegularExpression status(QStringLiteral("^HTTP (\\d+)$"));
-            const auto found = status.match(failure.trimmed());
-            showMessage(textFor("recordings.playFailed")
-                + (found.hasMatch() ? textFor("recordings.httpStatus").arg(found.captured(1))
-                                    : textFor("recordings.loadingFailed")));
-        }
+    if (!ok && !m_playPending) {
+        m_player->stop();
+        Log::w(lcCamera, QStringLiteral("[CameraPlayback] play failed: ") + failure);
+        // The player's and the relay's words are English and technical: the user reads
+        // the status, or that the recording could not be loaded, in their language.
+        static const QRegularExpression status(QStringLiteral("^HTTP (\\d+)$"));
+        const auto found = status.match(failure.trimmed());
+        showMessage(textFor("recordings.playFailed")
+            + (found.hasMatch() ? textFor("recordings.httpStatus").arg(found.captured(1))
+                                : textFor("recordings.loadingFailed")));
     }
     setOpening(false);
     if (m_playPending)

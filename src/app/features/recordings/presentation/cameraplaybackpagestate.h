@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <chrono>
 
+class CandidateWalk;
 class MpvController;
 
 /// Backs CameraPlaybackPage: the playback range, the events and hourly recordings of that range,
@@ -205,7 +206,6 @@ private:
     QCoro::Task<ApiResult<QList<QJsonObject>>> fetchEvents(qint64 after, qint64 before, int limit);
     void updateLoading() { setLoading(m_eventsLoading || m_hoursLoading); }
     void play();
-    void openCandidate();
     void openFinished(bool ok, const QString &failure);
     void setOpening(bool opening);
     QDateTime now() const { return services() ? services()->now() : QDateTime::currentDateTime(); }
@@ -242,11 +242,7 @@ private:
     // One open at a time; a newer request waits in m_playPending and runs when it ends.
     bool m_opening = false;
     bool m_playPending = false;
-    quint64 m_openSerial = 0;
-    QStringList m_candidates;
-    int m_candidateIndex = 0;
-    QString m_lastFailure;
+    CandidateWalk *m_walk = nullptr;
     QString m_openedUrl;
     PlaybackRules::Range m_playingRange;
-    QTimer m_openTimer;
 };

@@ -1,5 +1,6 @@
 #include "reviewdetailpagestate.h"
 
+#include "candidatewalk.h"
 #include "downloadservice.h"
 #include "frigateapiclient.h"
 #include "log.h"
@@ -14,6 +15,7 @@
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QStandardPaths>
+#include <QTimer>
 #include <QUrl>
 
 #include <algorithm>
@@ -38,7 +40,7 @@ QString trimmedText(const QJsonValue &value)
 
 QString cacheDir()
 {
-    const QString dir = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
+    QString dir = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
     QDir().mkpath(dir);
     return dir;
 }
@@ -55,24 +57,17 @@ ReviewDetailPageState::ReviewDetailPageState(QObject *parent)
     setLoading(true);
     m_player = new MpvController(MpvController::Options { .holdAtEnd = true }, this);
     m_player->setStreamKind(MpvController::Recording);
-    connect(m_player, &MpvController::fileLoadedChanged, this, [this] {
-        if (m_opening && m_player->isFileLoaded())
-            openEnded(true, {});
+    m_walk = new CandidateWalk(m_player, this);
+    connect(m_walk, &CandidateWalk::attemptFailed, this, [this](const QString &url, const QString &failure) {
+        if (!m_openingLocal)
+            Log::w(lcMedia,
+                kTag + QStringLiteral("remote candidate failed: %1 ; %2").arg(MediaUrls::forDisplay(url), failure));
     });
-    connect(m_player, &MpvController::loadFailed, this, [this](const QString &failure) {
-        if (m_opening)
-            openEnded(false, failure);
-    });
-    m_openTimer.setSingleShot(true);
-    connect(&m_openTimer, &QTimer::timeout, this, [this] {
-        if (m_opening)
-            openEnded(false, QStringLiteral("opening timed out"));
-    });
+    connect(m_walk, &CandidateWalk::finished, this, &ReviewDetailPageState::openEnded);
 }
 
 ReviewDetailPageState::~ReviewDetailPageState()
 {
-    m_openTimer.stop();
     MpvController::releaseFrom(m_player, this);
     removeLocalFile();
 }
@@ -146,8 +141,8 @@ ReviewDetailPageState::Range ReviewDetailPageState::clipRange(double start, doub
 
 ReviewDetailPageState::Range ReviewDetailPageState::exportRange(double start, double end)
 {
-    const qint64 s = static_cast<qint64>(std::floor(start));
-    const qint64 e = static_cast<qint64>(std::ceil(end));
+    const auto s = static_cast<qint64>(std::floor(start));
+    const auto e = static_cast<qint64>(std::ceil(end));
     return { s, e > s ? e : s + 1 };
 }
 
@@ -307,14 +302,17 @@ QCoro::Task<> ReviewDetailPageState::openVideo()
     const auto life = lifeTicket();
     m_opening = true;
     setErrorText({});
-    m_lastFailure.clear();
     Q_EMIT stateChanged();
     const FrigateServerConfig &config = client->config();
     const QString base = (config.preferHttps ? config.httpsBase : config.httpBase).trimmed();
     if (!base.startsWith(QLatin1String("https://")) || !config.allowBadCert) {
         m_openingLocal = false;
-        m_candidateIndex = 0;
-        openCandidate();
+        m_walk->setTimeLimit(m_openLimit);
+        m_walk->start(m_candidates, [client](MpvController *player, const QString &url) {
+            Log::d(lcMedia, kTag + QStringLiteral("opening remote url: ") + MediaUrls::forDisplay(url));
+            // Credentials and the certificate rule are the configured server's, for its own host only.
+            player->open(url, client->getAuthHeadersFor(url), client->config());
+        });
         co_return;
     }
     // mpv would need the certificate rule per host; a copy over our own connection needs none.
@@ -324,53 +322,27 @@ QCoro::Task<> ReviewDetailPageState::openVideo()
         if (!life.current())
             co_return;
         if (!path) {
-            openEnded(false, path.error().message);
+            openEnded(CandidateWalk::Outcome::notPlayed(path.error().message));
             co_return;
         }
         m_localFilePath = *path;
     }
     Log::d(lcMedia, kTag + QStringLiteral("playing local file: ") + m_localFilePath);
-    m_player->open(m_localFilePath);
-    m_openTimer.start(m_openLimit);
+    m_walk->setTimeLimit(m_openLimit);
+    m_walk->start({ m_localFilePath }, [](MpvController *player, const QString &file) {
+        player->open(file);
+    });
 }
 
-void ReviewDetailPageState::openCandidate()
+void ReviewDetailPageState::openEnded(const CandidateWalk::Outcome &outcome)
 {
-    const auto client = apiClient();
-    if (!client) {
-        openEnded(false, noServerText());
-        return;
-    }
-    const QString url = m_candidates.at(m_candidateIndex);
-    Log::d(lcMedia, kTag + QStringLiteral("opening remote url: ") + MediaUrls::forDisplay(url));
-    // Credentials and the certificate rule are the configured server's, for its own host only.
-    m_player->open(url, client->getAuthHeadersFor(url), client->config());
-    m_openTimer.start(m_openLimit);
-}
-
-void ReviewDetailPageState::openEnded(bool ok, const QString &failure)
-{
-    m_openTimer.stop();
-    if (ok) {
-        if (!m_openingLocal)
-            m_currentUrl = m_candidates.at(m_candidateIndex);
-        else
-            m_currentUrl = m_candidates.value(0);
+    if (outcome.played) {
+        // The local copy is the first candidate's file.
+        m_currentUrl = m_openingLocal ? m_candidates.value(0) : outcome.url;
     } else {
-        m_lastFailure = failure;
-        if (!m_openingLocal && m_candidateIndex < m_candidates.size()) {
-            Log::w(lcMedia,
-                kTag
-                    + QStringLiteral("remote candidate failed: %1 ; %2")
-                          .arg(MediaUrls::forDisplay(m_candidates.at(m_candidateIndex)), failure));
-            if (++m_candidateIndex < m_candidates.size()) {
-                openCandidate();
-                return;
-            }
-        }
         m_player->stop();
-        Log::w(lcMedia, kTag + QStringLiteral("play failed: ") + failure);
-        setErrorText(textFor("reviewdetail.playFailed") + failure);
+        Log::w(lcMedia, kTag + QStringLiteral("play failed: ") + outcome.failure);
+        setErrorText(textFor("reviewdetail.playFailed") + outcome.failure);
     }
     m_opening = false;
     Q_EMIT stateChanged();

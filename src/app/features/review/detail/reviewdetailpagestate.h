@@ -1,6 +1,7 @@
 #pragma once
 
 #include "apierror.h"
+#include "candidatewalk.h"
 #include "pagestate.h"
 
 #include <QColor>
@@ -8,7 +9,6 @@
 #include <QJsonObject>
 #include <QObject>
 #include <QStringList>
-#include <QTimer>
 #include <QtQml/qqmlregistration.h>
 
 #include <chrono>
@@ -134,8 +134,7 @@ private:
     QCoro::Task<ApiResult<QString>> downloadPlayable(std::shared_ptr<FrigateApiClient> client);
     QCoro::Task<> runSave();
     QCoro::Task<> runExport();
-    void openCandidate();
-    void openEnded(bool ok, const QString &failure);
+    void openEnded(const CandidateWalk::Outcome &outcome);
     void removeLocalFile();
 
     QString m_reviewId;
@@ -155,8 +154,6 @@ private:
 
     // The open that runs: remote candidates in turn, or the local copy.
     bool m_openingLocal = false;
-    int m_candidateIndex = 0;
-    QString m_lastFailure;
-    QTimer m_openTimer;
+    CandidateWalk *m_walk = nullptr;
     std::chrono::milliseconds m_openLimit = kOpenTimeLimit;
 };

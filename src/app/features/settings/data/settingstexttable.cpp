@@ -1,10 +1,12 @@
 #include "textentry.h"
 
+#include <array>
+
 // The texts of the Settings section: the screen, the server banner, the two sheets and About.
 namespace
 {
 // clang-format off
-const TextEntry kSettings[] = {
+const auto kSettings = std::to_array<TextEntry>({
     {u"settings.title", u"Settings", u"设置", u"設置"},
     {u"settings.loadFailed", u"Load failed: %1", u"加载失败：%1", u"加載失敗：%1"},
     {u"settings.sectionServer", u"Frigate server", u"Frigate 服务器", u"Frigate 服務器"},
@@ -73,7 +75,7 @@ const TextEntry kSettings[] = {
     // The label and subtitle of the home shell's section; the subtitle exists in English only.
     {u"settings.section", u"Settings", u"设置", u"設置"},
     {u"settings.sectionSubtitle", u"Server and app settings", u"Server and app settings", u"Server and app settings"},
-};
+});
 // clang-format on
 
 // Joins the catalogue when the library loads, before any text is looked up.

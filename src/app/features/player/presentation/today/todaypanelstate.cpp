@@ -11,6 +11,8 @@
 #include <QCoroTask>
 #include <QtMath>
 
+#include <array>
+
 using namespace TodayActivity;
 
 void TodayItemsModel::setRows(QList<Row> rows)
@@ -97,8 +99,8 @@ void TodayPanelState::updateTimer()
 
 QString TodayPanelState::kindTitle(int kind) const
 {
-    static const char *const keys[] = { "today.events", "today.alerts", "today.detections", "today.motion" };
-    return kind >= 0 && kind < 4 ? textFor(keys[kind]) : QString();
+    static constexpr std::array keys { "today.events", "today.alerts", "today.detections", "today.motion" };
+    return kind >= 0 && kind < int(keys.size()) ? textFor(keys[kind]) : QString();
 }
 
 void TodayPanelState::chooseKind(int kind)
@@ -240,7 +242,7 @@ void TodayPanelState::rebuildRows()
     const auto kind = TodayActivity::Kind(m_kind);
     QList<TodayItemsModel::Row> rows;
     rows.reserve(m_items.size());
-    for (const QJsonValue &value : std::as_const(m_items)) {
+    for (const auto &value : std::as_const(m_items)) {
         const QJsonObject item = value.toObject();
         TodayItemsModel::Row row;
         row.key = keyOf(item);
@@ -306,7 +308,7 @@ QString TodayPanelState::keyOf(const QJsonObject &item) const
 void TodayPanelState::openItem(const QString &key)
 {
     QJsonObject item;
-    for (const QJsonValue &value : std::as_const(m_items)) {
+    for (const auto &value : std::as_const(m_items)) {
         if (value.isObject() && keyOf(value.toObject()) == key) {
             item = value.toObject();
             break;
