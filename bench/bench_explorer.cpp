@@ -7,8 +7,8 @@
 #include "eventspagestate.h"
 #include "frigateapiclient.h"
 #include "httpconnection.h"
+#include "imagecache.h"
 #include "testworld.h"
-#include "thumbcache.h"
 
 #include <QGuiApplication>
 #include <QJsonArray>
@@ -43,7 +43,7 @@ ApplicationWindow {
 
 QByteArray eventsBody(int count, const QStringList &cameras)
 {
-    const auto now = static_cast<double>(QDateTime::currentSecsSinceEpoch());
+    const auto now = double(QDateTime::currentSecsSinceEpoch());
     QJsonArray list;
     for (int i = 0; i < count; ++i) {
         const double start = now - 60.0 * i - 0.25;
@@ -76,7 +76,7 @@ void fillCache(const QString &dir, int first, int count)
     const QDateTime base = QDateTime::currentDateTime().addDays(-30);
     for (int i = first; i < first + count; ++i) {
         QFile f(QDir(dir).filePath(QStringLiteral("f%1.jpg").arg(i, 6, 10, QLatin1Char('0'))));
-        if (f.open(QIODevice::WriteOnly) && f.resize(qint64 { 50 } * 1024))
+        if (f.open(QIODevice::WriteOnly) && f.resize(qint64(50) * 1024))
             f.setFileTime(base.addSecs(i), QFileDevice::FileModificationTime);
     }
 }
@@ -208,7 +208,7 @@ int main(int argc, char **argv)
         const qsizetype listed = QDir(dir.path()).entryInfoList(QDir::Files).size();
         const double list = double(t.nsecsElapsed()) / 1e6;
         t.restart();
-        const int deleted = ThumbCache::prune(dir.path());
+        const int deleted = ImageCache::prune(dir.path(), ImageCache::budget(ImageCache::Covers));
         const double ms = double(t.nsecsElapsed()) / 1e6;
         if (deleted != 100 || listed != 2600)
             out << "prune deleted " << deleted << " of " << listed << "\n";

@@ -3,11 +3,11 @@
 #include "appservices.h"
 #include "cachefolders.h"
 #include "camerastate.h"
-#include "eventsstate.h"
 #include "exportcaches.h"
 #include "exportspagestate.h"
 #include "fcmservice.h"
 #include "frigateapiclient.h"
+#include "imagecache.h"
 #include "localnotifications.h"
 #include "log.h"
 #include "notificationsstate.h"
@@ -289,7 +289,7 @@ QCoro::Task<> SettingsActions::logoutCleanup(QPointer<AppServices> services)
     // The cameras' last stills and the explorer's covers belong to the old account too; the
     // covers' folder stays, emptied, as the explorer keeps writing into it.
     CameraState::of(services)->frames().clear();
-    const QString covers = EventsState::of(services)->covers().dir();
+    const QString covers = ImageCache::of(services)->dir(ImageCache::Covers);
     const QStringList folders = cacheFolders();
     QFuture<void> removed = QtConcurrent::run([folders, covers] {
         for (const QString &folder : folders) {
