@@ -367,7 +367,7 @@ QString GstTalkPipeline::stunServer() const
         return {};
     gchar *server = nullptr;
     g_object_get(m_webrtc, "stun-server", &server, nullptr);
-    const QString out = QString::fromUtf8(server);
+    QString out = QString::fromUtf8(server);
     g_free(server);
     return out;
 }
