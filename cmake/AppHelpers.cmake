@@ -7,6 +7,10 @@ function(app_add_test name)
     cmake_parse_arguments(ARG "XVFB;KEYRING" "TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
     target_link_libraries(${name} PRIVATE Qt6::Test ${ARG_LIBS})
+    if(App IN_LIST ARG_LIBS)
+        # Two-way talk loads it at run time (TalkPipeline::create).
+        add_dependencies(${name} AppTalk)
+    endif()
     target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests/support)
     target_compile_definitions(${name} PRIVATE
         TEST_BUILD_DIR="${CMAKE_CURRENT_BINARY_DIR}")

@@ -1,4 +1,5 @@
 #include "mpvhandle.h"
+#include "talkpipeline.h"
 #include "waits.h"
 
 #include <QFile>
@@ -6,13 +7,32 @@
 #include <QRegularExpression>
 #include <QtTest>
 
+#include <memory>
+
 namespace
 {
 
-bool mapsLibmpv(qint64 pid)
+QByteArray mapsOf(qint64 pid)
 {
     QFile maps(QStringLiteral("/proc/%1/maps").arg(pid));
-    return maps.open(QIODevice::ReadOnly) && maps.readAll().contains("libmpv");
+    return maps.open(QIODevice::ReadOnly) ? maps.readAll() : QByteArray();
+}
+
+bool mapsLibmpv(qint64 pid)
+{
+    return mapsOf(pid).contains("libmpv");
+}
+
+/// The talk stack's libraries the process has mapped: GStreamer, its WebRTC library and libnice.
+QList<QByteArray> talkLibraries(qint64 pid)
+{
+    const QByteArray maps = mapsOf(pid);
+    QList<QByteArray> found;
+    for (const char *name : { "libgstreamer-1.0", "libgstwebrtc-1.0", "libnice" }) {
+        if (maps.contains(name))
+            found << name;
+    }
+    return found;
 }
 
 bool windowShown(const QString &title)
@@ -26,7 +46,8 @@ bool windowShown(const QString &title)
 
 } // namespace
 
-/// libmpv and the libraries it pulls in are loaded when the first video needs them, not at start.
+/// libmpv and the talk stack, and the libraries they pull in, are loaded when the first video or
+/// the first two-way talk needs them, not at start.
 class TestMpvLazyLoad : public QObject
 {
     Q_OBJECT
@@ -43,6 +64,8 @@ private Q_SLOTS:
             scaledMs(20000));
         QCOMPARE(app.state(), QProcess::Running);
         QVERIFY2(!mapsLibmpv(app.processId()), "libmpv was loaded by a start that shows no video");
+        const QList<QByteArray> talk = talkLibraries(app.processId());
+        QVERIFY2(talk.isEmpty(), "loaded by a start that never talks: " + talk.join(' '));
         app.terminate();
         QVERIFY(app.waitForFinished(10000));
     }
@@ -54,6 +77,19 @@ private Q_SLOTS:
         const auto core = MpvHandle::create();
         QVERIFY(core);
         QVERIFY(mapsLibmpv(QCoreApplication::applicationPid()));
+    }
+
+    void firstTalkPipelineLoadsTheTalkStack()
+    {
+        const qint64 self = QCoreApplication::applicationPid();
+        QCOMPARE(talkLibraries(self), QList<QByteArray>());
+        QCOMPARE(TalkPipeline::livePipelines(), 0); // asks nothing of a library not loaded yet
+        QCOMPARE(talkLibraries(self), QList<QByteArray>());
+        QString error;
+        const std::unique_ptr<TalkPipeline> pipeline(TalkPipeline::create({}, nullptr, &error));
+        QVERIFY2(pipeline, qPrintable(error));
+        QCOMPARE(talkLibraries(self).size(), 3);
+        QVERIFY(!pipeline->running());
     }
 };
 

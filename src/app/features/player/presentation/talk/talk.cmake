@@ -7,7 +7,12 @@ target_sources(App PRIVATE
     features/player/presentation/talk/talkpipeline.h features/player/presentation/talk/talkpipeline.cpp
     features/player/presentation/talk/twowaytalkpanelstate.h features/player/presentation/talk/twowaytalkpanelstate.cpp)
 target_include_directories(App PUBLIC ${CMAKE_CURRENT_LIST_DIR})
-target_link_libraries(App PRIVATE PkgConfig::TALKGST)
+# The GStreamer side is a library of its own beside libApp, loaded on first use
+# (talkpipeline.cpp): App links none of GStreamer, its WebRTC stack or libnice.
+add_library(AppTalk MODULE features/player/presentation/talk/gsttalkpipeline.cpp)
+set_target_properties(AppTalk PROPERTIES AUTOMOC ON LIBRARY_OUTPUT_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+target_link_libraries(AppTalk PRIVATE App PkgConfig::TALKGST)
+app_set_warnings(AppTalk)
 file(GLOB talk_icons RELATIVE ${CMAKE_CURRENT_SOURCE_DIR} ${CMAKE_CURRENT_LIST_DIR}/icons/*.svg)
 app_qml_files(talk_qml features/player/presentation/talk/TwoWayTalkPanel.qml)
 app_qml_files(talk_icon_files ${talk_icons})

@@ -3,14 +3,13 @@
 #include <QObject>
 #include <QString>
 
-#include <atomic>
-#include <memory>
-
-/// The audio side of two-way talk: microphone (or another source) through Opus into a GStreamer
-/// webrtcbin that offers to send and receive audio, and the camera's audio out to a sink. Every
-/// GStreamer callback runs on a streaming thread and reaches this object only as a queued call, so
-/// the signals are delivered on the thread that owns it. stop() (and the destructor) brings the
-/// pipeline to NULL and drops it: the microphone is released at once.
+/// The audio side of two-way talk: microphone (or another source) through Opus into a WebRTC
+/// endpoint that offers to send and receive audio, and the camera's audio out to a sink. The signals
+/// are delivered on the thread that owns the object. stop() (and the destructor) drops the
+/// pipeline: the microphone is released at once.
+///
+/// The GStreamer side lives in the AppTalk library beside App, loaded by create() on first use, so
+/// a start that never talks maps none of GStreamer, its WebRTC stack or libnice.
 class TalkPipeline : public QObject
 {
     Q_OBJECT
@@ -28,29 +27,29 @@ public:
         bool audioProcessing = true;
     };
 
-    explicit TalkPipeline(Options options, QObject *parent = nullptr);
-    ~TalkPipeline() override;
+    /// A new pipeline, not started; null with the reason when the talk library cannot be loaded.
+    static TalkPipeline *create(const Options &options, QObject *parent, QString *error);
 
     /// Builds the pipeline and sets it playing; the offer follows as offerReady. False with the
     /// reason when it cannot be built.
-    bool start(QString *error);
-    void applyAnswer(const QString &sdp);
-    void addRemoteCandidate(const QString &candidate);
-    void setMuted(bool muted);
-    bool muted() const { return m_muted; }
-    void stop();
-    bool running() const { return m_pipeline != nullptr; }
-    bool processingAudio() const { return m_processing; }
+    virtual bool start(QString *error) = 0;
+    virtual void applyAnswer(const QString &sdp) = 0;
+    virtual void addRemoteCandidate(const QString &candidate) = 0;
+    virtual void setMuted(bool muted) = 0;
+    virtual bool muted() const = 0;
+    virtual void stop() = 0;
+    virtual bool running() const = 0;
+    virtual bool processingAudio() const = 0;
     /// Whether the last failure came from the audio source: no microphone, or none that opens.
-    bool microphoneMissing() const { return m_microphoneMissing; }
-    /// The STUN server webrtcbin was given; empty for none.
-    QString stunServer() const;
+    virtual bool microphoneMissing() const = 0;
+    /// The STUN server the WebRTC endpoint was given; empty for none.
+    virtual QString stunServer() const = 0;
     /// Decoded buffers of the camera's audio that reached the sink.
-    int receivedBuffers() const;
+    virtual int receivedBuffers() const = 0;
 
-    /// Pipelines of this process not yet freed (a leak check for tests).
+    /// Pipelines of this process not yet freed (a leak check for tests); 0 before the library loads.
     static int livePipelines();
-    /// Whether GStreamer has the element factory.
+    /// Whether GStreamer has the element factory (loads the talk library).
     static bool hasElement(const char *factory);
 
 Q_SIGNALS:
@@ -62,22 +61,13 @@ Q_SIGNALS:
     void audioReceived();
     void failed(const QString &error);
 
-public:
-    struct Bridge;
+protected:
+    using QObject::QObject;
+};
 
-private:
-    // Reached from GStreamer threads through queued calls only.
-    Q_INVOKABLE void negotiate();
-    Q_INVOKABLE void offerCreated(const QString &sdp, const QString &failure);
-    Q_INVOKABLE void busError(const QString &error);
-
-    Options m_options;
-    void *m_pipeline = nullptr; // GstElement
-    void *m_webrtc = nullptr; // GstElement, owned by the pipeline
-    void *m_volume = nullptr;
-    std::shared_ptr<Bridge> m_bridge;
-    bool m_offered = false;
-    bool m_muted = false;
-    bool m_processing = false;
-    bool m_microphoneMissing = false;
+/// What AppTalk exports, through its one extern "C" entry point `appTalkModule`.
+struct TalkModule {
+    TalkPipeline *(*create)(const TalkPipeline::Options &options, QObject *parent);
+    int (*livePipelines)();
+    bool (*hasElement)(const char *factory);
 };

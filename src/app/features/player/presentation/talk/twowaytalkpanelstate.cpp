@@ -267,7 +267,12 @@ void TwoWayTalkPanelState::onSocketOpen()
 
     TalkPipeline::Options options = PlayerState::of(services())->talkOptions();
     options.stunServer = stunServer();
-    m_pipeline = new TalkPipeline(options, this);
+    QString why;
+    m_pipeline = TalkPipeline::create(options, this, &why);
+    if (!m_pipeline) {
+        fail({ {}, why });
+        return;
+    }
     connect(m_pipeline, &TalkPipeline::offerReady, this, [this](const QString &sdp) {
         sendSignal(QLatin1String(TalkSignalling::kOffer), sdp);
         m_offerSent = true;
@@ -293,7 +298,6 @@ void TwoWayTalkPanelState::onSocketOpen()
     connect(m_pipeline, &TalkPipeline::failed, this, [this](const QString &why) {
         failAudio(why);
     });
-    QString why;
     if (!m_pipeline->start(&why))
         failAudio(why);
 }
