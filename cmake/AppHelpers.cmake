@@ -34,12 +34,17 @@ function(app_add_test name)
         # Sanitized code runs a few times slower; the limits are for hangs, not for speed.
         math(EXPR timeout "${timeout} * 3")
     endif()
-    set_tests_properties(${name} PROPERTIES TIMEOUT ${timeout} LABELS "${ARG_LABELS}")
+    # Qt 6.4's per-function hang guard misses the end of a function whose watchdog thread did not
+    # run before the next one began (a busy machine), and then times several functions as one. It
+    # only fires shortly before the suite's own limit, so a hang still leaves its stack trace.
+    math(EXPR guard "${timeout} * 900")
+    set_tests_properties(${name} PROPERTIES TIMEOUT ${timeout} LABELS "${ARG_LABELS}"
+        ENVIRONMENT "QTEST_FUNCTION_TIMEOUT=${guard}")
     if(APP_SANITIZE)
-        # Waits for a condition and the per-function hang guard grow with the slowdown too; a wait
-        # only lasts its full length when something is wrong.
+        # Waits for a condition grow with the slowdown too; a wait only lasts its full length when
+        # something is wrong.
         set_property(TEST ${name} APPEND PROPERTY ENVIRONMENT "APP_TEST_PRELOAD=$<TARGET_FILE:nodlclose>"
-            "APP_TEST_WAIT_FACTOR=3" "QTEST_FUNCTION_TIMEOUT=240000")
+            "APP_TEST_WAIT_FACTOR=3")
     endif()
 endfunction()
 

@@ -121,9 +121,16 @@ private Q_SLOTS:
         });
         const auto describe = [&](const QString &camera) {
             auto *s = stateOf(camera);
-            return QStringLiteral("%1: %2 stale=%3")
-                .arg(camera, s ? QString::fromLatin1(s->metaObject()->className()) : QStringLiteral("none"))
-                .arg(s && s->property("stale").toBool());
+            if (!s)
+                return camera + QStringLiteral(": no player");
+            return QStringLiteral("%1: %2@%3 stale=%4 active=%5 picture=%6 error='%7' page=%8")
+                .arg(camera, QString::fromLatin1(s->metaObject()->className()))
+                .arg(quintptr(s), 0, 16)
+                .arg(s->property("stale").toBool())
+                .arg(s->property("active").toBool())
+                .arg(s->property("hasPicture").toBool())
+                .arg(s->property("error").toString())
+                .arg(int(pageState()->body()));
         };
         QTRY_VERIFY2_WITH_TIMEOUT(stale("front") && stale("garage"),
             qPrintable(describe("front") + QLatin1String(", ") + describe("garage")),
