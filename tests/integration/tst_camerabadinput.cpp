@@ -77,7 +77,7 @@ private Q_SLOTS:
         m_h->start();
         QTRY_COMPARE_WITH_TIMEOUT(m_h->screen(), QStringLiteral("HomeShell"), scaledMs(5000));
         QTRY_VERIFY(cameraPage());
-        QTRY_COMPARE(pageState()->body(), CameraPageState::Ready);
+        QTRY_VERIFY2(pageState()->body() == CameraPageState::Ready, qPrintable(pageState()->errorText()));
         QVERIFY(QTest::qWaitForWindowExposed(m_h->window()));
         // The section's entrance has ended: a tap lands where the button is shown.
         QTRY_VERIFY(!m_h->window()->findChild<QQuickItem *>("sectionHost")->property("busy").toBool());
@@ -206,13 +206,26 @@ private Q_SLOTS:
         QFETCH(QList<int>, statuses);
         m_h->server.clearScripts();
         m_h->server.script("GET", "/api/yard/latest.jpg", FakeResponse::html("<h1>Not Found</h1>", 404));
+        // Each row starts from a list the server just gave: what a failed refresh keeps is what the
+        // server said last time, not what an earlier row or the outage before it left there.
+        const bool overNothing = QByteArray(QTest::currentDataTag()).endsWith("over nothing");
+        if (overNothing) {
+            QJsonObject noCameras = m_h->server.config();
+            noCameras.insert("cameras", QJsonObject {});
+            m_h->server.script("GET", "/api/config", FakeResponse::json(noCameras), 1);
+        }
+        auto *state = CameraState::of(AppServices::installed());
+        refresh();
+        QTRY_VERIFY(!pageState()->refreshing() && !state->camerasProvider()->loading()
+            && !state->cameraStatsProvider()->loading());
+        QTRY_VERIFY2(pageState()->body() == (overNothing ? CameraPageState::Empty : CameraPageState::Ready),
+            qPrintable(pageState()->errorText()));
         for (const auto &[path, response] : scripts)
             m_h->server.script("GET", path, response);
         m_h->server.clearRequests();
         QQuickItem *page = cameraPage();
         refresh();
         QTRY_VERIFY(m_h->server.count("/api/config") > 0);
-        auto *state = CameraState::of(AppServices::installed());
         QTRY_VERIFY(!state->camerasProvider()->loading() && !state->cameraStatsProvider()->loading());
         QTRY_COMPARE(int(pageState()->body()), body);
         QTRY_VERIFY(!pageState()->refreshing());
