@@ -313,6 +313,49 @@ private Q_SLOTS:
         QVERIFY(!w.cache()->find(ImageCache::Covers, w.url("/api/events/e2/thumbnail.jpg")));
     }
 
+    // A picture the server makes after a walk failed shows on reload, also when the reload comes
+    // while that walk is still under way; a picture shown is not asked for again.
+    void reloadWalksAgainOnlyWithoutAPicture_data()
+    {
+        QTest::addColumn<QString>("when");
+        QTest::newRow("after a failed walk") << "failed";
+        QTest::newRow("during the walk") << "walking";
+        QTest::newRow("with a picture shown") << "shown";
+    }
+    void reloadWalksAgainOnlyWithoutAPicture()
+    {
+        QFETCH(QString, when);
+        World w;
+        QVERIFY(w.ready);
+        const QString path = "/clips/export/r1.webp";
+        const auto made = FakeResponse::bytes(jpeg(10, 10), "image/jpeg");
+        if (when == "shown")
+            w.server.script("GET", path, made);
+        else
+            w.server.script("GET", path, FakeResponse::html("not yet", 404).withDelay(when == "walking" ? 400 : 0));
+        auto *img = w.image(path);
+        if (when == "shown") {
+            QTRY_COMPARE(img->status(), FrigateAuthImage::Ready);
+            img->reload();
+            QCOMPARE(img->status(), FrigateAuthImage::Ready);
+            QVERIFY(staysFalse(
+                [&] {
+                    return w.server.count(path) != 1;
+                },
+                300));
+            return;
+        }
+        if (when == "failed")
+            QTRY_COMPARE(img->status(), FrigateAuthImage::Error);
+        else
+            QTRY_COMPARE(w.server.count(path), 1);
+        img->reload();
+        w.server.clearScripts();
+        w.server.script("GET", path, made);
+        QTRY_COMPARE(img->status(), FrigateAuthImage::Ready);
+        QCOMPARE(w.server.count(path), 2);
+    }
+
     // An export's picture is kept as PNG under its id, whichever candidate and format gave it; the
     // next item of that id shows it in its first frame from memory, and a picture an older version
     // left in another format is converted without asking the server.
