@@ -110,7 +110,8 @@ Q_SIGNALS:
     void indexChanged();
     /// After every frame drawn in the error state.
     void errorShown();
-    /// The encoded bytes of a picture just shown, for a screen that works on what the user saw.
+    /// The encoded bytes of a picture just shown from disk or the server (not from memory), for a
+    /// screen that works on what the user saw.
     void imageLoaded(const QByteArray &bytes);
 
 protected:
