@@ -51,8 +51,10 @@ private:
             window.show();
         }
         FrigateAuthImage *image(const QString &path) { return image(QStringList { url(path) }); }
-        FrigateAuthImage *
-        image(const QStringList &candidates, ImageCache::Folder folder = ImageCache::NoFolder, bool retryOnce = false)
+        FrigateAuthImage *image(const QStringList &candidates,
+            ImageCache::Folder folder = ImageCache::NoFolder,
+            bool retryOnce = false,
+            const QString &cacheKey = {})
         {
             QQmlComponent component(&engine);
             component.setData("import App\nFrigateAuthImage { width: 160; height: 90 }", QUrl());
@@ -61,6 +63,7 @@ private:
             item->setCandidates(candidates);
             item->setCacheFolder(folder);
             item->setRetryOnce(retryOnce);
+            item->setCacheKey(cacheKey);
             component.completeCreate();
             item->setParentItem(window.contentItem());
             item->setParent(window.contentItem()); // ends with the window
@@ -70,14 +73,15 @@ private:
         ImageCache *cache() { return ImageCache::of(&world.services()); }
     };
 
-    static QByteArray jpeg(int w, int h)
+    static QByteArray jpeg(int w, int h) { return encoded(w, h, "JPG"); }
+    static QByteArray encoded(int w, int h, const char *format)
     {
         QImage img(w, h, QImage::Format_RGB32);
         img.fill(Qt::red);
         QByteArray bytes;
         QBuffer buffer(&bytes);
         buffer.open(QIODevice::WriteOnly);
-        img.save(&buffer, "JPG");
+        img.save(&buffer, format);
         return bytes;
     }
 
@@ -309,31 +313,171 @@ private Q_SLOTS:
         QVERIFY(!w.cache()->find(ImageCache::Covers, w.url("/api/events/e2/thumbnail.jpg")));
     }
 
-    // The file names users' folders already hold.
+    // A picture the server makes after a walk failed shows on reload, also when the reload comes
+    // while that walk is still under way; a picture shown is not asked for again.
+    void reloadWalksAgainOnlyWithoutAPicture_data()
+    {
+        QTest::addColumn<QString>("when");
+        QTest::newRow("after a failed walk") << "failed";
+        QTest::newRow("during the walk") << "walking";
+        QTest::newRow("with a picture shown") << "shown";
+    }
+    void reloadWalksAgainOnlyWithoutAPicture()
+    {
+        QFETCH(QString, when);
+        World w;
+        QVERIFY(w.ready);
+        const QString path = "/clips/export/r1.webp";
+        const auto made = FakeResponse::bytes(jpeg(10, 10), "image/jpeg");
+        if (when == "shown")
+            w.server.script("GET", path, made);
+        else
+            w.server.script("GET", path, FakeResponse::html("not yet", 404).withDelay(when == "walking" ? 400 : 0));
+        auto *img = w.image(path);
+        if (when == "shown") {
+            QTRY_COMPARE(img->status(), FrigateAuthImage::Ready);
+            img->reload();
+            QCOMPARE(img->status(), FrigateAuthImage::Ready);
+            QVERIFY(staysFalse(
+                [&] {
+                    return w.server.count(path) != 1;
+                },
+                300));
+            return;
+        }
+        if (when == "failed")
+            QTRY_COMPARE(img->status(), FrigateAuthImage::Error);
+        else
+            QTRY_COMPARE(w.server.count(path), 1);
+        img->reload();
+        w.server.clearScripts();
+        w.server.script("GET", path, made);
+        QTRY_COMPARE(img->status(), FrigateAuthImage::Ready);
+        QCOMPARE(w.server.count(path), 2);
+    }
+
+    // An export's picture is kept as PNG under its id, whichever candidate and format gave it; the
+    // next item of that id shows it in its first frame from memory, and a picture an older version
+    // left in another format is converted without asking the server.
+    void theExportsFolder()
+    {
+        World w;
+        QVERIFY(w.ready);
+        QTemporaryDir dir;
+        w.cache()->setLocation(ImageCache::Exports, dir.path());
+        // An HTML page with 200 and a redirect are no pictures; the third candidate is.
+        w.server.script("GET", "/clips/export/t1.jpg", FakeResponse::html("<html>not an image</html>"));
+        w.server.script("GET",
+            "/clips/export/t1.jpeg",
+            FakeResponse::bytes(jpeg(8, 8), "image/jpeg", 302).withHeader("Location", "/x"));
+        w.server.script("GET", "/clips/export/t1.webp", FakeResponse::bytes(encoded(24, 16, "WEBP"), "image/webp"));
+        const QStringList candidates { w.url("/clips/export/t1.jpg"),
+            w.url("/clips/export/t1.jpeg"),
+            w.url("/clips/export/t1.webp") };
+        auto *first = w.image(candidates, ImageCache::Exports, false, QStringLiteral("t1"));
+        QTRY_COMPARE(first->status(), FrigateAuthImage::Ready);
+        QCOMPARE(first->index(), 2);
+        QFile stored(dir.filePath("exp_t1.png"));
+        QTRY_VERIFY(stored.exists());
+        QVERIFY(stored.open(QIODevice::ReadOnly));
+        const QImage png = QImage::fromData(stored.readAll(), "PNG");
+        QCOMPARE(png.size(), QSize(24, 16));
+        QVERIFY(png.pixelColor(5, 5).red() > 240);
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList { "exp_t1.png" });
+
+        // Another row of the same export, its record changed since.
+        auto *again =
+            w.image({ w.url("/clips/export/elsewhere.png") }, ImageCache::Exports, false, QStringLiteral("t1"));
+        QCOMPARE(again->status(), FrigateAuthImage::Ready);
+        QCOMPARE(again->image().size(), QSize(24, 16));
+        QCOMPARE(w.server.count("/clips/export/t1.webp"), 1);
+        QCOMPARE(w.server.count("/clips/export/elsewhere.png"), 0);
+
+        QFile older(dir.filePath("exp_m1.webp"));
+        QVERIFY(older.open(QIODevice::WriteOnly));
+        older.write(encoded(12, 6, "WEBP"));
+        older.close();
+        auto *converted = w.image({ w.url("/clips/export/m1.webp") }, ImageCache::Exports, false, QStringLiteral("m1"));
+        QTRY_COMPARE(converted->status(), FrigateAuthImage::Ready);
+        QCOMPARE(converted->image().size(), QSize(12, 6));
+        QCOMPARE(w.server.count("/clips/export/m1.webp"), 0);
+        QTRY_VERIFY(QFileInfo::exists(dir.filePath("exp_m1.png")));
+        QCOMPARE(QImage(dir.filePath("exp_m1.png"), "PNG").size(), QSize(12, 6));
+        QVERIFY(older.exists()); // the user's older file stays
+
+        // Forgotten (the export was deleted): memory, its PNG and the older file go.
+        w.cache()->forget(ImageCache::Exports, QStringLiteral("m1"));
+        QVERIFY(!w.cache()->recall(ImageCache::Exports, QStringLiteral("m1")));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList { "exp_t1.png" });
+    }
+
+    // Memory keeps the pictures stored last, however often an older one was shown since; a
+    // folder without a memory keeps none.
+    void theExportsMemoryKeepsTheLastStored()
+    {
+        ImageCache cache;
+        QImage picture(4, 4, QImage::Format_RGB32);
+        picture.fill(Qt::blue);
+        const int limit = ImageCache::budget(ImageCache::Exports).inMemory;
+        QCOMPARE(limit, 80);
+        for (int i = 0; i < limit; ++i)
+            cache.remember(ImageCache::Exports, QStringLiteral("k%1").arg(i), picture);
+        QVERIFY(cache.recall(ImageCache::Exports, QStringLiteral("k0"))); // a read keeps its place
+        cache.remember(ImageCache::Exports, QStringLiteral("k%1").arg(limit), picture);
+        QVERIFY(!cache.recall(ImageCache::Exports, QStringLiteral("k0")));
+        QVERIFY(cache.recall(ImageCache::Exports, QStringLiteral("k1")));
+        QVERIFY(cache.recall(ImageCache::Exports, QStringLiteral("k%1").arg(limit)));
+        cache.remember(ImageCache::Covers, QStringLiteral("k0"), picture);
+        QVERIFY(!cache.recall(ImageCache::Covers, QStringLiteral("k0")));
+    }
+
+    // The file names users' folders already hold: covers by the hash of their address, exports
+    // by their id.
     void names_data()
     {
+        QTest::addColumn<int>("folder");
         QTest::addColumn<QString>("key");
         QTest::addColumn<QString>("name");
-        QTest::newRow("negative hash") << "abc"
+        const auto covers = int(ImageCache::Covers);
+        const auto exports = int(ImageCache::Exports);
+        QTest::newRow("negative hash") << covers << "abc"
                                        << "-18e05de6fabea8b5.jpg";
-        QTest::newRow("offset basis") << ""
-                                      << "-340d631b7bdddcdb.jpg";
-        QTest::newRow("padded") << "10"
+        QTest::newRow("padded") << covers << "10"
                                 << "07f89207b4ba08a4.jpg";
-        QTest::newRow("png") << "http://h/api/events/x/thumbnail.PNG"
+        QTest::newRow("png") << covers << "http://h/api/events/x/thumbnail.PNG"
                              << ".png";
-        QTest::newRow("webp") << "http://h/api/events/x/thumbnail.webp"
+        QTest::newRow("webp") << covers << "http://h/api/events/x/thumbnail.webp"
                               << ".webp";
-        QTest::newRow("query") << "http://h/api/yard/snapshot?timestamp=1"
+        QTest::newRow("query") << covers << "http://h/api/yard/snapshot?timestamp=1"
                                << ".jpg";
-        QTest::newRow("query after .jpg") << "http://h/api/yard/snapshot.jpg?timestamp=1"
+        QTest::newRow("query after .jpg") << covers << "http://h/api/yard/snapshot.jpg?timestamp=1"
                                           << ".jpg";
+        QTest::newRow("cover without a key") << covers << ""
+                                             << "";
+        QTest::newRow("export id") << exports << "front_abc-1"
+                                   << "exp_front_5Fabc-1.png";
+        QTest::newRow("export id with a slash and a blank") << exports << "cam/2024 01"
+                                                            << "exp_cam_2F2024_2001.png";
+        QTest::newRow("export id that looks like a path") << exports << "../x.webp"
+                                                          << "exp__2E_2E_2Fx_2Ewebp.png";
+        QTest::newRow("export without an id") << exports << ""
+                                              << "";
     }
     void names()
     {
+        QFETCH(int, folder);
         QFETCH(QString, key);
         QFETCH(QString, name);
-        QVERIFY((ImageCache::fnv64(key) + ImageCache::extFromUrl(key)).endsWith(name));
+        QTemporaryDir dir;
+        ImageCache cache;
+        cache.setLocation(ImageCache::Folder(folder), dir.path());
+        const QString file = cache.fileFor(ImageCache::Folder(folder), key);
+        if (name.isEmpty()) {
+            QCOMPARE(file, QString());
+            return;
+        }
+        QCOMPARE(QFileInfo(file).path(), dir.path());
+        QVERIFY2(QFileInfo(file).fileName().endsWith(name), qPrintable(file));
     }
 
     // The first use of a folder in a run: stale partial writes go, then the oldest files beyond
@@ -350,6 +494,9 @@ private Q_SLOTS:
         // 2000 files of 150 KiB hold 300 MiB: 220 MiB stay.
         QTest::newRow("covers: over by size") << covers << 2000 << qint64(300LL * 1024 * 1024 / 2000) << 0 << 534;
         QTest::newRow("covers: within, stale writes") << covers << 10 << qint64(1024) << 3 << 3;
+        // One picture per export, however many: only the stale writes go.
+        const auto exports = int(ImageCache::Exports);
+        QTest::newRow("exports: no limit, stale writes") << exports << 2600 << qint64(100 * 1024) << 2 << 2;
     }
     void theFirstUsePrunes()
     {
@@ -377,7 +524,8 @@ private Q_SLOTS:
         for (const QFileInfo &info : left)
             total += info.size();
         const auto budget = ImageCache::budget(which);
-        QVERIFY(left.size() <= budget.maxFiles && total <= budget.maxBytes);
+        if (budget.maxFiles > 0)
+            QVERIFY(left.size() <= budget.maxFiles && total <= budget.maxBytes);
         // A hit counts as a use: the file becomes the newest.
         const QString oldest = left.first().filePath();
         QVERIFY(cache.find(which, QStringLiteral("x")) == std::nullopt);

@@ -266,7 +266,7 @@ private Q_SLOTS:
     // Nested files count, a link to a large file does not; clean-up leaves both folders empty.
     void exportCacheIsMeasuredAndCleaned()
     {
-        const QString thumbs = ExportThumbCache::location();
+        const QString thumbs = ImageCache::of(AppServices::installed())->location(ImageCache::Exports);
         const QString videos = ExportPlaybackWarmup::location();
         QVERIFY(!thumbs.isEmpty() && !videos.isEmpty());
         QDir(thumbs).removeRecursively();
@@ -434,9 +434,12 @@ private Q_SLOTS:
             "exports.account" };
         for (const QString &key : seeded)
             repoPrefs()->setValue(key, QStringLiteral("x"));
-        QVERIFY(writeFile(ExportThumbCache::location() + "/exp_a.png", "png"));
+        const QString exportThumbs = ImageCache::of(services)->location(ImageCache::Exports);
+        QVERIFY(writeFile(exportThumbs + "/exp_a.png", "png"));
         QVERIFY(writeFile(ExportPlaybackWarmup::location() + "/a.mp4", "mp4"));
-        ExportState::of(services)->thumbs()->memPut(QStringLiteral("a"), QByteArray("png"));
+        QImage shown(4, 4, QImage::Format_RGB32);
+        shown.fill(Qt::green);
+        ImageCache::of(services)->remember(ImageCache::Exports, QStringLiteral("a"), shown);
         const QString cover = ImageCache::of(services)->dir(ImageCache::Covers) + "/0123456789abcdef.jpg";
         QVERIFY(writeFile(cover, "jpg"));
         CameraState::of(services)->frames().put(QStringLiteral("front_door|latest"), QByteArray("jpg"));
@@ -468,10 +471,10 @@ private Q_SLOTS:
         for (const char *key : { NotifyPrefs::kEnabled, NotifyPrefs::kIntervalSec, NotifyPrefs::kLastEventsTs })
             QVERIFY2(!prefs->contains(QLatin1String(key)), key);
         QVERIFY(notifications->inbox()->items().isEmpty());
-        QVERIFY(!QFileInfo::exists(ExportThumbCache::location()));
+        QVERIFY(!QFileInfo::exists(exportThumbs));
         QVERIFY(!QFileInfo::exists(ExportPlaybackWarmup::location()));
         QVERIFY(ExportState::of(services)->lastItems().isEmpty());
-        QCOMPARE(ExportState::of(services)->thumbs()->memCount(), 0);
+        QVERIFY(!ImageCache::of(services)->recall(ImageCache::Exports, QStringLiteral("a")));
         QVERIFY(!QFileInfo::exists(cover));
         QVERIFY(QFileInfo(ImageCache::of(services)->dir(ImageCache::Covers)).isDir());
         QCOMPARE(CameraState::of(services)->frames().size(), 0);

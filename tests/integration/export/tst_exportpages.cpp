@@ -6,7 +6,7 @@
 #include "exportroutes.h"
 #include "exportspagestate.h"
 #include "exportstate.h"
-#include "exportthumbnailitem.h"
+#include "frigateauthimage.h"
 #include "homeshellstate.h"
 #include "quickwaits.h"
 #include "shellharness.h"
@@ -45,11 +45,11 @@ class TestExportPages : public QObject
         }
         return out;
     }
-    QList<ExportThumbnailItem *> thumbs() const
+    QList<FrigateAuthImage *> thumbs() const
     {
-        QList<ExportThumbnailItem *> out;
+        QList<FrigateAuthImage *> out;
         for (auto *t : itemsNamed(exportsPage(), QStringLiteral("exportThumb")))
-            out << qobject_cast<ExportThumbnailItem *>(t);
+            out << qobject_cast<FrigateAuthImage *>(t);
         return out;
     }
     void shoot(const QString &name)
@@ -115,11 +115,8 @@ private Q_SLOTS:
             home->select(0);
             QTRY_VERIFY(!exportsPage());
         }
-        // Warm-ups and thumbnail loads outlive the page; they end before the application does.
+        // Warm-ups outlive the page; they end before the application does.
         QTRY_COMPARE_WITH_TIMEOUT(ExportState::of(AppServices::installed())->warmup()->downloadsRunning(),
-            0,
-            scaledMs(30000));
-        QTRY_COMPARE_WITH_TIMEOUT(ExportState::of(AppServices::installed())->thumbs()->loadsRunning(),
             0,
             scaledMs(30000));
         delete m_h;
@@ -133,7 +130,7 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(
             [&] {
                 for (auto *t : thumbs()) {
-                    if (t->status() != ExportThumbnailItem::Ready)
+                    if (t->status() != FrigateAuthImage::Ready)
                         return false;
                 }
                 return true;
@@ -185,22 +182,27 @@ private Q_SLOTS:
         QTRY_VERIFY(rowOf("late_export"));
         const auto lateThumb = [&] {
             auto *row = rowOf("late_export");
-            return row ? row->findChild<ExportThumbnailItem *>("exportThumb") : nullptr;
+            return row ? row->findChild<FrigateAuthImage *>("exportThumb") : nullptr;
         };
         QTRY_VERIFY(lateThumb());
-        QTRY_VERIFY(m_h->server.count("/clips/export/late_export.webp") >= 1
-            && !ExportState::of(AppServices::installed())->thumbs()->loading(QStringLiteral("late_export")));
-        QVERIFY(lateThumb()->status() != ExportThumbnailItem::Ready);
-        // The row that was there keeps its delegate.
+        QTRY_COMPARE_WITH_TIMEOUT(lateThumb()->status(), FrigateAuthImage::Error, scaledMs(10000));
+        QVERIFY(m_h->server.count("/clips/export/late_export.webp") >= 1);
+        // The row that was there keeps its delegate and its picture.
         QVERIFY(keptRow);
         QCOMPARE(rowOf(keptId), keptRow.data());
+        auto *keptThumb = keptRow->findChild<FrigateAuthImage *>("exportThumb");
+        QCOMPARE(keptThumb->status(), FrigateAuthImage::Ready);
+        const QString keptPicture = "/clips/export/" + keptId + ".webp";
+        const int keptAsked = m_h->server.count(keptPicture);
 
-        // The server writes the thumbnail; the next refresh's look-ahead loads it, and the open
-        // row shows it.
+        // The server writes the thumbnail; the next refresh has the open row look again and show
+        // it, while a picture already shown is not asked for again.
         m_h->server.clearScripts();
         listState()->refresh(true);
-        QTRY_COMPARE_WITH_TIMEOUT(lateThumb()->status(), ExportThumbnailItem::Ready, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(lateThumb()->status(), FrigateAuthImage::Ready, scaledMs(10000));
         QCOMPARE(rowOf(keptId), keptRow.data());
+        QCOMPARE(keptThumb->status(), FrigateAuthImage::Ready);
+        QCOMPARE(m_h->server.count(keptPicture), keptAsked);
 
         exports->setExports(before);
         listState()->refresh(true);

@@ -5,7 +5,6 @@
 #include "exportroutes.h"
 #include "exportspagestate.h"
 #include "exportstate.h"
-#include "exportthumbnailitem.h"
 #include "faultroutes.h"
 #include "homeshellstate.h"
 #include "quickwaits.h"
@@ -95,9 +94,6 @@ private Q_SLOTS:
             QTRY_VERIFY(!exportsPage());
         }
         QTRY_COMPARE_WITH_TIMEOUT(ExportState::of(AppServices::installed())->warmup()->downloadsRunning(),
-            0,
-            scaledMs(30000));
-        QTRY_COMPARE_WITH_TIMEOUT(ExportState::of(AppServices::installed())->thumbs()->loadsRunning(),
             0,
             scaledMs(30000));
         delete m_h;

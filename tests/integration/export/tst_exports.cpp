@@ -8,6 +8,8 @@
 #include "exportspagestate.h"
 #include "exportstate.h"
 #include "faultroutes.h"
+#include "imagecache.h"
+#include "pathsegment.h"
 #include "testworld.h"
 #include "videodownload.h"
 #include "waits.h"
@@ -86,13 +88,13 @@ public:
     {
         const bool ended = QTest::qWaitFor(
             [this] {
-                return warmup()->downloadsRunning() == 0 && thumbs()->loadsRunning() == 0;
+                return warmup()->downloadsRunning() == 0;
             },
             scaledMs(30000));
         if (!ended)
             qWarning("export loads still running as the world goes");
     }
-    ExportThumbCache *thumbs() { return ExportState::of(&services())->thumbs(); }
+    ImageCache *pictures() { return ImageCache::of(&services()); }
     ExportPlaybackWarmup *warmup() { return ExportState::of(&services())->warmup(); }
 };
 } // namespace
@@ -216,15 +218,12 @@ private Q_SLOTS:
     void safeNamesAndThumbPaths()
     {
         // Encoded, so two ids never share a file.
-        QCOMPARE(ExportRecords::safeName(QStringLiteral("abc-1")), QStringLiteral("abc-1"));
-        QVERIFY(ExportRecords::safeName(QStringLiteral("a/b")) != ExportRecords::safeName(QStringLiteral("a:b")));
-        QVERIFY(ExportRecords::safeName(QStringLiteral("a_b")) != ExportRecords::safeName(QStringLiteral("a/b")));
-        QVERIFY(ExportRecords::safeName(QStringLiteral("a_2Fb")) != ExportRecords::safeName(QStringLiteral("a/b")));
-        QVERIFY(!ExportRecords::safeName(QStringLiteral("../x")).contains(QLatin1Char('/')));
-        QVERIFY(!ExportRecords::safeName(QStringLiteral("../x")).contains(QLatin1Char('.')));
-        // The key is trimmed.
-        QCOMPARE(ExportThumbCache::keyOf(rec({ { QStringLiteral("id"), QStringLiteral(" abc ") } })),
-            QStringLiteral("abc"));
+        QCOMPARE(PathSegment::fileName(QStringLiteral("abc-1")), QStringLiteral("abc-1"));
+        QVERIFY(PathSegment::fileName(QStringLiteral("a/b")) != PathSegment::fileName(QStringLiteral("a:b")));
+        QVERIFY(PathSegment::fileName(QStringLiteral("a_b")) != PathSegment::fileName(QStringLiteral("a/b")));
+        QVERIFY(PathSegment::fileName(QStringLiteral("a_2Fb")) != PathSegment::fileName(QStringLiteral("a/b")));
+        QVERIFY(!PathSegment::fileName(QStringLiteral("../x")).contains(QLatin1Char('/')));
+        QVERIFY(!PathSegment::fileName(QStringLiteral("../x")).contains(QLatin1Char('.')));
 
         const QList<QPair<QString, QString>> paths {
             { "/media/frigate/clips/export/x.jpg", "/clips/export/x.jpg" },
@@ -529,6 +528,31 @@ private Q_SLOTS:
         QCOMPARE(titles(state), QStringList { "Newer" });
     }
 
+    // A row names its picture by the trimmed id and lists where to look for it; a record without
+    // an id has no picture to look for.
+    void rowsNameTheirThumbnails()
+    {
+        ExportWorld w;
+        w.withLogin();
+        QVERIFY(w.start());
+        QJsonObject blank = exportOf(QString(), QStringLiteral("garage"), 50, QStringLiteral("Blank"));
+        blank.remove(QStringLiteral("id"));
+        FakeExports::of(w.server)->setExports(
+            { exportOf(QStringLiteral(" abc "), QStringLiteral("front_door"), 100, QStringLiteral("Abc")), blank });
+        ExportsPageState state;
+        state.setServices(&w.services());
+        QSignalSpy done(&state, &ExportsPageState::refreshFinished);
+        state.refresh(true);
+        QVERIFY(done.wait());
+        const auto rows = state.rows()->rows();
+        QCOMPARE(rows.size(), 2);
+        QCOMPARE(rows.at(0).thumbKey, QStringLiteral("abc"));
+        QCOMPARE(rows.at(0).thumbCandidates.value(0), QStringLiteral("/clips/export/abc.webp"));
+        QCOMPARE(rows.at(1).thumbKey, QString());
+        QCOMPARE(rows.at(1).thumbCandidates, QStringList());
+        QVERIFY(w.pictures()->fileFor(ImageCache::Exports, rows.at(0).thumbKey).endsWith("/export_thumbs/exp_abc.png"));
+    }
+
     void deleteSendsDeleteEvictsAndPollsTenTimes()
     {
         ExportWorld w;
@@ -542,11 +566,14 @@ private Q_SLOTS:
         QSignalSpy done(&state, &ExportsPageState::refreshFinished);
         state.refresh(true);
         QVERIFY(done.wait());
-        w.thumbs()->memPut(QStringLiteral("a b"), FakeExports::picture("PNG"));
-        const QString pngFile = ExportThumbCache::filePng(QStringLiteral("a b"));
-        const QString webpFile = ExportThumbCache::fileWithExt(QStringLiteral("a b"), QStringLiteral("webp"));
-        QFile(pngFile).open(QIODevice::WriteOnly);
-        QFile(webpFile).open(QIODevice::WriteOnly);
+        w.pictures()->remember(ImageCache::Exports,
+            QStringLiteral("a b"),
+            QImage::fromData(FakeExports::picture("PNG")));
+        // Its picture, and one an older version left in another format.
+        const QString pngFile = w.pictures()->fileFor(ImageCache::Exports, QStringLiteral("a b"));
+        const QString webpFile = QFileInfo(pngFile).path() + "/exp_a_20b.webp";
+        QVERIFY(QFile(pngFile).open(QIODevice::WriteOnly));
+        QVERIFY(QFile(webpFile).open(QIODevice::WriteOnly));
         w.server.clearRequests();
 
         state.deleteExport(QStringLiteral("a b"));
@@ -557,7 +584,7 @@ private Q_SLOTS:
         const auto deletes = w.server.requestsTo(QStringLiteral("/api/export/a b"), "DELETE");
         QCOMPARE(deletes.size(), 1);
         QCOMPARE(deletes.first().rawPath, QStringLiteral("/api/export/a%20b"));
-        QVERIFY(!w.thumbs()->memGet(QStringLiteral("a b")));
+        QVERIFY(!w.pictures()->recall(ImageCache::Exports, QStringLiteral("a b")));
         QVERIFY(!QFile::exists(pngFile));
         QVERIFY(!QFile::exists(webpFile));
         QCOMPARE(titles(state), QStringList { "keep" });
@@ -699,7 +726,7 @@ private Q_SLOTS:
             QVERIFY(done.wait());
             state.renameExport(QStringLiteral("a"), QStringLiteral("Mine"));
         }
-        w.thumbs()->memPut(QStringLiteral("a"), FakeExports::picture("PNG"));
+        w.pictures()->remember(ImageCache::Exports, QStringLiteral("a"), QImage::fromData(FakeExports::picture("PNG")));
         QCOMPARE(ExportState::of(&w.services())->lastItems().size(), 1);
         auto other = w.config();
         other.username = QStringLiteral("someone");
@@ -708,79 +735,9 @@ private Q_SLOTS:
         state.setServices(&w.services());
         QCOMPARE(state.rows()->rowCount(), 0);
         QCOMPARE(ExportState::of(&w.services())->lastItems().size(), 0);
-        QVERIFY(!w.thumbs()->memGet(QStringLiteral("a")));
+        QVERIFY(!w.pictures()->recall(ImageCache::Exports, QStringLiteral("a")));
         QVERIFY(!QSettings(w.settingsFile(), QSettings::IniFormat)
                      .contains(QString::fromLatin1(ExportsPageState::kOverridesKey.name)));
-    }
-
-    void thumbnailSources()
-    {
-        ExportWorld w;
-        w.withLogin();
-        QVERIFY(w.start());
-        const QJsonObject record = rec({ { QStringLiteral("id"), QStringLiteral("t1") },
-            { QStringLiteral("thumb_path"), QStringLiteral("/clips/export/t1.webp") } });
-        // First candidate: an HTML page with 200, skipped; second: a redirect, a failure; third: a JPEG.
-        w.server.script("GET", QStringLiteral("/clips/export/t1.jpg"), FakeResponse::html("<html>not an image</html>"));
-        w.server.script("GET",
-            QStringLiteral("/clips/export/t1.jpeg"),
-            FakeResponse::bytes(FakeExports::picture("JPEG"), "image/jpeg", 302).withHeader("Location", "/x"));
-        w.server.script("GET",
-            QStringLiteral("/clips/export/t1.png"),
-            FakeResponse::bytes(FakeExports::picture("JPEG", "#ff0000"), "image/jpeg"));
-        // Two views at once share one load.
-        auto first = w.thumbs()->prewarm(w.client(), record);
-        auto second = w.thumbs()->prewarm(w.client(), record);
-        const QByteArray png = await(first);
-        QCOMPARE(await(second), png);
-        QVERIFY(png.startsWith("\x89PNG"));
-        QVERIFY(QImage::fromData(png).pixelColor(5, 5).red() > 240);
-        QCOMPARE(w.server.count(QStringLiteral("/clips/export/t1.png")), 1);
-        QCOMPARE(w.server.count(QStringLiteral("/clips/export/t1.webp")), 0);
-        QVERIFY(QFile::exists(ExportThumbCache::filePng(QStringLiteral("t1"))));
-    }
-
-    void thumbnailMigrationAndUnreadablePng()
-    {
-        ExportWorld w;
-        w.withLogin();
-        QVERIFY(w.start());
-        // Only an older WebP on disk: converted, the WebP stays, no request.
-        QFile webp(ExportThumbCache::fileWithExt(QStringLiteral("m1"), QStringLiteral("webp")));
-        QVERIFY(webp.open(QIODevice::WriteOnly));
-        webp.write(FakeExports::picture("WEBP"));
-        webp.close();
-        const QByteArray png =
-            await(w.thumbs()->prewarm(w.client(), rec({ { QStringLiteral("id"), QStringLiteral("m1") } })));
-        QVERIFY(png.startsWith("\x89PNG"));
-        QVERIFY(QFile::exists(ExportThumbCache::filePng(QStringLiteral("m1"))));
-        QVERIFY(QFile::exists(webp.fileName()));
-        QCOMPARE(w.server.requests().size() > 0 ? w.server.count(QStringLiteral("/clips/export/m1.webp")) : 0, 0);
-
-        // A PNG file that no longer reads is fetched again.
-        QFile broken(ExportThumbCache::filePng(QStringLiteral("m2")));
-        QVERIFY(broken.open(QIODevice::WriteOnly));
-        broken.write("\x89PNG garbage");
-        broken.close();
-        w.server.script("GET",
-            QStringLiteral("/clips/export/m2.webp"),
-            FakeResponse::bytes(FakeExports::picture("WEBP"), "image/webp"));
-        const QByteArray again =
-            await(w.thumbs()->prewarm(w.client(), rec({ { QStringLiteral("id"), QStringLiteral("m2") } })));
-        QVERIFY(!QImage::fromData(again).isNull());
-        QCOMPARE(w.server.count(QStringLiteral("/clips/export/m2.webp")), 1);
-    }
-
-    void memoryKeepsTheEightyStoredLast()
-    {
-        ExportThumbCache cache;
-        for (int i = 0; i < ExportThumbCache::kMemoryLimit; ++i)
-            cache.memPut(QStringLiteral("k%1").arg(i), "png");
-        QVERIFY(cache.memGet(QStringLiteral("k0"))); // read: does not refresh its place
-        cache.memPut(QStringLiteral("k80"), "png");
-        QVERIFY(!cache.memGet(QStringLiteral("k0")));
-        QVERIFY(cache.memGet(QStringLiteral("k1")));
-        QCOMPARE(cache.memCount(), ExportThumbCache::kMemoryLimit);
     }
 
     void warmupSharesOneDownloadAndCachesOnlyVideo()
@@ -926,9 +883,8 @@ private Q_SLOTS:
     void staleTemporariesGoAtStart()
     {
         const QString cache = *ExportPlaybackWarmup::cacheDir();
-        const QString thumbs = *ExportThumbCache::dir();
-        const QStringList stale { cache + "/a.tmp", thumbs + "/exp_b.png.tmp" };
-        const QStringList kept { cache + "/a.mp4", thumbs + "/exp_b.png" };
+        const QStringList stale { cache + "/a.tmp", cache + "/b.tmp" };
+        const QStringList kept { cache + "/a.mp4" };
         for (const QString &f : stale + kept)
             QVERIFY(QFile(f).open(QIODevice::WriteOnly));
         ExportPlaybackWarmup::removeStaleTemporaries();

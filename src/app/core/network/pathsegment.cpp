@@ -27,4 +27,18 @@ std::optional<QString> encodePath(const QString &path)
     }
     return out.join(QLatin1Char('/'));
 }
+
+QString fileName(const QString &key)
+{
+    QString out;
+    const QByteArray utf8 = key.toUtf8();
+    for (const char raw : utf8) {
+        const auto c = static_cast<unsigned char>(raw);
+        if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-')
+            out += QLatin1Char(static_cast<char>(c));
+        else
+            out += QStringLiteral("_%1").arg(c, 2, 16, QLatin1Char('0')).toUpper();
+    }
+    return out;
+}
 } // namespace PathSegment

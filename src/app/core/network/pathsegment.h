@@ -13,4 +13,7 @@ std::optional<QString> encode(const QString &text);
 /// A path of several segments (a file path the server names) encoded segment by segment, its
 /// slashes kept; refused when a segment is "." or "..". Empty segments ("a//b") stay empty.
 std::optional<QString> encodePath(const QString &path);
+/// A file-name form of a key that no other key shares: letters, digits and "-" stay, every other
+/// byte of its UTF-8 form becomes "_" and two hex digits.
+QString fileName(const QString &key);
 } // namespace PathSegment

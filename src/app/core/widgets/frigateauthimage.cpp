@@ -8,6 +8,7 @@
 #include <QFutureWatcher>
 #include <QNetworkReply>
 #include <QPainter>
+#include <QPainterPath>
 #include <QtConcurrent/QtConcurrentRun>
 
 namespace
@@ -15,6 +16,7 @@ namespace
 struct Decoded {
     QByteArray bytes;
     QImage image;
+    QByteArray stored; // the bytes as the cache folder keeps them
 };
 
 /// False for a JPEG or PNG cut short: decoders would draw its first part and grey below.
@@ -78,6 +80,14 @@ void FrigateAuthImage::setCacheFolder(ImageCache::Folder folder)
     Q_EMIT cacheFolderChanged();
 }
 
+void FrigateAuthImage::setCacheKey(const QString &key)
+{
+    if (m_cacheKey == key)
+        return;
+    m_cacheKey = key;
+    Q_EMIT cacheKeyChanged();
+}
+
 void FrigateAuthImage::setFillMode(FillMode mode)
 {
     if (m_fillMode == mode)
@@ -104,6 +114,25 @@ void FrigateAuthImage::setBackgroundColor(const QColor &color)
     update();
 }
 
+void FrigateAuthImage::setRadius(qreal radius)
+{
+    if (qFuzzyCompare(m_radius, radius))
+        return;
+    m_radius = radius;
+    Q_EMIT radiusChanged();
+    update();
+}
+
+void FrigateAuthImage::reload()
+{
+    if (!isComponentComplete())
+        return;
+    if (m_status == Error)
+        restart();
+    else if (m_status == Loading)
+        m_reloadPending = true; // the walk under way may have passed the candidate made since
+}
+
 void FrigateAuthImage::componentComplete()
 {
     QQuickPaintedItem::componentComplete();
@@ -121,6 +150,11 @@ ImageCache *FrigateAuthImage::cache() const
     return m_services && m_folder != ImageCache::NoFolder ? ImageCache::of(m_services) : nullptr;
 }
 
+QString FrigateAuthImage::keyOf(const QString &candidate) const
+{
+    return m_cacheKey.isEmpty() ? candidate : m_cacheKey;
+}
+
 void FrigateAuthImage::setIndex(int index)
 {
     if (m_index == index)
@@ -133,6 +167,7 @@ void FrigateAuthImage::restart()
 {
     m_scope.cancel(); // the earlier candidates' answers are of no use any more
     m_retryTimer.stop();
+    m_reloadPending = false;
     ++m_generation;
     m_retry = 0;
     setIndex(0);
@@ -144,12 +179,17 @@ void FrigateAuthImage::attempt()
 {
     ++m_generation;
     if (m_index >= m_candidates.size()) {
-        setResult(Error, {}, m_errorText);
+        giveUp(m_errorText);
         return;
     }
     const QString candidate = m_candidates.at(m_index);
     if (ImageCache *images = cache()) {
-        if (const auto file = images->find(m_folder, candidate)) {
+        // At once, so a row made again shows its picture in its first frame.
+        if (auto image = images->recall(m_folder, keyOf(candidate))) {
+            setResult(Ready, std::move(*image), {});
+            return;
+        }
+        if (const auto file = images->find(m_folder, keyOf(candidate))) {
             decode({}, *file);
             return;
         }
@@ -236,21 +276,26 @@ void FrigateAuthImage::decode(QByteArray bytes, QString file)
             load(m_retryOnce ? attemptUrl(candidate, m_index, m_retry) : candidate);
             return;
         }
-        if (file.isEmpty()) {
-            if (ImageCache *images = cache())
-                images->store(m_folder, candidate, decoded.bytes);
+        if (ImageCache *images = cache()) {
+            const QString key = keyOf(candidate);
+            // A file under an older name is kept again under the folder's own.
+            if (file.isEmpty() || file != images->fileFor(m_folder, key))
+                images->store(m_folder, key, decoded.stored);
+            images->remember(m_folder, key, decoded.image);
         }
         setResult(Ready, std::move(decoded.image), {});
         Q_EMIT imageLoaded(decoded.bytes);
     });
-    watcher->setFuture(QtConcurrent::run([bytes = std::move(bytes), file = std::move(file)]() mutable {
+    const ImageCache::Folder folder = m_folder;
+    watcher->setFuture(QtConcurrent::run([bytes = std::move(bytes), file = std::move(file), folder]() mutable {
         if (!file.isEmpty()) {
             QFile in(file);
             bytes = in.open(QIODevice::ReadOnly) ? in.readAll() : QByteArray();
         }
-        Decoded decoded { std::move(bytes), {} };
+        Decoded decoded { std::move(bytes), {}, {} };
         if (complete(decoded.bytes))
             decoded.image.loadFromData(decoded.bytes);
+        decoded.stored = ImageCache::storedForm(folder, decoded.bytes, decoded.image);
         return decoded;
     }));
 }
@@ -264,12 +309,21 @@ void FrigateAuthImage::failed(const QString &errorText)
         return;
     }
     if (m_index + 1 >= m_candidates.size()) {
-        setResult(Error, {}, errorText);
+        giveUp(errorText);
         return;
     }
     m_retry = 0;
     setIndex(m_index + 1);
     attempt();
+}
+
+void FrigateAuthImage::giveUp(const QString &errorText)
+{
+    if (m_reloadPending) {
+        restart();
+        return;
+    }
+    setResult(Error, {}, errorText);
 }
 
 void FrigateAuthImage::setResult(Status status, QImage image, QString errorText)
@@ -286,6 +340,12 @@ void FrigateAuthImage::setResult(Status status, QImage image, QString errorText)
 void FrigateAuthImage::paint(QPainter *painter)
 {
     const QRectF box = boundingRect();
+    if (m_radius > 0) {
+        QPainterPath rounded;
+        rounded.addRoundedRect(box, m_radius, m_radius);
+        painter->setRenderHint(QPainter::Antialiasing);
+        painter->setClipPath(rounded);
+    }
     if (m_status != Ready || m_image.isNull()) {
         painter->fillRect(box, m_background);
         if (m_status == Error) {

@@ -17,7 +17,8 @@
 /// that fails for any reason (no answer, a timeout, a refusal, a status other than 200, a picture
 /// that does not decode) moves on to the next; with `retryOnce` it is first asked once more after a
 /// pause. With a `cacheFolder` a picture is
-/// looked for on disk first and stored there once shown. Decoding runs off the UI thread. Callers
+/// looked for in the folder's memory and on disk first and stored there once shown. Decoding runs
+/// off the UI thread. Callers
 /// show their own placeholder and error views by `status`. Its requests belong to the item: new
 /// candidates or the item's end cancel them.
 class FrigateAuthImage : public QQuickPaintedItem
@@ -29,11 +30,16 @@ class FrigateAuthImage : public QQuickPaintedItem
     Q_PROPERTY(QString url READ url WRITE setUrl NOTIFY urlChanged FINAL)
     Q_PROPERTY(QList<QString> candidates READ candidates WRITE setCandidates NOTIFY candidatesChanged FINAL)
     Q_PROPERTY(ImageCache::Folder cacheFolder READ cacheFolder WRITE setCacheFolder NOTIFY cacheFolderChanged FINAL)
+    /// The name the picture is kept under in `cacheFolder`, whichever candidate gave it; empty:
+    /// each candidate's own address.
+    Q_PROPERTY(QString cacheKey READ cacheKey WRITE setCacheKey NOTIFY cacheKeyChanged FINAL)
     Q_PROPERTY(FillMode fillMode READ fillMode WRITE setFillMode NOTIFY fillModeChanged FINAL)
     /// Every failed candidate is asked once more after `kRetryDelayMs`, and each request carries
     /// "t=<candidate index>-<retry>", so no cache on the way answers a retry.
     Q_PROPERTY(bool retryOnce READ retryOnce WRITE setRetryOnce NOTIFY retryOnceChanged FINAL)
     Q_PROPERTY(QColor backgroundColor READ backgroundColor WRITE setBackgroundColor NOTIFY backgroundColorChanged)
+    /// Rounds the corners of what is drawn.
+    Q_PROPERTY(qreal radius READ radius WRITE setRadius NOTIFY radiusChanged FINAL)
     Q_PROPERTY(Status status READ status NOTIFY statusChanged FINAL)
     Q_PROPERTY(QString errorText READ errorText NOTIFY statusChanged FINAL)
     /// The candidate being tried or shown.
@@ -65,12 +71,16 @@ public:
     void setCandidates(const QStringList &candidates);
     ImageCache::Folder cacheFolder() const { return m_folder; }
     void setCacheFolder(ImageCache::Folder folder);
+    QString cacheKey() const { return m_cacheKey; }
+    void setCacheKey(const QString &key);
     FillMode fillMode() const { return m_fillMode; }
     void setFillMode(FillMode mode);
     bool retryOnce() const { return m_retryOnce; }
     void setRetryOnce(bool retry);
     QColor backgroundColor() const { return m_background; }
     void setBackgroundColor(const QColor &color);
+    qreal radius() const { return m_radius; }
+    void setRadius(qreal radius);
     Status status() const { return m_status; }
     QString errorText() const { return m_errorText; }
     int index() const { return m_index; }
@@ -80,6 +90,10 @@ public:
     /// `candidate` with the marker of attempt `retry` at candidate `index`.
     static QString attemptUrl(const QString &candidate, int index, int retry);
 
+    /// Walks the candidates again when none gave a picture (the server may have made it since),
+    /// or once more after the walk under way when that one fails; a picture shown stays.
+    Q_INVOKABLE void reload();
+
     void paint(QPainter *painter) override;
 
 Q_SIGNALS:
@@ -87,14 +101,17 @@ Q_SIGNALS:
     void urlChanged();
     void candidatesChanged();
     void cacheFolderChanged();
+    void cacheKeyChanged();
     void fillModeChanged();
     void retryOnceChanged();
     void backgroundColorChanged();
+    void radiusChanged();
     void statusChanged();
     void indexChanged();
     /// After every frame drawn in the error state.
     void errorShown();
-    /// The encoded bytes of a picture just shown, for a screen that works on what the user saw.
+    /// The encoded bytes of a picture just shown from disk or the server (not from memory), for a
+    /// screen that works on what the user saw.
     void imageLoaded(const QByteArray &bytes);
 
 protected:
@@ -108,22 +125,28 @@ private:
     /// Decodes off the UI thread the bytes, or the file's when `file` is set.
     void decode(QByteArray bytes, QString file);
     void failed(const QString &errorText);
+    /// Every candidate failed: the error state, or the walk again that a reload asked for.
+    void giveUp(const QString &errorText);
     void setIndex(int index);
     void setResult(Status status, QImage image, QString errorText);
     ImageCache *cache() const;
+    QString keyOf(const QString &candidate) const;
 
     QPointer<AppServices> m_services;
     QString m_url;
     QStringList m_candidates;
     ImageCache::Folder m_folder = ImageCache::NoFolder;
+    QString m_cacheKey;
     FillMode m_fillMode = Cover;
     bool m_retryOnce = false;
     QColor m_background = Qt::transparent;
+    qreal m_radius = 0;
     Status m_status = Loading;
     QString m_errorText;
     QImage m_image;
     int m_index = 0;
     int m_retry = 0;
+    bool m_reloadPending = false;
     QTimer m_retryTimer;
     RequestScope m_scope;
     quint64 m_generation = 0;

@@ -2,7 +2,9 @@
 
 #include "appservices.h"
 #include "log.h"
+#include "pathsegment.h"
 
+#include <QBuffer>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -12,10 +14,21 @@
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
+#include <array>
 
 namespace
 {
 const QLatin1String kTemporary(".tmp");
+// Names an older version gave the exports' thumbnails before they were all PNG.
+const std::array kOlderExportExtensions { QLatin1String(".webp"),
+    QLatin1String(".jpg"),
+    QLatin1String(".jpeg"),
+    QLatin1String(".bin") };
+
+QString exportStem(const QString &key)
+{
+    return QStringLiteral("exp_") + PathSegment::fileName(key);
+}
 
 QString defaultDir(ImageCache::Folder folder)
 {
@@ -23,6 +36,10 @@ QString defaultDir(ImageCache::Folder folder)
     case ImageCache::Covers:
         return QDir(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation))
             .filePath(QStringLiteral("thumb_cache"));
+    case ImageCache::Exports: {
+        const QString data = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+        return data.isEmpty() ? QString() : QDir(data).filePath(QStringLiteral("export_thumbs"));
+    }
     case ImageCache::NoFolder:
         break;
     }
@@ -35,6 +52,8 @@ ImageCache::Budget ImageCache::budget(Folder folder)
     switch (folder) {
     case Covers:
         return { 2500, 220LL * 1024 * 1024 };
+    case Exports:
+        return { 0, 0, 80 };
     case NoFolder:
         break;
     }
@@ -60,6 +79,12 @@ ImageCache *ImageCache::of(AppServices *services)
 void ImageCache::setLocation(Folder folder, const QString &dir)
 {
     m_places[folder].dir = dir;
+}
+
+QString ImageCache::location(Folder folder) const
+{
+    const QString dir = m_places.value(folder).dir;
+    return dir.isEmpty() ? defaultDir(folder) : dir;
 }
 
 ImageCache::Place &ImageCache::place(Folder folder)
@@ -89,13 +114,26 @@ QString ImageCache::fileFor(Folder folder, const QString &key)
     const QString folderPath = dir(folder);
     if (folderPath.isEmpty() || key.isEmpty())
         return {};
+    if (folder == Exports)
+        return QDir(folderPath).filePath(exportStem(key) + QStringLiteral(".png"));
     return QDir(folderPath).filePath(fnv64(key) + extFromUrl(key));
 }
 
 std::optional<QString> ImageCache::find(Folder folder, const QString &key)
 {
-    const QString file = fileFor(folder, key);
-    if (file.isEmpty() || !QFileInfo(file).isFile())
+    QString file = fileFor(folder, key);
+    if (file.isEmpty())
+        return std::nullopt;
+    if (!QFileInfo(file).isFile() && folder == Exports) {
+        const QString stem = QDir(dir(folder)).filePath(exportStem(key));
+        for (const QLatin1String ext : kOlderExportExtensions) {
+            if (QFileInfo(stem + ext).size() > 0) {
+                file = stem + ext;
+                break;
+            }
+        }
+    }
+    if (!QFileInfo(file).isFile())
         return std::nullopt;
     QFile touched(file);
     if (touched.open(QIODevice::ReadWrite))
@@ -108,6 +146,7 @@ bool ImageCache::store(Folder folder, const QString &key, const QByteArray &byte
     const QString file = fileFor(folder, key);
     if (file.isEmpty())
         return false;
+    QDir().mkpath(QFileInfo(file).path());
     const QString temporary = file + kTemporary;
     QFile out(temporary);
     const bool written =
@@ -121,10 +160,54 @@ bool ImageCache::store(Folder folder, const QString &key, const QByteArray &byte
     return false;
 }
 
+std::optional<QImage> ImageCache::recall(Folder folder, const QString &key) const
+{
+    const auto p = m_places.constFind(folder);
+    if (p == m_places.constEnd())
+        return std::nullopt;
+    const auto it = p->images.constFind(key);
+    return it == p->images.constEnd() ? std::nullopt : std::optional<QImage>(*it);
+}
+
+void ImageCache::remember(Folder folder, const QString &key, const QImage &image)
+{
+    const int limit = budget(folder).inMemory;
+    if (limit <= 0 || key.isEmpty() || image.isNull())
+        return;
+    Place &p = m_places[folder];
+    p.remembered.removeAll(key);
+    p.remembered.append(key);
+    p.images.insert(key, image);
+    while (p.remembered.size() > limit)
+        p.images.remove(p.remembered.takeFirst());
+}
+
 void ImageCache::forget(Folder folder, const QString &key)
 {
-    if (const QString file = fileFor(folder, key); !file.isEmpty())
-        QFile::remove(file);
+    if (auto p = m_places.find(folder); p != m_places.end()) {
+        p->images.remove(key);
+        p->remembered.removeAll(key);
+    }
+    const QString file = fileFor(folder, key);
+    if (file.isEmpty())
+        return;
+    QFile::remove(file);
+    if (folder == Exports) {
+        const QString stem = QDir(dir(folder)).filePath(exportStem(key));
+        for (const QLatin1String ext : kOlderExportExtensions)
+            QFile::remove(stem + ext);
+    }
+}
+
+void ImageCache::clear(Folder folder)
+{
+    Place &p = m_places[folder];
+    p.images.clear();
+    p.remembered.clear();
+    // A first use's prune may still be walking the folder.
+    p.pruned.waitForFinished();
+    if (const QString folderPath = location(folder); !folderPath.isEmpty())
+        QDir(folderPath).removeRecursively();
 }
 
 QFuture<int> ImageCache::pruned(Folder folder) const
@@ -145,6 +228,16 @@ QString ImageCache::fnv64(const QString &text)
     while (out.size() < 16)
         out.prepend(QLatin1Char('0'));
     return out;
+}
+
+QByteArray ImageCache::storedForm(Folder folder, const QByteArray &bytes, const QImage &image)
+{
+    if (folder != Exports || bytes.startsWith("\x89PNG") || image.isNull())
+        return bytes;
+    QByteArray png;
+    QBuffer out(&png);
+    out.open(QIODevice::WriteOnly);
+    return image.save(&out, "PNG") ? png : bytes;
 }
 
 QString ImageCache::extFromUrl(const QString &url)

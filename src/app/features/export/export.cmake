@@ -6,7 +6,6 @@ target_sources(App PRIVATE
     features/export/data/exportsapi.h features/export/data/exportsapi.cpp
     features/export/data/exportcaches.h features/export/data/exportcaches.cpp
     features/export/presentation/exportspagestate.h features/export/presentation/exportspagestate.cpp
-    features/export/presentation/exportthumbnailitem.h features/export/presentation/exportthumbnailitem.cpp
     features/export/presentation/exportplayerpagestate.h features/export/presentation/exportplayerpagestate.cpp
     features/export/presentation/exportcreatedialogstate.h features/export/presentation/exportcreatedialogstate.cpp)
 # qmltyperegistrar includes QML_ELEMENT headers by bare file name.

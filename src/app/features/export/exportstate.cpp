@@ -5,7 +5,6 @@
 
 ExportState::ExportState(AppServices *services)
     : QObject(services)
-    , m_thumbs(new ExportThumbCache(this))
     , m_warmup(new ExportPlaybackWarmup(this))
 {
     setObjectName(QStringLiteral("exportState"));

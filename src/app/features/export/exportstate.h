@@ -6,11 +6,10 @@
 
 class AppServices;
 class ExportPlaybackWarmup;
-class ExportThumbCache;
 
 /// The exports feature's registrar: what the feature keeps while the application runs, beyond one
 /// visit of its page: the list of the last refresh, which a new Exports page shows at once (a
-/// logout forgets it), the thumbnails in memory and the loads and downloads under way. C++ reaches
+/// logout forgets it) and the video downloads under way. C++ reaches
 /// it with `ExportState::of(services)`. Owned by the services.
 class ExportState : public QObject
 {
@@ -23,7 +22,6 @@ public:
     const QList<QJsonObject> &lastItems() const { return m_lastItems; }
     void setLastItems(QList<QJsonObject> items) { m_lastItems = std::move(items); }
 
-    ExportThumbCache *thumbs() const { return m_thumbs; }
     ExportPlaybackWarmup *warmup() const { return m_warmup; }
 
 private:
@@ -31,6 +29,5 @@ private:
     explicit ExportState(AppServices *services);
 
     QList<QJsonObject> m_lastItems;
-    ExportThumbCache *m_thumbs;
     ExportPlaybackWarmup *m_warmup;
 };

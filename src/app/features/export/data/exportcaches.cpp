@@ -2,20 +2,16 @@
 
 #include "frigateapiclient.h"
 #include "medianetwork.h"
+#include "pathsegment.h"
 
-#include <QBuffer>
-#include <QCoreApplication>
 #include <QCoroFuture>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
-#include <QImage>
-#include <QImageReader>
 #include <QNetworkReply>
 #include <QPointer>
 #include <QPromise>
-#include <QSaveFile>
 #include <QStandardPaths>
 #include <QTimer>
 
@@ -36,63 +32,6 @@ std::optional<QString> folderIn(QStandardPaths::StandardLocation location, const
     if (!QDir().mkpath(path))
         return std::nullopt;
     return path;
-}
-
-const QStringList kOlderFormats { QStringLiteral("webp"),
-    QStringLiteral("jpg"),
-    QStringLiteral("jpeg"),
-    QStringLiteral("png"),
-    QStringLiteral("bin") };
-
-void writeQuietly(const QString &path, const QByteArray &bytes)
-{
-    QSaveFile file(path);
-    if (file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size())
-        file.commit();
-}
-
-QCoro::Task<QByteArray>
-loadThumb(QPointer<ExportThumbCache> cache, std::shared_ptr<FrigateApiClient> client, QJsonObject record, QString key)
-{
-    if (auto local = ExportThumbCache::loadLocalPngOrMigrate(key)) {
-        cache->memPut(key, *local);
-        co_return *local;
-    }
-    if (!client || !ExportThumbCache::dir())
-        co_return QByteArray();
-    for (const QString &candidate : ExportRecords::thumbCandidates(record)) {
-        HttpRequest request;
-        request.path = candidate;
-        request.responseType = HttpRequest::ResponseType::Bytes;
-        request.setHeader("Accept", "*/*");
-        // A picture goes with the session the list's load left; it logs in for nobody.
-        const HttpResult result = co_await client->send(request, FrigateApiClient::Login::None);
-        if (!result || !result->isSuccess() || result->raw.isEmpty())
-            continue;
-        const auto png = ExportThumbCache::toPng(result->raw);
-        if (!png)
-            continue;
-        writeQuietly(ExportThumbCache::filePng(key), *png);
-        // The services (and their cache) may have gone while the server answered.
-        if (cache)
-            cache->memPut(key, *png);
-        co_return *png;
-    }
-    co_return QByteArray();
-}
-
-QCoro::Task<> runThumb(std::shared_ptr<QPromise<QByteArray>> promise,
-    QPointer<ExportThumbCache> cache,
-    QHash<QString, QFuture<QByteArray>> *inflight,
-    std::shared_ptr<FrigateApiClient> client,
-    QJsonObject record,
-    QString key)
-{
-    const QByteArray png = co_await loadThumb(cache, std::move(client), std::move(record), key);
-    if (cache)
-        inflight->remove(key);
-    promise->addResult(png);
-    promise->finish();
 }
 
 // A download into a file: written as it arrives, its limits counted from the last sign of life.
@@ -185,7 +124,7 @@ QCoro::Task<QString> warm(std::shared_ptr<FrigateApiClient> client,
     const auto dir = ExportPlaybackWarmup::cacheDir();
     if (candidates.isEmpty() || !dir)
         co_return QString();
-    const QString safe = ExportRecords::safeName(id);
+    const QString safe = PathSegment::fileName(id);
     const QString tmp = *dir + QLatin1Char('/') + safe + QStringLiteral(".tmp");
     const QString final = *dir + QLatin1Char('/') + safe + QStringLiteral(".mp4");
     for (const auto &candidate : candidates) {
@@ -226,163 +165,6 @@ QCoro::Task<> runWarm(std::shared_ptr<QPromise<QString>> promise,
 
 } // namespace
 
-ExportThumbCache::ExportThumbCache(QObject *parent)
-    : QObject(parent)
-{
-}
-
-QString ExportThumbCache::keyOf(const QJsonObject &record)
-{
-    return ExportRecords::text(record, QStringLiteral("id")).trimmed();
-}
-
-std::optional<QString> ExportThumbCache::dir()
-{
-    return folderIn(QStandardPaths::AppDataLocation, QStringLiteral("export_thumbs"));
-}
-
-QString ExportThumbCache::location()
-{
-    return pathIn(QStandardPaths::AppDataLocation, QStringLiteral("export_thumbs"));
-}
-
-QString ExportThumbCache::filePng(const QString &key)
-{
-    return fileWithExt(key, QStringLiteral("png"));
-}
-
-QString ExportThumbCache::fileWithExt(const QString &key, const QString &extension)
-{
-    const auto folder = dir();
-    if (!folder)
-        return {};
-    return *folder + QStringLiteral("/exp_") + ExportRecords::safeName(key) + QLatin1Char('.') + extension;
-}
-
-std::optional<QByteArray> ExportThumbCache::memGet(const QString &key) const
-{
-    const auto it = m_mem.constFind(key);
-    if (it == m_mem.constEnd())
-        return std::nullopt;
-    return *it;
-}
-
-void ExportThumbCache::memPut(const QString &key, const QByteArray &png)
-{
-    m_order.removeAll(key);
-    m_order.append(key);
-    m_mem.insert(key, png);
-    while (m_order.size() > kMemoryLimit)
-        m_mem.remove(m_order.takeFirst());
-    Q_EMIT stored(key);
-}
-
-int ExportThumbCache::memCount() const
-{
-    return static_cast<int>(m_mem.size());
-}
-
-QFuture<QByteArray> ExportThumbCache::prewarm(std::shared_ptr<FrigateApiClient> client, const QJsonObject &record)
-{
-    const QString key = keyOf(record);
-    const auto ready = [](const QByteArray &bytes) {
-        QPromise<QByteArray> promise;
-        promise.start();
-        promise.addResult(bytes);
-        promise.finish();
-        return promise.future();
-    };
-    if (key.isEmpty())
-        return ready(QByteArray());
-    if (auto bytes = memGet(key))
-        return ready(*bytes);
-    if (auto it = m_inflight.constFind(key); it != m_inflight.constEnd())
-        return *it;
-    auto promise = std::make_shared<QPromise<QByteArray>>();
-    promise->start();
-    QFuture<QByteArray> future = promise->future();
-    m_inflight.insert(key, future);
-    runThumb(promise, this, &m_inflight, std::move(client), record, key);
-    return future;
-}
-
-bool ExportThumbCache::loading(const QString &key) const
-{
-    return m_inflight.contains(key);
-}
-
-int ExportThumbCache::loadsRunning() const
-{
-    return static_cast<int>(m_inflight.size());
-}
-
-std::optional<QByteArray> ExportThumbCache::toPng(const QByteArray &bytes)
-{
-    QBuffer buffer;
-    buffer.setData(bytes);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer);
-    reader.setDecideFormatFromContent(true);
-    if (reader.format().isEmpty())
-        return std::nullopt;
-    const QImage image = reader.read();
-    if (image.isNull())
-        return std::nullopt;
-    QByteArray png;
-    QBuffer out(&png);
-    out.open(QIODevice::WriteOnly);
-    if (!image.save(&out, "PNG") || png.isEmpty())
-        return std::nullopt;
-    return png;
-}
-
-std::optional<QByteArray> ExportThumbCache::loadLocalPngOrMigrate(const QString &key)
-{
-    if (key.isEmpty() || !dir())
-        return std::nullopt;
-    {
-        QFile file(filePng(key));
-        if (file.open(QIODevice::ReadOnly)) {
-            const QByteArray bytes = file.readAll();
-            // A PNG that no longer reads is fetched again rather than shown broken.
-            if (!bytes.isEmpty() && !QImage::fromData(bytes, "PNG").isNull())
-                return bytes;
-        }
-    }
-    for (const QString &ext : kOlderFormats) {
-        QFile file(fileWithExt(key, ext));
-        if (!file.open(QIODevice::ReadOnly))
-            continue;
-        const QByteArray bytes = file.readAll();
-        if (bytes.isEmpty())
-            continue;
-        auto png = toPng(bytes);
-        if (!png)
-            continue;
-        writeQuietly(filePng(key), *png);
-        return png;
-    }
-    return std::nullopt;
-}
-
-void ExportThumbCache::evict(const QString &key)
-{
-    m_mem.remove(key);
-    m_order.removeAll(key);
-    if (key.isEmpty())
-        return;
-    for (const char *ext : { "png", "webp", "jpg", "jpeg", "bin" })
-        QFile::remove(fileWithExt(key, QLatin1String(ext)));
-}
-
-void ExportThumbCache::clearAll()
-{
-    m_mem.clear();
-    m_order.clear();
-    if (const auto folder = dir())
-        QDir(*folder).removeRecursively();
-}
-
 ExportPlaybackWarmup::ExportPlaybackWarmup(QObject *parent)
     : QObject(parent)
 {
@@ -403,7 +185,7 @@ std::optional<QString> ExportPlaybackWarmup::getCachedFileIfExists(const QString
     const auto dir = cacheDir();
     if (!dir || id.isEmpty())
         return std::nullopt;
-    const QString path = *dir + QLatin1Char('/') + ExportRecords::safeName(id) + QStringLiteral(".mp4");
+    const QString path = *dir + QLatin1Char('/') + PathSegment::fileName(id) + QStringLiteral(".mp4");
     QFile file(path);
     if (file.size() <= kMinimumBytes || !file.open(QIODevice::ReadOnly))
         return std::nullopt;
@@ -415,7 +197,7 @@ std::optional<QString> ExportPlaybackWarmup::getCachedFileIfExists(const QString
 void ExportPlaybackWarmup::forget(const QString &id)
 {
     if (const auto dir = cacheDir())
-        QFile::remove(*dir + QLatin1Char('/') + ExportRecords::safeName(id) + QStringLiteral(".mp4"));
+        QFile::remove(*dir + QLatin1Char('/') + PathSegment::fileName(id) + QStringLiteral(".mp4"));
 }
 
 QFuture<QString> ExportPlaybackWarmup::prewarm(std::shared_ptr<FrigateApiClient> client,
@@ -480,11 +262,10 @@ void ExportPlaybackWarmup::clearAll()
 
 void ExportPlaybackWarmup::removeStaleTemporaries()
 {
-    for (const auto &dir : { cacheDir(), ExportThumbCache::dir() }) {
-        if (!dir)
-            continue;
-        const QStringList names = QDir(*dir).entryList({ QStringLiteral("*.tmp") }, QDir::Files | QDir::Hidden);
-        for (const QString &name : names)
-            QFile::remove(*dir + QLatin1Char('/') + name);
-    }
+    const auto dir = cacheDir();
+    if (!dir)
+        return;
+    const QStringList names = QDir(*dir).entryList({ QStringLiteral("*.tmp") }, QDir::Files | QDir::Hidden);
+    for (const QString &name : names)
+        QFile::remove(*dir + QLatin1Char('/') + name);
 }

@@ -12,8 +12,8 @@
 class FrigateApiClient;
 
 /// The rules of the exports list: reading the server's export records (whose keys and value types
-/// vary between server versions), the row texts, the filter and the sort, and the file and URL
-/// names the caches derive from them. Pure functions.
+/// vary between server versions), the row texts, the filter and the sort, and the addresses of
+/// an export's thumbnail and video. Pure functions.
 namespace ExportRecords
 {
 enum class SortMode { Newest, Oldest, NameAsc, NameDesc };
@@ -41,10 +41,7 @@ QList<QJsonObject> filtered(const QList<QJsonObject> &items,
 /// The distinct trimmed cameras of `items`, sorted; "All" is the caller's.
 QStringList cameraOptions(const QList<QJsonObject> &items);
 
-/// A file-name form of a key that no other key shares: letters, digits and "-" stay, every other
-/// byte of its UTF-8 form becomes "_" and two hex digits.
-QString safeName(const QString &key);
-/// A stored thumbnail path as a server address (see the thumbnail cache).
+/// A stored thumbnail path as a server address.
 QString toHttpThumbPath(const QString &value);
 /// The ordered addresses to look for an export's thumbnail at.
 QStringList thumbCandidates(const QJsonObject &record);

@@ -277,7 +277,8 @@ Page {
                     required property string camera
                     required property string timeLine
                     required property string duration
-                    required property string recordJson
+                    required property string thumbKey
+                    required property list<string> thumbCandidates
 
                     objectName: "exportRow_" + row.exportId
                     width: list.width
@@ -307,25 +308,37 @@ Page {
                                 radius: Units.radiusCozy
                                 color: AppTheme.colors.scrim
                                 opacity: 0.12
-                                visible: thumb.status !== ExportThumbnailItem.Ready
+                                visible: thumb.status !== FrigateAuthImage.Ready
                             }
                             Image {
                                 anchors.centerIn: parent
                                 width: Units.iconLarge
                                 height: Units.iconLarge
-                                visible: thumb.status !== ExportThumbnailItem.Ready
-                                source: thumb.status === ExportThumbnailItem.NoThumbnail ? "qrc:/qt/qml/App/export_movie.svg"
-                                      : thumb.status === ExportThumbnailItem.Unsupported ? "qrc:/qt/qml/App/export_broken.svg"
-                                      : "qrc:/qt/qml/App/export_image.svg"
+                                visible: thumb.status !== FrigateAuthImage.Ready
+                                // A movie while there is no picture (the export may still be
+                                // running), an image while one is on its way.
+                                source: thumb.status === FrigateAuthImage.Loading ? "qrc:/qt/qml/App/export_image.svg"
+                                                                                  : "qrc:/qt/qml/App/export_movie.svg"
                             }
-                            ExportThumbnailItem {
+                            FrigateAuthImage {
                                 id: thumb
 
                                 objectName: "exportThumb"
                                 anchors.fill: parent
                                 radius: Units.radiusCozy
                                 services: AppServices
-                                recordJson: row.recordJson
+                                candidates: row.thumbCandidates
+                                cacheFolder: ImageCache.Exports
+                                cacheKey: row.thumbKey
+
+                                // A thumbnail the server made since the last walk shows in the
+                                // row already open.
+                                Connections {
+                                    target: root.pageState
+                                    function onRefreshFinished() {
+                                        thumb.reload();
+                                    }
+                                }
                             }
                         }
                         ColumnLayout {

@@ -4,6 +4,7 @@
 #include "exportsapi.h"
 #include "exportstate.h"
 #include "frigateapiclient.h"
+#include "imagecache.h"
 #include "jsonvalues.h"
 #include "log.h"
 
@@ -46,8 +47,10 @@ QVariant ExportRowsModel::data(const QModelIndex &index, int role) const
         return r.timeLine;
     case DurationRole:
         return r.duration;
-    case RecordJsonRole:
-        return r.recordJson;
+    case ThumbKeyRole:
+        return r.thumbKey;
+    case ThumbCandidatesRole:
+        return r.thumbCandidates;
     default:
         return {};
     }
@@ -60,7 +63,8 @@ QHash<int, QByteArray> ExportRowsModel::roleNames() const
         { CameraRole, "camera" },
         { TimeLineRole, "timeLine" },
         { DurationRole, "duration" },
-        { RecordJsonRole, "recordJson" } };
+        { ThumbKeyRole, "thumbKey" },
+        { ThumbCandidatesRole, "thumbCandidates" } };
 }
 
 void ExportRowsModel::setRows(QList<Row> rows)
@@ -103,7 +107,7 @@ void ExportsPageState::keep(const QList<QJsonObject> &items)
 
 void ExportsPageState::clearAccountData(AppServices *services)
 {
-    ExportState::of(services)->thumbs()->clearAll();
+    ImageCache::of(services)->clear(ImageCache::Exports);
     ExportPlaybackWarmup::clearAll();
     if (services)
         services->preferences()->remove(kOverridesKey);
@@ -133,7 +137,6 @@ void ExportsPageState::noteAccount()
 void ExportsPageState::start()
 {
     loadOverrides();
-    ExportThumbCache::dir();
     m_refreshSerial++; // nothing older than the start may replace what it loads
     [](ExportsPageState *self, LoadTicket life) -> QCoro::Task<> {
         co_await self->runRefresh(true);
@@ -195,7 +198,8 @@ QCoro::Task<> ExportsPageState::runRefresh(bool silent)
             m_appliedSerial = serial;
             keep(*list);
             setItems(*list);
-            prewarm(*list);
+            for (qsizetype i = 0; i < list->size() && i < kVideosAhead; ++i)
+                prewarmPlayback(list->at(i));
         }
         setErrorText({});
     } else {
@@ -234,12 +238,14 @@ void ExportsPageState::rebuild()
     QList<ExportRowsModel::Row> rows;
     for (const QJsonObject &r : ExportRecords::filtered(m_items, m_camera, m_query, modes[m_sort], m_overrides)) {
         const auto d = ExportRecords::durationOf(r);
+        const QString thumbKey = ExportRecords::text(r, QStringLiteral("id")).trimmed();
         rows << ExportRowsModel::Row { ExportRecords::text(r, QStringLiteral("id")),
             ExportRecords::displayName(r, m_overrides),
             ExportRecords::text(r, QStringLiteral("camera")).trimmed(),
             ExportRecords::timeLine(r).trimmed(),
             d ? ExportRecords::fmtDuration(*d) : QString(),
-            QString::fromUtf8(QJsonDocument(r).toJson(QJsonDocument::Compact)) };
+            thumbKey,
+            thumbKey.isEmpty() ? QStringList() : ExportRecords::thumbCandidates(r) };
     }
     m_rows->setRows(std::move(rows));
     Q_EMIT rowsChanged();
@@ -273,29 +279,6 @@ void ExportsPageState::setSort(Sort sort)
     m_sort = sort;
     rebuild();
     Q_EMIT filterChanged();
-}
-
-void ExportsPageState::prewarm(const QList<QJsonObject> &list)
-{
-    if (!services())
-        return;
-    const auto c = apiClient();
-    ExportThumbCache *thumbs = ExportState::of(services())->thumbs();
-    for (qsizetype i = 0; i < list.size() && i < kThumbsAhead; ++i) {
-        const QString key = ExportThumbCache::keyOf(list.at(i));
-        if (key.isEmpty() || m_thumbIds.contains(key) || thumbs->memGet(key))
-            continue;
-        m_thumbIds.insert(key);
-        [](ExportsPageState *self, LoadTicket life, QFuture<QByteArray> load, QString key) -> QCoro::Task<> {
-            co_await load;
-            if (life.current()) {
-                self->m_thumbIds.remove(key);
-                // Rows look the new picture up themselves (the thumbnail item); nothing to rebuild.
-            }
-        }(this, lifeTicket(), thumbs->prewarm(c, list.at(i)), key);
-    }
-    for (qsizetype i = 0; i < list.size() && i < kVideosAhead; ++i)
-        prewarmPlayback(list.at(i));
 }
 
 void ExportsPageState::prewarmPlayback(const QJsonObject &record)
@@ -363,7 +346,7 @@ QCoro::Task<> ExportsPageState::runDelete(QString id)
         co_return;
     }
     if (auto *s = services())
-        ExportState::of(s)->thumbs()->evict(id);
+        ImageCache::of(s)->forget(ImageCache::Exports, id.trimmed());
     co_await runRefresh(true);
     if (life.current())
         startBurst();

@@ -23,14 +23,23 @@ class ExportRowsModel : public KeyedListModel
     QML_UNCREATABLE("made by ExportsPageState")
 
 public:
-    enum Role { ExportIdRole = Qt::UserRole + 1, TitleRole, CameraRole, TimeLineRole, DurationRole, RecordJsonRole };
+    enum Role {
+        ExportIdRole = Qt::UserRole + 1,
+        TitleRole,
+        CameraRole,
+        TimeLineRole,
+        DurationRole,
+        ThumbKeyRole,
+        ThumbCandidatesRole
+    };
     struct Row {
         QString exportId;
         QString title;
         QString camera;
         QString timeLine;
         QString duration; // "mm:ss" or "hh:mm:ss", empty without one
-        QString recordJson;
+        QString thumbKey; // the trimmed id: the name of the picture in the Exports folder
+        QStringList thumbCandidates; // none without an id
         bool operator==(const Row &) const = default;
     };
     using KeyedListModel::KeyedListModel;
@@ -46,7 +55,7 @@ private:
 
 /// Backs ExportsPage: the server's exports (the last list shows at once on the next visit), the
 /// camera filter, the search and the sort, local names, the optimistic delete, the rename, the
-/// refresh burst after a change and the ahead-of-time loads of thumbnails and videos. Its requests
+/// refresh burst after a change and the ahead-of-time downloads of videos. Its requests
 /// belong to the page: when the page goes, they end.
 class ExportsPageState : public PageState
 {
@@ -66,7 +75,6 @@ public:
     enum Sort { Newest, Oldest, NameAsc, NameDesc };
     Q_ENUM(Sort)
     static constexpr int kBurstTicks = 10;
-    static constexpr int kThumbsAhead = 12;
     static constexpr int kVideosAhead = 4;
     /// The local names of exports: a JSON object of export id to name, as compact text.
     static inline const PrefKey<QString> kOverridesKey { "exports.name_overrides", QStringLiteral("{}") };
@@ -89,7 +97,7 @@ public:
     const QList<QJsonObject> &items() const { return m_items; }
     QMap<QString, QString> nameOverrides() const { return m_overrides; }
 
-    /// Names, local overrides, the thumbnail folder, a silent refresh, then the burst.
+    /// Names, local overrides, a silent refresh, then the burst.
     Q_INVOKABLE void start();
     Q_INVOKABLE void refresh(bool silent);
     /// The Refresh button and pull-to-refresh: a refresh that clears the error, then the burst.
@@ -102,13 +110,14 @@ public:
     /// Starts the video download ahead of the player; false when the id is empty.
     Q_INVOKABLE bool prepareOpen(const QString &id);
 
-    /// Another account or server: the memory thumbnails, the cached files and the local names of
+    /// Another account or server: the thumbnails, the cached files and the local names of
     /// the previous one go (the kept list is the services' ExportState's, which a logout empties).
     static void clearAccountData(AppServices *services);
 
 Q_SIGNALS:
     void rowsChanged();
     void filterChanged();
+    /// After every refresh: rows without a thumbnail look again.
     void refreshFinished();
 
 private:
@@ -124,7 +133,6 @@ private:
     void saveOverrides();
     void setItems(QList<QJsonObject> items);
     void rebuild();
-    void prewarm(const QList<QJsonObject> &list);
     void prewarmPlayback(const QJsonObject &record);
     QJsonObject recordOf(const QString &id) const;
 
@@ -137,7 +145,6 @@ private:
     int m_loads = 0; // refreshes running
     QTimer m_burst;
     int m_burstTicks = 0;
-    QSet<QString> m_thumbIds;
     QSet<QString> m_playbackIds;
     // Refreshes overlap: an answer counts only when it started after the last local deletion and
     // is newer than the one shown.

@@ -86,9 +86,12 @@ void SettingsActions::startIfReady()
     m_cacheTimer.start();
 }
 
-QStringList SettingsActions::cacheFolders()
+QStringList SettingsActions::cacheFolders(AppServices *services)
 {
-    return { ExportThumbCache::location(), ExportPlaybackWarmup::location() };
+    QStringList out { ExportPlaybackWarmup::location() };
+    if (services)
+        out.prepend(ImageCache::of(services)->location(ImageCache::Exports));
+    return out;
 }
 
 // Restart.
@@ -193,7 +196,7 @@ QCoro::Task<> SettingsActions::runCacheSize(bool silent)
     const qint64 overrides = m_services
         ? m_services->preferences()->value(QLatin1String(ExportsPageState::kOverridesKey.name)).toString().size()
         : 0;
-    const QStringList folders = cacheFolders();
+    const QStringList folders = cacheFolders(m_services);
     // A cache of many videos takes a while to walk: not on the UI thread.
     QFuture<qint64> walked = QtConcurrent::run(&CacheFolders::totalBytes, folders);
     const qint64 files = co_await walked;
@@ -216,7 +219,7 @@ QCoro::Task<> SettingsActions::runClearCache()
     const auto alive = m_alive;
     m_clearingCache = true;
     Q_EMIT cacheChanged();
-    const QStringList folders = cacheFolders();
+    const QStringList folders = cacheFolders(m_services);
     QFuture<QString> emptied = QtConcurrent::run([folders] {
         for (const QString &folder : folders) {
             QString failure = CacheFolders::recreateEmpty(folder);
@@ -290,7 +293,7 @@ QCoro::Task<> SettingsActions::logoutCleanup(QPointer<AppServices> services)
     // covers' folder stays, emptied, as the explorer keeps writing into it.
     CameraState::of(services)->frames().clear();
     const QString covers = ImageCache::of(services)->dir(ImageCache::Covers);
-    const QStringList folders = cacheFolders();
+    const QStringList folders = cacheFolders(services);
     QFuture<void> removed = QtConcurrent::run([folders, covers] {
         for (const QString &folder : folders) {
             const QString failure = CacheFolders::remove(folder);

@@ -76,8 +76,8 @@ public:
 
     /// The cleanup itself, for the screen and for tests; needs no server.
     static QCoro::Task<> logoutCleanup(QPointer<AppServices> services);
-    /// The folders measured and emptied, in the export feature's places.
-    static QStringList cacheFolders();
+    /// The folders measured and emptied: the exports' pictures (of `services`) and videos.
+    static QStringList cacheFolders(AppServices *services);
 
 Q_SIGNALS:
     void servicesChanged();
