@@ -163,6 +163,8 @@ public:
     void setPaused() { mpv_set_property_string(m_mpv, "pause", "yes"); }
     mpv_handle *mpv() const { return m_mpv; }
     int frames() const { return m_frames; }
+    /// When the first frame was on screen (Bench::nowNs()), 0 before.
+    qint64 firstFrameNs() const { return m_firstFrameNs; }
     /// When the last draw of a new frame began (Bench::nowNs()).
     qint64 lastDrawNs() const { return m_lastDrawNs; }
 
@@ -183,7 +185,8 @@ private:
             { MPV_RENDER_PARAM_INVALID, nullptr } } };
         mpv_render_context_render(m_render, params.data());
         m_gl.swapBuffers(this);
-        ++m_frames;
+        if (++m_frames == 1)
+            m_firstFrameNs = Bench::nowNs();
     }
 
     Options m_extra;
@@ -193,4 +196,5 @@ private:
     std::atomic<bool> m_queued { false };
     int m_frames = 0;
     qint64 m_lastDrawNs = 0;
+    qint64 m_firstFrameNs = 0;
 };

@@ -14,6 +14,7 @@
 #include "mediarelay.h"
 #include "mpvcontroller.h"
 #include "mpvvideoitem.h"
+#include "serverthread.h"
 
 #include <QGuiApplication>
 #include <QJsonArray>
@@ -22,6 +23,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QQuickView>
+#include <QScopeGuard>
 #include <QTextStream>
 
 #include <array>
@@ -59,9 +61,14 @@ Open throughItem(const QString &url, const QMap<QString, QString> &headers)
     MpvController controller(MpvController::Options { 0, false });
     MpvWatch watch(controller.handle()->get());
     // From here as on the bare side: the render context (made at the item's first render), the open.
+    // The frame's time is taken as it is counted, not when the wait below next looks.
+    qint64 shownNs = 0;
+    QObject::connect(item, &MpvVideoItem::renderedFramesChanged, item, [&] {
+        if (item->renderedFrames() > 0 && shownNs == 0)
+            shownNs = Bench::nowNs();
+    });
     watch.arm();
-    QElapsedTimer t;
-    t.start();
+    const qint64 startNs = Bench::nowNs();
     item->setController(&controller);
     controller.setPaused(true); // the tab opens the clip paused on its first frame
     controller.open(url, headers);
@@ -71,7 +78,7 @@ Open throughItem(const QString &url, const QMap<QString, QString> &headers)
             return item->renderedFrames() > 0;
         },
         30000);
-    const double ms = double(t.nsecsElapsed()) / 1e6;
+    const double ms = double(shownNs - startNs) / 1e6;
     watch.restarted();
     item->setController(nullptr);
     return shown ? Open { ms, watch.loadedMs(), watch.restartedMs() } : Open {};
@@ -84,8 +91,7 @@ Open bare(const QString &url, const QByteArray &headerLine)
         return {};
     MpvWatch watch(window.mpv());
     watch.arm();
-    QElapsedTimer t;
-    t.start();
+    const qint64 startNs = Bench::nowNs();
     if (!window.createRenderContext())
         return {};
     mpv_set_property_string(window.mpv(), "pause", "yes");
@@ -99,7 +105,7 @@ Open bare(const QString &url, const QByteArray &headerLine)
             return window.frames() > 0;
         },
         30000);
-    const double ms = double(t.nsecsElapsed()) / 1e6;
+    const double ms = double(window.firstFrameNs() - startNs) / 1e6;
     watch.restarted();
     return shown ? Open { ms, watch.loadedMs(), watch.restartedMs() } : Open {};
 }
@@ -127,21 +133,33 @@ int main(int argc, char **argv)
     const int rounds = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 10;
     QTextStream out(stdout);
 
-    FakeFrigateServer server;
-    server.setCameras({ QStringLiteral("front") });
-    server.setRecordingLength(60);
-    server.setAuthEnabled(true);
-    if (!server.listen() || server.media()->recording(60).isEmpty()) {
+    ServerThread host;
+    FakeFrigateServer *server = nullptr;
+    bool ready = false;
+    QByteArray cookie;
+    host.run([&] {
+        server = new FakeFrigateServer;
+        server->setCameras({ QStringLiteral("front") });
+        server->setRecordingLength(60);
+        server->setAuthEnabled(true);
+        ready = server->listen() && !server->media()->recording(60).isEmpty();
+        cookie = "frigate_token=" + server->issueSession();
+    });
+    const auto dropServer = qScopeGuard([&] {
+        host.run([&] {
+            delete server;
+        });
+    });
+    if (!ready) {
         out << "the fake server or ffmpeg failed\n";
         return 1;
     }
-    const QByteArray cookie = "frigate_token=" + server.issueSession();
     // Any event id the server knows.
-    const QString url = server.baseUrl().toString() + QStringLiteral("/api/events/%1/clip.mp4");
+    const QString url = server->baseUrl().toString() + QStringLiteral("/api/events/%1/clip.mp4");
     QString eventId;
     {
         QNetworkAccessManager nam;
-        QNetworkRequest request(QUrl(server.baseUrl().toString() + QStringLiteral("/api/events")));
+        QNetworkRequest request(QUrl(server->baseUrl().toString() + QStringLiteral("/api/events")));
         request.setRawHeader("Cookie", cookie);
         QNetworkReply *reply = nam.get(request);
         Bench::waitFor(

@@ -15,12 +15,14 @@
 #include "fakefrigateserver.h"
 #include "mpvcontroller.h"
 #include "mpvvideoitem.h"
+#include "serverthread.h"
 
 #include <QGuiApplication>
 #include <QImage>
 #include <QOpenGLContext>
 #include <QPainter>
 #include <QQuickView>
+#include <QScopeGuard>
 #include <QTextStream>
 #include <QWindow>
 
@@ -273,14 +275,25 @@ int main(int argc, char *argv[])
         << "  ratio of medians item/bare: " << QString::number(ip.median / bp.median, 'f', 2) << "\n";
     out.flush();
 
-    FakeFrigateServer server;
-    server.setCameras({ QStringLiteral("front") });
-    server.setRecordingLength(3600);
-    if (!server.listen()) {
+    ServerThread host;
+    FakeFrigateServer *server = nullptr;
+    bool listening = false;
+    host.run([&] {
+        server = new FakeFrigateServer;
+        server->setCameras({ QStringLiteral("front") });
+        server->setRecordingLength(3600);
+        listening = server->listen();
+    });
+    const auto dropServer = qScopeGuard([&] {
+        host.run([&] {
+            delete server;
+        });
+    });
+    if (!listening) {
         out << "the fake server could not listen\n";
         return 1;
     }
-    const QString url = server.baseUrl().toString() + QStringLiteral("/api/front/start/0/end/3600/clip.mp4");
+    const QString url = server->baseUrl().toString() + QStringLiteral("/api/front/start/0/end/3600/clip.mp4");
     out << "seeking: 1 h H.264 320x240 10 fps over HTTP from the fake server, " << kSeeks << " seeks per round, "
         << rounds << " rounds per side\n";
     out.flush();
