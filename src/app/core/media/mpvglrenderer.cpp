@@ -37,6 +37,7 @@ void MpvGlRenderer::freeContext()
         MpvRenderContext::freed();
         m_context = nullptr;
     }
+    m_fresh = true; // the next core draws its own picture (black until its first frame)
     m_handle.reset(); // may destroy the core: its render context is gone by now
 }
 
@@ -53,6 +54,7 @@ void MpvGlRenderer::synchronize(QQuickFramebufferObject *item)
 QOpenGLFramebufferObject *MpvGlRenderer::createFramebufferObject(const QSize &size)
 {
     // mpv draws flat quads: a depth-stencil buffer would only cost memory and a clear per frame.
+    m_fresh = true;
     return new QOpenGLFramebufferObject(size);
 }
 
@@ -81,6 +83,11 @@ void MpvGlRenderer::render()
         m_relay->contextCreated(m_handle.get());
     }
     const bool newFrame = (MpvApi::get()->renderContextUpdate(m_context) & MPV_RENDER_UPDATE_FRAME) != 0;
+    // The texture keeps the last frame. Drawing without a new frame announced would take one that
+    // arrives meanwhile uncounted (and cost a full redraw); a new framebuffer needs a picture.
+    if (!newFrame && !m_fresh)
+        return;
+    m_fresh = false;
     mpv_opengl_fbo target { static_cast<int>(fbo->handle()), fbo->width(), fbo->height(), 0 };
     int flipY = 0; // the item's texture is drawn upright as it is
     int block = 0; // never wait for the frame's display time on the render thread

@@ -35,7 +35,9 @@ void MpvSwNode::update(const std::shared_ptr<MpvHandle> &handle, const QSize &pi
         m_handle = handle;
     }
     const QSize size = pixelSize.expandedTo(QSize(1, 1));
+    bool fresh = false; // the image holds no picture of this core yet
     if (m_image.size() != size) {
+        fresh = true;
         m_image = QImage(size, QImage::Format_RGBX8888);
         m_image.fill(Qt::black);
     }
@@ -49,10 +51,14 @@ void MpvSwNode::update(const std::shared_ptr<MpvHandle> &handle, const QSize &pi
             MpvRenderContext::created();
             MpvRenderContext::installUpdateCallback(m_context, m_relay.get());
             m_relay->contextCreated(m_handle.get());
+            fresh = true;
         }
     }
     if (m_context) {
         const bool newFrame = (MpvApi::get()->renderContextUpdate(m_context) & MPV_RENDER_UPDATE_FRAME) != 0;
+        // As the OpenGL renderer: no drawing without a new frame, which would take one uncounted.
+        if (!newFrame && !fresh)
+            return;
         int sizeParam[2] = { size.width(), size.height() };
         size_t stride = static_cast<size_t>(m_image.bytesPerLine());
         char format[] = "rgb0";
