@@ -256,7 +256,8 @@ int main(int argc, char *argv[])
     };
     timePaints(paintItem, 20); // warm-up: font and glyph caches
     timePaints(paintAnchor, 20);
-    std::vector<double> itemPaints, barePaints;
+    std::vector<double> itemPaints;
+    std::vector<double> barePaints;
     for (int batch = 0; batch < 10; ++batch) {
         const bool itemFirst = batch % 2 == 0;
         for (int pass = 0; pass < 2; ++pass) {
@@ -299,7 +300,8 @@ int main(int argc, char *argv[])
     out.flush();
     throughItem(url); // warm-up: ffmpeg makes the hour, caches, shaders
     bareLibmpv(url);
-    Seeks item, bare;
+    Seeks item;
+    Seeks bare;
     for (int i = 0; i < rounds; ++i) {
         for (int pass = 0; pass < 2; ++pass) {
             const bool itemTurn = (pass == 0) == (i % 2 == 0);
