@@ -13,6 +13,73 @@
 #include <utility>
 #include <vector>
 
+/// A second client of a player's core, so that both sides of a benchmark hear mpv's own account
+/// alike: mpv sends the restart (of a load or a seek) only after the VO gave the restart's first
+/// frame to the render context and it was rendered, so "restarted" means the frame is the target's.
+class MpvWatch
+{
+public:
+    explicit MpvWatch(mpv_handle *core)
+        : m_client(mpv_create_client(core, "bench"))
+    {
+        mpv_set_wakeup_callback(
+            m_client,
+            [](void *) {
+                Bench::wake();
+            },
+            nullptr);
+    }
+    ~MpvWatch() { mpv_destroy(m_client); }
+    MpvWatch(const MpvWatch &) = delete;
+    MpvWatch &operator=(const MpvWatch &) = delete;
+
+    /// Forgets what was heard so far; call right before the command that is timed.
+    void arm()
+    {
+        drain();
+        m_loaded = m_restarted = false;
+        m_loadedMs = m_restartedMs = -1;
+        m_clock.start();
+    }
+    bool loaded() { return drain(), m_loaded; }
+    bool restarted() { return drain(), m_restarted; }
+    /// When the file's header was read and the first frame rendered, in ms since arm().
+    double loadedMs() const { return m_loadedMs; }
+    double restartedMs() const { return m_restartedMs; }
+    /// mpv's playback time; after a restart it is the shown frame's.
+    double position() const
+    {
+        double at = -1;
+        mpv_get_property(m_client, "time-pos", MPV_FORMAT_DOUBLE, &at);
+        return at;
+    }
+
+private:
+    void drain()
+    {
+        for (;;) {
+            const mpv_event *event = mpv_wait_event(m_client, 0);
+            if (event->event_id == MPV_EVENT_NONE)
+                return;
+            const double now = double(m_clock.nsecsElapsed()) / 1e6;
+            if (event->event_id == MPV_EVENT_FILE_LOADED && !m_loaded) {
+                m_loaded = true;
+                m_loadedMs = now;
+            } else if (event->event_id == MPV_EVENT_PLAYBACK_RESTART && !m_restarted) {
+                m_restarted = true;
+                m_restartedMs = now;
+            }
+        }
+    }
+
+    mpv_handle *m_client;
+    QElapsedTimer m_clock;
+    bool m_loaded = false;
+    bool m_restarted = false;
+    double m_loadedMs = -1;
+    double m_restartedMs = -1;
+};
+
 /// Bare libmpv as its examples draw: a window, a GL context, render on each update. `start` shows
 /// the window and starts the player; `createRenderContext` is its own step, so that a first-frame
 /// span can hold it as the item's does (the item makes its render context at its first render).
@@ -96,6 +163,10 @@ public:
     void setPaused() { mpv_set_property_string(m_mpv, "pause", "yes"); }
     mpv_handle *mpv() const { return m_mpv; }
     int frames() const { return m_frames; }
+    /// When the first frame was on screen (Bench::nowNs()), 0 before.
+    qint64 firstFrameNs() const { return m_firstFrameNs; }
+    /// When the last draw of a new frame began (Bench::nowNs()).
+    qint64 lastDrawNs() const { return m_lastDrawNs; }
 
 private:
     void draw()
@@ -103,6 +174,7 @@ private:
         m_queued = false;
         if (!(mpv_render_context_update(m_render) & MPV_RENDER_UPDATE_FRAME))
             return;
+        m_lastDrawNs = Bench::nowNs();
         m_gl.makeCurrent(this);
         mpv_opengl_fbo target { 0, width(), height(), 0 };
         int flipY = 1;
@@ -113,7 +185,8 @@ private:
             { MPV_RENDER_PARAM_INVALID, nullptr } } };
         mpv_render_context_render(m_render, params.data());
         m_gl.swapBuffers(this);
-        ++m_frames;
+        if (++m_frames == 1)
+            m_firstFrameNs = Bench::nowNs();
     }
 
     Options m_extra;
@@ -122,4 +195,6 @@ private:
     mpv_render_context *m_render = nullptr;
     std::atomic<bool> m_queued { false };
     int m_frames = 0;
+    qint64 m_lastDrawNs = 0;
+    qint64 m_firstFrameNs = 0;
 };

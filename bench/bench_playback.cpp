@@ -1,7 +1,9 @@
 // The recordings screen's two hot paths against bare anchors in the same run.
 // 1. Seeking: a one-hour H.264 recording (320x240, 10 fps, a key frame every second) served by the
 //    fake server over HTTP with byte ranges; the player is paused on its first frame, then seeks
-//    to 20 fixed points across the hour, each timed from the seek to the next new frame drawn.
+//    to 20 fixed points across the hour, each timed from the seek to its own frame drawn: mpv
+//    reported the seek done (which it does only after the seek's frame was rendered) at the
+//    target's time, and a frame was drawn since the command.
 //    Through MpvController + MpvVideoItem in a Qt Quick window against bare libmpv drawing into a
 //    plain OpenGL window of the same size; the two sides alternate round by round.
 // 2. Painting: the day timeline with 1440 one-minute bars and 500 event marks into a 1200x90
@@ -13,17 +15,20 @@
 #include "fakefrigateserver.h"
 #include "mpvcontroller.h"
 #include "mpvvideoitem.h"
+#include "serverthread.h"
 
 #include <QGuiApplication>
 #include <QImage>
 #include <QOpenGLContext>
 #include <QPainter>
 #include <QQuickView>
+#include <QScopeGuard>
 #include <QTextStream>
 #include <QWindow>
 
 #include <atomic>
 #include <clocale>
+#include <cmath>
 #include <mpv/client.h>
 #include <mpv/render_gl.h>
 
@@ -32,6 +37,7 @@ namespace
 
 constexpr QSize kSize(640, 360);
 constexpr int kSeeks = 20;
+constexpr double kFrameSeconds = 0.1; // the recording has 10 frames a second
 
 double seekTarget(int i)
 {
@@ -39,28 +45,59 @@ double seekTarget(int i)
     return std::fmod(i * 1621.0 + 37.0, 3590.0);
 }
 
-/// Times each seek from the command to the next new frame.
-std::vector<double> timeSeeks(const std::function<int()> &frames, const std::function<void(double)> &seek)
+/// One side's seeks: each from the command to the seek's own frame drawn, and the part of it
+/// until mpv reported the seek done (its frame rendered by the render context).
+struct Seeks {
+    std::vector<double> total;
+    std::vector<double> mpvDone;
+    std::vector<double> toDraw; ///< to the start of the drawing pass that showed the frame
+    int extraFrames = 0; ///< frames drawn for a seek besides its own (a late one, a redraw)
+};
+
+/// Times each seek from the command until mpv reported the seek done and a frame was drawn since
+/// the command. mpv reports it only after the seek's frame was rendered, so a frame of the previous
+/// seek (or a redraw) cannot end the wait; the frame's time must be the target's, to the frame.
+/// `lastPass` is when the side's last drawing pass began: for the item the scene graph's sync,
+/// for bare libmpv its draw.
+Seeks timeSeeks(MpvWatch &watch,
+    const std::function<int()> &frames,
+    const std::function<qint64()> &lastPass,
+    const std::function<void(double)> &seek)
 {
-    std::vector<double> out;
+    Seeks out;
     for (int i = 0; i < kSeeks; ++i) {
         const int before = frames();
+        const double target = seekTarget(i);
+        watch.arm();
         QElapsedTimer t;
         t.start();
-        seek(seekTarget(i));
+        const qint64 sent = Bench::nowNs();
+        seek(target);
         if (!Bench::waitFor(
                 [&] {
-                    return frames() > before;
+                    return watch.restarted() && frames() > before;
                 },
-                10000))
+                10000)) {
+            QTextStream(stderr) << "a seek to " << target << " s: " << (watch.restarted() ? "no frame" : "not done")
+                                << " after 10 s\n";
             return {};
-        out.push_back(double(t.nsecsElapsed()) / 1e6);
+        }
+        out.total.push_back(double(t.nsecsElapsed()) / 1e6);
+        out.mpvDone.push_back(watch.restartedMs());
+        if (lastPass() > sent)
+            out.toDraw.push_back(double(lastPass() - sent) / 1e6);
+        const double at = watch.position();
+        if (std::abs(at - target) > kFrameSeconds) {
+            QTextStream(stderr) << "a seek to " << target << " s showed " << at << " s\n";
+            return {};
+        }
         Bench::idle(100); // let the decoder settle before the next seek
+        out.extraFrames += std::max(0, frames() - before - 1);
     }
     return out;
 }
 
-std::vector<double> throughItem(const QString &url)
+Seeks throughItem(const QString &url)
 {
     QQuickView view;
     view.resize(kSize);
@@ -73,6 +110,15 @@ std::vector<double> throughItem(const QString &url)
             return view.isExposed();
         },
         5000);
+    std::atomic<qint64> lastSync { 0 };
+    QObject::connect(
+        &view,
+        &QQuickWindow::beforeSynchronizing,
+        &view,
+        [&lastSync] {
+            lastSync = Bench::nowNs();
+        },
+        Qt::DirectConnection);
     MpvController controller(MpvController::Options { 0, false });
     item->setController(&controller);
     controller.open(url);
@@ -84,9 +130,14 @@ std::vector<double> throughItem(const QString &url)
         return {};
     controller.setPaused(true);
     Bench::idle(300);
+    MpvWatch watch(controller.handle()->get());
     auto times = timeSeeks(
+        watch,
         [&] {
             return item->renderedFrames();
+        },
+        [&] {
+            return lastSync.load();
         },
         [&](double at) {
             controller.seekTo(at);
@@ -95,7 +146,7 @@ std::vector<double> throughItem(const QString &url)
     return times;
 }
 
-std::vector<double> bareLibmpv(const QString &url)
+Seeks bareLibmpv(const QString &url)
 {
     BareWindow window(kSize);
     if (!window.start() || !window.createRenderContext())
@@ -110,9 +161,14 @@ std::vector<double> bareLibmpv(const QString &url)
         return {};
     window.setPaused();
     Bench::idle(300);
+    MpvWatch watch(window.mpv());
     return timeSeeks(
+        watch,
         [&] {
             return window.frames();
+        },
+        [&] {
+            return window.lastDrawNs();
         },
         [&](double at) {
             const QByteArray where = QByteArray::number(at, 'f', 3);
@@ -200,7 +256,8 @@ int main(int argc, char *argv[])
     };
     timePaints(paintItem, 20); // warm-up: font and glyph caches
     timePaints(paintAnchor, 20);
-    std::vector<double> itemPaints, barePaints;
+    std::vector<double> itemPaints;
+    std::vector<double> barePaints;
     for (int batch = 0; batch < 10; ++batch) {
         const bool itemFirst = batch % 2 == 0;
         for (int pass = 0; pass < 2; ++pass) {
@@ -219,40 +276,63 @@ int main(int argc, char *argv[])
         << "  ratio of medians item/bare: " << QString::number(ip.median / bp.median, 'f', 2) << "\n";
     out.flush();
 
-    FakeFrigateServer server;
-    server.setCameras({ QStringLiteral("front") });
-    server.setRecordingLength(3600);
-    if (!server.listen()) {
+    ServerThread host;
+    FakeFrigateServer *server = nullptr;
+    bool listening = false;
+    host.run([&] {
+        server = new FakeFrigateServer;
+        server->setCameras({ QStringLiteral("front") });
+        server->setRecordingLength(3600);
+        listening = server->listen();
+    });
+    const auto dropServer = qScopeGuard([&] {
+        host.run([&] {
+            delete server;
+        });
+    });
+    if (!listening) {
         out << "the fake server could not listen\n";
         return 1;
     }
-    const QString url = server.baseUrl().toString() + QStringLiteral("/api/front/start/0/end/3600/clip.mp4");
+    const QString url = server->baseUrl().toString() + QStringLiteral("/api/front/start/0/end/3600/clip.mp4");
     out << "seeking: 1 h H.264 320x240 10 fps over HTTP from the fake server, " << kSeeks << " seeks per round, "
         << rounds << " rounds per side\n";
     out.flush();
     throughItem(url); // warm-up: ffmpeg makes the hour, caches, shaders
     bareLibmpv(url);
-    std::vector<double> item, bare;
+    Seeks item;
+    Seeks bare;
     for (int i = 0; i < rounds; ++i) {
         for (int pass = 0; pass < 2; ++pass) {
             const bool itemTurn = (pass == 0) == (i % 2 == 0);
-            const auto times = itemTurn ? throughItem(url) : bareLibmpv(url);
-            if (times.empty()) {
-                out << "  round " << i + 1 << (itemTurn ? " item" : " bare") << ": no frame after a seek\n";
+            const Seeks times = itemTurn ? throughItem(url) : bareLibmpv(url);
+            if (times.total.empty()) {
+                out << "  round " << i + 1 << (itemTurn ? " item" : " bare")
+                    << ": no frame after a seek, or not the seek's\n";
                 return 1;
             }
-            const auto s = Bench::spread(times);
-            out << "  round " << i + 1 << (itemTurn ? " item: " : " bare: ") << Bench::show(s, 1) << " ms\n";
+            out << "  round " << i + 1 << (itemTurn ? " item: " : " bare: ")
+                << Bench::show(Bench::spread(times.total), 1) << " ms\n";
             out.flush();
-            auto &into = itemTurn ? item : bare;
-            into.insert(into.end(), times.begin(), times.end());
+            Seeks &into = itemTurn ? item : bare;
+            into.total.insert(into.total.end(), times.total.begin(), times.total.end());
+            into.mpvDone.insert(into.mpvDone.end(), times.mpvDone.begin(), times.mpvDone.end());
+            into.toDraw.insert(into.toDraw.end(), times.toDraw.begin(), times.toDraw.end());
+            into.extraFrames += times.extraFrames;
         }
     }
-    const auto is = Bench::spread(item);
-    const auto bs = Bench::spread(bare);
-    out << "seek to new frame (ms), min / median / max over " << item.size() << " seeks per side\n"
+    const auto is = Bench::spread(item.total);
+    const auto bs = Bench::spread(bare.total);
+    out << "seek to the seek's frame drawn (ms), min / median / max over " << item.total.size() << " seeks per side\n"
         << "  item:   " << Bench::show(is, 1) << "\n"
         << "  bare:   " << Bench::show(bs, 1) << "\n"
-        << "  ratio of medians item/bare: " << QString::number(is.median / bs.median, 'f', 2) << "\n";
+        << "  ratio of medians item/bare: " << QString::number(is.median / bs.median, 'f', 2) << "\n"
+        << "of which until the drawing pass that showed the frame began, ms\n"
+        << "  item:   " << Bench::show(Bench::spread(item.toDraw), 1) << "\n"
+        << "  bare:   " << Bench::show(Bench::spread(bare.toDraw), 1) << "\n"
+        << "and until mpv reported the seek done (its frame rendered), ms\n"
+        << "  item:   " << Bench::show(Bench::spread(item.mpvDone), 1) << "\n"
+        << "  bare:   " << Bench::show(Bench::spread(bare.mpvDone), 1) << "\n"
+        << "frames drawn besides the seeks' own: item " << item.extraFrames << ", bare " << bare.extraFrames << "\n";
     return 0;
 }

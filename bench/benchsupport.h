@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <unistd.h>
 #include <vector>
@@ -30,6 +31,13 @@ inline void wake()
     if (QAbstractEventDispatcher *dispatcher =
             QAbstractEventDispatcher::instance(QCoreApplication::instance()->thread()))
         dispatcher->wakeUp();
+}
+
+/// A monotonic time in ns that every thread reads alike, for marks taken on different threads.
+inline qint64 nowNs()
+{
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
 }
 
 /// Counts the frames `window` swaps; the render thread counts, so `count` is atomic.

@@ -11,7 +11,9 @@ class QQuickWindow;
 /// Gathers the repaint requests of the video items of one window, so that tiles whose frames
 /// arrive within one display interval share one window frame instead of each redrawing the whole
 /// window. A request after a quiet interval is passed on at once: batching adds no latency to a
-/// single stream. Lives on the UI thread as a child of its window.
+/// single stream, nor does a second request of the item that opened the interval. What is passed on
+/// is drawn at once, not at the window's next update request. Lives on the UI thread as a child of
+/// its window.
 class MpvFrameBatch : public QObject
 {
     Q_OBJECT
@@ -24,8 +26,10 @@ public:
 private:
     explicit MpvFrameBatch(QQuickWindow *window);
     void flush();
+    void renderNow();
 
     QQuickWindow *m_window;
     QTimer m_interval;
     QList<QPointer<QQuickItem>> m_pending;
+    QPointer<QQuickItem> m_opener; // the item passed on at the start of this interval
 };

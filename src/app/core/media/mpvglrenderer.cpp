@@ -9,11 +9,12 @@
 #include <QQuickOpenGLUtils>
 #include <QQuickWindow>
 
+#include <array>
 #include <mpv/render_gl.h>
 
 namespace
 {
-void *procAddress(void *, const char *name)
+void *procAddress(void * /*context*/, const char *name)
 {
     QOpenGLContext *gl = QOpenGLContext::currentContext();
     return gl ? reinterpret_cast<void *>(gl->getProcAddress(name)) : nullptr;
@@ -37,6 +38,7 @@ void MpvGlRenderer::freeContext()
         MpvRenderContext::freed();
         m_context = nullptr;
     }
+    m_fresh = true; // the next core draws its own picture (black until its first frame)
     m_handle.reset(); // may destroy the core: its render context is gone by now
 }
 
@@ -53,6 +55,7 @@ void MpvGlRenderer::synchronize(QQuickFramebufferObject *item)
 QOpenGLFramebufferObject *MpvGlRenderer::createFramebufferObject(const QSize &size)
 {
     // mpv draws flat quads: a depth-stencil buffer would only cost memory and a clear per frame.
+    m_fresh = true;
     return new QOpenGLFramebufferObject(size);
 }
 
@@ -67,11 +70,13 @@ void MpvGlRenderer::render()
     if (!m_context) {
         mpv_opengl_init_params init { procAddress, nullptr };
         int advanced = 0;
-        mpv_render_param params[] = { { MPV_RENDER_PARAM_API_TYPE, const_cast<char *>(MPV_RENDER_API_TYPE_OPENGL) },
-            { MPV_RENDER_PARAM_OPENGL_INIT_PARAMS, &init },
-            { MPV_RENDER_PARAM_ADVANCED_CONTROL, &advanced },
-            { MPV_RENDER_PARAM_INVALID, nullptr } };
-        if (MpvApi::get()->renderContextCreate(&m_context, m_handle->get(), params) < 0) {
+        std::array<mpv_render_param, 4> params {
+            { { MPV_RENDER_PARAM_API_TYPE, const_cast<char *>(MPV_RENDER_API_TYPE_OPENGL) },
+                { MPV_RENDER_PARAM_OPENGL_INIT_PARAMS, &init },
+                { MPV_RENDER_PARAM_ADVANCED_CONTROL, &advanced },
+                { MPV_RENDER_PARAM_INVALID, nullptr } }
+        };
+        if (MpvApi::get()->renderContextCreate(&m_context, m_handle->get(), params.data()) < 0) {
             m_context = nullptr;
             m_handle.reset();
             return;
@@ -81,14 +86,19 @@ void MpvGlRenderer::render()
         m_relay->contextCreated(m_handle.get());
     }
     const bool newFrame = (MpvApi::get()->renderContextUpdate(m_context) & MPV_RENDER_UPDATE_FRAME) != 0;
+    // The texture keeps the last frame. Drawing without a new frame announced would take one that
+    // arrives meanwhile uncounted (and cost a full redraw); a new framebuffer needs a picture.
+    if (!newFrame && !m_fresh)
+        return;
+    m_fresh = false;
     mpv_opengl_fbo target { static_cast<int>(fbo->handle()), fbo->width(), fbo->height(), 0 };
     int flipY = 0; // the item's texture is drawn upright as it is
     int block = 0; // never wait for the frame's display time on the render thread
-    mpv_render_param params[] = { { MPV_RENDER_PARAM_OPENGL_FBO, &target },
+    std::array<mpv_render_param, 4> params { { { MPV_RENDER_PARAM_OPENGL_FBO, &target },
         { MPV_RENDER_PARAM_FLIP_Y, &flipY },
         { MPV_RENDER_PARAM_BLOCK_FOR_TARGET_TIME, &block },
-        { MPV_RENDER_PARAM_INVALID, nullptr } };
-    MpvApi::get()->renderContextRender(m_context, params);
+        { MPV_RENDER_PARAM_INVALID, nullptr } } };
+    MpvApi::get()->renderContextRender(m_context, params.data());
     QQuickOpenGLUtils::resetOpenGLState();
     if (newFrame)
         m_relay->frameRendered();

@@ -28,4 +28,5 @@ private:
     std::shared_ptr<MpvFrameRelay> m_relay;
     std::shared_ptr<MpvHandle> m_handle;
     mpv_render_context *m_context = nullptr;
+    bool m_fresh = true; // the framebuffer holds no picture of this core yet
 };
