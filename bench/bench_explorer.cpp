@@ -1,7 +1,8 @@
 // The events explorer with 1200 events from the fake server: the time from the list's answer to
-// the first drawn frame of the grid, the frame rate while the grid scrolls through all tiles, and
-// the cache prune over 2600 files. The floor is a bare QJsonDocument::fromJson of the same body,
-// measured in the same run, interleaved with the page's samples.
+// the page's model being ready (wall time, and the UI thread's own CPU time) and to the first drawn
+// frame of the grid, the frame rate while the grid scrolls through all tiles, and the cache prune
+// over 2600 files. The floor is a bare QJsonDocument::fromJson of the same body, measured in the
+// same run, interleaved with the page's samples.
 #include "appservices.h"
 #include "benchsupport.h"
 #include "eventspagestate.h"
@@ -22,6 +23,7 @@
 #include <QTextStream>
 
 #include <atomic>
+#include <ctime>
 #include <memory>
 
 namespace
@@ -59,6 +61,13 @@ QByteArray eventsBody(int count, const QStringList &cameras)
             { "data", QJsonObject { { "score", 0.8 }, { "top_score", 0.9 }, { "type", "object" } } } });
     }
     return QJsonDocument(list).toJson(QJsonDocument::Compact);
+}
+
+double threadCpuMs()
+{
+    timespec now {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
 }
 
 double parseMs(const QByteArray &body)
@@ -102,7 +111,7 @@ int main(int argc, char **argv)
     EventsPageState::setRefreshIntervalForTests(3600 * 1000);
     AppServices::install(&world.services());
 
-    std::vector<double> floor, page, scrollFps, prune, listing;
+    std::vector<double> floor, ready, readyCpu, page, scrollFps, prune, listing;
     {
         QQmlEngine engine;
         engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
@@ -132,14 +141,21 @@ int main(int argc, char **argv)
         QElapsedTimer clock;
         clock.start();
         qint64 answeredAt = 0, loadedAt = 0, drawnAt = 0;
+        // The UI thread's own CPU time over the same span: the wall time also holds the waits
+        // for the two cores that llvmpipe's threads share with it.
+        double answeredCpu = 0, loadedCpu = 0;
         auto *nam = world.client()->connection()->networkAccessManager();
         QObject::connect(nam, &QNetworkAccessManager::finished, [&](QNetworkReply *reply) {
-            if (reply->url().path() == QLatin1String("/api/events"))
+            if (reply->url().path() == QLatin1String("/api/events")) {
                 answeredAt = clock.nsecsElapsed();
+                answeredCpu = threadCpuMs();
+            }
         });
         QObject::connect(state, &EventsPageState::loadStateChanged, [&] {
-            if (!state->loading() && !state->refreshing() && answeredAt && !loadedAt)
+            if (!state->loading() && !state->refreshing() && answeredAt && !loadedAt) {
                 loadedAt = clock.nsecsElapsed();
+                loadedCpu = threadCpuMs();
+            }
         });
         QObject::connect(
             window,
@@ -164,6 +180,8 @@ int main(int argc, char **argv)
             if (i == 0)
                 continue; // warm-up
             floor.push_back(parsed);
+            ready.push_back(double(loadedAt - answeredAt) / 1e6);
+            readyCpu.push_back(loadedCpu - answeredCpu);
             page.push_back(double(drawnAt - answeredAt) / 1e6);
         }
 
@@ -221,10 +239,16 @@ int main(int argc, char **argv)
     }
 
     const auto f = Bench::spread(floor);
+    const auto r = Bench::spread(ready);
     const auto p = Bench::spread(page);
     out << "events: " << kEvents << " (" << body.size() / 1024 << " KiB), " << kSamples
         << " samples, min / median / max\n";
     out << "bare QJsonDocument::fromJson ms:        " << Bench::show(f) << "\n";
+    const auto rc = Bench::spread(readyCpu);
+    out << "answer to model ready ms:                " << Bench::show(r) << "\n";
+    out << "ratio (median):                          " << QString::number(r.median / f.median, 'f', 2) << "\n";
+    out << "  of it the UI thread's CPU ms:          " << Bench::show(rc) << "\n";
+    out << "  ratio (median):                        " << QString::number(rc.median / f.median, 'f', 2) << "\n";
     out << "answer to first grid frame ms:           " << Bench::show(p) << "\n";
     out << "ratio (median):                          " << QString::number(p.median / f.median, 'f', 2) << "\n";
     out << "scroll fps over 1200 tiles:              " << Bench::show(Bench::spread(scrollFps), 1) << "\n";

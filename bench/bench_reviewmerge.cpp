@@ -63,8 +63,12 @@ qsizetype bare(const Answers &a)
     return static_cast<qsizetype>(all.size());
 }
 
+// Rows a 1080-pixel-high list shows at once (headers and rows of tiles), with the view's cache.
+constexpr int kFirstScreenRows = 8;
+
 /// The page's side: the loader's readers and merges, then the page state's own rebuild (every tab's
-/// items and counts, the motion groups, the shown tab's hour rows and tiles).
+/// items and counts, the motion groups, the shown tab's hour rows and tiles), then what the list
+/// view reads for its first screen (the first rows' tiles, as it draws them).
 int ours(const Answers &a, ReviewEventsPageState &state, double *rebuildMs)
 {
     ReviewLoader::Lists lists;
@@ -78,6 +82,10 @@ int ours(const Answers &a, ReviewEventsPageState &state, double *rebuildMs)
     QElapsedTimer rebuild;
     rebuild.start();
     state.showLists(std::move(lists));
+    ReviewRowsModel *rows = state.rows();
+    const int firstScreen = std::min(rows->rowCount(), kFirstScreenRows);
+    for (int row = 0; row < firstScreen; ++row)
+        rows->data(rows->index(row), ReviewRowsModel::TilesRole);
     *rebuildMs = double(rebuild.nsecsElapsed()) / 1e6;
     return state.tileCount();
 }
@@ -144,8 +152,9 @@ int main(int argc, char **argv)
     std::printf("bare read + sort (ms, min / median / max): %s\n", qPrintable(show(anchor)));
     for (int tab = 0; tab < 4; ++tab) {
         const auto s = spread(oursMs[tab]);
-        std::printf("%-10s read + merge + tabs + rows (ms): %s, ratio %.2f; of which tabs + rows: %s; %d tiles, "
-                    "%lld cover addresses on the first\n",
+        std::printf(
+            "%-10s read + merge + tabs + rows (ms): %s, ratio %.2f; of which tabs + rows + first screen: %s; %d tiles, "
+            "%lld cover addresses on the first\n",
             tabNames[tab],
             qPrintable(show(s)),
             s.median / anchor.median,

@@ -301,7 +301,7 @@ private Q_SLOTS:
         QCOMPARE(state->counts()[ReviewType::Detections], 3);
         QCOMPARE(state->markCount(), 3);
         for (int i = 0; i < 3; ++i)
-            QCOMPARE(state->tileAt(i).item.value("has_been_reviewed").toBool(), true);
+            QVERIFY(state->tileAt(i).reviewed);
     }
 
     void aReviewedDetailRemovesItsItem()
@@ -359,6 +359,13 @@ private Q_SLOTS:
         // A motion tile opens the playback page of its camera.
         QQuickItem *tile = nullptr;
         QTRY_VERIFY((tile = onScreen(state->tileAt(0).key)));
+        // The drawn tile has its time and its covers, made for it when its row was drawn.
+        const ReviewTile first = state->tileAt(0);
+        QVERIFY(!first.subtitle.isEmpty());
+        QCOMPARE(tile->property("subtitle").toString(), first.subtitle);
+        const QStringList covers = tile->property("candidates").toStringList();
+        QCOMPARE(covers, first.candidates);
+        QVERIFY(covers.last().endsWith("/api/" + first.camera + "/latest.webp"));
         // Open and Cancel only.
         longPress(tile);
         QVERIFY(onScreen("actionOpen"));

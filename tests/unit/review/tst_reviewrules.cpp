@@ -256,40 +256,46 @@ private Q_SLOTS:
         QCOMPARE(ReviewRules::parseEvents(obj(R"({"events": [{"id": "a"}]})")).size(), 0);
         const auto events = ReviewRules::parseEvents(val(R"([{"id": 17, "start_time": 5}, "x", 3, {"id": " b "}])"));
         QCOMPARE(ids(events), (QStringList { "17", "b" }));
-        QCOMPARE(events.first().raw.value("_source").toString(), QStringLiteral("events"));
+        QCOMPARE(events.first().source, ReviewSource::Events);
 
         // Review: a list, or a list under "review".
         QCOMPARE(ids(ReviewRules::parseReview(obj(R"({"review": [{"id": "r"}]})"))), QStringList { "r" });
         QCOMPARE(ReviewRules::parseReview(obj(R"({"items": [{"id": "r"}]})")).size(), 0);
         QCOMPARE(ReviewRules::parseReview(val(R"("garbage")")).size(), 0);
 
-        // Motion: a list only; every entry takes the camera of its request.
+        // Motion: a list only; every entry takes the camera of its request and is labelled
+        // "motion" whatever it says itself.
         QCOMPARE(ReviewRules::parseMotion(obj(R"({"histories": [{"start_time": 1}]})"), "front").size(), 0);
-        const auto motion = ReviewRules::parseMotion(val(R"([{"start_time": 10, "end": 12}, {"start": 20}])"), "front");
+        const auto motion = ReviewRules::parseMotion(
+            val(R"([{"start_time": 10, "end": 12, "camera": "x", "label": "car"}, {"start": 20.5}])"),
+            " front");
         QCOMPARE(motion.size(), 2);
         QCOMPARE(motion[0].camera, QStringLiteral("front"));
-        QCOMPARE(motion[0].raw.value("start").toDouble(), 10.0);
-        QCOMPARE(motion[0].raw.value("end").toDouble(), 12.0);
+        QCOMPARE(*motion[0].start, 10.0);
+        QCOMPARE(motion[0].startText(), QStringLiteral("10"));
+        QCOMPARE(motion[0].labels, QStringList { "motion" });
         QCOMPARE(motion[1].labels, QStringList { "motion" });
-        QCOMPARE(*motion[1].start, 20.0);
+        QCOMPARE(*motion[1].start, 20.5);
+        QCOMPARE(motion[1].startText(), QStringLiteral("20.5"));
+        QCOMPARE(motion[1].inferredType, ReviewType::Motion);
     }
 
     void reviewAnswersMerge()
     {
         const auto unreviewed =
-            ReviewRules::parseReview(val(R"([{"id": "a", "v": 1}, {"id": ""}, {"id": "b"}, {"id": "c", "v": 1}])"));
+            ReviewRules::parseReview(val(R"([{"id": "a"}, {"id": ""}, {"id": "b"}, {"id": "c", "camera": "old"}])"));
         const auto reviewed =
-            ReviewRules::parseReview(val(R"([{"id": "c", "v": 2, "has_been_reviewed": true}, {"id": "d"}])"));
+            ReviewRules::parseReview(val(R"([{"id": "c", "camera": "new", "has_been_reviewed": true}, {"id": "d"}])"));
         const auto merged = ReviewRules::mergeReviewAnswers(unreviewed, reviewed);
         QCOMPARE(ids(merged), (QStringList { "a", "b", "c", "d" }));
-        QCOMPARE(merged[2].raw.value("v").toInt(), 2);
+        QCOMPARE(merged[2].camera, QStringLiteral("new"));
         QVERIFY(merged[2].reviewed);
     }
 
     void motionMerge()
     {
         const auto front = ReviewRules::parseMotion(
-            val(R"([{"start_time": 10}, {"start_time": 10, "x": 1}, {"id": "m", "start_time": 30}])"),
+            val(R"([{"start_time": 10}, {"start_time": 10, "sub_label": "late"}, {"id": "m", "start_time": 30}])"),
             "front");
         const auto yard =
             ReviewRules::parseMotion(val(R"([{"id": "m", "start_time": 5}, {"start_time": 20}])"), "yard");
@@ -298,7 +304,7 @@ private Q_SLOTS:
         QCOMPARE(merged.size(), 3);
         QCOMPARE(merged[0].camera, QStringLiteral("yard"));
         QCOMPARE(*merged[0].start, 20.0);
-        QCOMPARE(merged[1].raw.value("x").toInt(), 1);
+        QCOMPARE(merged[1].labels, (QStringList { "late", "motion" }));
         QCOMPARE(*merged[2].start, 5.0);
         QCOMPARE(ReviewRules::mergeMotion({ front, yard }, 2).size(), 2);
     }
@@ -372,8 +378,7 @@ private Q_SLOTS:
         QCOMPARE(groups[0].totalSegments, 14);
         // The newest representative first, carrying its camera's count; cam0 (the oldest) is cut.
         QCOMPARE(groups[0].items[0].camera, QStringLiteral("cam6"));
-        QCOMPARE(groups[0].items[0].raw.value("_motion_group_count").toInt(), 2);
-        QCOMPARE(groups[0].items[0].raw.value("_motion_group_camera").toString(), QStringLiteral("cam6"));
+        QCOMPARE(groups[0].items[0].motionGroupCount, 2);
         QCOMPARE(groups[1].hour.time().hour(), 9);
         const QList<int> counts = ReviewRules::motionHourCounts(merged);
         QCOMPARE(counts[12], 14);

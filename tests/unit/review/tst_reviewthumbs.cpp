@@ -1,4 +1,5 @@
 #include "reviewfilterstate.h"
+#include "reviewitem.h"
 #include "reviewmotionchart.h"
 #include "reviewthumbcandidates.h"
 #include "reviewtimelinerail.h"
@@ -135,6 +136,11 @@ private Q_SLOTS:
         QFETCH(QStringList, expected);
         const QStringList got = ReviewThumbCandidates::forItem(item, base);
         QCOMPARE(got, expected);
+        // The list keeps only the item's facts; its tiles get the same addresses from them.
+        const ReviewSource source = ReviewThumbCandidates::sourceOf(item);
+        QCOMPARE(
+            ReviewThumbCandidates::build(ReviewThumbCandidates::partsOf(ReviewItem::from(item, source)), source, base),
+            expected);
         for (const auto &url : got)
             QVERIFY2(!url.mid(url.indexOf("://") + 3).contains("//"), qPrintable(url));
     }

@@ -1,5 +1,7 @@
 #include "reviewitem.h"
 
+#include "mediapaths.h"
+
 #include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -9,23 +11,24 @@
 #include <QTimeZone>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace ReviewType
 {
 QString name(Value type)
 {
-    static const char *const names[] = { "events", "alerts", "detections", "motion" };
-    return QStringLiteral("ReviewType.") + QLatin1String(names[fromInt(type)]);
+    static constexpr std::array<const char *, 4> names { "events", "alerts", "detections", "motion" };
+    return QStringLiteral("ReviewType.") + QLatin1String(names.at(fromInt(type)));
 }
 
 QString labelKey(Value type)
 {
-    static const char *const keys[] = { "review.tabEvents",
+    static constexpr std::array<const char *, 4> keys { "review.tabEvents",
         "review.tabAlerts",
         "review.tabDetections",
         "review.tabMotion" };
-    return QLatin1String(keys[fromInt(type)]);
+    return QLatin1String(keys.at(fromInt(type)));
 }
 
 Value fromInt(int value)
@@ -36,24 +39,11 @@ Value fromInt(int value)
 
 namespace
 {
-const QString kSource = QStringLiteral("_source");
+const QString kMotion = QStringLiteral("motion");
 
 bool isAbsent(const QJsonValue &value)
 {
     return value.isUndefined() || value.isNull();
-}
-
-QString sourceName(ReviewSource source)
-{
-    switch (source) {
-    case ReviewSource::Events:
-        return QStringLiteral("events");
-    case ReviewSource::Review:
-        return QStringLiteral("review");
-    case ReviewSource::Motion:
-        return QStringLiteral("motion");
-    }
-    return {};
 }
 
 std::optional<ReviewType::Value> typeFromText(const QString &lower)
@@ -75,34 +65,157 @@ QString severityOrType(const QJsonObject &object)
     return isAbsent(value) ? QString() : ReviewRules::textOf(value).toLower();
 }
 
-void collectLabels(const QJsonObject &object, QStringList &out)
+void collectLabels(const QJsonObject &object, QStringList &out, bool ownLabel = true)
 {
     // Not "detections" (the ids of the item's events) nor "type" (an event's kind of data, such as
     // "object"): neither names what was seen.
     for (const char *key : { "label", "sub_label" }) {
+        if (!ownLabel && key[0] == 'l')
+            continue;
         const QJsonValue value = object.value(QLatin1String(key));
         if (!isAbsent(value))
             out << ReviewRules::textOf(value);
     }
     const QJsonValue objects = object.value(QStringLiteral("objects"));
     if (objects.isArray()) {
-        for (const QJsonValue &element : objects.toArray()) {
+        for (const QJsonValue element : objects.toArray()) {
             if (!isAbsent(element))
                 out << ReviewRules::textOf(element);
         }
     }
 }
 
-QList<ReviewItem> objectsOf(const QJsonArray &array, ReviewSource source)
+QStringList labelsWith(const QJsonObject &object, ReviewSource source, bool ownLabel)
 {
-    QList<ReviewItem> out;
-    out.reserve(array.size());
-    for (const QJsonValue &element : array) {
-        if (element.isObject())
-            out << ReviewItem::from(element.toObject(), source);
-    }
-    return out;
+    QStringList all;
+    if (source == ReviewSource::Motion)
+        all << kMotion;
+    collectLabels(object, all, ownLabel);
+    const QJsonValue data = object.value(QLatin1String("data"));
+    if (data.isObject())
+        collectLabels(data.toObject(), all);
+    all.removeAll(QString());
+    all.sort();
+    all.removeDuplicates();
+    return all;
 }
+
+/// Reads the items of one answer. A day has thousands of items but a few cameras and label
+/// lists: equal ones share one copy.
+class ItemReader
+{
+public:
+    /// A motion entry carries no camera, label or type: they come from its request. Its "start"
+    /// is its "start_time" when that is there.
+    ReviewItem read(const QJsonObject &object, ReviewSource source, const QString *motionCamera = nullptr)
+    {
+        ReviewItem item;
+        item.source = source;
+        item.id = ReviewRules::textOf(object.value(QLatin1String("id")));
+        item.camera =
+            shared(motionCamera ? motionCamera->trimmed() : ReviewRules::textOf(object.value(QLatin1String("camera"))));
+        const QJsonValue startTime = object.value(QLatin1String("start_time"));
+        const QJsonValue start = object.value(QLatin1String("start"));
+        item.startValue = isAbsent(startTime) ? start : startTime;
+        if (motionCamera)
+            item.start = ReviewRules::numberOf(item.startValue);
+        else if (const auto first = ReviewRules::numberOf(startTime))
+            item.start = first;
+        else
+            item.start = ReviewRules::numberOf(start);
+        item.coverStart = ReviewRules::numberOf(startTime.isUndefined() ? start : startTime);
+        item.orderKey = item.start ? std::llround(*item.start * 1000.0) : 0;
+        if (item.start) {
+            // Worked out once per item and load; every grouping reads these.
+            const qint64 local = item.orderKey + localOffsetMs(item.orderKey);
+            item.localHour = static_cast<int>(floorMod(local, kDayMs) / kHourMs);
+            item.hourStartMs = item.orderKey - floorMod(local, kHourMs);
+        }
+        item.inferredType = motionCamera && isAbsent(object.value(QLatin1String("severity")))
+            ? ReviewType::Motion
+            : ReviewRules::inferReviewType(object);
+        item.reviewed = ReviewRules::isReviewed(object, source);
+        const auto labels = sharedLabels(labelsWith(object, source, !motionCamera));
+        item.labels = labels.key();
+        item.lowerLabels = labels.value();
+        if (source == ReviewSource::Review)
+            item.pictures = ReviewRules::picturesOf(object);
+        return item;
+    }
+
+    QList<ReviewItem> readAll(const QJsonArray &array, ReviewSource source, const QString *motionCamera = nullptr)
+    {
+        QList<ReviewItem> out;
+        out.reserve(array.size());
+        for (const QJsonValue element : array) {
+            if (element.isObject())
+                out << read(element.toObject(), source, motionCamera);
+        }
+        return out;
+    }
+
+private:
+    static constexpr qint64 kHourMs = qint64(60) * 60 * 1000;
+    static constexpr qint64 kDayMs = 24 * kHourMs;
+
+    static qint64 floorMod(qint64 value, qint64 by)
+    {
+        const qint64 rest = value % by;
+        return rest < 0 ? rest + by : rest;
+    }
+
+    /// One conversion to local time; read back as UTC, it gives the offset.
+    static qint64 offsetAt(qint64 ms)
+    {
+        const QDateTime local = QDateTime::fromMSecsSinceEpoch(ms);
+        return QDateTime(local.date(), local.time(), Qt::UTC).toMSecsSinceEpoch() - ms;
+    }
+
+    /// The local time's offset from UTC at `ms`. A local-time conversion asks the system's time
+    /// zone each time (a file system call), so it is done at both ends of each hour of UTC
+    /// instead; an hour whose ends differ holds a clock change and is converted item by item.
+    qint64 localOffsetMs(qint64 ms)
+    {
+        const qint64 hour = (ms - floorMod(ms, kHourMs)) / kHourMs;
+        auto found = m_offsets.constFind(hour);
+        if (found == m_offsets.constEnd()) {
+            const qint64 first = offsetAt(hour * kHourMs);
+            const qint64 last = offsetAt(hour * kHourMs + kHourMs - 1);
+            found = m_offsets.insert(hour, first == last ? std::optional<qint64>(first) : std::nullopt);
+        }
+        return found->has_value() ? **found : offsetAt(ms);
+    }
+
+    QString shared(const QString &text)
+    {
+        const auto found = m_texts.constFind(text);
+        if (found != m_texts.constEnd())
+            return *found;
+        m_texts.insert(text);
+        return text;
+    }
+
+    QHash<QStringList, QStringList>::const_iterator sharedLabels(const QStringList &labels)
+    {
+        auto found = m_labels.constFind(labels);
+        if (found == m_labels.constEnd()) {
+            QStringList lower;
+            lower.reserve(labels.size());
+            for (const QString &label : labels)
+                lower << shared(label.toLower());
+            QStringList kept;
+            kept.reserve(labels.size());
+            for (const QString &label : labels)
+                kept << shared(label);
+            found = m_labels.insert(kept, lower);
+        }
+        return found;
+    }
+
+    QSet<QString> m_texts;
+    QHash<QStringList, QStringList> m_labels; // each list with its lower-case form
+    QHash<qint64, std::optional<qint64>> m_offsets; // by hour of UTC; none across a change
+};
 
 void sortNewestFirst(QList<ReviewItem> &items)
 {
@@ -129,42 +242,17 @@ QString amPm(int hour)
 
 ReviewItem ReviewItem::from(const QJsonObject &object, ReviewSource source)
 {
-    ReviewItem item;
-    item.raw = object;
-    item.raw.insert(kSource, sourceName(source));
-    item.source = source;
-    item.id = ReviewRules::textOf(object.value(QStringLiteral("id")));
-    item.camera = ReviewRules::textOf(object.value(QStringLiteral("camera")));
-    item.start = ReviewRules::startOf(object);
-    item.orderKey = item.start ? std::llround(*item.start * 1000.0) : 0;
-    if (item.start) {
-        // One local-time conversion per item and load; every grouping reads these.
-        const QTime local = QDateTime::fromMSecsSinceEpoch(item.orderKey).time();
-        item.localHour = local.hour();
-        item.hourStartMs = item.orderKey - (local.minute() * 60000 + local.second() * 1000 + local.msec());
-    }
-    item.inferredType = ReviewRules::inferReviewType(object);
-    item.reviewed = ReviewRules::isReviewed(object, source);
-    item.labels = ReviewRules::labelsOf(object, source);
-    for (const QString &label : std::as_const(item.labels))
-        item.lowerLabels << label.toLower();
-    return item;
+    return ItemReader().read(object, source);
 }
 
-void ReviewItem::markReviewed(double nowSeconds)
+void ReviewItem::markReviewed()
 {
-    raw.insert(QStringLiteral("has_been_reviewed"), true);
-    raw.insert(QStringLiteral("reviewed"), true);
-    raw.insert(QStringLiteral("reviewed_time"), nowSeconds);
     reviewed = source == ReviewSource::Review;
 }
 
 QString ReviewItem::startText() const
 {
-    QJsonValue value = raw.value(QStringLiteral("start_time"));
-    if (isAbsent(value))
-        value = raw.value(QStringLiteral("start"));
-    return ReviewRules::textOf(value);
+    return ReviewRules::textOf(startValue);
 }
 
 namespace ReviewRules
@@ -256,19 +344,18 @@ bool isReviewed(const QJsonObject &object, ReviewSource source)
     return false;
 }
 
+QStringList picturesOf(const QJsonObject &object)
+{
+    QStringList out = MediaPaths::picturePathsOf(object);
+    const QJsonValue data = object.value(QLatin1String("data"));
+    if (data.isObject())
+        out << MediaPaths::picturePathsOf(data.toObject());
+    return out;
+}
+
 QStringList labelsOf(const QJsonObject &object, ReviewSource source)
 {
-    QStringList all;
-    if (source == ReviewSource::Motion)
-        all << QStringLiteral("motion");
-    collectLabels(object, all);
-    const QJsonValue data = object.value(QStringLiteral("data"));
-    if (data.isObject())
-        collectLabels(data.toObject(), all);
-    all.removeAll(QString());
-    all.sort();
-    all.removeDuplicates();
-    return all;
+    return labelsWith(object, source, true);
 }
 
 ReviewRange rangeFor(const ReviewQuery &query)
@@ -332,49 +419,26 @@ QueryPairs motionQuery(const ReviewQuery &query)
 
 QList<ReviewItem> parseEvents(const QJsonValue &body)
 {
-    return body.isArray() ? objectsOf(body.toArray(), ReviewSource::Events) : QList<ReviewItem> {};
+    return body.isArray() ? ItemReader().readAll(body.toArray(), ReviewSource::Events) : QList<ReviewItem> {};
 }
 
 QList<ReviewItem> parseReview(const QJsonValue &body)
 {
-    if (body.isObject()) {
-        const QJsonValue review = body.toObject().value(QStringLiteral("review"));
-        return review.isArray() ? objectsOf(review.toArray(), ReviewSource::Review) : QList<ReviewItem> {};
-    }
-    return body.isArray() ? objectsOf(body.toArray(), ReviewSource::Review) : QList<ReviewItem> {};
+    const QJsonValue list = body.isObject() ? body.toObject().value(QLatin1String("review")) : body;
+    return list.isArray() ? ItemReader().readAll(list.toArray(), ReviewSource::Review) : QList<ReviewItem> {};
 }
 
 QList<ReviewItem> parseMotion(const QJsonValue &body, const QString &camera)
 {
-    QList<ReviewItem> out;
-    if (!body.isArray())
-        return out;
-    const QJsonArray array = body.toArray();
-    out.reserve(array.size());
-    for (const QJsonValue &element : array) {
-        if (!element.isObject())
-            continue;
-        QJsonObject object = element.toObject();
-        object.insert(QStringLiteral("camera"), camera);
-        object.insert(QStringLiteral("label"), QStringLiteral("motion"));
-        object.insert(QStringLiteral("type"), QStringLiteral("motion"));
-        for (const auto &[key, primary, fallback] :
-            { std::tuple { "start", "start_time", "start" }, std::tuple { "end", "end_time", "end" } }) {
-            QJsonValue value = object.value(QLatin1String(primary));
-            if (isAbsent(value))
-                value = object.value(QLatin1String(fallback));
-            if (!value.isUndefined())
-                object.insert(QLatin1String(key), value);
-        }
-        out << ReviewItem::from(object, ReviewSource::Motion);
-    }
-    return out;
+    return body.isArray() ? ItemReader().readAll(body.toArray(), ReviewSource::Motion, &camera) : QList<ReviewItem> {};
 }
 
 QList<ReviewItem> mergeReviewAnswers(const QList<ReviewItem> &unreviewed, const QList<ReviewItem> &reviewed)
 {
     QList<ReviewItem> out;
+    out.reserve(unreviewed.size() + reviewed.size());
     QHash<QString, qsizetype> at;
+    at.reserve(unreviewed.size() + reviewed.size());
     for (const QList<ReviewItem> *answer : { &unreviewed, &reviewed }) {
         for (const ReviewItem &item : *answer) {
             if (item.id.isEmpty())
@@ -393,8 +457,13 @@ QList<ReviewItem> mergeReviewAnswers(const QList<ReviewItem> &unreviewed, const 
 
 QList<ReviewItem> mergeMotion(const QList<QList<ReviewItem>> &perCamera, int limit)
 {
+    qsizetype total = 0;
+    for (const QList<ReviewItem> &list : perCamera)
+        total += list.size();
     QList<ReviewItem> out;
+    out.reserve(total);
     QHash<QString, qsizetype> at;
+    at.reserve(total);
     for (const QList<ReviewItem> &list : perCamera) {
         for (const ReviewItem &item : list) {
             const QString key = !item.id.isEmpty() ? item.id : item.camera + QLatin1Char('@') + item.startText();
@@ -536,11 +605,11 @@ QList<MotionHourGroup> motionHourGroups(const ReviewItemRefs &motionItems)
         hour.cameras[item->camera] << item;
     }
     QList<MotionHourGroup> out;
-    for (auto it = hours.cbegin(); it != hours.cend(); ++it) {
+    for (const Hour &hour : std::as_const(hours)) {
         MotionHourGroup group;
-        group.hour = it->start;
-        group.cameraCount = static_cast<int>(it->cameras.size());
-        for (auto cam = it->cameras.cbegin(); cam != it->cameras.cend(); ++cam) {
+        group.hour = hour.start;
+        group.cameraCount = static_cast<int>(hour.cameras.size());
+        for (auto cam = hour.cameras.cbegin(); cam != hour.cameras.cend(); ++cam) {
             const ReviewItemRefs &items = cam.value();
             const ReviewItem *newest =
                 *std::max_element(items.begin(), items.end(), [](const ReviewItem *a, const ReviewItem *b) {
@@ -548,8 +617,7 @@ QList<MotionHourGroup> motionHourGroups(const ReviewItemRefs &motionItems)
                 });
             ReviewItem representative = *newest;
             const int count = static_cast<int>(items.size());
-            representative.raw.insert(QStringLiteral("_motion_group_count"), count);
-            representative.raw.insert(QStringLiteral("_motion_group_camera"), cam.key());
+            representative.motionGroupCount = count;
             group.totalSegments += count;
             group.items << representative;
         }

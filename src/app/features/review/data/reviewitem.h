@@ -14,10 +14,10 @@
 #include <array>
 #include <optional>
 
-/// One entry of the review list: the server's object as it came (plus `_source`), and the facts
-/// the list reads from it, worked out once when the answer arrives.
+/// One entry of the review list: the facts the list reads from the server's object, read once when
+/// the answer arrives. The object itself is not kept (the review detail asks for its own), and
+/// equal texts (cameras, label lists) are shared between the items of an answer.
 struct ReviewItem {
-    QJsonObject raw;
     ReviewSource source = ReviewSource::Events;
     QString id;
     QString camera;
@@ -29,12 +29,18 @@ struct ReviewItem {
     bool reviewed = false;
     QStringList labels; // sorted, without repeats
     QStringList lowerLabels;
+    QJsonValue startValue; // "start_time", else "start", as sent
+    // What the cover addresses are built from: the start as they read it ("start_time" whenever
+    // the key is there) and, for review items, the picture paths the object and its data name.
+    std::optional<double> coverStart;
+    QStringList pictures;
+    int motionGroupCount = 0; // on a motion hour's representative: its camera's segments that hour
 
-    /// Copies `object`, adds `_source` and reads the facts.
+    /// Reads the facts of `object`.
     static ReviewItem from(const QJsonObject &object, ReviewSource source);
-    /// Sets the reviewed keys, as the server would after a mark.
-    void markReviewed(double nowSeconds);
-    /// "start_time", else "start", as text ("" when neither is there).
+    /// As the server would mark it.
+    void markReviewed();
+    /// The start as sent, as text ("" when neither key is there).
     QString startText() const;
 };
 
@@ -93,6 +99,8 @@ qint64 toEpochSeconds(const QDateTime &dateTime);
 ReviewType::Value inferReviewType(const QJsonObject &object);
 bool isReviewed(const QJsonObject &object, ReviewSource source);
 QStringList labelsOf(const QJsonObject &object, ReviewSource source);
+/// The picture paths a review item names for itself and in its data.
+QStringList picturesOf(const QJsonObject &object);
 
 /// Local midnight of the day (or the from-time) to the next local midnight (or the to-time plus a
 /// minute). Calendar days: a day with a clock change is 23 or 25 hours long.

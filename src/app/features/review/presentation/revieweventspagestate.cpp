@@ -239,12 +239,6 @@ void ReviewEventsPageState::attachCameras()
     }
 }
 
-double ReviewEventsPageState::nowSeconds() const
-{
-    const QDateTime now = services() ? services()->now() : QDateTime::currentDateTime();
-    return static_cast<double>(now.toMSecsSinceEpoch()) / 1000.0;
-}
-
 void ReviewEventsPageState::pageReady()
 {
     if (m_started || !services())
@@ -382,16 +376,16 @@ void ReviewEventsPageState::keepMarkedHere()
         });
         return;
     }
-    const double now = nowSeconds();
     for (ReviewItem &item : m_reviewItems) {
-        if (m_markedHere.contains(item.id) && !item.raw.value(QLatin1String("has_been_reviewed")).toBool())
-            item.markReviewed(now);
+        if (m_markedHere.contains(item.id))
+            item.markReviewed();
     }
 }
 
 ReviewTile ReviewEventsPageState::tileAt(int index) const
 {
-    return index >= 0 && index < m_tiles.size() ? m_tiles.at(index) : ReviewTile {};
+    const QString base = services() ? ReviewThumbCandidates::baseOf(services()) : QString();
+    return index >= 0 && index < m_tiles.size() ? m_tiles.at(index).shown(base) : ReviewTile {};
 }
 
 void ReviewEventsPageState::rebuild()
@@ -435,28 +429,27 @@ void ReviewEventsPageState::rebuild()
     else
         m_body = m_type == ReviewType::Motion ? MotionOverview : HourList;
 
-    const QString base = services() ? ReviewThumbCandidates::baseOf(services()) : QString();
     const QString motionText = textFor("review.motion");
     const QString motionCountText = textFor("review.motionCount");
+    // The time text and the covers wait until a row is drawn.
     const auto makeTile = [&](const ReviewItem &item, bool motion) {
         ReviewTile tile;
         tile.id = item.id;
         tile.source = static_cast<int>(item.source);
         tile.camera = item.camera;
         tile.title = item.camera;
-        tile.subtitle = ReviewRules::formatItemTime(item.start);
         tile.motion = motion;
-        tile.item = item.raw;
+        tile.reviewed = item.reviewed;
+        tile.start = item.start;
+        tile.cover = ReviewThumbCandidates::partsOf(item);
         if (motion) {
             tile.key = QStringLiteral("motion_") + item.camera + QLatin1Char('_') + item.startText();
-            const int count = item.raw.value(QStringLiteral("_motion_group_count")).toInt();
+            const int count = item.motionGroupCount;
             tile.caption = count > 1 ? motionCountText.arg(count) : motionText;
         } else {
             tile.key = QStringLiteral("thumb_") + item.id;
             tile.caption = item.labels.isEmpty() ? QString() : item.labels.first();
         }
-        if (!base.isEmpty())
-            tile.candidates = ReviewThumbCandidates::build(item.raw, item.source, base);
         return tile;
     };
 
@@ -464,7 +457,6 @@ void ReviewEventsPageState::rebuild()
     m_columns = perRow;
     QList<ReviewRowsModel::Row> rows;
     QList<ReviewTile> tiles;
-    QList<ReviewItem> tileItems;
     const auto addSection = [&](int hour, const QString &subtitle, const ReviewItemRefs &items, bool motion) {
         rows << ReviewRowsModel::Row { ReviewRowsModel::Header,
             ReviewRules::fmtHourHeader(hour),
@@ -480,7 +472,6 @@ void ReviewEventsPageState::rebuild()
                 const ReviewTile tile = makeTile(*items[at + i], motion);
                 row.tiles << tile;
                 tiles << tile;
-                tileItems << *items[at + i];
             }
             rows << std::move(row);
         }
@@ -503,14 +494,14 @@ void ReviewEventsPageState::rebuild()
         }
     }
     m_tiles = std::move(tiles);
-    m_tileItems = std::move(tileItems);
     m_shownStarts.clear();
     if (m_body == HourList) {
-        m_shownStarts.reserve(m_tileItems.size());
-        for (const ReviewItem &item : std::as_const(m_tileItems))
-            m_shownStarts << item.start.value_or(qQNaN());
+        m_shownStarts.reserve(m_tiles.size());
+        for (const ReviewTile &tile : std::as_const(m_tiles))
+            m_shownStarts << tile.start.value_or(qQNaN());
     }
     // Rows change in place by key, so a silent refresh keeps the list's place and its pictures.
+    m_rows->setBase(services() ? ReviewThumbCandidates::baseOf(services()) : QString());
     m_rows->setRows(std::move(rows));
     Q_EMIT changed();
 }
@@ -638,10 +629,9 @@ QCoro::Task<> ReviewEventsPageState::runMark(QStringList ids)
         const QSet<QString> marked(ids.begin(), ids.end());
         m_markedHere.unite(marked);
         if (m_query.showReviewed) {
-            const double now = nowSeconds();
             for (ReviewItem &item : m_reviewItems) {
                 if (marked.contains(item.id))
-                    item.markReviewed(now);
+                    item.markReviewed();
             }
         } else {
             m_reviewItems.removeIf([&marked](const ReviewItem &item) {
@@ -663,10 +653,9 @@ void ReviewEventsPageState::setReviewedLocal(const QString &id)
     if (wanted.isEmpty())
         return;
     bool found = false;
-    const double now = nowSeconds();
     for (ReviewItem &item : m_reviewItems) {
         if (item.id == wanted) {
-            item.markReviewed(now);
+            item.markReviewed();
             found = true;
         }
     }

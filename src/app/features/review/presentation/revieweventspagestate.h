@@ -173,7 +173,6 @@ private:
     QList<CameraDeviceEntity> loadedCameras() const;
     void rebuild();
     void attachCameras();
-    double nowSeconds() const;
 
     QPointer<Provider> m_cameras;
     ProviderSubscription m_camerasHold;
@@ -206,7 +205,6 @@ private:
     QList<int> m_motionCounts = QList<int>(24, 0);
     QStringList m_visibleReviewIds;
     QList<ReviewTile> m_tiles;
-    QList<ReviewItem> m_tileItems;
     QList<qreal> m_shownStarts;
     ReviewRowsModel *m_rows;
 };

@@ -1,5 +1,16 @@
 #include "reviewrowsmodel.h"
 
+#include "reviewitem.h"
+
+ReviewTile ReviewTile::shown(const QString &base) const
+{
+    ReviewTile out = *this;
+    out.subtitle = ReviewRules::formatItemTime(start);
+    if (!base.isEmpty())
+        out.candidates = ReviewThumbCandidates::build(cover, static_cast<ReviewSource>(source), base);
+    return out;
+}
+
 int ReviewRowsModel::rowCount(const QModelIndex &parent) const
 {
     return parent.isValid() ? 0 : static_cast<int>(m_rows.size());
@@ -25,7 +36,7 @@ QVariant ReviewRowsModel::data(const QModelIndex &index, int role) const
         QVariantList tiles;
         tiles.reserve(row.tiles.size());
         for (const ReviewTile &tile : row.tiles)
-            tiles << QVariant::fromValue(tile);
+            tiles << QVariant::fromValue(tile.shown(m_base));
         return tiles;
     }
     case TileCountRole:
@@ -53,6 +64,15 @@ void ReviewRowsModel::setRows(QList<Row> rows)
         return row.kind == Header ? QStringLiteral("h%1").arg(row.hour)
                                   : QStringLiteral("r%1_%2").arg(row.hour).arg(row.place);
     });
+}
+
+void ReviewRowsModel::setBase(const QString &base)
+{
+    if (m_base == base)
+        return;
+    m_base = base;
+    if (!m_rows.isEmpty())
+        Q_EMIT dataChanged(index(0), index(rowCount() - 1), { TilesRole });
 }
 
 int ReviewRowsModel::headerRowOf(int hour) const

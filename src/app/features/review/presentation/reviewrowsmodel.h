@@ -1,15 +1,16 @@
 #pragma once
 
 #include "keyedlistmodel.h"
+#include "reviewthumbcandidates.h"
 
-#include <QJsonObject>
 #include <QList>
 #include <QMetaType>
 #include <QString>
 #include <QStringList>
 #include <QtQml/qqmlregistration.h>
 
-/// One tile of the review list as the page draws it.
+/// One tile of the review list as the page draws it. Its time text and cover addresses are made
+/// when a row is drawn (`shown`), not for every tile of a day at each rebuild.
 class ReviewTile
 {
     Q_GADGET
@@ -24,7 +25,6 @@ class ReviewTile
     Q_PROPERTY(QString caption MEMBER caption CONSTANT)
     Q_PROPERTY(bool motion MEMBER motion CONSTANT)
     Q_PROPERTY(QList<QString> candidates MEMBER candidates CONSTANT)
-    Q_PROPERTY(QJsonObject item MEMBER item CONSTANT)
 
 public:
     QString key; // "thumb_<id>" or "motion_<camera>_<start>"
@@ -36,7 +36,12 @@ public:
     QString caption;
     bool motion = false;
     QStringList candidates;
-    QJsonObject item;
+    bool reviewed = false;
+    std::optional<double> start;
+    ReviewThumbCandidates::Parts cover;
+
+    /// With its time text and, given a server's base address, its cover addresses.
+    ReviewTile shown(const QString &base) const;
 
     bool operator==(const ReviewTile &) const = default;
 };
@@ -75,10 +80,13 @@ public:
     QHash<int, QByteArray> roleNames() const override;
 
     void setRows(QList<Row> rows);
+    /// The server's base address for the tiles' covers.
+    void setBase(const QString &base);
     const QList<Row> &rows() const { return m_rows; }
     /// The header row of `hour`, or -1.
     int headerRowOf(int hour) const;
 
 private:
     QList<Row> m_rows;
+    QString m_base;
 };

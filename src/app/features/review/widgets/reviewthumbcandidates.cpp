@@ -5,6 +5,7 @@
 #include "jsonvalues.h"
 #include "mediapaths.h"
 #include "pathsegment.h"
+#include "reviewitem.h"
 
 #include <QLocale>
 #include <QUrl>
@@ -46,10 +47,31 @@ std::optional<double> startOf(const QJsonObject &item)
     return value.toDouble();
 }
 
+Parts partsOf(const QJsonObject &item, ReviewSource source)
+{
+    Parts parts { trimmedText(item.value(QStringLiteral("id"))),
+        trimmedText(item.value(QStringLiteral("camera"))),
+        startOf(item),
+        {} };
+    if (source == ReviewSource::Review)
+        parts.pictures = ReviewRules::picturesOf(item);
+    return parts;
+}
+
+Parts partsOf(const ReviewItem &item)
+{
+    return { item.id, item.camera, item.coverStart, item.pictures };
+}
+
 QStringList build(const QJsonObject &item, ReviewSource source, const QString &base)
 {
-    const QString id = trimmedText(item.value(QStringLiteral("id")));
-    const QString camera = trimmedText(item.value(QStringLiteral("camera")));
+    return build(partsOf(item, source), source, base);
+}
+
+QStringList build(const Parts &parts, ReviewSource source, const QString &base)
+{
+    const QString &id = parts.id;
+    const QString &camera = parts.camera;
     // Absent when the server's text cannot stand in a path ("", "." or "..").
     const auto idPart = PathSegment::encode(id);
     const auto cameraPart = PathSegment::encode(camera);
@@ -74,17 +96,9 @@ QStringList build(const QJsonObject &item, ReviewSource source, const QString &b
             { "/thumbnail", "/thumb", "/thumbnail.jpg", "/thumb.jpg", "/thumbnail.webp", "/thumb.webp" })
             add(QStringLiteral("/api/review/") + *idPart + QLatin1String(ending));
     }
-    if (source == ReviewSource::Review) {
-        for (const QString &path : MediaPaths::picturePathsOf(item))
-            out << absUrl(base, path);
-        const QJsonValue data = item.value(QStringLiteral("data"));
-        if (data.isObject()) {
-            const QJsonObject inner = data.toObject();
-            for (const QString &path : MediaPaths::picturePathsOf(inner))
-                out << absUrl(base, path);
-        }
-    }
-    const auto start = startOf(item);
+    for (const QString &path : parts.pictures)
+        out << absUrl(base, path);
+    const auto &start = parts.start;
     if (cameraPart && start) {
         const QString prefix = QStringLiteral("/api/") + *cameraPart + QStringLiteral("/recordings/");
         for (const double offset : { 0.0, 0.2, 0.5 })

@@ -9,6 +9,7 @@
 #include <optional>
 
 class AppServices;
+struct ReviewItem;
 
 /// The cover picture addresses of a review list item, in the order they are tried: the server
 /// keeps pictures under paths that differ by item kind and server version.
@@ -20,8 +21,21 @@ QString baseOf(const AppServices *services);
 QString absUrl(const QString &base, const QString &path);
 /// `start_time`, else `start`, when it is a number.
 std::optional<double> startOf(const QJsonObject &item);
-/// Every candidate for `item` from `source`, duplicates removed; ids and camera names are
+/// What the candidates are built from.
+struct Parts {
+    QString id; // trimmed
+    QString camera; // trimmed
+    std::optional<double> start;
+    QStringList pictures; // paths a review item names for itself and in its data
+
+    bool operator==(const Parts &) const = default;
+};
+Parts partsOf(const QJsonObject &item, ReviewSource source);
+/// The same from what the review list kept of the item.
+Parts partsOf(const ReviewItem &item);
+/// Every candidate for an item from `source`, duplicates removed; ids and camera names are
 /// percent-encoded into the paths.
+QStringList build(const Parts &parts, ReviewSource source, const QString &base);
 QStringList build(const QJsonObject &item, ReviewSource source, const QString &base);
 /// The source an item carries under "_source" ("events", "motion"; anything else is a review item).
 ReviewSource sourceOf(const QJsonObject &item);
