@@ -25,16 +25,6 @@ QJsonObject obj(std::initializer_list<QPair<QString, QJsonValue>> pairs)
     return o;
 }
 
-QByteArray jpeg()
-{
-    QImage image(32, 20, QImage::Format_RGB32);
-    image.fill(Qt::darkGreen);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "JPEG");
-    return bytes;
-}
 } // namespace
 
 class TestTodayPanel : public QObject

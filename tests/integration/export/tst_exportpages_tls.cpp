@@ -123,7 +123,7 @@ private Q_SLOTS:
         // taps again.
         for (int tries = 0; tries < 5 && !playerState(); ++tries) {
             QTest::mouseClick(m_h->window(), Qt::LeftButton, {}, at);
-            QTest::qWaitFor(
+            std::ignore = QTest::qWaitFor(
                 [&] {
                     return playerState() != nullptr;
                 },
