@@ -209,6 +209,44 @@ private Q_SLOTS:
         QTRY_VERIFY(!rowOf("late_export"));
     }
 
+    // One column below 900 px: the video on top, the card right under it; side by side above.
+    void playerLayoutAtEachWidth_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<bool>("wide");
+        QTest::newRow("narrow") << QSize(600, 900) << false;
+        QTest::newRow("wide") << QSize(1100, 760) << true;
+    }
+    void playerLayoutAtEachWidth()
+    {
+        QFETCH(QSize, size);
+        QFETCH(bool, wide);
+        m_h->window()->resize(size);
+        auto restore = qScopeGuard([&] {
+            m_h->window()->resize(1100, 760);
+        });
+        QTRY_COMPARE_WITH_TIMEOUT(listState()->rows()->rowCount(), 2, scaledMs(10000));
+        openRow(listState()->rows()->rows().first().exportId);
+        QVERIFY(!QTest::currentTestFailed());
+        auto *page = itemsNamed(m_h->window()->contentItem(), QStringLiteral("exportPlayerPage")).first();
+        auto *video = itemsNamed(page, QStringLiteral("exportVideo")).first();
+        auto *card = itemsNamed(page, QStringLiteral("exportPlayerDetails")).first();
+        QVERIFY(waitForFrames(m_h->window()));
+        const QRectF videoRect = video->mapRectToScene(QRectF(0, 0, video->width(), video->height()));
+        const QRectF cardRect = card->mapRectToScene(QRectF(0, 0, card->width(), card->height()));
+        QVERIFY2(videoRect.width() > 200 && videoRect.height() > 100,
+            qPrintable(QStringLiteral("video %1x%2").arg(videoRect.width()).arg(videoRect.height())));
+        QCOMPARE(qRound(videoRect.height()), qRound(videoRect.width() * 9 / 16));
+        if (wide) {
+            QVERIFY(cardRect.left() >= videoRect.right());
+            QCOMPARE(qRound(cardRect.top()), qRound(videoRect.top()));
+        } else {
+            QVERIFY(cardRect.top() >= videoRect.bottom());
+            QVERIFY2(cardRect.top() - videoRect.bottom() < 40,
+                qPrintable(QStringLiteral("gap %1").arg(cardRect.top() - videoRect.bottom())));
+        }
+        leavePlayer();
+    }
     void cachedExportPlaysAtOnceAndSavesACopy()
     {
         QTRY_COMPARE_WITH_TIMEOUT(listState()->rows()->rowCount(), 2, scaledMs(10000));

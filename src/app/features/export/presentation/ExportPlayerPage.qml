@@ -136,12 +136,17 @@ Page {
 
             readonly property bool wide: layout.width >= 900
             visible: root.pageState.errorText === ""
-            anchors.fill: parent
+            // Rows pack at the top: on one column the card follows the video, not the page's foot.
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.top: parent.top
             columns: layout.wide ? 2 : 1
             columnSpacing: Units.spacingGutter
             rowSpacing: Units.spacingMedium
 
             ColumnLayout {
+                id: videoColumn
+
                 Layout.fillWidth: true
                 Layout.preferredWidth: layout.wide ? (layout.width >= 1320 ? 7 : 6) : 1
                 Layout.alignment: Qt.AlignTop
@@ -192,7 +197,10 @@ Page {
                     readonly property real maxHeight: layout.width >= 1320 ? 560 : layout.width >= 900 ? 420 : 260
                     Layout.fillWidth: true
                     Layout.maximumWidth: videoBox.maxHeight * 16 / 9
-                    Layout.preferredHeight: Math.min(videoBox.width * 9 / 16, videoBox.maxHeight)
+                    // From the column's width: the box's own width follows its height in a column
+                    // layout, and both stayed 0 on one column.
+                    Layout.preferredHeight: Math.min(Math.min(videoColumn.width, Layout.maximumWidth) * 9 / 16,
+                                                     videoBox.maxHeight)
                     radius: Units.radiusLarge
                     color: AppTheme.colors.shadow
                     clip: true
