@@ -348,8 +348,10 @@ private Q_SLOTS:
         auto *first = onScreen("inboxRow_e1");
         auto *second = onScreen("inboxRow_e2");
         QVERIFY(first && second);
+        // The second tap lands where the row was, even when the first one's page has come already.
+        const QPoint secondAt = second->mapToScene(QPointF(second->width() / 2, second->height() / 2)).toPoint();
         tap(first);
-        tap(second);
+        QTest::mouseClick(m_h->window(), Qt::LeftButton, {}, secondAt);
         QTRY_COMPARE(m_h->screen(), QStringLiteral("EventDetailPage"));
         QTRY_VERIFY(settled());
         QCOMPARE(m_h->currentScreen()->property("eventId").toString(), QStringLiteral("ev-one"));

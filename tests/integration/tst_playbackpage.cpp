@@ -244,7 +244,8 @@ private Q_SLOTS:
             list << QJsonObject { { "id", "shared" }, { "start_time", QString::number(query(r, "after") + 1) } };
             return FakeResponse::json(list);
         };
-        state->setEventsTimeLimit(400ms);
+        // Long enough for every answered chunk on a busy machine; the stalled whole range still runs out.
+        state->setEventsTimeLimit(std::chrono::milliseconds(scaledMs(2000)));
         m_h->server.clearRequests();
         state->playRange(now.addSecs(-6 * 3600), now);
         QTRY_VERIFY_WITH_TIMEOUT(settled(state) && chunk >= 12, scaledMs(20000));

@@ -21,6 +21,15 @@ inline int scaledMs(int ms)
     return static_cast<int>(ms * waitFactor());
 }
 
+// Qt's QTRY_* without a limit wait 5 s on any machine; here they grow with waitFactor() as every
+// other wait does.
+#undef QTRY_VERIFY
+#define QTRY_VERIFY(expr) QTRY_VERIFY_WITH_TIMEOUT(expr, scaledMs(5000))
+#undef QTRY_VERIFY2
+#define QTRY_VERIFY2(expr, messageExpression) QTRY_VERIFY2_WITH_TIMEOUT(expr, messageExpression, scaledMs(5000))
+#undef QTRY_COMPARE
+#define QTRY_COMPARE(expr, expected) QTRY_COMPARE_WITH_TIMEOUT(expr, expected, scaledMs(5000))
+
 /// Runs what was already queued on this thread (zero-delay timers, queued calls): a marker posted
 /// now fires only after them.
 inline bool runQueuedWork(int timeoutMs = 5000)

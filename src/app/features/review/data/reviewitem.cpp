@@ -125,7 +125,8 @@ public:
             item.start = ReviewRules::numberOf(start);
         item.coverStart = ReviewRules::numberOf(startTime.isUndefined() ? start : startTime);
         item.orderKey = item.start ? std::llround(*item.start * 1000.0) : 0;
-        if (item.start) {
+        // A start beyond any calendar (a garbage number) has no local hour: its sums would overflow.
+        if (item.start && item.orderKey > -kFarMs && item.orderKey < kFarMs) {
             // Worked out once per item and load; every grouping reads these.
             const qint64 local = item.orderKey + localOffsetMs(item.orderKey);
             item.localHour = static_cast<int>(floorMod(local, kDayMs) / kHourMs);
@@ -157,6 +158,7 @@ public:
 private:
     static constexpr qint64 kHourMs = qint64(60) * 60 * 1000;
     static constexpr qint64 kDayMs = 24 * kHourMs;
+    static constexpr qint64 kFarMs = qint64(1) << 52;
 
     static qint64 floorMod(qint64 value, qint64 by)
     {
