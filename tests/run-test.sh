@@ -18,6 +18,10 @@ chmod 700 "$home/runtime"
 export HOME="$home" XDG_CONFIG_HOME="$home/config" XDG_DATA_HOME="$home/data" \
        XDG_CACHE_HOME="$home/cache" XDG_RUNTIME_DIR="$home/runtime"
 export QTEST_FUNCTION_TIMEOUT="${QTEST_FUNCTION_TIMEOUT:-90000}"
+# The GL driver's compiled shaders are shared by the suites of one tree: llvmpipe compiles each
+# shader with LLVM on a window's first frame, seconds of CPU under the sanitizers, and the GUI
+# thread waits for that frame. No suite can see this cache (the driver's, not the product's).
+export MESA_SHADER_CACHE_DIR="${MESA_SHADER_CACHE_DIR:-$(dirname "$home")/.mesa-shader-cache}"
 here="$(cd "$(dirname "$0")" && pwd)"
 if [ -n "${APP_TEST_PRELOAD:-}" ] && [ -z "${APP_TEST_NO_LEAK_CHECK:-}" ] \
     && [ -z "${APP_TEST_LSAN_RETRY:-}" ]; then
