@@ -1,0 +1,304 @@
+// The review list scrolled from top to bottom at a fixed speed: the real ReviewEventsPage, opened
+// in the product's own window (start-up, shell, navigation) on a busy day that the fake server
+// serves from a thread of its own, against a bare anchor: a plain ListView of the same rows (the
+// same heights, the same tiles per row, Rectangles and Text, no pictures) in a window of the same
+// size, at the same place. Swaps of the window per second while scrolling; samples interleaved
+// after a warm-up, min / median / max per side.
+//
+//   bench_reviewscroll [samples=5] [items=3000] [px/s=3000] [page|anchor|both=both]
+#include "appentry.h"
+#include "appservices.h"
+#include "benchsupport.h"
+#include "revieweventspagestate.h"
+#include "reviewroutes.h"
+#include "reviewrowsmodel.h"
+#include "serverthread.h"
+#include "testworld.h"
+
+#include <QGuiApplication>
+#include <QQmlApplicationEngine>
+#include <QQmlComponent>
+#include <QQmlContext>
+#include <QQmlExpression>
+#include <QQuickItem>
+#include <QQuickStyle>
+#include <QQuickWindow>
+#include <QScopeGuard>
+#include <QTextStream>
+
+#include <atomic>
+#include <clocale>
+#include <ctime>
+#include <memory>
+
+namespace
+{
+constexpr QSize kWindow { 1600, 1000 };
+
+const QByteArray kAnchor = R"(
+import QtQuick
+Window {
+    id: root
+    property var rows: []
+    property real tileWidth
+    property real tileHeight
+    property real gap
+    color: "#fbf8fd"
+    ListView {
+        objectName: "anchorList"
+        id: list
+        clip: true
+        cacheBuffer: 600
+        model: root.rows
+        delegate: Item {
+            id: row
+            required property var modelData
+            width: list.width
+            height: row.modelData.height
+            Text {
+                visible: row.modelData.header
+                anchors.bottom: parent.bottom
+                anchors.bottomMargin: 12
+                text: row.modelData.title
+                font.pixelSize: 22
+                font.bold: true
+            }
+            Row {
+                visible: !row.modelData.header
+                spacing: root.gap
+                Repeater {
+                    model: row.modelData.tiles
+                    Rectangle {
+                        id: tile
+                        required property var modelData
+                        width: root.tileWidth
+                        height: root.tileHeight
+                        radius: 16
+                        color: "#2d3140"
+                        Column {
+                            anchors.left: parent.left
+                            anchors.bottom: parent.bottom
+                            anchors.margins: 12
+                            Text { text: tile.modelData.title; color: "white"; font.bold: true; font.pixelSize: 16 }
+                            Text { text: tile.modelData.subtitle; color: "white"; font.pixelSize: 13 }
+                            Text { text: tile.modelData.caption; color: "white"; font.pixelSize: 12 }
+                        }
+                    }
+                }
+            }
+        }
+    }
+}
+)";
+
+QVariant evaluate(QQuickWindow *window, const QString &js)
+{
+    QQmlExpression expression(qmlContext(window), window, js);
+    return expression.evaluate();
+}
+
+/// Scrolls `list` from its top to its end at `pxPerSecond`; the window's swaps per second.
+double scrollFps(QQuickItem *list, const std::atomic<int> &swaps, double pxPerSecond)
+{
+    list->setProperty("contentY", list->property("originY"));
+    Bench::idle(300);
+    const qreal top = list->property("contentY").toReal();
+    QElapsedTimer run;
+    run.start();
+    const int before = swaps;
+    QTimer step;
+    step.setTimerType(Qt::PreciseTimer);
+    step.setInterval(8);
+    QObject::connect(&step, &QTimer::timeout, list, [&] {
+        list->setProperty("contentY", top + pxPerSecond * double(run.nsecsElapsed()) / 1e9);
+    });
+    step.start();
+    // The end moves while rows of other heights are made: the view's own flag says when it is reached.
+    Bench::waitFor(
+        [&] {
+            return list->property("atYEnd").toBool() && run.elapsed() > 100;
+        },
+        600000);
+    step.stop();
+    return double(swaps - before) / (double(run.nsecsElapsed()) / 1e9);
+}
+
+/// The page's rows as plain values for the anchor, with the heights the page's view gives them.
+QVariantList anchorRows(const ReviewRowsModel &model, qreal headerHeight, qreal tileRowHeight)
+{
+    QVariantList rows;
+    for (const ReviewRowsModel::Row &row : model.rows()) {
+        QVariantList tiles;
+        for (const ReviewTile &tile : row.tiles) {
+            const ReviewTile shown = tile.shown({});
+            tiles << QVariantMap { { "title", shown.title },
+                { "subtitle", shown.subtitle },
+                { "caption", shown.caption } };
+        }
+        const bool header = row.kind == ReviewRowsModel::Header;
+        rows << QVariantMap { { "header", header },
+            { "height", header ? headerHeight : tileRowHeight },
+            { "title", row.title },
+            { "tiles", tiles } };
+    }
+    return rows;
+}
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QGuiApplication app(argc, argv);
+    std::setlocale(LC_NUMERIC, "C");
+    QCoreApplication::setOrganizationName(QStringLiteral("Quorvel"));
+    QCoreApplication::setApplicationName(QStringLiteral("Quorvel Nvr Bench"));
+    QQuickStyle::setStyle(QStringLiteral("Material"));
+    const int samples = argc > 1 ? QString::fromLatin1(argv[1]).toInt() : 5;
+    const int total = argc > 2 ? QString::fromLatin1(argv[2]).toInt() : 3000;
+    const double speed = argc > 3 ? QString::fromLatin1(argv[3]).toDouble() : 3000;
+    const QString sides = argc > 4 ? QString::fromLatin1(argv[4]) : QStringLiteral("both");
+    QTextStream out(stdout);
+
+    const QStringList cameras { "front", "garage", "yard", "porch", "side", "drive", "gate", "back" };
+    const auto day = FakeReviewDay::busyDay(QDate::currentDate(), cameras, total);
+    ServerThread host;
+    FakeFrigateServer *server = nullptr;
+    bool listening = false;
+    host.run([&] {
+        server = new FakeFrigateServer;
+        server->setCameras(cameras);
+        server->route("GET", QStringLiteral("/api/events"), [events = day.events](const FakeRequest &) {
+            return FakeResponse::json(events);
+        });
+        server->route("GET", QStringLiteral("/api/review"), [reviews = day.reviews](const FakeRequest &r) {
+            const bool reviewed = r.queryValue(QStringLiteral("reviewed")) == QLatin1String("1");
+            QJsonArray answer;
+            for (const auto &v : reviews) {
+                if (v.toObject().value(QStringLiteral("has_been_reviewed")).toBool() == reviewed)
+                    answer << v;
+            }
+            return FakeResponse::json(answer);
+        });
+        server->route("GET", QStringLiteral("/api/([^/]+)/histories"), [motion = day.motion](const FakeRequest &r) {
+            return FakeResponse::json(motion.value(r.segment(2)));
+        });
+        listening = server->listen();
+    });
+    const auto dropServer = qScopeGuard([&] {
+        host.run([&] {
+            delete server;
+        });
+    });
+    if (!listening) {
+        out << "the fake server did not start\n";
+        return 1;
+    }
+
+    TestWorld world;
+    if (!QCoro::waitFor(world.repository()->saveServer(configFor(server->baseUrl().toString(), false)))) {
+        out << "the server record was not saved\n";
+        return 1;
+    }
+    QQmlApplicationEngine engine;
+    startApp(engine, new AppServices(world.repositoryFactory()));
+    QQuickWindow *window = nullptr;
+    const auto screenIs = [&](const QString &name) {
+        auto *stack = window ? window->findChild<QQuickItem *>(QStringLiteral("rootStack")) : nullptr;
+        auto *item = stack ? stack->property("currentItem").value<QQuickItem *>() : nullptr;
+        return item && QString::fromLatin1(item->metaObject()->className()).section(QLatin1Char('_'), 0, 0) == name
+            && !stack->property("busy").toBool();
+    };
+    if (!Bench::waitFor(
+            [&] {
+                if (!window && !engine.rootObjects().isEmpty())
+                    window = qobject_cast<QQuickWindow *>(engine.rootObjects().first());
+                return screenIs(QStringLiteral("HomeShell"));
+            },
+            30000)) {
+        out << "the shell did not show\n";
+        return 1;
+    }
+    window->resize(kWindow);
+    window->setPosition(0, 0);
+    auto *page = evaluate(window, QStringLiteral("AppNavigator.open('ReviewEventsPage', {initialType: 0})"))
+                     .value<QQuickItem *>();
+    auto *state = page ? page->property("pageState").value<ReviewEventsPageState *>() : nullptr;
+    if (!state
+        || !Bench::waitFor(
+            [&] {
+                return screenIs(QStringLiteral("ReviewEventsPage")) && state->loadedOnce() && !state->loading()
+                    && !state->syncing() && state->body() == ReviewEventsPageState::HourList;
+            },
+            30000)) {
+        out << "the review list did not load\n";
+        return 1;
+    }
+    auto *list = page->findChild<QQuickItem *>(QStringLiteral("hourList"));
+    Bench::idle(500);
+
+    // The anchor's rows take the heights the page's view gave its first header and its tile rows.
+    qreal headerHeight = 0;
+    for (auto *item : list->findChildren<QQuickItem *>()) {
+        if (item->objectName().startsWith(QLatin1String("hourSection_")) && item->isVisible()) {
+            headerHeight = item->parentItem()->height();
+            break;
+        }
+    }
+    const qreal tileHeight = list->property("tileHeight").toReal();
+    const qreal gap = list->property("gap").toReal();
+    const QPointF at = list->mapToScene({ 0, 0 });
+    QQmlComponent component(&engine);
+    component.setData(kAnchor, QUrl(QStringLiteral("anchor.qml")));
+    std::unique_ptr<QObject> anchorRoot(
+        component.createWithInitialProperties({ { "rows", anchorRows(*state->rows(), headerHeight, tileHeight + gap) },
+            { "tileWidth", list->property("tileWidth") },
+            { "tileHeight", tileHeight },
+            { "gap", gap },
+            { "width", kWindow.width() },
+            { "height", kWindow.height() },
+            { "visible", true } }));
+    auto *anchorWindow = qobject_cast<QQuickWindow *>(anchorRoot.get());
+    if (!anchorWindow) {
+        out << component.errorString();
+        return 1;
+    }
+    anchorWindow->setPosition(0, 0);
+    auto *anchorList = anchorWindow->findChild<QQuickItem *>(QStringLiteral("anchorList"));
+    anchorList->setPosition(at);
+    anchorList->setSize(list->size());
+
+    std::atomic<int> pageSwaps { 0 };
+    std::atomic<int> anchorSwaps { 0 };
+    Bench::countSwaps(window, pageSwaps);
+    Bench::countSwaps(anchorWindow, anchorSwaps);
+    const bool withPage = sides != QLatin1String("anchor");
+    const bool withAnchor = sides != QLatin1String("page");
+    std::vector<double> pageFps, anchorFps;
+    for (int i = 0; i <= samples; ++i) {
+        for (int k = 0; k < 2; ++k) {
+            const bool pageTurn = (i + k) % 2 == 0;
+            if (pageTurn ? !withPage : !withAnchor)
+                continue;
+            QQuickWindow *shown = pageTurn ? window : anchorWindow;
+            shown->raise();
+            shown->requestActivate();
+            const double fps = pageTurn ? scrollFps(list, pageSwaps, speed) : scrollFps(anchorList, anchorSwaps, speed);
+            if (i > 0) // the first round warms up: fonts, glyph caches, the pictures' first fetch
+                (pageTurn ? pageFps : anchorFps).push_back(fps);
+        }
+    }
+
+    out << "items: " << total << ", tab Events: " << state->tileCount() << " tiles in " << state->rows()->rowCount()
+        << " rows, " << state->columns() << " columns; list " << list->width() << "x" << list->height() << ", scrolled "
+        << list->property("contentHeight").toReal() << " px at " << speed << " px/s\n";
+    out << samples << " samples after a warm-up, window swaps per second, min / median / max\n";
+    const auto p = Bench::spread(pageFps);
+    const auto a = Bench::spread(anchorFps);
+    if (withPage)
+        out << "ReviewEventsPage:        " << Bench::show(p, 1) << "\n";
+    if (withAnchor)
+        out << "plain ListView (anchor): " << Bench::show(a, 1) << "\n";
+    if (withPage && withAnchor)
+        out << "ratio of the medians:    " << QString::number(a.median / p.median, 'f', 2) << "\n";
+    anchorRoot.reset();
+    return 0;
+}
