@@ -15,7 +15,10 @@
 #include "serverthread.h"
 #include "testworld.h"
 
+#include <QBuffer>
 #include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
 #include <QQmlApplicationEngine>
 #include <QQmlComponent>
 #include <QQmlContext>
@@ -29,6 +32,7 @@
 #include <atomic>
 #include <clocale>
 #include <ctime>
+#include <functional>
 #include <memory>
 
 namespace
@@ -123,6 +127,27 @@ double scrollFps(QQuickItem *list, const std::atomic<int> &swaps, double pxPerSe
     return double(swaps - before) / (double(run.nsecsElapsed()) / 1e9);
 }
 
+/// A 320x180 camera-like picture (a gradient with a few shapes), as the server's thumbnails are.
+QByteArray coverJpeg()
+{
+    QImage image(320, 180, QImage::Format_RGB32);
+    QPainter painter(&image);
+    QLinearGradient sky(0, 0, 0, 180);
+    sky.setColorAt(0, QColor(120, 150, 190));
+    sky.setColorAt(1, QColor(70, 80, 60));
+    painter.fillRect(image.rect(), sky);
+    painter.setBrush(QColor(200, 190, 170));
+    painter.drawRect(40, 70, 120, 80);
+    painter.setBrush(QColor(40, 40, 50));
+    painter.drawEllipse(QPoint(230, 120), 24, 40);
+    painter.end();
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "JPEG", 80);
+    return bytes;
+}
+
 /// The page's rows as plain values for the anchor, with the heights the page's view gives them.
 QVariantList anchorRows(const ReviewRowsModel &model, qreal headerHeight, qreal tileRowHeight)
 {
@@ -181,6 +206,13 @@ int main(int argc, char **argv)
         server->route("GET", QStringLiteral("/api/([^/]+)/histories"), [motion = day.motion](const FakeRequest &r) {
             return FakeResponse::json(motion.value(r.segment(2)));
         });
+        // The first cover address of each kind of tile answers, as on a server that has them.
+        const auto cover = [jpeg = coverJpeg()](const FakeRequest &) {
+            return FakeResponse::bytes(jpeg, "image/jpeg");
+        };
+        server->route("GET", QStringLiteral("/api/events/([^/]+)/thumbnail\\.jpg"), cover);
+        server->route("GET", QStringLiteral("/clips/review/([^/]+)"), cover);
+        server->route("GET", QStringLiteral("/api/([^/]+)/recordings/([^/]+)/snapshot\\.jpg"), cover);
         listening = server->listen();
     });
     const auto dropServer = qScopeGuard([&] {
@@ -233,7 +265,27 @@ int main(int argc, char **argv)
         return 1;
     }
     auto *list = page->findChild<QQuickItem *>(QStringLiteral("hourList"));
-    Bench::idle(500);
+    // The first screen's covers are shown before anything is measured.
+    const auto covers = [list](int status) {
+        int n = 0;
+        std::function<void(QQuickItem *)> walk = [&](QQuickItem *item) {
+            if (item->objectName() == QLatin1String("reviewCoverImage") && item->isVisible())
+                n += item->property("status").toInt() == status ? 1 : 0;
+            for (auto *child : item->childItems())
+                walk(child);
+        };
+        walk(list);
+        return n;
+    };
+    if (!Bench::waitFor(
+            [&] {
+                return covers(0) == 0 && covers(1) > 0;
+            },
+            30000)
+        || covers(2) > 0) {
+        out << "the covers did not show: " << covers(1) << " shown, " << covers(2) << " failed\n";
+        return 1;
+    }
 
     // The anchor's rows take the heights the page's view gave its first header and its tile rows.
     qreal headerHeight = 0;
