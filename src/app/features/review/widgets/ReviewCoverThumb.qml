@@ -9,6 +9,7 @@ import App
 //   candidates: list<string>, the picture addresses in trial order (ReviewThumbCandidates in C++
 //               builds them from the item). The picture walks them itself; the same list again
 //               keeps its place and its picture, another list starts at its first address.
+//   radius: real, the corners' radius, the picture's too
 // With no candidates a video-camera placeholder is shown; while a later address is tried after a
 // failure, a searching icon; when every address failed, an "image not supported" icon stays.
 Rectangle {
@@ -23,7 +24,8 @@ Rectangle {
     readonly property bool searching: root.candidates.length > 0 && root.imageStatus === FrigateAuthImage.Loading
                                       && root.imageIndex > 0
 
-    color: ReviewThumbPalette.placeholder
+    // A shown picture covers the veil: it is not drawn beneath it.
+    color: root.shown ? "transparent" : ReviewThumbPalette.placeholder
 
     // The picture exists only with an address to fetch.
     Repeater {
@@ -36,6 +38,7 @@ Rectangle {
             width: root.width
             height: root.height
             services: AppServices
+            radius: root.radius
             candidates: root.candidates
             onStatusChanged: root.imageStatus = picture.status
             onIndexChanged: root.imageIndex = picture.index
