@@ -101,14 +101,23 @@ QVariant evaluate(QQuickWindow *window, const QString &js)
     return expression.evaluate();
 }
 
-/// Scrolls `list` from its top to its end at `pxPerSecond`; the window's swaps per second.
-double scrollFps(QQuickItem *list, const std::atomic<int> &swaps, double pxPerSecond)
+double threadCpuMs()
+{
+    timespec now {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
+
+/// Scrolls `list` from its top to its end at `pxPerSecond`; the window's swaps per second, and the
+/// UI thread's CPU time per second of scrolling in `uiMsPerSecond`.
+double scrollFps(QQuickItem *list, const std::atomic<int> &swaps, double pxPerSecond, double *uiMsPerSecond)
 {
     list->setProperty("contentY", list->property("originY"));
     Bench::idle(300);
     const qreal top = list->property("contentY").toReal();
     QElapsedTimer run;
     run.start();
+    const double cpuBefore = threadCpuMs();
     const int before = swaps;
     QTimer step;
     step.setTimerType(Qt::PreciseTimer);
@@ -124,7 +133,9 @@ double scrollFps(QQuickItem *list, const std::atomic<int> &swaps, double pxPerSe
         },
         600000);
     step.stop();
-    return double(swaps - before) / (double(run.nsecsElapsed()) / 1e9);
+    const double seconds = double(run.nsecsElapsed()) / 1e9;
+    *uiMsPerSecond = (threadCpuMs() - cpuBefore) / seconds;
+    return double(swaps - before) / seconds;
 }
 
 /// A 320x180 camera-like picture (a gradient with a few shapes), as the server's thumbnails are.
@@ -289,9 +300,13 @@ int main(int argc, char **argv)
 
     // The anchor's rows take the heights the page's view gave its first header and its tile rows.
     qreal headerHeight = 0;
+    auto *contentItem = list->property("contentItem").value<QQuickItem *>();
     for (auto *item : list->findChildren<QQuickItem *>()) {
         if (item->objectName().startsWith(QLatin1String("hourSection_")) && item->isVisible()) {
-            headerHeight = item->parentItem()->height();
+            auto *row = item;
+            while (row->parentItem() != contentItem)
+                row = row->parentItem();
+            headerHeight = row->height();
             break;
         }
     }
@@ -322,9 +337,17 @@ int main(int argc, char **argv)
     std::atomic<int> anchorSwaps { 0 };
     Bench::countSwaps(window, pageSwaps);
     Bench::countSwaps(anchorWindow, anchorSwaps);
+    // At rest nothing should be drawn: frames here would be paid while scrolling too.
+    const auto restFps = [](const std::atomic<int> &swaps) {
+        const int before = swaps;
+        Bench::idle(2000);
+        return double(swaps - before) / 2.0;
+    };
+    window->raise();
+    out << "at rest, page window swaps per second: " << restFps(pageSwaps) << "\n";
     const bool withPage = sides != QLatin1String("anchor");
     const bool withAnchor = sides != QLatin1String("page");
-    std::vector<double> pageFps, anchorFps;
+    std::vector<double> pageFps, anchorFps, pageUi, anchorUi;
     for (int i = 0; i <= samples; ++i) {
         for (int k = 0; k < 2; ++k) {
             const bool pageTurn = (i + k) % 2 == 0;
@@ -333,9 +356,13 @@ int main(int argc, char **argv)
             QQuickWindow *shown = pageTurn ? window : anchorWindow;
             shown->raise();
             shown->requestActivate();
-            const double fps = pageTurn ? scrollFps(list, pageSwaps, speed) : scrollFps(anchorList, anchorSwaps, speed);
-            if (i > 0) // the first round warms up: fonts, glyph caches, the pictures' first fetch
-                (pageTurn ? pageFps : anchorFps).push_back(fps);
+            double uiMs = 0;
+            const double fps =
+                pageTurn ? scrollFps(list, pageSwaps, speed, &uiMs) : scrollFps(anchorList, anchorSwaps, speed, &uiMs);
+            if (i == 0)
+                continue; // the first round warms up: fonts, glyph caches, the pictures' first fetch
+            (pageTurn ? pageFps : anchorFps).push_back(fps);
+            (pageTurn ? pageUi : anchorUi).push_back(uiMs);
         }
     }
 
@@ -351,6 +378,11 @@ int main(int argc, char **argv)
         out << "plain ListView (anchor): " << Bench::show(a, 1) << "\n";
     if (withPage && withAnchor)
         out << "ratio of the medians:    " << QString::number(a.median / p.median, 'f', 2) << "\n";
+    out << "UI thread's CPU, ms per second of scrolling (the rest is the render thread and llvmpipe's):\n";
+    if (withPage)
+        out << "ReviewEventsPage:        " << Bench::show(Bench::spread(pageUi), 0) << "\n";
+    if (withAnchor)
+        out << "plain ListView (anchor): " << Bench::show(Bench::spread(anchorUi), 0) << "\n";
     anchorRoot.reset();
     return 0;
 }

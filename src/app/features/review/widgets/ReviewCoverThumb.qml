@@ -49,22 +49,30 @@ Rectangle {
         }
     }
 
-    BusyIndicator {
-        anchors.centerIn: parent
-        width: Units.iconXLarge
-        height: Units.iconXLarge
-        visible: root.candidates.length > 0 && root.imageStatus === FrigateAuthImage.Loading && !root.searching
-        running: visible
+    // The spinner and the icons exist only while shown: a list makes a cover for every tile it
+    // scrolls into view, and most of them show their picture.
+    Repeater {
+        model: root.candidates.length > 0 && root.imageStatus === FrigateAuthImage.Loading && !root.searching ? 1 : 0
+
+        BusyIndicator {
+            anchors.centerIn: parent
+            width: Units.iconXLarge
+            height: Units.iconXLarge
+            running: true
+        }
     }
 
-    IconImage {
-        anchors.centerIn: parent
-        visible: root.candidates.length === 0 || root.imageStatus === FrigateAuthImage.Error || root.searching
-        sourceSize.width: Units.iconXLarge
-        sourceSize.height: Units.iconXLarge
-        color: AppTheme.colors.onSurfaceVariant
-        source: root.candidates.length === 0 ? "qrc:/qt/qml/App/reviewthumb_videocam.svg"
-                                              : root.searching ? "qrc:/qt/qml/App/reviewthumb_image_search.svg"
-                                                               : "qrc:/qt/qml/App/reviewthumb_image_off.svg"
+    Repeater {
+        model: root.candidates.length === 0 || root.imageStatus === FrigateAuthImage.Error || root.searching ? 1 : 0
+
+        IconImage {
+            anchors.centerIn: parent
+            sourceSize.width: Units.iconXLarge
+            sourceSize.height: Units.iconXLarge
+            color: AppTheme.colors.onSurfaceVariant
+            source: root.candidates.length === 0 ? "qrc:/qt/qml/App/reviewthumb_videocam.svg"
+                                                  : root.searching ? "qrc:/qt/qml/App/reviewthumb_image_search.svg"
+                                                                   : "qrc:/qt/qml/App/reviewthumb_image_off.svg"
+        }
     }
 }
