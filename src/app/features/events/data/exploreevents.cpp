@@ -27,7 +27,7 @@ namespace
     /// The value under `key`, or under the same key of `data` when absent or null there.
     QJsonValue withData(const QJsonObject &event, const QString &key)
     {
-        const QJsonValue first = event.value(key);
+        QJsonValue first = event.value(key);
         if (!first.isUndefined() && !first.isNull())
             return first;
         const QJsonValue data = event.value(QStringLiteral("data"));
@@ -122,7 +122,7 @@ QString subLabel(const QJsonObject &event)
             return trimmedText(value.toArray().first());
         return trimmedText(value);
     };
-    const QString own = read(event.value(QStringLiteral("sub_label")));
+    QString own = read(event.value(QStringLiteral("sub_label")));
     if (!own.isEmpty())
         return own;
     const QJsonValue data = event.value(QStringLiteral("data"));
@@ -187,7 +187,7 @@ QList<QJsonObject> shownEvents(const Filters &filters, const QJsonValue &body)
     QSet<QString> seen;
     const QJsonArray list = body.toArray();
     kept.reserve(static_cast<size_t>(list.size()));
-    for (const QJsonValue &value : list) {
+    for (const QJsonValue value : list) {
         if (!value.isObject())
             continue;
         QJsonObject event = value.toObject();
