@@ -96,7 +96,8 @@ int main(int argc, char **argv)
     QGuiApplication app(argc, argv);
     QQuickStyle::setStyle(QStringLiteral("Material"));
     constexpr int kEvents = 1200;
-    constexpr int kSamples = 7;
+    // More samples for a profile of the reload: `bench_explorer 60`.
+    const int kSamples = argc > 1 ? std::max(1, QString::fromLatin1(argv[1]).toInt()) : 7;
     QTextStream out(stdout);
 
     TestWorld world;
@@ -141,12 +142,20 @@ int main(int argc, char **argv)
         QElapsedTimer clock;
         clock.start();
         qint64 answeredAt = 0, loadedAt = 0, drawnAt = 0;
+        // With BENCH_SPANS set, each answer-to-ready span goes to that file (monotonic ns, as
+        // `perf record -k mono` stamps its samples) and the scroll is left out: a profile of the
+        // span alone is cut from a whole run's by these times.
+        qint64 answeredNs = 0;
+        QFile spans(qEnvironmentVariable("BENCH_SPANS"));
+        if (!spans.fileName().isEmpty())
+            spans.open(QIODevice::WriteOnly | QIODevice::Truncate);
         // The UI thread's own CPU time over the same span: the wall time also holds the waits
         // for the two cores that llvmpipe's threads share with it.
         double answeredCpu = 0, loadedCpu = 0;
         auto *nam = world.client()->connection()->networkAccessManager();
         QObject::connect(nam, &QNetworkAccessManager::finished, [&](QNetworkReply *reply) {
             if (reply->url().path() == QLatin1String("/api/events")) {
+                answeredNs = Bench::nowNs();
                 answeredAt = clock.nsecsElapsed();
                 answeredCpu = threadCpuMs();
             }
@@ -155,6 +164,8 @@ int main(int argc, char **argv)
             if (!state->loading() && !state->refreshing() && answeredAt && !loadedAt) {
                 loadedAt = clock.nsecsElapsed();
                 loadedCpu = threadCpuMs();
+                if (spans.isOpen())
+                    spans.write(QByteArray::number(answeredNs) + ' ' + QByteArray::number(Bench::nowNs()) + '\n');
             }
         });
         QObject::connect(
@@ -187,7 +198,7 @@ int main(int argc, char **argv)
 
         // Scrolling the whole grid at 4000 px/s; the window's swaps per second.
         const qreal end = grid->property("contentHeight").toReal() - grid->height();
-        for (int round = 0; round < 3; ++round) {
+        for (int round = 0; round < (spans.isOpen() ? 0 : 3); ++round) {
             grid->setProperty("contentY", 0);
             Bench::idle(300);
             QElapsedTimer run;

@@ -27,7 +27,7 @@ namespace
     /// The value under `key`, or under the same key of `data` when absent or null there.
     QJsonValue withData(const QJsonObject &event, const QString &key)
     {
-        const QJsonValue first = event.value(key);
+        QJsonValue first = event.value(key);
         if (!first.isUndefined() && !first.isNull())
             return first;
         const QJsonValue data = event.value(QStringLiteral("data"));
@@ -47,17 +47,29 @@ namespace
         return std::nullopt;
     }
 
-    std::optional<QDateTime> secondsToTime(const QJsonValue &value)
+    std::optional<qint64> secondsToMs(const QJsonValue &value)
     {
         if (!value.isDouble() || !std::isfinite(value.toDouble()))
             return std::nullopt;
-        return QDateTime::fromMSecsSinceEpoch(std::llround(value.toDouble() * 1000.0));
+        return std::llround(value.toDouble() * 1000.0);
+    }
+
+    std::optional<QDateTime> secondsToTime(const QJsonValue &value)
+    {
+        const auto ms = secondsToMs(value);
+        return ms ? std::optional(QDateTime::fromMSecsSinceEpoch(*ms)) : std::nullopt;
+    }
+
+    // Plain milliseconds: a QDateTime in local time asks the C library for the time zone, which
+    // reads the zone's file on every call.
+    std::optional<qint64> startMsOf(const QJsonObject &event)
+    {
+        return secondsToMs(either(event, QStringLiteral("start_time"), QStringLiteral("start")));
     }
 
     qint64 startMs(const QJsonObject &event)
     {
-        const auto start = startTime(event);
-        return start ? start->toMSecsSinceEpoch() : 0;
+        return startMsOf(event).value_or(0);
     }
 } // namespace
 
@@ -90,10 +102,10 @@ std::optional<qint64> durationMs(const QJsonObject &event)
 {
     if (const auto seconds = number(withData(event, QStringLiteral("duration"))))
         return std::llround(*seconds * 1000.0);
-    const auto start = startTime(event);
-    const auto end = endTime(event);
+    const auto start = startMsOf(event);
+    const auto end = secondsToMs(either(event, QStringLiteral("end_time"), QStringLiteral("end")));
     if (start && end && *end > *start)
-        return start->msecsTo(*end);
+        return *end - *start;
     return std::nullopt;
 }
 
@@ -110,7 +122,7 @@ QString subLabel(const QJsonObject &event)
             return trimmedText(value.toArray().first());
         return trimmedText(value);
     };
-    const QString own = read(event.value(QStringLiteral("sub_label")));
+    QString own = read(event.value(QStringLiteral("sub_label")));
     if (!own.isEmpty())
         return own;
     const QJsonValue data = event.value(QStringLiteral("data"));
@@ -175,7 +187,7 @@ QList<QJsonObject> shownEvents(const Filters &filters, const QJsonValue &body)
     QSet<QString> seen;
     const QJsonArray list = body.toArray();
     kept.reserve(static_cast<size_t>(list.size()));
-    for (const QJsonValue &value : list) {
+    for (const QJsonValue value : list) {
         if (!value.isObject())
             continue;
         QJsonObject event = value.toObject();

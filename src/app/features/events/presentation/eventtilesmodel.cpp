@@ -16,10 +16,10 @@ QVariant EventTilesModel::data(const QModelIndex &index, int role) const
 {
     if (!index.isValid() || index.row() >= count())
         return {};
-    const QJsonObject &event = m_events.at(index.row());
+    const QJsonObject &event = m_tiles.at(index.row()).event;
     switch (role) {
     case EventIdRole:
-        return ExploreEvents::id(event);
+        return m_tiles.at(index.row()).id;
     case CameraRole: {
         const QString camera = ExploreEvents::camera(event);
         return camera.isEmpty() ? QStringLiteral("—") : camera;
@@ -41,7 +41,7 @@ QVariant EventTilesModel::data(const QModelIndex &index, int role) const
     case CandidatesRole:
         return ExploreEvents::coverCandidates(m_base, event);
     case DeletingRole:
-        return m_deleting.contains(ExploreEvents::id(event));
+        return m_deleting.contains(m_tiles.at(index.row()).id);
     default:
         return {};
     }
@@ -62,27 +62,47 @@ QHash<int, QByteArray> EventTilesModel::roleNames() const
 
 void EventTilesModel::setEvents(QList<QJsonObject> events)
 {
-    const qsizetype before = m_events.size();
-    updateKeyed(m_events, std::move(events), [](const QJsonObject &event) {
-        return ExploreEvents::id(event);
+    QList<Tile> tiles;
+    tiles.reserve(events.size());
+    for (QJsonObject &event : events) {
+        QString id = ExploreEvents::id(event);
+        tiles.append({ std::move(id), std::move(event) });
+    }
+    setTiles(std::move(tiles));
+}
+
+void EventTilesModel::setTiles(QList<Tile> tiles)
+{
+    const qsizetype before = m_tiles.size();
+    updateKeyed(m_tiles, std::move(tiles), [](const Tile &tile) {
+        return tile.id;
     });
-    if (m_events.size() != before)
+    if (m_tiles.size() != before)
         Q_EMIT countChanged();
+}
+
+QList<QJsonObject> EventTilesModel::events() const
+{
+    QList<QJsonObject> out;
+    out.reserve(m_tiles.size());
+    for (const Tile &tile : m_tiles)
+        out.append(tile.event);
+    return out;
 }
 
 void EventTilesModel::removeId(const QString &id)
 {
-    QList<QJsonObject> kept = m_events;
-    kept.removeIf([&id](const QJsonObject &event) {
-        return ExploreEvents::id(event) == id;
+    QList<Tile> kept = m_tiles;
+    kept.removeIf([&id](const Tile &tile) {
+        return tile.id == id;
     });
-    setEvents(std::move(kept));
+    setTiles(std::move(kept));
 }
 
 void EventTilesModel::setDeleting(const QSet<QString> &ids)
 {
     m_deleting = ids;
-    if (!m_events.isEmpty())
+    if (!m_tiles.isEmpty())
         Q_EMIT dataChanged(index(0), index(count() - 1), { DeletingRole });
 }
 
@@ -91,7 +111,7 @@ void EventTilesModel::setBaseUrl(const QString &base)
     if (m_base == base)
         return;
     m_base = base;
-    if (!m_events.isEmpty())
+    if (!m_tiles.isEmpty())
         Q_EMIT dataChanged(index(0), index(count() - 1), { CandidatesRole });
 }
 
@@ -100,15 +120,15 @@ void EventTilesModel::setDash(const QString &dash)
     if (m_dash == dash)
         return;
     m_dash = dash;
-    if (!m_events.isEmpty())
+    if (!m_tiles.isEmpty())
         Q_EMIT dataChanged(index(0), index(count() - 1), { TimeRole });
 }
 
 std::optional<QJsonObject> EventTilesModel::find(const QString &id) const
 {
-    for (const QJsonObject &event : m_events) {
-        if (ExploreEvents::id(event) == id)
-            return event;
+    for (const Tile &tile : m_tiles) {
+        if (tile.id == id)
+            return tile.event;
     }
     return std::nullopt;
 }

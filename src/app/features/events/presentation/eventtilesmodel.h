@@ -36,10 +36,10 @@ public:
     int rowCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role) const override;
     QHash<int, QByteArray> roleNames() const override;
-    int count() const { return static_cast<int>(m_events.size()); }
+    int count() const { return static_cast<int>(m_tiles.size()); }
 
     void setEvents(QList<QJsonObject> events);
-    const QList<QJsonObject> &events() const { return m_events; }
+    QList<QJsonObject> events() const;
     /// Removes every event with this trimmed id.
     void removeId(const QString &id);
     void setDeleting(const QSet<QString> &ids);
@@ -51,7 +51,15 @@ Q_SIGNALS:
     void countChanged();
 
 private:
-    QList<QJsonObject> m_events;
+    // The id is read once per event: a refresh matches every row by it several times.
+    struct Tile {
+        QString id;
+        QJsonObject event;
+        bool operator==(const Tile &) const = default;
+    };
+    void setTiles(QList<Tile> tiles);
+
+    QList<Tile> m_tiles;
     QSet<QString> m_deleting;
     QString m_base;
     QString m_dash = QStringLiteral("—");

@@ -375,23 +375,29 @@ Page {
                         readonly property bool header: row.kind === ReviewRowsModel.Header
 
                         width: hourList.width
-                        height: row.header ? section.implicitHeight + hourList.sectionGap : hourList.tileHeight + hourList.gap
+                        height: row.header ? headerPlace.sectionHeight + hourList.sectionGap : hourList.tileHeight + hourList.gap
 
                         // The section's own grid stays empty: its tiles come as the rows below,
-                        // so the view makes only the rows on screen however full an hour is.
-                        ReviewHourSection {
-                            id: section
+                        // so the view makes only the rows on screen however full an hour is. Rows
+                        // of tiles, most of the list, make no section at all.
+                        Repeater {
+                            id: headerPlace
 
-                            objectName: "hourSection_" + row.hour
-                            visible: row.header
-                            anchors.left: parent.left
-                            anchors.right: parent.right
-                            anchors.bottom: parent.bottom
-                            title: row.title
-                            subtitle: row.subtitle
-                            count: row.count
-                            columns: root.pageState.columns
-                            aspectRatio: root.pageState.tileAspect
+                            readonly property real sectionHeight: headerPlace.count > 0 ? (headerPlace.itemAt(0) as ReviewHourSection).implicitHeight : 0
+
+                            model: row.header ? 1 : 0
+
+                            ReviewHourSection {
+                                objectName: "hourSection_" + row.hour
+                                // At the row's bottom: the gap is above it.
+                                y: hourList.sectionGap
+                                width: row.width
+                                title: row.title
+                                subtitle: row.subtitle
+                                count: row.count
+                                columns: root.pageState.columns
+                                aspectRatio: root.pageState.tileAspect
+                            }
                         }
                         Row {
                             visible: !row.header

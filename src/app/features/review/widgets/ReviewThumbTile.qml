@@ -7,9 +7,10 @@ import App
 // lines of text.
 //   candidates: list<string>, the cover's picture addresses (see ReviewCoverThumb)
 //   title: string (the camera), subtitle: string (the item's time), caption: string (the label
-//   line; hidden when blank), compact: bool (smaller type and badge), backdrop: color (what lies
-//   behind the tile, painted into its rounded corners; the theme's surface by default)
+//   line; hidden when blank), compact: bool (smaller type and badge)
 //   signals tapped(), longPressed()
+// Each layer costs a pass over its pixels on a software renderer: what a shown picture hides is
+// not drawn, the picture rounds its own corners, and the shade covers only the part it darkens.
 Rectangle {
     id: root
 
@@ -18,26 +19,31 @@ Rectangle {
     property string subtitle
     property string caption
     property bool compact
-    property color backdrop: AppTheme.colors.surface
 
     signal tapped
     signal longPressed
 
     radius: Units.radiusLarge
-    clip: true
-    color: AppTheme.colors.surfaceContainerHigh
+    color: cover.shown ? "transparent" : AppTheme.colors.surfaceContainerHigh
 
     ReviewCoverThumb {
+        id: cover
+
         anchors.fill: parent
+        radius: root.radius
         candidates: root.candidates
     }
 
+    // Clear above 45 % of the height, darkening to the bottom.
     Rectangle {
-        anchors.fill: parent
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+        height: parent.height * 0.55
         radius: root.radius
         gradient: Gradient {
             GradientStop {
-                position: 0.45
+                position: 0
                 color: ReviewThumbPalette.clearShade
             }
             GradientStop {
@@ -106,12 +112,6 @@ Rectangle {
             font.pixelSize: root.compact ? Units.fontCaption - 1 : Units.fontCaption
             color: ReviewThumbPalette.overPicture
         }
-    }
-
-    ReviewCornerMask {
-        anchors.fill: parent
-        radius: root.radius
-        color: root.backdrop
     }
 
     MouseArea {

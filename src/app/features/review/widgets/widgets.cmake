@@ -5,7 +5,6 @@ target_sources(App PRIVATE
     features/review/widgets/reviewthumbcandidates.h features/review/widgets/reviewthumbcandidates.cpp
     features/review/widgets/reviewthumbpalette.h
     features/review/widgets/reviewthumbtabs.h
-    features/review/widgets/reviewcornermask.h features/review/widgets/reviewcornermask.cpp
     features/review/widgets/reviewfilterstate.h features/review/widgets/reviewfilterstate.cpp
     features/review/widgets/reviewtimelinerail.h features/review/widgets/reviewtimelinerail.cpp
     features/review/widgets/reviewmotionchart.h features/review/widgets/reviewmotionchart.cpp)
