@@ -107,7 +107,10 @@ private Q_SLOTS:
             auto *s = stateOf(camera);
             return s && s->property("stale").toBool();
         };
-        QTRY_VERIFY_WITH_TIMEOUT(stateOf("front") && stateOf("front")->property("hasFrame").toBool(), scaledMs(10000));
+        // Both have shown a picture: a player that never had one has nothing to call old.
+        for (const QString camera : { "front", "garage" })
+            QTRY_VERIFY_WITH_TIMEOUT(stateOf(camera) && stateOf(camera)->property("hasFrame").toBool(),
+                scaledMs(10000));
         QVERIFY(!stale("front") && !badgeShown("front"));
 
         const QHostAddress address = m_h->server.address();
