@@ -10,6 +10,9 @@ function(app_add_test name)
     if(App IN_LIST ARG_LIBS)
         # Two-way talk loads it at run time (TalkPipeline::create).
         add_dependencies(${name} AppTalk)
+        if(APP_TEST_PCH)
+            target_precompile_headers(${name} REUSE_FROM AppTestPch)
+        endif()
     endif()
     target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests/support)
     target_compile_definitions(${name} PRIVATE

@@ -1,0 +1,1 @@
+// The precompiled headers of the suites are made from this unit.
