@@ -10,6 +10,7 @@ target_sources(App PRIVATE
     core/media/mpvframerelay.h core/media/mpvrendercontext.h
     core/media/mpvglrenderer.h core/media/mpvglrenderer.cpp
     core/media/mpvswnode.h core/media/mpvswnode.cpp
+    core/media/mpvunderlaynode.h core/media/mpvunderlaynode.cpp
     core/media/mpvvideoitem.h core/media/mpvvideoitem.cpp
     core/media/playertransport.h core/media/playertransport.cpp
 )
