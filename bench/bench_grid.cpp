@@ -9,13 +9,13 @@
 // With --page first, a third side joins the two: the real CameraGridPage with N cells (a layout
 // the page offers: 4, 9, 12, 14) against the fake server, every tile switched to the camera's
 // RTSP sub stream, which the same RTSP source serves on a loopback address at port 8554.
+// BENCH_GRID_THREADS=1 prints, for each of our spans, how many cores each kind of thread kept busy.
 #include "appservices.h"
 #include "benchsupport.h"
 #include "cameragridpagestate.h"
 #include "mpvcontroller.h"
 #include "mpvvideoitem.h"
 #include "testworld.h"
-#include "threadedtile.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -33,7 +33,6 @@
 #include <cmath>
 #include <memory>
 #include <mpv/client.h>
-#include <type_traits>
 
 namespace
 {
@@ -249,8 +248,7 @@ Sample bareSide(const QString &self, const QString &url, int n, int seconds)
 
 /// One measurement window over items already showing frames, after a second's settling: CPU per
 /// shown frame of this process, tile and window frame rates, memory and threads.
-template<typename Tile>
-Sample measureItems(const std::vector<Tile *> &items, const std::atomic<int> &swaps, int seconds)
+Sample measureItems(const std::vector<MpvVideoItem *> &items, const std::atomic<int> &swaps, int seconds)
 {
     Sample s;
     Bench::idle(1000);
@@ -272,8 +270,8 @@ Sample measureItems(const std::vector<Tile *> &items, const std::atomic<int> &sw
         // Where the process's CPU went, by thread name, in cores busy over the span.
         QTextStream err(stderr);
         err << "    threads (" << items.size() << " tiles), cores busy:";
-        for (const auto &[name, seconds] : Bench::threadCpu()) {
-            const double used = seconds - (threads0.count(name) ? threads0.at(name) : 0.0);
+        for (const auto &[name, total] : Bench::threadCpu()) {
+            const double used = total - (threads0.count(name) ? threads0.at(name) : 0.0);
             if (used / elapsed >= 0.01)
                 err << " " << name << " " << QString::number(used / elapsed, 'f', 2);
         }
@@ -297,18 +295,16 @@ Sample measureItems(const std::vector<Tile *> &items, const std::atomic<int> &sw
     return s;
 }
 
-template<typename Tile>
-Sample tilesSide(const QString &url, int n, int seconds)
+Sample ourSide(const QString &url, int n, int seconds)
 {
     const Layout layout = layoutFor(n);
     QQuickView view;
     view.resize(kWindow);
-    std::vector<Tile *> items;
+    std::vector<MpvVideoItem *> items;
     std::vector<std::unique_ptr<MpvController>> players;
     for (int i = 0; i < n; ++i) {
-        auto *item = new Tile(view.contentItem());
-        if constexpr (std::is_same_v<Tile, MpvVideoItem>)
-            item->setStreamKind(MpvController::LiveTile);
+        auto *item = new MpvVideoItem(view.contentItem());
+        item->setStreamKind(MpvController::LiveTile);
         item->setPosition(
             QPoint((i % layout.columns) * layout.tile.width(), (i / layout.columns) * layout.tile.height()));
         item->setSize(layout.tile);
@@ -324,26 +320,21 @@ Sample tilesSide(const QString &url, int n, int seconds)
         5000);
     for (auto *item : items) {
         players.push_back(std::make_unique<MpvController>(MpvController::Options { 25165824, false }));
-        players.back()->setStreamKind(MpvController::LiveTile);
         item->setController(players.back().get());
         players.back()->open(url);
     }
     Sample s;
     const bool allShown = Bench::waitFor(
         [&] {
-            return std::all_of(items.begin(), items.end(), [](Tile *i) {
+            return std::all_of(items.begin(), items.end(), [](MpvVideoItem *i) {
                 return i->renderedFrames() > 0;
             });
         },
         30000);
     if (allShown)
         s = measureItems(items, swaps, seconds);
-    for (auto *item : items) {
-        if constexpr (std::is_same_v<Tile, ThreadedTile>)
-            item->stopWorker();
-        else
-            item->setController(nullptr);
-    }
+    for (auto *item : items)
+        item->setController(nullptr);
     players.clear();
     return s;
 }
@@ -472,10 +463,8 @@ int main(int argc, char *argv[])
     if (argc >= 5 && !qstrcmp(argv[1], "--bare"))
         return runBare(QString::fromUtf8(argv[2]), atoi(argv[3]), atoi(argv[4]));
 
-    bool withPage = false;
-    bool withThreaded = false;
-    while (argc >= 2 && (!qstrcmp(argv[1], "--page") || !qstrcmp(argv[1], "--threaded"))) {
-        (argv[1][2] == 'p' ? withPage : withThreaded) = true;
+    const bool withPage = argc >= 2 && !qstrcmp(argv[1], "--page");
+    if (withPage) {
         for (int i = 1; i + 1 < argc; ++i)
             argv[i] = argv[i + 1];
         --argc;
@@ -506,9 +495,7 @@ int main(int argc, char *argv[])
         out << "the RTSP source for the page did not start\n";
         return 1;
     }
-    tilesSide<MpvVideoItem>(source.url(), 1, 2); // warm-up
-    if (withThreaded)
-        tilesSide<ThreadedTile>(source.url(), 1, 2);
+    ourSide(source.url(), 1, 2); // warm-up
     bareSide(self, source.url(), 1, 2);
     QSize pageTile;
     if (withPage)
@@ -516,23 +503,15 @@ int main(int argc, char *argv[])
 
     out << "\n  N  tile      side  CPU ms/frame  tile fps (slowest)  window fps  PSS MB  threads\n";
     for (const int n : counts) {
-        std::vector<Sample> ours, bare, page, threaded;
-        std::vector<int> kinds { 0, 1 };
-        if (withPage)
-            kinds.push_back(2);
-        if (withThreaded)
-            kinds.push_back(3);
-        const int sides = int(kinds.size());
+        std::vector<Sample> ours, bare, page;
+        const int sides = withPage ? 3 : 2;
         for (int i = 0; i < samples; ++i) {
             // Each sample takes the sides in another order, so a change of load hits each in turn.
             for (int pass = 0; pass < sides; ++pass) {
-                const int side = kinds[size_t((pass + i) % sides)];
+                const int side = (pass + i) % sides;
                 if (side == 0) {
-                    if (const Sample s = tilesSide<MpvVideoItem>(source.url(), n, seconds); s.ok)
+                    if (const Sample s = ourSide(source.url(), n, seconds); s.ok)
                         ours.push_back(s);
-                } else if (side == 3) {
-                    if (const Sample s = tilesSide<ThreadedTile>(source.url(), n, seconds); s.ok)
-                        threaded.push_back(s);
                 } else if (side == 1) {
                     if (const Sample s = bareSide(self, source.url(), n, seconds); s.ok)
                         bare.push_back(s);
@@ -599,21 +578,6 @@ int main(int argc, char *argv[])
                        .arg(pc / median(ours, &Sample::cpuPerFrameMs), 0, 'f', 2);
         }
         line(QStringLiteral("ours"), c[0], f[0], sl[0], w[0], p[0], t[0]);
-        if (!threaded.empty()) {
-            const double tc = median(threaded, &Sample::cpuPerFrameMs);
-            line(QStringLiteral("thr"),
-                tc,
-                median(threaded, &Sample::tileFps),
-                median(threaded, &Sample::slowestTileFps),
-                median(threaded, &Sample::windowFps),
-                median(threaded, &Sample::pssMb),
-                median(threaded, &Sample::threads));
-            out << QStringLiteral("     threaded / bare CPU per frame %1, threaded / ours %2\n")
-                       .arg(tc / c[1], 0, 'f', 2)
-                       .arg(tc / c[0], 0, 'f', 2);
-        } else if (withThreaded) {
-            out << QStringLiteral("%1  the threaded tiles did not show every tile within 30 s\n").arg(n, 3);
-        }
         line(QStringLiteral("bare"), c[1], f[1], sl[1], w[1], p[1], t[1]);
         out << QStringLiteral("%1  %2 %3 %4 %5 %6 %7 %8\n")
                    .arg(QString(), 3)
