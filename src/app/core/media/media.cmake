@@ -8,6 +8,7 @@ target_sources(App PRIVATE
     core/media/candidatewalk.h core/media/candidatewalk.cpp
     core/media/mpvframebatch.h core/media/mpvframebatch.cpp
     core/media/mpvframerelay.h core/media/mpvrendercontext.h
+    core/media/mpvglcontext.h core/media/mpvglcontext.cpp
     core/media/mpvglrenderer.h core/media/mpvglrenderer.cpp
     core/media/mpvswnode.h core/media/mpvswnode.cpp
     core/media/mpvunderlaynode.h core/media/mpvunderlaynode.cpp

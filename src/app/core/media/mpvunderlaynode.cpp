@@ -1,6 +1,6 @@
 #include "mpvunderlaynode.h"
 
-#include "mpvrendercontext.h"
+#include "mpvapi.h"
 
 #include <QHash>
 #include <QMutex>
@@ -21,12 +21,6 @@ namespace
 {
 QMutex g_ownersMutex;
 QHash<const QQuickWindow *, const MpvUnderlayNode *> g_owners; // windows' render threads share it
-
-void *procAddress(void * /*context*/, const char *name)
-{
-    QOpenGLContext *gl = QOpenGLContext::currentContext();
-    return gl ? reinterpret_cast<void *>(gl->getProcAddress(name)) : nullptr;
-}
 
 /// Writes depth and no colour: the scene graph draws opaque nodes front to back with a depth test and
 /// translucent ones after them with the test still on, so nothing under the video's node reaches
@@ -84,9 +78,8 @@ bool DepthOnlyShader::updateUniformData(RenderState &state, QSGMaterial *newMate
 }
 } // namespace
 
-MpvUnderlayNode::MpvUnderlayNode(QQuickWindow *window, std::shared_ptr<MpvFrameRelay> relay)
+MpvUnderlayNode::MpvUnderlayNode(QQuickWindow *window)
     : m_window(window)
-    , m_relay(std::move(relay))
 {
     auto *geometry = new QSGGeometry(QSGGeometry::defaultAttributes_Point2D(), 4);
     setGeometry(geometry);
@@ -111,10 +104,25 @@ MpvUnderlayNode::~MpvUnderlayNode()
 {
     QObject::disconnect(m_connection);
     QObject::disconnect(m_syncConnection);
-    freeContext();
+    resetMargins();
     QMutexLocker lock(&g_ownersMutex);
     if (g_owners.value(m_window) == this)
         g_owners.remove(m_window);
+}
+
+void MpvUnderlayNode::resetMargins()
+{
+    // The core goes on drawing through the item's framebuffer, which it fills.
+    if (m_gl && m_marginsSent) {
+        for (const char *name : { "video-margin-ratio-left",
+                 "video-margin-ratio-right",
+                 "video-margin-ratio-top",
+                 "video-margin-ratio-bottom" }) {
+            std::array<const char *, 4> cmd { "set", name, "0", nullptr };
+            MpvApi::get()->commandAsync(m_gl->handle()->get(), 0, cmd.data());
+        }
+    }
+    m_marginsSent = false;
 }
 
 bool MpvUnderlayNode::windowFree(QQuickWindow *window, const MpvUnderlayNode *self)
@@ -124,33 +132,22 @@ bool MpvUnderlayNode::windowFree(QQuickWindow *window, const MpvUnderlayNode *se
     return !owner || owner == self;
 }
 
-void MpvUnderlayNode::freeContext()
-{
-    if (m_context) {
-        MpvApi::get()->renderContextFree(m_context);
-        MpvRenderContext::freed();
-        m_context = nullptr;
-    }
-    m_marginsSent = false;
-    m_handle.reset();
-}
-
-void MpvUnderlayNode::sync(const std::shared_ptr<MpvHandle> &handle,
+void MpvUnderlayNode::sync(const std::shared_ptr<MpvGlContext> &gl,
     const QRectF &local,
     const QRect &devicePixels,
     const QSize &framebuffer,
     const QColor &background)
 {
-    if (handle != m_handle) {
-        freeContext();
-        m_handle = handle;
+    if (gl != m_gl) {
+        resetMargins();
+        m_gl = gl;
     }
     if (local != m_local) {
         m_local = local;
         QSGGeometry::updateRectGeometry(geometry(), local);
         markDirty(DirtyGeometry);
     }
-    if (m_handle && (!m_marginsSent || devicePixels != m_target || framebuffer != m_framebuffer)) {
+    if (m_gl && (!m_marginsSent || devicePixels != m_target || framebuffer != m_framebuffer)) {
         // mpv fits the video into the window's framebuffer less these margins and clears the rest
         // with its background, black: the bars of the item; render() gives the window back its colour.
         const double w = std::max(1, framebuffer.width());
@@ -164,7 +161,7 @@ void MpvUnderlayNode::sync(const std::shared_ptr<MpvHandle> &handle,
         for (const auto &[name, value] : margins) {
             const QByteArray text = QByteArray::number(std::clamp(value, 0.0, 1.0), 'f', 6);
             std::array<const char *, 4> cmd { "set", name, text.constData(), nullptr };
-            MpvApi::get()->commandAsync(m_handle->get(), 0, cmd.data());
+            MpvApi::get()->commandAsync(m_gl->handle()->get(), 0, cmd.data());
         }
         m_marginsSent = true;
     }
@@ -227,25 +224,8 @@ void MpvUnderlayNode::render()
     QOpenGLFunctions *gl = QOpenGLContext::currentContext()->functions();
     GLint bound = 0;
     gl->glGetIntegerv(GL_FRAMEBUFFER_BINDING, &bound);
-    if (m_handle && !m_context) {
-        mpv_opengl_init_params init { procAddress, nullptr };
-        int advanced = 0;
-        std::array<mpv_render_param, 4> params {
-            { { MPV_RENDER_PARAM_API_TYPE, const_cast<char *>(MPV_RENDER_API_TYPE_OPENGL) },
-                { MPV_RENDER_PARAM_OPENGL_INIT_PARAMS, &init },
-                { MPV_RENDER_PARAM_ADVANCED_CONTROL, &advanced },
-                { MPV_RENDER_PARAM_INVALID, nullptr } }
-        };
-        if (MpvApi::get()->renderContextCreate(&m_context, m_handle->get(), params.data()) < 0) {
-            m_context = nullptr;
-            m_handle.reset();
-        } else {
-            MpvRenderContext::created();
-            MpvRenderContext::installUpdateCallback(m_context, m_relay.get());
-            m_relay->contextCreated(m_handle.get());
-        }
-    }
-    if (!m_context) {
+    mpv_render_context *context = m_gl ? m_gl->get() : nullptr;
+    if (!context) {
         // No player: black, as the framebuffer path shows.
         gl->glEnable(GL_SCISSOR_TEST);
         gl->glScissor(m_target.x(),
@@ -259,7 +239,7 @@ void MpvUnderlayNode::render()
         return;
     }
     // The window is drawn afresh each frame: the picture is drawn again whether or not it is new.
-    const bool newFrame = (MpvApi::get()->renderContextUpdate(m_context) & MPV_RENDER_UPDATE_FRAME) != 0;
+    const bool newFrame = (MpvApi::get()->renderContextUpdate(context) & MPV_RENDER_UPDATE_FRAME) != 0;
     mpv_opengl_fbo target { bound, m_framebuffer.width(), m_framebuffer.height(), 0 };
     int flipY = 1;
     int block = 0;
@@ -267,7 +247,7 @@ void MpvUnderlayNode::render()
         { MPV_RENDER_PARAM_FLIP_Y, &flipY },
         { MPV_RENDER_PARAM_BLOCK_FOR_TARGET_TIME, &block },
         { MPV_RENDER_PARAM_INVALID, nullptr } } };
-    MpvApi::get()->renderContextRender(m_context, params.data());
+    MpvApi::get()->renderContextRender(context, params.data());
     // mpv cleared the whole framebuffer: around the item the window's colour comes back (what lies
     // there in the scene is drawn after this anyway).
     const int fbH = m_framebuffer.height();
@@ -293,5 +273,5 @@ void MpvUnderlayNode::render()
     QQuickOpenGLUtils::resetOpenGLState();
     m_window->endExternalCommands();
     if (newFrame)
-        m_relay->frameRendered();
+        m_gl->relay().frameRendered();
 }

@@ -1,7 +1,6 @@
 #pragma once
 
-#include "mpvframerelay.h"
-#include "mpvhandle.h"
+#include "mpvglcontext.h"
 
 #include <QColor>
 #include <QMatrix4x4>
@@ -14,7 +13,6 @@
 class QOpenGLFunctions;
 class QOpenGLShaderProgram;
 class QQuickWindow;
-struct mpv_render_context;
 
 /// The OpenGL video drawn straight into the window's framebuffer under the scene: mpv renders at the
 /// start of the window's render pass, within the item's rectangle (its video margins), and the node
@@ -24,7 +22,7 @@ struct mpv_render_context;
 class MpvUnderlayNode : public QSGGeometryNode
 {
 public:
-    MpvUnderlayNode(QQuickWindow *window, std::shared_ptr<MpvFrameRelay> relay);
+    explicit MpvUnderlayNode(QQuickWindow *window);
     ~MpvUnderlayNode() override;
     MpvUnderlayNode(const MpvUnderlayNode &) = delete;
     MpvUnderlayNode &operator=(const MpvUnderlayNode &) = delete;
@@ -33,7 +31,7 @@ public:
     static bool windowFree(QQuickWindow *window, const MpvUnderlayNode *self);
 
     /// Sync (UI thread blocked): follows the item's core, its rectangle in item and window pixels.
-    void sync(const std::shared_ptr<MpvHandle> &handle,
+    void sync(const std::shared_ptr<MpvGlContext> &gl,
         const QRectF &local,
         const QRect &devicePixels,
         const QSize &framebuffer,
@@ -42,12 +40,10 @@ public:
 private:
     void render();
     void writeDepth(QOpenGLFunctions *gl);
-    void freeContext();
+    void resetMargins();
 
     QQuickWindow *m_window;
-    std::shared_ptr<MpvFrameRelay> m_relay;
-    std::shared_ptr<MpvHandle> m_handle;
-    mpv_render_context *m_context = nullptr;
+    std::shared_ptr<MpvGlContext> m_gl;
     QRectF m_local; // the item's rectangle, where the node writes depth
     QRect m_target; // device pixels, top-left origin
     QSize m_framebuffer; // the window's, in device pixels

@@ -121,7 +121,7 @@ void MpvVideoItem::itemChange(ItemChange change, const ItemChangeData &value)
 
 QQuickFramebufferObject::Renderer *MpvVideoItem::createRenderer() const
 {
-    return new MpvGlRenderer(m_relay);
+    return new MpvGlRenderer;
 }
 
 namespace
@@ -139,6 +139,7 @@ public:
     }
     QSGNode *fbo = nullptr;
     MpvUnderlayNode *underlay = nullptr;
+    std::shared_ptr<MpvGlContext> gl; // the core's render context, whichever path draws
 };
 } // namespace
 
@@ -180,27 +181,31 @@ QSGNode *MpvVideoItem::updatePaintNode(QSGNode *node, UpdatePaintNodeData *data)
         }
         if (!root)
             root = new MpvVideoNode;
+        if (!root->gl || root->gl->handle() != m_handle)
+            root->gl = m_handle ? std::make_shared<MpvGlContext>(m_handle, m_relay) : nullptr;
+        m_glContext = root->gl;
         const QRect pixels = underlayPixels();
         m_underlayPixels = pixels;
         const bool underlay = !pixels.isEmpty() && MpvUnderlayNode::windowFree(window(), root->underlay);
         if (underlay != m_underlayActive) {
             m_underlayActive = underlay;
             if (underlay && root->fbo) {
-                // The renderer lets go of the core (one render context per core) and is set aside.
+                // Set aside: its renderer stops drawing (the render context goes on with the underlay).
                 QQuickFramebufferObject::updatePaintNode(root->fbo, data);
                 if (root->fbo->parent())
                     root->removeChildNode(root->fbo);
-            } else if (!underlay && root->underlay) {
-                delete root->underlay; // frees its render context before the renderer makes one
+            } else if (!underlay) {
+                ++m_framebufferGeneration;
+                delete root->underlay;
                 root->underlay = nullptr;
             }
         }
         if (underlay) {
             if (!root->underlay) {
-                root->underlay = new MpvUnderlayNode(window(), m_relay);
+                root->underlay = new MpvUnderlayNode(window());
                 root->appendChildNode(root->underlay);
             }
-            root->underlay->sync(m_handle,
+            root->underlay->sync(root->gl,
                 boundingRect(),
                 pixels,
                 window()->size() * window()->effectiveDevicePixelRatio(),

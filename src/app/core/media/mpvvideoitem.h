@@ -2,6 +2,7 @@
 
 #include "mpvcontroller.h"
 #include "mpvframerelay.h"
+#include "mpvglcontext.h"
 
 #include <QPointer>
 #include <QQuickFramebufferObject>
@@ -34,9 +35,11 @@ public:
     int renderedFrames() const { return m_renderedFrames; }
 
     Renderer *createRenderer() const override;
-    /// Render thread, UI thread blocked: the core the framebuffer renderer should draw (none while
-    /// the video draws under the scene instead).
-    std::shared_ptr<MpvHandle> renderHandle() const { return m_underlayActive ? nullptr : m_handle; }
+    /// Render thread, UI thread blocked: the render context the framebuffer renderer should draw
+    /// with (none while the video draws under the scene instead), and how often the framebuffer path
+    /// was taken up again (its picture is then stale).
+    std::shared_ptr<MpvGlContext> glContext() const { return m_underlayActive ? nullptr : m_glContext.lock(); }
+    int framebufferGeneration() const { return m_framebufferGeneration; }
     /// Render contexts alive in the process, for leak checks.
     static int liveRenderContexts();
 
@@ -63,4 +66,6 @@ private:
     // Render thread, or the UI thread while it is blocked.
     bool m_underlayActive = false;
     QRect m_underlayPixels;
+    std::weak_ptr<MpvGlContext> m_glContext; // held by the item's node
+    int m_framebufferGeneration = 0;
 };
