@@ -53,3 +53,15 @@ mpv_render_context *MpvGlContext::get()
     m_relay->contextCreated(m_handle.get());
     return m_context;
 }
+
+void MpvGlContext::render(int fbo, QSize size, bool flipY)
+{
+    mpv_opengl_fbo target { fbo, size.width(), size.height(), 0 };
+    int flip = flipY ? 1 : 0;
+    int block = 0; // the render thread must not sleep until the frame is due
+    std::array<mpv_render_param, 4> params { { { MPV_RENDER_PARAM_OPENGL_FBO, &target },
+        { MPV_RENDER_PARAM_FLIP_Y, &flip },
+        { MPV_RENDER_PARAM_BLOCK_FOR_TARGET_TIME, &block },
+        { MPV_RENDER_PARAM_INVALID, nullptr } } };
+    MpvApi::get()->renderContextRender(m_context, params.data());
+}

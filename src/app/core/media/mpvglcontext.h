@@ -3,6 +3,8 @@
 #include "mpvframerelay.h"
 #include "mpvhandle.h"
 
+#include <QSize>
+
 #include <memory>
 
 struct mpv_render_context;
@@ -20,6 +22,9 @@ public:
 
     /// The render context, made on first use with the OpenGL context current; null when mpv refused.
     mpv_render_context *get();
+    /// Draws the core's newest frame into OpenGL framebuffer `fbo` of `size` (get() made the render
+    /// context), upside down for a window's own framebuffer. Never waits for the frame's display time.
+    void render(int fbo, QSize size, bool flipY);
     const std::shared_ptr<MpvHandle> &handle() const { return m_handle; }
     MpvFrameRelay &relay() const { return *m_relay; }
 

@@ -9,9 +9,6 @@
 #include <QQuickOpenGLUtils>
 #include <QQuickWindow>
 
-#include <array>
-#include <mpv/render_gl.h>
-
 void MpvGlRenderer::synchronize(QQuickFramebufferObject *item)
 {
     // The UI thread is blocked here, so reading the item is safe.
@@ -47,14 +44,7 @@ void MpvGlRenderer::render()
     if (!newFrame && !m_fresh)
         return;
     m_fresh = false;
-    mpv_opengl_fbo target { static_cast<int>(fbo->handle()), fbo->width(), fbo->height(), 0 };
-    int flipY = 0; // the item's texture is drawn upright as it is
-    int block = 0; // never wait for the frame's display time on the render thread
-    std::array<mpv_render_param, 4> params { { { MPV_RENDER_PARAM_OPENGL_FBO, &target },
-        { MPV_RENDER_PARAM_FLIP_Y, &flipY },
-        { MPV_RENDER_PARAM_BLOCK_FOR_TARGET_TIME, &block },
-        { MPV_RENDER_PARAM_INVALID, nullptr } } };
-    MpvApi::get()->renderContextRender(context, params.data());
+    m_gl->render(static_cast<int>(fbo->handle()), fbo->size(), false); // the texture is drawn upright as it is
     QQuickOpenGLUtils::resetOpenGLState();
     if (newFrame)
         m_gl->relay().frameRendered();

@@ -15,7 +15,6 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
-#include <mpv/render_gl.h>
 
 namespace
 {
@@ -235,19 +234,14 @@ void MpvUnderlayNode::render()
         gl->glClearColor(0, 0, 0, 1);
         gl->glClear(GL_COLOR_BUFFER_BIT);
         gl->glDisable(GL_SCISSOR_TEST);
+        writeDepth(gl);
+        QQuickOpenGLUtils::resetOpenGLState();
         m_window->endExternalCommands();
         return;
     }
     // The window is drawn afresh each frame: the picture is drawn again whether or not it is new.
     const bool newFrame = (MpvApi::get()->renderContextUpdate(context) & MPV_RENDER_UPDATE_FRAME) != 0;
-    mpv_opengl_fbo target { bound, m_framebuffer.width(), m_framebuffer.height(), 0 };
-    int flipY = 1;
-    int block = 0;
-    std::array<mpv_render_param, 4> params { { { MPV_RENDER_PARAM_OPENGL_FBO, &target },
-        { MPV_RENDER_PARAM_FLIP_Y, &flipY },
-        { MPV_RENDER_PARAM_BLOCK_FOR_TARGET_TIME, &block },
-        { MPV_RENDER_PARAM_INVALID, nullptr } } };
-    MpvApi::get()->renderContextRender(context, params.data());
+    m_gl->render(bound, m_framebuffer, true);
     // mpv cleared the whole framebuffer: around the item the window's colour comes back (what lies
     // there in the scene is drawn after this anyway).
     const int fbH = m_framebuffer.height();
