@@ -9,6 +9,7 @@
 // With --page first, a third side joins the two: the real CameraGridPage with N cells (a layout
 // the page offers: 4, 9, 12, 14) against the fake server, every tile switched to the camera's
 // RTSP sub stream, which the same RTSP source serves on a loopback address at port 8554.
+// BENCH_GRID_THREADS=1 prints, for each of our spans, how many cores each kind of thread kept busy.
 #include "appservices.h"
 #include "benchsupport.h"
 #include "cameragridpagestate.h"
@@ -253,6 +254,8 @@ Sample measureItems(const std::vector<MpvVideoItem *> &items, const std::atomic<
     Bench::idle(1000);
     const qint64 pid = QCoreApplication::applicationPid();
     const double cpu0 = Bench::cpuSeconds(pid);
+    const bool breakdown = qEnvironmentVariableIntValue("BENCH_GRID_THREADS") == 1;
+    const auto threads0 = breakdown ? Bench::threadCpu() : std::map<QString, double> {};
     const int swaps0 = swaps.load();
     std::vector<int> f0;
     f0.reserve(items.size());
@@ -263,6 +266,17 @@ Sample measureItems(const std::vector<MpvVideoItem *> &items, const std::atomic<
     Bench::idle(seconds * 1000);
     const double elapsed = double(wall.elapsed()) / 1000.0;
     const double cpu = Bench::cpuSeconds(pid) - cpu0;
+    if (breakdown) {
+        // Where the process's CPU went, by thread name, in cores busy over the span.
+        QTextStream err(stderr);
+        err << "    threads (" << items.size() << " tiles), cores busy:";
+        for (const auto &[name, total] : Bench::threadCpu()) {
+            const double used = total - (threads0.count(name) ? threads0.at(name) : 0.0);
+            if (used / elapsed >= 0.01)
+                err << " " << name << " " << QString::number(used / elapsed, 'f', 2);
+        }
+        err << "\n";
+    }
     qint64 shown = 0;
     std::vector<double> fps;
     for (size_t k = 0; k < items.size(); ++k) {

@@ -1,8 +1,9 @@
-// One live RTSP stream (1280x720 H.264, 25 fps, 2 Mbit/s) through MpvVideoItem in a Qt Quick window
-// and through bare libmpv drawing into a plain OpenGL window of the same size. After a warm-up run of
-// each, the two paths alternate for N samples; each sample opens the stream afresh, waits for the
-// first frame, then measures the process CPU and the frames shown over S seconds. Prints
-// min / median / max per path and the ratios of the medians.
+// One live RTSP stream (1280x720 H.264, 25 fps, 2 Mbit/s) through MpvVideoItem in a Qt Quick window,
+// once drawn under the scene (the item's default where its place allows) and once forced through its
+// framebuffer (APP_VIDEO_UNDERLAY=0), and through bare libmpv drawing into a plain OpenGL window of
+// the same size. After a warm-up run of each, the three paths take turns for N samples; each sample
+// opens the stream afresh, waits for the first frame, then measures the process CPU and the frames
+// shown over S seconds. Prints min / median / max per path and the ratios of the medians.
 // Run: xvfb-run -a -s "-screen 0 1920x1080x24" bench_videoitem [seconds=6] [samples=5] [live|tile|recording]
 #include "barempvwindow.h"
 #include "benchsupport.h"
@@ -13,6 +14,7 @@
 #include <QQuickView>
 #include <QTextStream>
 
+#include <array>
 #include <atomic>
 #include <clocale>
 
@@ -48,8 +50,12 @@ Sample measure(const std::function<int()> &frames, const std::function<int()> &w
     return s;
 }
 
-Sample throughItem(const QString &url, int seconds, MpvController::StreamKind kind)
+Sample throughItem(const QString &url, int seconds, MpvController::StreamKind kind, bool underlay)
 {
+    if (underlay)
+        qunsetenv("APP_VIDEO_UNDERLAY");
+    else
+        qputenv("APP_VIDEO_UNDERLAY", "0");
     QQuickView view;
     view.resize(kSize);
     auto *item = new MpvVideoItem(view.contentItem());
@@ -143,19 +149,23 @@ int main(int argc, char *argv[])
         << seconds << " s per sample, " << samples << " samples per path\n";
     out.flush();
 
-    throughItem(source.url(), 2, kind); // warm-up: caches, shader compilation, the RTSP server's pipeline
+    // warm-up: caches, shader compilation, the RTSP server's pipeline
+    throughItem(source.url(), 2, kind, false);
+    throughItem(source.url(), 2, kind, true);
     bareLibmpv(source.url(), 2);
-    std::vector<Sample> item, bare;
+    std::vector<Sample> item, underlay, bare;
+    const std::array<const char *, 3> names { "fbo", "underlay", "bare" };
     for (int i = 0; i < samples; ++i) {
-        // Alternate which path goes first, so a drift in the machine's load hits both alike.
-        for (int pass = 0; pass < 2; ++pass) {
-            const bool itemTurn = (pass == 0) == (i % 2 == 0);
-            const Sample s = itemTurn ? throughItem(source.url(), seconds, kind) : bareLibmpv(source.url(), seconds);
-            (itemTurn ? item : bare).push_back(s);
+        // Each sample takes the paths in another order, so a drift in the machine's load hits each alike.
+        for (int pass = 0; pass < 3; ++pass) {
+            const int path = (pass + i) % 3;
+            const Sample s =
+                path == 2 ? bareLibmpv(source.url(), seconds) : throughItem(source.url(), seconds, kind, path == 1);
+            (path == 0 ? item : path == 1 ? underlay : bare).push_back(s);
             out << QStringLiteral(
                 "  sample %1 %2: first frame %3 ms, CPU %4 s/s, %5 ms CPU/frame, %6 fps, window %7 fps\n")
                        .arg(i + 1)
-                       .arg(itemTurn ? QStringLiteral("item") : QStringLiteral("bare"), -4)
+                       .arg(QLatin1String(names[size_t(path)]), -8)
                        .arg(s.firstFrameMs, 0, 'f', 0)
                        .arg(s.cpuPerSecond, 0, 'f', 3)
                        .arg(s.cpuPerFrame * 1000, 0, 'f', 2)
@@ -171,15 +181,20 @@ int main(int argc, char *argv[])
             out.push_back(s.*field * scale);
         return Bench::spread(out);
     };
-    out << "\nmin / median / max           MpvVideoItem              bare libmpv               ratio of medians\n";
+    out << "\nmin / median / max           item, framebuffer         item, underlay            bare libmpv             "
+           " "
+           " ratios of medians (framebuffer, underlay)\n";
     const auto row = [&](const char *name, double Sample::*field, double scale, int decimals) {
         const auto a = column(item, field, scale);
+        const auto u = column(underlay, field, scale);
         const auto b = column(bare, field, scale);
-        out << QStringLiteral("%1 %2 %3 %4\n")
+        out << QStringLiteral("%1 %2 %3 %4 %5 %6\n")
                    .arg(QLatin1String(name), -28)
                    .arg(Bench::show(a, decimals), -25)
+                   .arg(Bench::show(u, decimals), -25)
                    .arg(Bench::show(b, decimals), -25)
-                   .arg(b.median > 0 ? a.median / b.median : 0, 0, 'f', 2);
+                   .arg(b.median > 0 ? a.median / b.median : 0, 0, 'f', 2)
+                   .arg(b.median > 0 ? u.median / b.median : 0, 0, 'f', 2);
     };
     row("CPU s per second of video", &Sample::cpuPerSecond, 1, 3);
     row("CPU ms per shown frame", &Sample::cpuPerFrame, 1000, 2);

@@ -18,6 +18,7 @@
 #include <atomic>
 #include <chrono>
 #include <functional>
+#include <map>
 #include <unistd.h>
 #include <vector>
 
@@ -110,6 +111,27 @@ inline int threads(qint64 pid)
         return 0;
     const auto m = QRegularExpression(QStringLiteral("Threads:\\s+(\\d+)")).match(QString::fromLatin1(file.readAll()));
     return m.hasMatch() ? m.captured(1).toInt() : 0;
+}
+
+/// CPU seconds of each thread of this process, summed by thread name with its trailing number
+/// dropped (llvmpipe-0..N count as one), for where-does-it-go breakdowns.
+inline std::map<QString, double> threadCpu()
+{
+    std::map<QString, double> out;
+    const auto ticks = double(sysconf(_SC_CLK_TCK));
+    const QDir tasks(QStringLiteral("/proc/self/task"));
+    for (const QString &tid : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile stat(tasks.filePath(tid + QStringLiteral("/stat")));
+        if (!stat.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray text = stat.readAll();
+        const qsizetype open = text.indexOf('('), close = text.lastIndexOf(')');
+        QString name = QString::fromUtf8(text.mid(open + 1, close - open - 1));
+        name.remove(QRegularExpression(QStringLiteral("[-:]?\\d+$")));
+        const QList<QByteArray> fields = text.mid(close + 2).split(' ');
+        out[name] += (fields.value(11).toDouble() + fields.value(12).toDouble()) / ticks;
+    }
+    return out;
 }
 
 struct Spread {

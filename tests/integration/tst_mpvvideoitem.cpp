@@ -4,6 +4,8 @@
 #include "waits.h"
 
 #include <QProcess>
+#include <QQmlComponent>
+#include <QQmlEngine>
 #include <QQuickWindow>
 #include <QSGRendererInterface>
 #include <QTemporaryDir>
@@ -84,6 +86,72 @@ private Q_SLOTS:
         players.clear();
         QTRY_COMPARE_WITH_TIMEOUT(MpvHandle::liveCount(), 0, scaledMs(10000));
         QTRY_COMPARE_WITH_TIMEOUT(MpvVideoItem::liveRenderContexts(), 0, scaledMs(10000));
+    }
+
+    /// Under OpenGL a lone video draws into the window under the scene: what lies under it must not
+    /// cover it (an opaque backdrop batched with an item above the video did), what lies above still
+    /// shows, the window keeps its colour around it, and a fade moves it to its framebuffer and back.
+    void pictureUnderTheScene()
+    {
+        if (qgetenv("QT_QUICK_BACKEND") == "software")
+            QSKIP("the software scene graph has its own node");
+        QQmlEngine engine;
+        engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+        QQmlComponent component(&engine);
+        component.setData(R"(
+import QtQuick
+import App
+Window {
+    width: 640; height: 480; visible: true; color: "#204060"
+    Rectangle { x: 80; y: 40; width: 360; height: 280; color: "black" }
+    Item {
+        objectName: "holder"
+        x: 100; y: 60; width: 320; height: 240
+        MpvVideoItem { objectName: "video"; anchors.fill: parent }
+    }
+    Rectangle { x: 110; y: 70; width: 30; height: 30; color: "#00ff00" }
+    Rectangle { x: 500; y: 400; width: 20; height: 20; color: "black" }
+}
+)",
+            QUrl(QStringLiteral("underlay.qml")));
+        std::unique_ptr<QObject> root(component.create());
+        QVERIFY2(root, qPrintable(component.errorString()));
+        auto *window = qobject_cast<QQuickWindow *>(root.get());
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        auto *item = window->findChild<MpvVideoItem *>(QStringLiteral("video"));
+        auto *holder = window->findChild<QQuickItem *>(QStringLiteral("holder"));
+        MpvController player(MpvController::Options { 0, false });
+        item->setController(&player);
+        player.open(m_clip);
+        QTRY_VERIFY_WITH_TIMEOUT(item->renderedFrames() > 10, scaledMs(20000));
+
+        const auto litShare = [](const QImage &shot) {
+            int lit = 0, total = 0;
+            for (int y = 110; y < 290; y += 10) {
+                for (int x = 150; x < 410; x += 10) {
+                    ++total;
+                    lit += qGray(shot.pixel(x, y)) > 40;
+                }
+            }
+            return double(lit) / total;
+        };
+        const auto whole = [&] {
+            const QImage shot = window->grabWindow();
+            return litShare(shot) > 0.5 && shot.pixel(125, 85) == qRgb(0, 255, 0)
+                && shot.pixel(600, 20) == qRgb(0x20, 0x40, 0x60) && shot.pixel(90, 50) == qRgb(0, 0, 0);
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(whole(), scaledMs(10000));
+
+        // Faded, the picture goes through the item's framebuffer: still there, half as bright.
+        holder->setOpacity(0.6);
+        const int before = item->renderedFrames();
+        QTRY_VERIFY_WITH_TIMEOUT(item->renderedFrames() > before + 5, scaledMs(10000));
+        QTRY_VERIFY_WITH_TIMEOUT(litShare(window->grabWindow()) > 0.5, scaledMs(10000));
+        holder->setOpacity(1);
+        QTRY_VERIFY_WITH_TIMEOUT(whole(), scaledMs(10000));
+        QCOMPARE(MpvVideoItem::liveRenderContexts(), 1);
+
+        item->setController(nullptr);
     }
 };
 

@@ -8,8 +8,10 @@ target_sources(App PRIVATE
     core/media/candidatewalk.h core/media/candidatewalk.cpp
     core/media/mpvframebatch.h core/media/mpvframebatch.cpp
     core/media/mpvframerelay.h core/media/mpvrendercontext.h
+    core/media/mpvglcontext.h core/media/mpvglcontext.cpp
     core/media/mpvglrenderer.h core/media/mpvglrenderer.cpp
     core/media/mpvswnode.h core/media/mpvswnode.cpp
+    core/media/mpvunderlaynode.h core/media/mpvunderlaynode.cpp
     core/media/mpvvideoitem.h core/media/mpvvideoitem.cpp
     core/media/playertransport.h core/media/playertransport.cpp
 )

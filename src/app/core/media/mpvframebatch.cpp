@@ -6,6 +6,12 @@
 #include <QQuickWindow>
 #include <QScreen>
 
+namespace
+{
+// Longer than the gap between two frames of the slowest camera stream worth pacing (1 fps).
+constexpr int kQuietMs = 1000;
+} // namespace
+
 MpvFrameBatch *MpvFrameBatch::of(QQuickWindow *window)
 {
     if (auto *existing = window->findChild<MpvFrameBatch *>(QString(), Qt::FindDirectChildrenOnly))
@@ -24,6 +30,12 @@ MpvFrameBatch::MpvFrameBatch(QQuickWindow *window)
 
 void MpvFrameBatch::request(QQuickItem *item)
 {
+    // A request after a quiet spell (a first frame, a seek in a paused player) is drawn at once. While
+    // frames keep coming they wait for the window's own update request (a few ms on X11): the event
+    // renderNow() posts draws a window frame, and the one update() asked for comes anyway and draws
+    // another, which doubled the window's frames of every running stream.
+    const bool quiet = !m_lastRequest.isValid() || m_lastRequest.hasExpired(kQuietMs);
+    m_lastRequest.start();
     // The item that opened the interval is not held: a single stream gains nothing from waiting,
     // and its first request may have been a redraw with the frame (of a seek) right behind it.
     if (m_interval.isActive() && item == m_opener) {
@@ -34,7 +46,8 @@ void MpvFrameBatch::request(QQuickItem *item)
     if (!m_interval.isActive()) {
         m_opener = item;
         item->update();
-        renderNow();
+        if (quiet)
+            renderNow();
         const qreal rate = m_window->screen() ? m_window->screen()->refreshRate() : 60.0;
         m_interval.start(qMax(1, qRound(1000.0 / (rate > 1 ? rate : 60.0))));
         return;
@@ -56,7 +69,6 @@ void MpvFrameBatch::flush()
         if (item)
             item->update();
     }
-    renderNow();
     // Keep pacing while frames keep coming.
     m_interval.start();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -11,9 +12,10 @@ class QQuickWindow;
 /// Gathers the repaint requests of the video items of one window, so that tiles whose frames
 /// arrive within one display interval share one window frame instead of each redrawing the whole
 /// window. A request after a quiet interval is passed on at once: batching adds no latency to a
-/// single stream, nor does a second request of the item that opened the interval. What is passed on
-/// is drawn at once, not at the window's next update request. Lives on the UI thread as a child of
-/// its window.
+/// single stream, nor does a second request of the item that opened the interval. After a quiet
+/// spell (a first frame, a seek in a paused player) what is passed on is drawn at once; while frames
+/// keep coming it is drawn at the window's next update request, so each video frame costs one window
+/// frame. Lives on the UI thread as a child of its window.
 class MpvFrameBatch : public QObject
 {
     Q_OBJECT
@@ -32,4 +34,5 @@ private:
     QTimer m_interval;
     QList<QPointer<QQuickItem>> m_pending;
     QPointer<QQuickItem> m_opener; // the item passed on at the start of this interval
+    QElapsedTimer m_lastRequest;
 };

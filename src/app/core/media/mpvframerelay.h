@@ -17,6 +17,7 @@ struct MpvFrameRelay {
     void (*onFrame)(QQuickItem *) = nullptr;
     std::atomic<bool> updateQueued { false }; // one queued repaint at a time, however often mpv asks
     void (*onContext)(QQuickItem *, const void *core) = nullptr;
+    void (*onSync)(QQuickItem *) = nullptr;
 
     /// Any thread: ask for a repaint.
     void requestUpdate()
@@ -60,6 +61,13 @@ struct MpvFrameRelay {
                 },
                 Qt::QueuedConnection);
         }
+    }
+    /// Render thread at the start of a sync, UI thread blocked: the item may look at its place.
+    void beforeSync()
+    {
+        std::lock_guard lock(mutex);
+        if (item && onSync)
+            onSync(item);
     }
     void detach()
     {

@@ -1,32 +1,24 @@
 #pragma once
 
-#include "mpvframerelay.h"
-#include "mpvhandle.h"
+#include "mpvglcontext.h"
 
 #include <QQuickFramebufferObject>
 
 #include <memory>
 
-struct mpv_render_context;
-
 /// Draws an mpv core into the item's framebuffer through mpv's OpenGL render API. Lives on the
-/// render thread: the render context is created in the first render() and freed in the destructor
-/// or when the item switches to another core, both on that thread.
+/// render thread, with the render context it shares with the item's underlay (MpvGlContext).
 class MpvGlRenderer : public QQuickFramebufferObject::Renderer
 {
 public:
-    explicit MpvGlRenderer(std::shared_ptr<MpvFrameRelay> relay);
-    ~MpvGlRenderer() override;
+    MpvGlRenderer() = default;
 
     void synchronize(QQuickFramebufferObject *item) override;
     QOpenGLFramebufferObject *createFramebufferObject(const QSize &size) override;
     void render() override;
 
 private:
-    void freeContext();
-
-    std::shared_ptr<MpvFrameRelay> m_relay;
-    std::shared_ptr<MpvHandle> m_handle;
-    mpv_render_context *m_context = nullptr;
+    std::shared_ptr<MpvGlContext> m_gl;
+    int m_generation = -1; // the item's framebuffer path it last drew for
     bool m_fresh = true; // the framebuffer holds no picture of this core yet
 };

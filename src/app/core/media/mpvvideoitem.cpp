@@ -5,6 +5,7 @@
 #include "mpvglrenderer.h"
 #include "mpvrendercontext.h"
 #include "mpvswnode.h"
+#include "mpvunderlaynode.h"
 
 #include <QQuickWindow>
 #include <QSGRendererInterface>
@@ -56,7 +57,14 @@ MpvVideoItem::MpvVideoItem(QQuickItem *parent)
         if (self->m_controller && self->m_controller->handle().get() == core)
             self->m_controller->setVideoOutputReady();
     };
+    m_relay->onSync = [](QQuickItem *item) {
+        auto *self = static_cast<MpvVideoItem *>(item);
+        if (self->m_underlayActive && self->window() && self->underlayPixels() != self->m_underlayPixels)
+            self->update(); // handled in this very sync
+    };
     setFlag(ItemHasContents, true);
+    // Off only to measure or compare the framebuffer path.
+    m_underlayAllowed = qEnvironmentVariable("APP_VIDEO_UNDERLAY") != QLatin1String("0");
     setSmooth(false); // the texture follows the item size: pixels map 1:1, nearest sampling is exact and cheaper
 }
 
@@ -113,13 +121,102 @@ void MpvVideoItem::itemChange(ItemChange change, const ItemChangeData &value)
 
 QQuickFramebufferObject::Renderer *MpvVideoItem::createRenderer() const
 {
-    return new MpvGlRenderer(m_relay);
+    return new MpvGlRenderer;
+}
+
+namespace
+{
+/// The item's node under OpenGL: the framebuffer path's node or the underlay, whichever the item's
+/// place in the scene allows. A framebuffer node set aside while the underlay draws stays alive
+/// (QQuickFramebufferObject keeps a pointer to it) and goes with this node.
+class MpvVideoNode : public QSGNode
+{
+public:
+    ~MpvVideoNode() override
+    {
+        if (fbo && !fbo->parent())
+            delete fbo;
+    }
+    QSGNode *fbo = nullptr;
+    MpvUnderlayNode *underlay = nullptr;
+    std::shared_ptr<MpvGlContext> gl; // the core's render context, whichever path draws
+};
+} // namespace
+
+QRect MpvVideoItem::underlayPixels() const
+{
+    // Tiles share their window: mpv clears the whole framebuffer, so only one video may draw under it.
+    if (!m_underlayAllowed || (m_controller && m_controller->streamKind() == MpvController::LiveTile))
+        return {};
+    // Without a depth buffer nothing keeps what lies under the item from drawing over the picture.
+    if (window()->format().depthBufferSize() <= 0 || qEnvironmentVariableIsSet("QSG_NO_DEPTH_BUFFER"))
+        return {};
+    // mpv draws an upright rectangle at full opacity into the window itself.
+    const QTransform toScene = itemTransform(nullptr, nullptr);
+    if (toScene.type() > QTransform::TxScale || toScene.m11() <= 0 || toScene.m22() <= 0)
+        return {};
+    for (const QQuickItem *item = this; item; item = item->parentItem()) {
+        if (item->opacity() < 1.0 || (item != this && item->clip()))
+            return {};
+    }
+    const qreal dpr = window()->effectiveDevicePixelRatio();
+    const QRectF scene = mapRectToScene(boundingRect());
+    const QRect pixels(QPoint(qRound(scene.left() * dpr), qRound(scene.top() * dpr)),
+        QPoint(qRound(scene.right() * dpr) - 1, qRound(scene.bottom() * dpr) - 1));
+    return QRect(QPoint(0, 0), window()->size() * dpr).contains(pixels) ? pixels : QRect();
 }
 
 QSGNode *MpvVideoItem::updatePaintNode(QSGNode *node, UpdatePaintNodeData *data)
 {
-    if (!window() || window()->rendererInterface()->graphicsApi() != QSGRendererInterface::Software)
-        return QQuickFramebufferObject::updatePaintNode(node, data);
+    const bool software = window() && window()->rendererInterface()->graphicsApi() == QSGRendererInterface::Software;
+    if (!software) {
+        auto *root = static_cast<MpvVideoNode *>(node);
+        if (width() <= 0 || height() <= 0) {
+            m_underlayActive = false;
+            if (root && root->underlay) {
+                delete root->underlay;
+                root->underlay = nullptr;
+            }
+            return root;
+        }
+        if (!root)
+            root = new MpvVideoNode;
+        if (!root->gl || root->gl->handle() != m_handle)
+            root->gl = m_handle ? std::make_shared<MpvGlContext>(m_handle, m_relay) : nullptr;
+        m_glContext = root->gl;
+        const QRect pixels = underlayPixels();
+        m_underlayPixels = pixels;
+        const bool underlay = !pixels.isEmpty() && MpvUnderlayNode::windowFree(window(), root->underlay);
+        if (underlay != m_underlayActive) {
+            m_underlayActive = underlay;
+            if (underlay && root->fbo) {
+                // Set aside: its renderer stops drawing (the render context goes on with the underlay).
+                QQuickFramebufferObject::updatePaintNode(root->fbo, data);
+                if (root->fbo->parent())
+                    root->removeChildNode(root->fbo);
+            } else if (!underlay) {
+                ++m_framebufferGeneration;
+                delete root->underlay;
+                root->underlay = nullptr;
+            }
+        }
+        if (underlay) {
+            if (!root->underlay) {
+                root->underlay = new MpvUnderlayNode(window());
+                root->appendChildNode(root->underlay);
+            }
+            root->underlay->sync(root->gl,
+                boundingRect(),
+                pixels,
+                window()->size() * window()->effectiveDevicePixelRatio(),
+                window()->color());
+        } else {
+            root->fbo = QQuickFramebufferObject::updatePaintNode(root->fbo, data);
+            if (root->fbo && !root->fbo->parent())
+                root->appendChildNode(root->fbo);
+        }
+        return root;
+    }
     auto *swNode = static_cast<MpvSwNode *>(node);
     if (width() <= 0 || height() <= 0) {
         delete swNode;

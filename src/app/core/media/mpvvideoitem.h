@@ -2,6 +2,7 @@
 
 #include "mpvcontroller.h"
 #include "mpvframerelay.h"
+#include "mpvglcontext.h"
 
 #include <QPointer>
 #include <QQuickFramebufferObject>
@@ -34,8 +35,11 @@ public:
     int renderedFrames() const { return m_renderedFrames; }
 
     Renderer *createRenderer() const override;
-    /// Render thread, UI thread blocked: the core the renderer should draw.
-    std::shared_ptr<MpvHandle> renderHandle() const { return m_handle; }
+    /// Render thread, UI thread blocked: the render context the framebuffer renderer should draw
+    /// with (none while the video draws under the scene instead), and how often the framebuffer path
+    /// was taken up again (its picture is then stale).
+    std::shared_ptr<MpvGlContext> glContext() const { return m_underlayActive ? nullptr : m_glContext.lock(); }
+    int framebufferGeneration() const { return m_framebufferGeneration; }
     /// Render contexts alive in the process, for leak checks.
     static int liveRenderContexts();
 
@@ -49,9 +53,19 @@ protected:
     void itemChange(ItemChange change, const ItemChangeData &value) override;
 
 private:
+    /// Where mpv may draw straight into the window under the scene, in its pixels; empty where the
+    /// item's place does not allow it (a tile, a turned, faded or clipped item, no depth buffer).
+    QRect underlayPixels() const;
+
     QPointer<MpvController> m_controller;
     std::shared_ptr<MpvHandle> m_handle;
     std::shared_ptr<MpvFrameRelay> m_relay;
     int m_renderedFrames = 0;
     MpvController::StreamKind m_kind = MpvController::Recording;
+    bool m_underlayAllowed = true;
+    // Render thread, or the UI thread while it is blocked.
+    bool m_underlayActive = false;
+    QRect m_underlayPixels;
+    std::weak_ptr<MpvGlContext> m_glContext; // held by the item's node
+    int m_framebufferGeneration = 0;
 };
