@@ -6,6 +6,7 @@
 #include "shellharness.h"
 
 #include <QJsonArray>
+#include <QPointer>
 #include <QQmlContext>
 #include <QQmlExpression>
 #include <QSettings>
@@ -556,9 +557,13 @@ private Q_SLOTS:
         tap(onScreen("showReviewedButton"));
         QTRY_VERIFY(state->showReviewed());
         QCOMPARE(storedShowReviewed().toBool(), true);
+        // The closed page's state is gone (a new one may take its address): the next reads the
+        // stored choice.
+        const QPointer<ReviewEventsPageState> closed(state);
         back();
+        QTRY_VERIFY(closed.isNull());
         auto *again = openLoaded(ReviewType::Alerts);
-        QVERIFY(again && again != state);
+        QVERIFY(again);
         QVERIFY(again->showReviewed());
         // Both review answers are asked for from the start.
         QVERIFY(m_h->server.requestsTo("/api/review").last().hasQuery("reviewed"));
