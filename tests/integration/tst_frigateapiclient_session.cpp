@@ -2,6 +2,7 @@
 #include "faultroutes.h"
 #include "frigateapiclient.h"
 #include "testworld.h"
+#include "waits.h"
 
 #include <QCoroTask>
 #include <QElapsedTimer>
@@ -459,7 +460,7 @@ private Q_SLOTS:
         QVERIFY(request.hasRawHeader("Authorization"));
         std::unique_ptr<QNetworkReply> reply(nam.get(request));
         QSignalSpy done(reply.get(), &QNetworkReply::finished);
-        QVERIFY(done.wait(10000));
+        QVERIFY(done.wait(scaledMs(10000)));
         QCOMPARE(m_server->count(QStringLiteral("/api/front/latest.jpg")), 1);
         QVERIFY(elsewhere.requests().isEmpty());
     }

@@ -202,7 +202,7 @@ private Q_SLOTS:
                     world.url(QStringLiteral("/api/cam0/latest.jpg"))));
             QCOMPARE(reply->manager(), MediaNetwork::shared());
             QSignalSpy done(reply, &QNetworkReply::finished);
-            QVERIFY(done.wait(5000));
+            QVERIFY(done.wait(scaledMs(5000)));
             QCOMPARE(MediaNetwork::status(reply), 200);
             delete reply;
         }
@@ -287,7 +287,7 @@ private Q_SLOTS:
         world.server.media()->setMjpegFault(fault);
         auto player = makePlayer(world, QStringLiteral("front"), silent);
         QSignalSpy retries(player.get(), &MjpegStreamPlayerState::retryScheduled);
-        QVERIFY(retries.wait(5000));
+        QVERIFY(retries.wait(scaledMs(5000)));
         QCOMPARE(player->error(), error);
         QCOMPARE(player->receivedFrames(), 0);
     }

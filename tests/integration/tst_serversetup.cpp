@@ -215,7 +215,7 @@ private Q_SLOTS:
         QSignalSpy shell(page.get(), &ServerSetupPageState::enterShell);
         QSignalSpy messages(page.get(), &ServerSetupPageState::message);
         page->login();
-        QVERIFY(shell.wait(5000));
+        QVERIFY(shell.wait(scaledMs(5000)));
         QCOMPARE(nextMessage(messages), AppTexts::text(LocaleRules::TextClass::En, u"setup.noKeyring"));
         QVERIFY(m_world->services().apiClient());
         QCOMPARE(m_world->services().apiClient()->config().password, QStringLiteral("secret"));
@@ -233,7 +233,7 @@ private Q_SLOTS:
         page->login();
         QVERIFY(page->busy());
         page->login(); // ignored while busy
-        QVERIFY(shell.wait(5000));
+        QVERIFY(shell.wait(scaledMs(5000)));
         qInstallMessageHandler(g_previous);
         QCOMPARE(shell.count(), 1);
         QVERIFY(messages.isEmpty());
@@ -339,13 +339,13 @@ private Q_SLOTS:
         m_world->server.setCredentials(QStringLiteral("admin"), QStringLiteral("new"));
         auto page = openPage();
         QSignalSpy messages(page.get(), &ServerSetupPageState::message);
-        QVERIFY(messages.wait(5000)); // the automatic login with the old password fails
+        QVERIFY(messages.wait(scaledMs(5000))); // the automatic login with the old password fails
         QCOMPARE(page->host(), QStringLiteral("127.0.0.1"));
         QCOMPARE(page->port(), QString::number(m_world->server.port()));
         page->setPassword(QStringLiteral("new"));
         QSignalSpy shell(page.get(), &ServerSetupPageState::enterShell);
         page->login();
-        QVERIFY(shell.wait(5000));
+        QVERIFY(shell.wait(scaledMs(5000)));
 
         const auto saved = stored();
         QVERIFY(saved);
@@ -363,7 +363,7 @@ private Q_SLOTS:
         saveServer(savedServer(QStringLiteral("wrong")));
         auto failing = openPage();
         QSignalSpy messages(failing.get(), &ServerSetupPageState::message);
-        QVERIFY(messages.wait(5000));
+        QVERIFY(messages.wait(scaledMs(5000)));
         QCOMPARE(messages.takeFirst().at(0).toString(),
             QStringLiteral("Auto authentication failed. Please verify the server address, port, and account "
                            "password.\nThe server refused the user name or password."));
@@ -378,7 +378,7 @@ private Q_SLOTS:
         saveServer(savedServer(QStringLiteral("secret")));
         auto page = openPage();
         QSignalSpy shell(page.get(), &ServerSetupPageState::enterShell);
-        QVERIFY(shell.wait(5000)); // nobody pressed anything
+        QVERIFY(shell.wait(scaledMs(5000))); // nobody pressed anything
         QVERIFY(page->authEnabled());
     }
 

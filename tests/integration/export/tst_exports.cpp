@@ -376,7 +376,7 @@ private Q_SLOTS:
         state.setServices(&w.services());
         QSignalSpy done(&state, &ExportsPageState::refreshFinished);
         state.refresh(true);
-        QVERIFY(done.wait());
+        QVERIFY(done.wait(scaledMs(5000)));
         QCOMPARE(state.rows()->rowCount(), 2);
         w.server.clearRequests();
         QSignalSpy messages(&state, &ExportsPageState::message);
@@ -386,7 +386,7 @@ private Q_SLOTS:
         QTRY_COMPARE(messages.size(), 3);
         QVERIFY(messages.at(0).first().toString().startsWith(QStringLiteral("Delete failed: ")));
         QVERIFY(messages.at(2).first().toString().startsWith(QStringLiteral("Rename failed: ")));
-        QVERIFY(done.wait()); // the rename's refresh
+        QVERIFY(done.wait(scaledMs(5000))); // the rename's refresh
         QCOMPARE(state.rows()->rowCount(), 2);
         for (const FakeRequest &r : w.server.requests())
             QVERIFY2(r.method == "GET", qPrintable(QString::fromLatin1(r.method) + " " + r.rawPath));
@@ -445,7 +445,7 @@ private Q_SLOTS:
         state.setServices(&w.services());
         QSignalSpy done(&state, &ExportsPageState::refreshFinished);
         state.refresh(false);
-        QVERIFY(done.wait());
+        QVERIFY(done.wait(scaledMs(5000)));
         QCOMPARE(state.rows()->rowCount(), rows);
         if (failed) {
             QVERIFY(!state.errorText().isEmpty());
@@ -469,12 +469,12 @@ private Q_SLOTS:
         state.setServices(&w.services());
         QSignalSpy done(&state, &ExportsPageState::refreshFinished);
         state.refresh(false);
-        QVERIFY(done.wait());
+        QVERIFY(done.wait(scaledMs(5000)));
         QCOMPARE(state.rows()->rowCount(), 1);
         w.server.script("GET", QStringLiteral("/api/exports"), FakeResponse::text("down", 500));
         w.server.script("GET", QStringLiteral("/exports"), FakeResponse::text("down", 503));
         state.refresh(false);
-        QVERIFY(done.wait());
+        QVERIFY(done.wait(scaledMs(5000)));
         QVERIFY(!state.errorText().isEmpty());
         QCOMPARE(state.rows()->rowCount(), 1);
         // A new page shows the kept list at once.
@@ -494,7 +494,7 @@ private Q_SLOTS:
         state.setServices(&w.services());
         QSignalSpy done(&state, &ExportsPageState::refreshFinished);
         state.refresh(true);
-        QVERIFY(done.wait());
+        QVERIFY(done.wait(scaledMs(5000)));
 
         // The current name or blanks send nothing.
         state.renameExport(QStringLiteral("cam/1 a"), QStringLiteral("Old"));
@@ -504,7 +504,7 @@ private Q_SLOTS:
 
         state.renameExport(QStringLiteral("cam/1 a"), QStringLiteral(" Garden walk "));
         QCOMPARE(titles(state), QStringList { "Garden walk" });
-        QVERIFY(done.wait());
+        QVERIFY(done.wait(scaledMs(5000)));
         const auto patches = w.server.requestsTo(QStringLiteral("/api/export/cam/1 a/rename"), "PATCH");
         QCOMPARE(patches.size(), 1);
         QCOMPARE(patches.first().rawPath, QStringLiteral("/api/export/cam%2F1%20a/rename"));
@@ -522,7 +522,7 @@ private Q_SLOTS:
         w.server.script("PATCH", QStringLiteral("/api/export/cam/1 a/rename"), FakeResponse::json(QJsonObject {}, 403));
         QSignalSpy messages(&state, &ExportsPageState::message);
         state.renameExport(QStringLiteral("cam/1 a"), QStringLiteral("Newer"));
-        QVERIFY(messages.wait());
+        QVERIFY(messages.wait(scaledMs(5000)));
         QVERIFY(messages.first().first().toString().startsWith(QStringLiteral("Rename failed: ")));
         QVERIFY(messages.first().first().toString().endsWith(QStringLiteral(" (using local name only)")));
         QCOMPARE(titles(state), QStringList { "Newer" });
@@ -543,7 +543,7 @@ private Q_SLOTS:
         state.setServices(&w.services());
         QSignalSpy done(&state, &ExportsPageState::refreshFinished);
         state.refresh(true);
-        QVERIFY(done.wait());
+        QVERIFY(done.wait(scaledMs(5000)));
         const auto rows = state.rows()->rows();
         QCOMPARE(rows.size(), 2);
         QCOMPARE(rows.at(0).thumbKey, QStringLiteral("abc"));
@@ -565,7 +565,7 @@ private Q_SLOTS:
         state.setBurstIntervalMs(30);
         QSignalSpy done(&state, &ExportsPageState::refreshFinished);
         state.refresh(true);
-        QVERIFY(done.wait());
+        QVERIFY(done.wait(scaledMs(5000)));
         w.pictures()->remember(ImageCache::Exports,
             QStringLiteral("a b"),
             QImage::fromData(FakeExports::picture("PNG")));
@@ -610,7 +610,7 @@ private Q_SLOTS:
         state.setServices(&w.services());
         QSignalSpy done(&state, &ExportsPageState::refreshFinished);
         state.refresh(true);
-        QVERIFY(done.wait());
+        QVERIFY(done.wait(scaledMs(5000)));
         w.server.script("DELETE",
             QStringLiteral("/api/export/a"),
             FakeResponse::json(QJsonObject { { "message", "nope" } }, status));
@@ -620,11 +620,11 @@ private Q_SLOTS:
         state.deleteExport(QStringLiteral("a"));
         QCOMPARE(state.rows()->rowCount(), 0);
         if (gone) {
-            QVERIFY(done.wait());
+            QVERIFY(done.wait(scaledMs(5000)));
             QCOMPARE(state.rows()->rowCount(), 0);
             QCOMPARE(messages.size(), 0);
         } else {
-            QVERIFY(messages.wait());
+            QVERIFY(messages.wait(scaledMs(5000)));
             QVERIFY(messages.first().first().toString().startsWith(QStringLiteral("Delete failed: ")));
             QCOMPARE(state.rows()->rowCount(), 1);
             QCOMPARE(ExportState::of(&w.services())->lastItems().size(), 1);
@@ -643,7 +643,7 @@ private Q_SLOTS:
         state.setBurstIntervalMs(60000);
         QSignalSpy done(&state, &ExportsPageState::refreshFinished);
         state.refresh(true);
-        QVERIFY(done.wait());
+        QVERIFY(done.wait(scaledMs(5000)));
         // A slow list answer that still lists "a", started before the delete.
         const QJsonArray stale { exportOf(QStringLiteral("a"), QStringLiteral("front_door"), 100),
             exportOf(QStringLiteral("b"), QStringLiteral("front_door"), 90) };
@@ -671,7 +671,7 @@ private Q_SLOTS:
         state.setServices(&w.services());
         QSignalSpy done(&state, &ExportsPageState::refreshFinished);
         state.refresh(true);
-        QVERIFY(done.wait());
+        QVERIFY(done.wait(scaledMs(5000)));
         QCOMPARE(state.cameraOptions(), (QStringList { "All", "front_door", "garage" }));
         state.chooseCamera(QStringLiteral("garage"));
         QCOMPARE(titles(state), QStringList { "b" });
@@ -679,12 +679,12 @@ private Q_SLOTS:
             exportOf(QStringLiteral("c"), QStringLiteral("garage"), 95),
             exportOf(QStringLiteral("b"), QStringLiteral("garage"), 90) });
         state.refresh(true);
-        QVERIFY(done.wait());
+        QVERIFY(done.wait(scaledMs(5000)));
         QCOMPARE(titles(state), (QStringList { "c", "b" }));
         QCOMPARE(state.cameraText(), QStringLiteral("garage"));
         FakeExports::of(w.server)->setExports({ exportOf(QStringLiteral("a"), QStringLiteral("front_door"), 100) });
         state.refresh(true);
-        QVERIFY(done.wait());
+        QVERIFY(done.wait(scaledMs(5000)));
         QVERIFY(state.empty());
     }
 
@@ -708,7 +708,7 @@ private Q_SLOTS:
         state.setServices(&w.services());
         QSignalSpy done(&state, &ExportsPageState::refreshFinished);
         state.start();
-        QVERIFY(done.wait());
+        QVERIFY(done.wait(scaledMs(5000)));
         QCOMPARE(titles(state), (QStringList { "Mine", "7" }));
     }
 
@@ -723,7 +723,7 @@ private Q_SLOTS:
             state.setServices(&w.services());
             QSignalSpy done(&state, &ExportsPageState::refreshFinished);
             state.refresh(true);
-            QVERIFY(done.wait());
+            QVERIFY(done.wait(scaledMs(5000)));
             state.renameExport(QStringLiteral("a"), QStringLiteral("Mine"));
         }
         w.pictures()->remember(ImageCache::Exports, QStringLiteral("a"), QImage::fromData(FakeExports::picture("PNG")));
@@ -948,7 +948,7 @@ private Q_SLOTS:
         now = QDateTime(QDate(2025, 1, 31), QTime(10, 2, 0));
         QSignalSpy messages(&state, &ExportCreateDialogState::message);
         state.confirm();
-        QVERIFY(messages.wait());
+        QVERIFY(messages.wait(scaledMs(5000)));
         const QString path = QStringLiteral("/api/export/front/start/%1/end/%2").arg(start).arg(end);
         const auto posts = w.server.requestsTo(path, "POST");
         QCOMPARE(posts.size(), 1);
@@ -978,7 +978,7 @@ private Q_SLOTS:
                 400));
         QSignalSpy messages(&state, &ExportCreateDialogState::message);
         state.confirm();
-        QVERIFY(messages.wait());
+        QVERIFY(messages.wait(scaledMs(5000)));
         QVERIFY(messages.last().first().toString().startsWith(QStringLiteral("Export failed: ")));
         QVERIFY(messages.last().first().toString().endsWith(
             QStringLiteral("\nThere may be no recordings in this range. Try Auto or Preview.")));

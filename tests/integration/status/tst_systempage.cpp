@@ -223,7 +223,7 @@ private Q_SLOTS:
                 m_h->server.script("GET", "/api/stats", FakeResponse::json(step.answer));
                 QSignalSpy finished(state(), &SystemPageState::loadFinished);
                 state()->refresh();
-                QVERIFY(finished.wait());
+                QVERIFY(finished.wait(scaledMs(5000)));
             }
             QTRY_COMPARE(state()->body(), SystemPageState::Ready);
             QCOMPARE(state()->cpuPointCount(), step.cpu);
@@ -278,7 +278,7 @@ private Q_SLOTS:
         m_h->server.script("GET", "/api/stats", FakeResponse::json(stats));
         QSignalSpy finished(state(), &SystemPageState::loadFinished);
         state()->refresh();
-        QVERIFY(finished.wait());
+        QVERIFY(finished.wait(scaledMs(5000)));
         QCOMPARE(state()->body(), SystemPageState::Ready);
         QCOMPARE(state()->versionText(), "0.17.2");
         QCOMPARE(state()->cameraStorage()->rowCount(), 0);

@@ -1,4 +1,5 @@
 #include "valueprovider.h"
+#include "waits.h"
 
 #include <QSignalSpy>
 #include <QtTest>
@@ -25,7 +26,7 @@ private:
             auto listener = witness.listen();
             witness.value();
         }
-        return disposed.count() == 1 || disposed.wait(5000);
+        return disposed.count() == 1 || disposed.wait(scaledMs(5000));
     }
 
 private Q_SLOTS:
