@@ -162,7 +162,8 @@ class TestTour : public QObject
         QQuickItem *button = nullptr;
         for (auto *item : onPage) {
             const QString name = item->objectName();
-            if (name == u"backButton" || name == u"playerBackButton" || name == u"gridBackButton") {
+            if (name == u"backButton" || name == u"playerBackButton" || name == u"gridBackButton" || name == u"pageBack"
+                || name == u"facesBack" || name == u"classificationBack") {
                 button = item;
                 break;
             }
@@ -190,6 +191,21 @@ class TestTour : public QObject
     void popupsHaveContent()
     {
         for (auto *popup : openPopups()) {
+            if (popup->objectName() == u"restartConfirm") {
+                // Asked with a title and no body: the title and both buttons are what it shows.
+                QVERIFY(!popup->property("title").toString().trimmed().isEmpty());
+                auto *footer = popup->property("footer").value<QQuickItem *>();
+                QVERIFY(footer);
+                QList<QQuickItem *> buttons;
+                collectShown(footer, buttons);
+                QCOMPARE(std::count_if(buttons.cbegin(),
+                             buttons.cend(),
+                             [](QQuickItem *b) {
+                                 return b->inherits("QQuickAbstractButton") && showsSomething(b);
+                             }),
+                    2);
+                continue;
+            }
             auto *content = popup->property("contentItem").value<QQuickItem *>();
             QVERIFY2(content, popup->metaObject()->className());
             QList<QQuickItem *> inside;
@@ -364,11 +380,91 @@ class TestTour : public QObject
         STEP(stop("export-player"));
         STEP(back());
     }
+    /// Scrolls the settings list until the row of `key` is in the middle of the view, as a user
+    /// scrolls to it (the list builds only the rows near what it shows).
+    void revealRow(const QString &key)
+    {
+        const QString name = QStringLiteral("settingsRow_") + key;
+        auto *list = shown(QStringLiteral("settingsList"));
+        QVERIFY(list);
+        QTRY_VERIFY2(
+            [&] {
+                if (shown(name))
+                    return true;
+                const qreal bottom = qMax(0.0, list->property("contentHeight").toReal() - list->height());
+                const qreal y = list->property("contentY").toReal();
+                list->setProperty("contentY", y >= bottom ? 0.0 : qMin(bottom, y + list->height() / 2));
+                return false;
+            }(),
+            qPrintable(name + " is not in the settings list"));
+        auto *row = shown(name);
+        auto *content = list->property("contentItem").value<QQuickItem *>();
+        list->setProperty("contentY",
+            qBound(0.0,
+                row->mapToItem(content, QPointF(0, 0)).y() - list->height() / 3,
+                qMax(0.0, list->property("contentHeight").toReal() - list->height())));
+        QTRY_VERIFY(settled());
+    }
+    /// Taps a settings row and stops at the sheet or dialog it opens, then closes it.
+    void settingsSheet(const QString &key, const QString &stopName)
+    {
+        STEP(revealRow(key));
+        STEP(openSheet(QStringLiteral("settingsRow_") + key));
+        STEP(stop(stopName));
+        STEP(closeSheets());
+    }
+    /// Taps a settings row, stops at the page it opens and at each of `tabs`, then goes back.
+    void settingsPage(const QString &key, const QString &type, const QString &stopName, const QStringList &tabs = {})
+    {
+        STEP(revealRow(key));
+        STEP(tap(QStringLiteral("settingsRow_") + key));
+        STEP(waitScreen(type));
+        STEP(stop(stopName));
+        for (const QString &tab : tabs) {
+            STEP(tap(tab));
+            QTRY_VERIFY(shown(tab)->property("checked").toBool());
+            STEP(stop(stopName + u'-' + tab));
+        }
+        STEP(back());
+        QCOMPARE(m_h->screen(), QStringLiteral("HomeShell"));
+    }
     void tourSettings()
     {
         STEP(section(4));
+        QTRY_VERIFY_WITH_TIMEOUT(shown("settingsList"), 10000);
         STEP(stop("settings"));
+        STEP(settingsSheet("serverAddress", "settings-server-editor"));
+        STEP(settingsSheet("mqtt", "settings-mqtt-editor"));
+        STEP(settingsSheet("exit", "settings-logout-confirm"));
+        STEP(settingsSheet("language", "settings-language-sheet"));
+        STEP(settingsSheet("theme", "settings-theme-sheet"));
+        STEP(settingsSheet("notifyMode", "settings-notify-mode-sheet"));
+        STEP(settingsSheet("cache", "settings-cache-confirm"));
+        STEP(settingsPage("status", "SystemPage", "status", { "tabStorage", "tabCameras", "tabGeneral" }));
+        STEP(settingsPage("logs", "LogsPage", "logs", { "logsTab_1", "logsTab_2", "logsTab_0" }));
+        STEP(tourFaces());
+        STEP(settingsPage("classification", "ClassificationManagerPage", "classification"));
+        STEP(settingsPage("localModels", "LocalAiModelManagerPage", "local-models"));
+        STEP(settingsPage("about", "AboutAppPage", "about"));
+        STEP(settingsSheet("restart", "settings-restart-confirm"));
         STEP(section(0));
+    }
+    void tourFaces()
+    {
+        STEP(revealRow("faces"));
+        STEP(tap("settingsRow_faces"));
+        STEP(waitScreen("FaceLibraryPage"));
+        QTRY_VERIFY_WITH_TIMEOUT(shownStartingWith("faceCard_"), 10000);
+        STEP(stop("faces"));
+        STEP(openSheet("addFaceButton"));
+        STEP(stop("faces-add-dialog"));
+        STEP(closeSheets());
+        STEP(openSheet("faceMenuButton"));
+        STEP(tap("faceRename"));
+        QTRY_VERIFY(shown("renameField"));
+        STEP(stop("faces-rename-dialog"));
+        STEP(closeSheets());
+        STEP(back());
     }
 
 private Q_SLOTS:
@@ -413,6 +509,9 @@ private Q_SLOTS:
             m_h = nullptr;
         });
         m_h->server.setCameras(cameras);
+        m_h->server.setFaces({ { kMarkupCamera, { QStringLiteral("a.webp") } },
+            { longCamera(), {} },
+            { QStringLiteral("ana"), { QStringLiteral("b.webp"), QStringLiteral("c.webp") } } });
         m_h->storeServer();
         // Snapshots for the live players: the tour looks at screens, not at decoders.
         {

@@ -224,6 +224,16 @@ private Q_SLOTS:
         QVERIFY(PathSegment::fileName(QStringLiteral("a_2Fb")) != PathSegment::fileName(QStringLiteral("a/b")));
         QVERIFY(!PathSegment::fileName(QStringLiteral("../x")).contains(QLatin1Char('/')));
         QVERIFY(!PathSegment::fileName(QStringLiteral("../x")).contains(QLatin1Char('.')));
+        // A long id (a 200-character camera name in it) still names a file the system accepts, and
+        // two ids that differ only at the end do not share it.
+        const QString longId = QStringLiteral("1718000000.5-") + QString(200, u'é');
+        const QString longName = PathSegment::fileName(longId);
+        QVERIFY(longName.size() <= 160);
+        QVERIFY(longName != PathSegment::fileName(longId + u'x'));
+        QVERIFY(longName.startsWith(QStringLiteral("1718000000_2E5-_C3_A9")));
+        QTemporaryDir dir;
+        QFile file(dir.filePath(QStringLiteral("exp_") + longName + QStringLiteral(".png")));
+        QVERIFY2(file.open(QIODevice::WriteOnly), qPrintable(file.errorString()));
 
         const QList<QPair<QString, QString>> paths {
             { "/media/frigate/clips/export/x.jpg", "/clips/export/x.jpg" },

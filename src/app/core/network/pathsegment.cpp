@@ -1,5 +1,6 @@
 #include "pathsegment.h"
 
+#include <QCryptographicHash>
 #include <QStringList>
 #include <QUrl>
 
@@ -38,6 +39,13 @@ QString fileName(const QString &key)
             out += QLatin1Char(static_cast<char>(c));
         else
             out += QStringLiteral("_%1").arg(c, 2, 16, QLatin1Char('0')).toUpper();
+    }
+    // File systems refuse names over 255 bytes, and callers add a prefix and an extension: a long
+    // key keeps its start and gets a digest of the whole key in place of the rest.
+    constexpr qsizetype kLimit = 160;
+    if (out.size() > kLimit) {
+        const QByteArray digest = QCryptographicHash::hash(utf8, QCryptographicHash::Sha256).toHex().left(32);
+        out = out.left(kLimit - 33) + QLatin1Char('~') + QString::fromLatin1(digest);
     }
     return out;
 }

@@ -14,6 +14,7 @@ std::optional<QString> encode(const QString &text);
 /// slashes kept; refused when a segment is "." or "..". Empty segments ("a//b") stay empty.
 std::optional<QString> encodePath(const QString &path);
 /// A file-name form of a key that no other key shares: letters, digits and "-" stay, every other
-/// byte of its UTF-8 form becomes "_" and two hex digits.
+/// byte of its UTF-8 form becomes "_" and two hex digits. A form longer than 160 characters keeps its
+/// start and ends in "~" and a digest of the key, so it fits any file system's name limit.
 QString fileName(const QString &key);
 } // namespace PathSegment
