@@ -224,12 +224,33 @@ class TestTour : public QObject
                                .arg(QString::fromLatin1(popup->metaObject()->className()), popup->objectName())));
         }
     }
-    /// One stop: the screen has settled, its popups are not empty, and a screenshot is kept.
+    /// A server name that holds markup is shown as written wherever it appears, never drawn as
+    /// rich text (an image tag in a rich text crashed the program).
+    void markupShowsAsWritten()
+    {
+        for (auto *item : shownItems()) {
+            if (!item->inherits("QQuickText") && !item->inherits("QQuickTextEdit"))
+                continue;
+            const QString text = item->property("text").toString();
+            if (!text.contains(QLatin1String("<img")) && !text.contains(QLatin1String("<b>")))
+                continue;
+            QVERIFY2(item->property("textFormat").toInt() == Qt::PlainText,
+                qPrintable(
+                    QStringLiteral("\"%1\" (%2 in %3) is drawn as rich text")
+                        .arg(text.left(80),
+                            item->objectName(),
+                            item->parentItem() ? QString::fromLatin1(item->parentItem()->metaObject()->className())
+                                               : QString())));
+        }
+    }
+    /// One stop: the screen has settled, its popups are not empty, names with markup are plain, and
+    /// a screenshot is kept.
     void stop(const QString &name)
     {
         QTRY_VERIFY(settled());
         QVERIFY(waitForFrames(window()));
         popupsHaveContent();
+        markupShowsAsWritten();
         const QString file =
             QStringLiteral("%1/%2-%3.png").arg(m_shots).arg(++m_stop, 2, 10, QLatin1Char('0')).arg(name);
         QVERIFY2(window()->grabWindow().save(file), qPrintable(file));
