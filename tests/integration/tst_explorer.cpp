@@ -478,6 +478,37 @@ private Q_SLOTS:
         QTRY_VERIFY(tile(id) ? !tile(id)->property("deleting").toBool() : true);
     }
 
+    // A refresh that puts a new event above the pressed one while the delete sheet is open: the
+    // delete still goes to the event that was pressed.
+    void deleteFollowsItsEventThroughARefresh()
+    {
+        serve({ ev("older", "yard", secondsAgo(50)), ev("oldest", "front", secondsAgo(90)) });
+        QTRY_VERIFY(tile("oldest"));
+        QQuickItem *t = tile("oldest");
+        const QPoint at = t->mapToScene(QPointF(t->width() / 2, t->height() / 3)).toPoint();
+        QTest::mousePress(m_h->window(), Qt::LeftButton, {}, at);
+        QObject *sheet = popup("deleteSheet");
+        QTRY_VERIFY(sheet->property("opened").toBool());
+        QTest::mouseRelease(m_h->window(), Qt::LeftButton, {}, at);
+
+        m_h->server.script("GET",
+            "/api/events",
+            FakeResponse::json(QJsonArray { ev("newest", "garage", secondsAgo(5)),
+                ev("older", "yard", secondsAgo(50)),
+                ev("oldest", "front", secondsAgo(90)) }));
+        state()->refresh();
+        QTRY_COMPARE(shownIds().value(0), QStringLiteral("newest"));
+        QVERIFY(sheet->property("opened").toBool());
+        QCOMPARE(state()->deleteCamera(), "front");
+
+        m_h->server.script("DELETE", "/api/events/oldest", FakeResponse::json(QJsonObject {}, 200));
+        m_h->server.clearRequests();
+        tap(findItem(page()->window()->contentItem(), "deleteConfirm"));
+        QTRY_COMPARE(m_h->server.requestsTo("/api/events/oldest", "DELETE").size(), 1);
+        QVERIFY(m_h->server.requestsTo("/api/events/older", "DELETE").isEmpty());
+        QVERIFY(m_h->server.requestsTo("/api/events/newest", "DELETE").isEmpty());
+    }
+
     void listRefusedOrGarbage()
     {
         serve({ ev("kept", "front", secondsAgo(5)) });
