@@ -458,7 +458,19 @@ private Q_SLOTS:
         const QJsonArray newer { eventItem("ev3", "garage", todayAt(11, 50)),
             eventItem("ev1", "front", todayAt(10, 5)),
             eventItem("ev2", "yard", todayAt(11, 40), "car") };
-        m_h->server.script("GET", "/api/events", FakeResponse::json(newer));
+        // As the server keeps them: a deleted event leaves the list (a refresh after the delete,
+        // the page's own or the timer's, must not bring it back).
+        m_h->server.clearScripts();
+        FakeFrigateServer *server = &m_h->server;
+        m_h->server.route("GET", "/api/events", [server, newer](const FakeRequest &) {
+            const bool deleted = !server->requestsTo("/api/events/ev1", "DELETE").isEmpty();
+            QJsonArray out;
+            for (const auto &item : newer) {
+                if (!deleted || item.toObject().value("id").toString() != QLatin1String("ev1"))
+                    out << item;
+            }
+            return FakeResponse::json(out);
+        });
         // The timer's refresh, without waiting for its tick.
         const auto refreshed = [&] {
             state->pullRefresh();
