@@ -256,7 +256,8 @@ ReviewItem ReviewReader::item(const QJsonObject &object, ReviewSource source, co
     item.id = ReviewRules::textOf(own[Fields::Id]);
     item.camera = motionCamera ? *motionCamera : shared(ReviewRules::textOf(own[Fields::Camera]));
     const QJsonValue startTime = own[Fields::StartTime];
-    const QJsonValue start = own[Fields::Start];
+    // "start" only counts where "start_time" is not a number.
+    const QJsonValue start = ReviewRules::numberOf(startTime) ? QJsonValue(QJsonValue::Undefined) : own[Fields::Start];
     item.startValue = isAbsent(startTime) ? start : startTime;
     if (motionCamera)
         item.start = ReviewRules::numberOf(item.startValue);
