@@ -578,12 +578,12 @@ QList<ReviewItem> mergeMotion(QList<QList<ReviewItem>> perCamera, int limit)
         const QList<ReviewItem> &list = std::as_const(perCamera)[l];
         for (qsizetype i = 0; i < list.size(); ++i) {
             const ReviewItem &item = list[i];
-            QString key = !item.id.isEmpty() ? item.id : item.camera + QLatin1Char('@') + item.startText();
+            const QString key = !item.id.isEmpty() ? item.id : item.camera + QLatin1Char('@') + item.startText();
             const auto found = at.constFind(key);
             if (found != at.constEnd()) {
                 places[*found] = { l, i };
             } else {
-                at.insert(std::move(key), places.size());
+                at.insert(key, places.size());
                 places.push_back({ l, i });
             }
         }
