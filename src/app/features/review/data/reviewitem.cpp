@@ -247,7 +247,7 @@ qint64 offsetAt(qint64 ms)
 }
 } // namespace
 
-ReviewItem ReviewReader::item(const QJsonObject &object, ReviewSource source, const QString *motionCamera)
+ReviewItem ReviewReader::read(const QJsonObject &object, ReviewSource source, const QString *motionCamera)
 {
     const ObjectFields fields(object);
     const Fields &own = fields.own;
@@ -291,7 +291,7 @@ QList<ReviewItem> ReviewReader::readAll(const QJsonArray &array, ReviewSource so
     const QString camera = motionCamera ? shared(motionCamera->trimmed()) : QString();
     for (const QJsonValue element : array) {
         if (element.isObject())
-            out << item(element.toObject(), source, motionCamera ? &camera : nullptr);
+            out << read(element.toObject(), source, motionCamera ? &camera : nullptr);
     }
     return out;
 }

@@ -59,10 +59,11 @@ public:
     /// A motion entry carries no camera, label or type: they come from its request. Its "start"
     /// is its "start_time" when that is there.
     QList<ReviewItem> motion(const QJsonValue &body, const QString &camera);
-    /// One object; `motionCamera` (trimmed) for a motion entry.
-    ReviewItem item(const QJsonObject &object, ReviewSource source, const QString *motionCamera = nullptr);
+    ReviewItem item(const QJsonObject &object, ReviewSource source) { return read(object, source, nullptr); }
 
 private:
+    /// `motionCamera`, trimmed and shared, for a motion entry.
+    ReviewItem read(const QJsonObject &object, ReviewSource source, const QString *motionCamera);
     QList<ReviewItem> readAll(const QJsonArray &array, ReviewSource source, const QString *motionCamera);
     /// The local time's offset from UTC at `ms`. A local-time conversion asks the system's time
     /// zone each time (a file system call), so it is done at both ends of each hour of UTC
