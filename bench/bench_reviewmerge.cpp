@@ -71,14 +71,15 @@ constexpr int kFirstScreenRows = 8;
 /// view reads for its first screen (the first rows' tiles, as it draws them).
 int ours(const Answers &a, ReviewEventsPageState &state, double *rebuildMs)
 {
+    // One reader for the load's answers, as the loader does.
+    ReviewReader reader;
     ReviewLoader::Lists lists;
-    lists.events = ReviewRules::parseEvents(a.events);
-    lists.reviews =
-        ReviewRules::mergeReviewAnswers(ReviewRules::parseReview(a.unreviewed), ReviewRules::parseReview(a.reviewed));
+    lists.events = reader.events(a.events);
+    lists.reviews = ReviewRules::mergeReviewAnswers(reader.reviews(a.unreviewed), reader.reviews(a.reviewed));
     QList<QList<ReviewItem>> perCamera;
     for (auto it = a.motion.cbegin(); it != a.motion.cend(); ++it)
-        perCamera << ReviewRules::parseMotion(it.value(), it.key());
-    lists.motion = ReviewRules::mergeMotion(perCamera, 0);
+        perCamera << reader.motion(it.value(), it.key());
+    lists.motion = ReviewRules::mergeMotion(std::move(perCamera), 0);
     QElapsedTimer rebuild;
     rebuild.start();
     state.showLists(std::move(lists));

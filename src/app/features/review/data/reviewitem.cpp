@@ -9,6 +9,7 @@
 #include <QMap>
 #include <QSet>
 #include <QTimeZone>
+#include <QVarLengthArray>
 
 #include <algorithm>
 #include <array>
@@ -57,168 +58,301 @@ std::optional<ReviewType::Value> typeFromText(const QString &lower)
     return std::nullopt;
 }
 
-QString severityOrType(const QJsonObject &object)
+/// The keys the list reads from an object, each looked up when asked for.
+class Fields
 {
-    QJsonValue value = object.value(QStringLiteral("severity"));
-    if (isAbsent(value))
-        value = object.value(QStringLiteral("type"));
+public:
+    enum Key : quint8 {
+        Id,
+        Camera,
+        StartTime,
+        Start,
+        Severity,
+        Type,
+        Data,
+        Label,
+        SubLabel,
+        Objects,
+        HasBeenReviewed,
+        Reviewed,
+        ReviewedAt,
+        ReviewedTime,
+        ReviewTime,
+        kKeys
+    };
+
+    explicit Fields(QJsonObject object)
+        : m_object(std::move(object))
+    {
+    }
+
+    /// The value under `key`; undefined when the object has no such key.
+    QJsonValue operator[](Key key) const
+    {
+        static constexpr std::array<const char *, kKeys> names { "id",
+            "camera",
+            "start_time",
+            "start",
+            "severity",
+            "type",
+            "data",
+            "label",
+            "sub_label",
+            "objects",
+            "has_been_reviewed",
+            "reviewed",
+            "reviewed_at",
+            "reviewed_time",
+            "review_time" };
+        return m_object.value(QLatin1StringView(names[key]));
+    }
+    QJsonValue picture(qsizetype index) const { return m_object.value(MediaPaths::pictureKeys()[index]); }
+
+private:
+    QJsonObject m_object;
+};
+
+/// An object's fields and those of its "data" object, when it has one.
+struct ObjectFields {
+    explicit ObjectFields(const QJsonObject &object)
+        : own(object)
+    {
+        const QJsonValue value = own[Fields::Data];
+        if (value.isObject())
+            data.emplace(value.toObject());
+    }
+
+    Fields own;
+    std::optional<Fields> data;
+};
+
+QString severityOrType(const Fields &fields)
+{
+    const QJsonValue severity = fields[Fields::Severity];
+    const QJsonValue value = isAbsent(severity) ? fields[Fields::Type] : severity;
     return isAbsent(value) ? QString() : ReviewRules::textOf(value).toLower();
 }
 
-void collectLabels(const QJsonObject &object, QStringList &out, bool ownLabel = true)
+ReviewType::Value typeOf(const ObjectFields &fields)
+{
+    if (const auto type = typeFromText(severityOrType(fields.own)))
+        return *type;
+    if (!fields.data)
+        return ReviewType::Events;
+    return typeFromText(severityOrType(*fields.data)).value_or(ReviewType::Events);
+}
+
+bool reviewedOf(const ObjectFields &fields, ReviewSource source)
+{
+    if (source != ReviewSource::Review)
+        return false;
+    for (const auto key : { Fields::HasBeenReviewed, Fields::Reviewed }) {
+        const QJsonValue value = fields.own[key];
+        if (value.isBool())
+            return value.toBool();
+    }
+    for (const auto key : { Fields::ReviewedAt, Fields::ReviewedTime, Fields::ReviewTime }) {
+        const QJsonValue value = fields.own[key];
+        if (isAbsent(value))
+            continue;
+        if (value.isDouble())
+            return value.toDouble() > 0;
+        if (value.isString())
+            return !value.toString().trimmed().isEmpty();
+        break;
+    }
+    if (fields.data) {
+        const QJsonValue reviewed = (*fields.data)[Fields::Reviewed];
+        if (reviewed.isBool())
+            return reviewed.toBool();
+    }
+    return false;
+}
+
+using LabelTexts = QVarLengthArray<QString, 4>;
+
+void collectLabels(const Fields &fields, LabelTexts &out, bool ownLabel = true)
 {
     // Not "detections" (the ids of the item's events) nor "type" (an event's kind of data, such as
     // "object"): neither names what was seen.
-    for (const char *key : { "label", "sub_label" }) {
-        if (!ownLabel && key[0] == 'l')
+    for (const auto key : { Fields::Label, Fields::SubLabel }) {
+        if (!ownLabel && key == Fields::Label)
             continue;
-        const QJsonValue value = object.value(QLatin1String(key));
+        const QJsonValue value = fields[key];
         if (!isAbsent(value))
             out << ReviewRules::textOf(value);
     }
-    const QJsonValue objects = object.value(QStringLiteral("objects"));
+    const QJsonValue objects = fields[Fields::Objects];
     if (objects.isArray()) {
-        for (const QJsonValue element : objects.toArray()) {
+        // Read through a const list: a loop over a non-const one copies it first.
+        const QJsonArray elements = objects.toArray();
+        for (const QJsonValue element : elements) {
             if (!isAbsent(element))
                 out << ReviewRules::textOf(element);
         }
     }
 }
 
-QStringList labelsWith(const QJsonObject &object, ReviewSource source, bool ownLabel)
+/// Sorted, without repeats or empty texts.
+LabelTexts labelTextsOf(const ObjectFields &fields, ReviewSource source, bool ownLabel)
 {
-    QStringList all;
+    LabelTexts all;
     if (source == ReviewSource::Motion)
         all << kMotion;
-    collectLabels(object, all, ownLabel);
-    const QJsonValue data = object.value(QLatin1String("data"));
-    if (data.isObject())
-        collectLabels(data.toObject(), all);
-    all.removeAll(QString());
-    all.sort();
-    all.removeDuplicates();
+    collectLabels(fields.own, all, ownLabel);
+    if (fields.data)
+        collectLabels(*fields.data, all);
+    all.removeIf([](const QString &label) {
+        return label.isEmpty();
+    });
+    std::sort(all.begin(), all.end());
+    all.erase(std::unique(all.begin(), all.end()), all.end());
     return all;
 }
 
-/// Reads the items of one answer. A day has thousands of items but a few cameras and label
-/// lists: equal ones share one copy.
-class ItemReader
+QStringList picturePaths(const Fields &fields)
 {
-public:
-    /// A motion entry carries no camera, label or type: they come from its request. Its "start"
-    /// is its "start_time" when that is there.
-    ReviewItem read(const QJsonObject &object, ReviewSource source, const QString *motionCamera = nullptr)
-    {
-        ReviewItem item;
-        item.source = source;
-        item.id = ReviewRules::textOf(object.value(QLatin1String("id")));
-        item.camera =
-            shared(motionCamera ? motionCamera->trimmed() : ReviewRules::textOf(object.value(QLatin1String("camera"))));
-        const QJsonValue startTime = object.value(QLatin1String("start_time"));
-        const QJsonValue start = object.value(QLatin1String("start"));
-        item.startValue = isAbsent(startTime) ? start : startTime;
-        if (motionCamera)
-            item.start = ReviewRules::numberOf(item.startValue);
-        else if (const auto first = ReviewRules::numberOf(startTime))
-            item.start = first;
-        else
-            item.start = ReviewRules::numberOf(start);
-        item.coverStart = ReviewRules::numberOf(startTime.isUndefined() ? start : startTime);
-        item.orderKey = item.start ? std::llround(*item.start * 1000.0) : 0;
-        // A start beyond any calendar (a garbage number) has no local hour: its sums would overflow.
-        if (item.start && item.orderKey > -kFarMs && item.orderKey < kFarMs) {
-            // Worked out once per item and load; every grouping reads these.
-            const qint64 local = item.orderKey + localOffsetMs(item.orderKey);
-            item.localHour = static_cast<int>(floorMod(local, kDayMs) / kHourMs);
-            item.hourStartMs = item.orderKey - floorMod(local, kHourMs);
-        }
-        item.inferredType = motionCamera && isAbsent(object.value(QLatin1String("severity")))
-            ? ReviewType::Motion
-            : ReviewRules::inferReviewType(object);
-        item.reviewed = ReviewRules::isReviewed(object, source);
-        const auto labels = sharedLabels(labelsWith(object, source, !motionCamera));
-        item.labels = labels.key();
-        item.lowerLabels = labels.value();
-        if (source == ReviewSource::Review)
-            item.pictures = ReviewRules::picturesOf(object);
-        return item;
+    QStringList out;
+    for (qsizetype i = 0; i < MediaPaths::pictureKeys().size(); ++i) {
+        const QJsonValue value = fields.picture(i);
+        if (value.isString() && MediaPaths::looksLikePicturePath(value.toString()))
+            out << value.toString().trimmed();
     }
+    return out;
+}
 
-    QList<ReviewItem> readAll(const QJsonArray &array, ReviewSource source, const QString *motionCamera = nullptr)
-    {
-        QList<ReviewItem> out;
-        out.reserve(array.size());
-        for (const QJsonValue element : array) {
-            if (element.isObject())
-                out << read(element.toObject(), source, motionCamera);
-        }
-        return out;
+QStringList picturePaths(const ObjectFields &fields)
+{
+    QStringList out = picturePaths(fields.own);
+    if (fields.data)
+        out << picturePaths(*fields.data);
+    return out;
+}
+
+constexpr qint64 kHourMs = qint64(60) * 60 * 1000;
+constexpr qint64 kDayMs = 24 * kHourMs;
+constexpr qint64 kFarMs = qint64(1) << 52;
+
+qint64 floorMod(qint64 value, qint64 by)
+{
+    const qint64 rest = value % by;
+    return rest < 0 ? rest + by : rest;
+}
+
+/// One conversion to local time; read back as UTC, it gives the offset.
+qint64 offsetAt(qint64 ms)
+{
+    const QDateTime local = QDateTime::fromMSecsSinceEpoch(ms);
+    return QDateTime(local.date(), local.time(), Qt::UTC).toMSecsSinceEpoch() - ms;
+}
+} // namespace
+
+ReviewItem ReviewReader::read(const QJsonObject &object, ReviewSource source, const QString *motionCamera)
+{
+    const ObjectFields fields(object);
+    const Fields &own = fields.own;
+    ReviewItem item;
+    item.source = source;
+    item.id = ReviewRules::textOf(own[Fields::Id]);
+    item.camera = motionCamera ? *motionCamera : shared(ReviewRules::textOf(own[Fields::Camera]));
+    const QJsonValue startTime = own[Fields::StartTime];
+    // "start" only counts where "start_time" is not a number.
+    const QJsonValue start = ReviewRules::numberOf(startTime) ? QJsonValue(QJsonValue::Undefined) : own[Fields::Start];
+    item.startValue = isAbsent(startTime) ? start : startTime;
+    if (motionCamera)
+        item.start = ReviewRules::numberOf(item.startValue);
+    else if (const auto first = ReviewRules::numberOf(startTime))
+        item.start = first;
+    else
+        item.start = ReviewRules::numberOf(start);
+    item.coverStart = ReviewRules::numberOf(startTime.isUndefined() ? start : startTime);
+    item.orderKey = item.start ? std::llround(*item.start * 1000.0) : 0;
+    // A start beyond any calendar (a garbage number) has no local hour: its sums would overflow.
+    if (item.start && item.orderKey > -kFarMs && item.orderKey < kFarMs) {
+        // Worked out once per item and load; every grouping reads these.
+        const qint64 local = item.orderKey + localOffsetMs(item.orderKey);
+        item.localHour = static_cast<int>(floorMod(local, kDayMs) / kHourMs);
+        item.hourStartMs = item.orderKey - floorMod(local, kHourMs);
     }
+    item.inferredType = motionCamera && isAbsent(own[Fields::Severity]) ? ReviewType::Motion : typeOf(fields);
+    item.reviewed = reviewedOf(fields, source);
+    const auto labels = sharedLabels(labelTextsOf(fields, source, !motionCamera));
+    item.labels = labels.key();
+    item.lowerLabels = labels.value();
+    if (source == ReviewSource::Review)
+        item.pictures = picturePaths(fields);
+    return item;
+}
 
-private:
-    static constexpr qint64 kHourMs = qint64(60) * 60 * 1000;
-    static constexpr qint64 kDayMs = 24 * kHourMs;
-    static constexpr qint64 kFarMs = qint64(1) << 52;
-
-    static qint64 floorMod(qint64 value, qint64 by)
-    {
-        const qint64 rest = value % by;
-        return rest < 0 ? rest + by : rest;
+QList<ReviewItem> ReviewReader::readAll(const QJsonArray &array, ReviewSource source, const QString *motionCamera)
+{
+    QList<ReviewItem> out;
+    out.reserve(array.size());
+    const QString camera = motionCamera ? shared(motionCamera->trimmed()) : QString();
+    for (const QJsonValue element : array) {
+        if (element.isObject())
+            out << read(element.toObject(), source, motionCamera ? &camera : nullptr);
     }
+    return out;
+}
 
-    /// One conversion to local time; read back as UTC, it gives the offset.
-    static qint64 offsetAt(qint64 ms)
-    {
-        const QDateTime local = QDateTime::fromMSecsSinceEpoch(ms);
-        return QDateTime(local.date(), local.time(), Qt::UTC).toMSecsSinceEpoch() - ms;
+QList<ReviewItem> ReviewReader::events(const QJsonValue &body)
+{
+    return body.isArray() ? readAll(body.toArray(), ReviewSource::Events, nullptr) : QList<ReviewItem> {};
+}
+
+QList<ReviewItem> ReviewReader::reviews(const QJsonValue &body)
+{
+    const QJsonValue list = body.isObject() ? body.toObject().value(QLatin1String("review")) : body;
+    return list.isArray() ? readAll(list.toArray(), ReviewSource::Review, nullptr) : QList<ReviewItem> {};
+}
+
+QList<ReviewItem> ReviewReader::motion(const QJsonValue &body, const QString &camera)
+{
+    return body.isArray() ? readAll(body.toArray(), ReviewSource::Motion, &camera) : QList<ReviewItem> {};
+}
+
+qint64 ReviewReader::localOffsetMs(qint64 ms)
+{
+    const qint64 hour = (ms - floorMod(ms, kHourMs)) / kHourMs;
+    auto found = m_offsets.constFind(hour);
+    if (found == m_offsets.constEnd()) {
+        const qint64 first = offsetAt(hour * kHourMs);
+        const qint64 last = offsetAt(hour * kHourMs + kHourMs - 1);
+        found = m_offsets.insert(hour, first == last ? std::optional<qint64>(first) : std::nullopt);
     }
+    return found->has_value() ? **found : offsetAt(ms);
+}
 
-    /// The local time's offset from UTC at `ms`. A local-time conversion asks the system's time
-    /// zone each time (a file system call), so it is done at both ends of each hour of UTC
-    /// instead; an hour whose ends differ holds a clock change and is converted item by item.
-    qint64 localOffsetMs(qint64 ms)
-    {
-        const qint64 hour = (ms - floorMod(ms, kHourMs)) / kHourMs;
-        auto found = m_offsets.constFind(hour);
-        if (found == m_offsets.constEnd()) {
-            const qint64 first = offsetAt(hour * kHourMs);
-            const qint64 last = offsetAt(hour * kHourMs + kHourMs - 1);
-            found = m_offsets.insert(hour, first == last ? std::optional<qint64>(first) : std::nullopt);
-        }
-        return found->has_value() ? **found : offsetAt(ms);
+QString ReviewReader::shared(const QString &text)
+{
+    const auto found = m_texts.constFind(text);
+    if (found != m_texts.constEnd())
+        return *found;
+    m_texts.insert(text);
+    return text;
+}
+
+QHash<QStringList, QStringList>::const_iterator ReviewReader::sharedLabels(const QVarLengthArray<QString, 4> &texts)
+{
+    const QStringList labels(texts.begin(), texts.end());
+    auto found = m_labels.constFind(labels);
+    if (found == m_labels.constEnd()) {
+        QStringList lower;
+        lower.reserve(labels.size());
+        for (const QString &label : labels)
+            lower << shared(label.toLower());
+        QStringList kept;
+        kept.reserve(labels.size());
+        for (const QString &label : labels)
+            kept << shared(label);
+        found = m_labels.insert(kept, lower);
     }
+    return found;
+}
 
-    QString shared(const QString &text)
-    {
-        const auto found = m_texts.constFind(text);
-        if (found != m_texts.constEnd())
-            return *found;
-        m_texts.insert(text);
-        return text;
-    }
-
-    QHash<QStringList, QStringList>::const_iterator sharedLabels(const QStringList &labels)
-    {
-        auto found = m_labels.constFind(labels);
-        if (found == m_labels.constEnd()) {
-            QStringList lower;
-            lower.reserve(labels.size());
-            for (const QString &label : labels)
-                lower << shared(label.toLower());
-            QStringList kept;
-            kept.reserve(labels.size());
-            for (const QString &label : labels)
-                kept << shared(label);
-            found = m_labels.insert(kept, lower);
-        }
-        return found;
-    }
-
-    QSet<QString> m_texts;
-    QHash<QStringList, QStringList> m_labels; // each list with its lower-case form
-    QHash<qint64, std::optional<qint64>> m_offsets; // by hour of UTC; none across a change
-};
-
+namespace
+{
 void sortNewestFirst(QList<ReviewItem> &items)
 {
     std::stable_sort(items.begin(), items.end(), [](const ReviewItem &a, const ReviewItem &b) {
@@ -244,7 +378,7 @@ QString amPm(int hour)
 
 ReviewItem ReviewItem::from(const QJsonObject &object, ReviewSource source)
 {
-    return ItemReader().read(object, source);
+    return ReviewReader().item(object, source);
 }
 
 void ReviewItem::markReviewed()
@@ -310,54 +444,23 @@ qint64 toEpochSeconds(const QDateTime &dateTime)
 
 ReviewType::Value inferReviewType(const QJsonObject &object)
 {
-    if (const auto type = typeFromText(severityOrType(object)))
-        return *type;
-    const QJsonValue data = object.value(QStringLiteral("data"));
-    if (!data.isObject())
-        return ReviewType::Events;
-    return typeFromText(severityOrType(data.toObject())).value_or(ReviewType::Events);
+    return typeOf(ObjectFields(object));
 }
 
 bool isReviewed(const QJsonObject &object, ReviewSource source)
 {
-    if (source != ReviewSource::Review)
-        return false;
-    for (const char *key : { "has_been_reviewed", "reviewed" }) {
-        const QJsonValue value = object.value(QLatin1String(key));
-        if (value.isBool())
-            return value.toBool();
-    }
-    for (const char *key : { "reviewed_at", "reviewed_time", "review_time" }) {
-        const QJsonValue value = object.value(QLatin1String(key));
-        if (isAbsent(value))
-            continue;
-        if (value.isDouble())
-            return value.toDouble() > 0;
-        if (value.isString())
-            return !value.toString().trimmed().isEmpty();
-        break;
-    }
-    const QJsonValue data = object.value(QStringLiteral("data"));
-    if (data.isObject()) {
-        const QJsonValue reviewed = data.toObject().value(QStringLiteral("reviewed"));
-        if (reviewed.isBool())
-            return reviewed.toBool();
-    }
-    return false;
+    return reviewedOf(ObjectFields(object), source);
 }
 
 QStringList picturesOf(const QJsonObject &object)
 {
-    QStringList out = MediaPaths::picturePathsOf(object);
-    const QJsonValue data = object.value(QLatin1String("data"));
-    if (data.isObject())
-        out << MediaPaths::picturePathsOf(data.toObject());
-    return out;
+    return picturePaths(ObjectFields(object));
 }
 
 QStringList labelsOf(const QJsonObject &object, ReviewSource source)
 {
-    return labelsWith(object, source, true);
+    const auto texts = labelTextsOf(ObjectFields(object), source, true);
+    return { texts.begin(), texts.end() };
 }
 
 ReviewRange rangeFor(const ReviewQuery &query)
@@ -421,66 +524,82 @@ QueryPairs motionQuery(const ReviewQuery &query)
 
 QList<ReviewItem> parseEvents(const QJsonValue &body)
 {
-    return body.isArray() ? ItemReader().readAll(body.toArray(), ReviewSource::Events) : QList<ReviewItem> {};
+    return ReviewReader().events(body);
 }
 
 QList<ReviewItem> parseReview(const QJsonValue &body)
 {
-    const QJsonValue list = body.isObject() ? body.toObject().value(QLatin1String("review")) : body;
-    return list.isArray() ? ItemReader().readAll(list.toArray(), ReviewSource::Review) : QList<ReviewItem> {};
+    return ReviewReader().reviews(body);
 }
 
 QList<ReviewItem> parseMotion(const QJsonValue &body, const QString &camera)
 {
-    return body.isArray() ? ItemReader().readAll(body.toArray(), ReviewSource::Motion, &camera) : QList<ReviewItem> {};
+    return ReviewReader().motion(body, camera);
 }
 
-QList<ReviewItem> mergeReviewAnswers(const QList<ReviewItem> &unreviewed, const QList<ReviewItem> &reviewed)
+QList<ReviewItem> mergeReviewAnswers(QList<ReviewItem> unreviewed, QList<ReviewItem> reviewed)
 {
     QList<ReviewItem> out;
     out.reserve(unreviewed.size() + reviewed.size());
     QHash<QString, qsizetype> at;
     at.reserve(unreviewed.size() + reviewed.size());
-    for (const QList<ReviewItem> *answer : { &unreviewed, &reviewed }) {
-        for (const ReviewItem &item : *answer) {
+    for (QList<ReviewItem> *answer : { &unreviewed, &reviewed }) {
+        for (ReviewItem &item : *answer) {
             if (item.id.isEmpty())
                 continue;
             const auto found = at.constFind(item.id);
             if (found != at.constEnd()) {
-                out[*found] = item;
+                out[*found] = std::move(item);
             } else {
                 at.insert(item.id, out.size());
-                out << item;
+                out << std::move(item);
             }
         }
     }
     return out;
 }
 
-QList<ReviewItem> mergeMotion(const QList<QList<ReviewItem>> &perCamera, int limit)
+QList<ReviewItem> mergeMotion(QList<QList<ReviewItem>> perCamera, int limit)
 {
+    // Where each kept entry's content is (its last occurrence), in the order of first occurrences;
+    // then sorted, and each item moved once.
+    struct Place {
+        qsizetype list;
+        qsizetype index;
+    };
     qsizetype total = 0;
-    for (const QList<ReviewItem> &list : perCamera)
+    for (const QList<ReviewItem> &list : std::as_const(perCamera))
         total += list.size();
-    QList<ReviewItem> out;
-    out.reserve(total);
-    QHash<QString, qsizetype> at;
+    std::vector<Place> places;
+    places.reserve(static_cast<size_t>(total));
+    QHash<QString, size_t> at;
     at.reserve(total);
-    for (const QList<ReviewItem> &list : perCamera) {
-        for (const ReviewItem &item : list) {
+    for (qsizetype l = 0; l < perCamera.size(); ++l) {
+        const QList<ReviewItem> &list = std::as_const(perCamera)[l];
+        for (qsizetype i = 0; i < list.size(); ++i) {
+            const ReviewItem &item = list[i];
             const QString key = !item.id.isEmpty() ? item.id : item.camera + QLatin1Char('@') + item.startText();
             const auto found = at.constFind(key);
             if (found != at.constEnd()) {
-                out[*found] = item;
+                places[*found] = { l, i };
             } else {
-                at.insert(key, out.size());
-                out << item;
+                at.insert(key, places.size());
+                places.push_back({ l, i });
             }
         }
     }
-    sortNewestFirst(out);
-    if (limit > 0 && limit < out.size())
-        out.resize(limit);
+    const auto orderKey = [&perCamera](const Place &place) {
+        return std::as_const(perCamera)[place.list][place.index].orderKey;
+    };
+    std::stable_sort(places.begin(), places.end(), [&orderKey](const Place &a, const Place &b) {
+        return orderKey(a) > orderKey(b);
+    });
+    if (limit > 0 && static_cast<size_t>(limit) < places.size())
+        places.resize(static_cast<size_t>(limit));
+    QList<ReviewItem> out;
+    out.reserve(static_cast<qsizetype>(places.size()));
+    for (const Place &place : places)
+        out << std::move(perCamera[place.list][place.index]);
     return out;
 }
 

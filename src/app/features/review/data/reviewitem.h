@@ -4,12 +4,16 @@
 #include "reviewtype.h"
 
 #include <QDateTime>
+#include <QHash>
+#include <QJsonArray>
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QList>
 #include <QPair>
+#include <QSet>
 #include <QString>
 #include <QStringList>
+#include <QVarLengthArray>
 
 #include <array>
 #include <optional>
@@ -42,6 +46,35 @@ struct ReviewItem {
     void markReviewed();
     /// The start as sent, as text ("" when neither key is there).
     QString startText() const;
+};
+
+/// Reads the answers of one load into items. Equal texts (cameras, labels, label lists) are shared
+/// between all the items it reads, and the local time's offset is worked out once per hour.
+class ReviewReader
+{
+public:
+    QList<ReviewItem> events(const QJsonValue &body);
+    /// A list, or an object with the list under "review".
+    QList<ReviewItem> reviews(const QJsonValue &body);
+    /// A motion entry carries no camera, label or type: they come from its request. Its "start"
+    /// is its "start_time" when that is there.
+    QList<ReviewItem> motion(const QJsonValue &body, const QString &camera);
+    ReviewItem item(const QJsonObject &object, ReviewSource source) { return read(object, source, nullptr); }
+
+private:
+    /// `motionCamera`, trimmed and shared, for a motion entry.
+    ReviewItem read(const QJsonObject &object, ReviewSource source, const QString *motionCamera);
+    QList<ReviewItem> readAll(const QJsonArray &array, ReviewSource source, const QString *motionCamera);
+    /// The local time's offset from UTC at `ms`. A local-time conversion asks the system's time
+    /// zone each time (a file system call), so it is done at both ends of each hour of UTC
+    /// instead; an hour whose ends differ holds a clock change and is converted item by item.
+    qint64 localOffsetMs(qint64 ms);
+    QString shared(const QString &text);
+    QHash<QStringList, QStringList>::const_iterator sharedLabels(const QVarLengthArray<QString, 4> &texts);
+
+    QSet<QString> m_texts;
+    QHash<QStringList, QStringList> m_labels; // each list with its lower-case form
+    QHash<qint64, std::optional<qint64>> m_offsets; // by hour of UTC; none across a change
 };
 
 /// The user's query: a calendar day, an optional time window, cameras and labels.
@@ -112,15 +145,15 @@ QueryPairs eventsQuery(const ReviewQuery &query, int limit);
 QueryPairs reviewQuery(const ReviewQuery &query, int limit, bool reviewed);
 QueryPairs motionQuery(const ReviewQuery &query);
 
-/// Answers as items; a body of another shape gives none.
+/// Answers as items, each read on its own; a body of another shape gives none.
 QList<ReviewItem> parseEvents(const QJsonValue &body);
 QList<ReviewItem> parseReview(const QJsonValue &body);
 QList<ReviewItem> parseMotion(const QJsonValue &body, const QString &camera);
 /// The unreviewed answer, then the reviewed one, by trimmed id: one entry per id in its first
 /// place with the later content; items without an id are dropped.
-QList<ReviewItem> mergeReviewAnswers(const QList<ReviewItem> &unreviewed, const QList<ReviewItem> &reviewed);
+QList<ReviewItem> mergeReviewAnswers(QList<ReviewItem> unreviewed, QList<ReviewItem> reviewed);
 /// Per-camera lists in camera order, keyed by id or "camera@start"; newest first, cut to `limit`.
-QList<ReviewItem> mergeMotion(const QList<QList<ReviewItem>> &perCamera, int limit);
+QList<ReviewItem> mergeMotion(QList<QList<ReviewItem>> perCamera, int limit);
 
 bool timeMatches(const ReviewItem &item, const ReviewRange &range);
 bool cameraMatches(const ReviewItem &item, const ReviewQuery &query);

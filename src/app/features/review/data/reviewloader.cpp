@@ -75,25 +75,31 @@ failureOf(const HttpResponse &response, const QString &what, bool (*readable)(co
     return std::nullopt;
 }
 
-QCoro::Task<ApiResult<QList<ReviewItem>>>
-fetchEvents(std::shared_ptr<FrigateApiClient> client, ReviewQuery query, int limit, RequestScope::Handle scope)
-{
-    const auto answer =
-        co_await get(client, QStringLiteral("/api/events"), ReviewRules::eventsQuery(query, limit), scope);
-    if (!answer)
-        co_return answer.error();
-    if (auto failed = failureOf(*answer, QStringLiteral("Events"), isList))
-        co_return *failed;
-    co_return ReviewRules::parseEvents(bodyOf(*answer));
-}
-
 namespace
 {
+    using Reader = std::shared_ptr<ReviewReader>;
+
+    QCoro::Task<ApiResult<QList<ReviewItem>>> fetchEvents(std::shared_ptr<FrigateApiClient> client,
+        ReviewQuery query,
+        int limit,
+        RequestScope::Handle scope,
+        Reader reader)
+    {
+        const auto answer =
+            co_await get(client, QStringLiteral("/api/events"), ReviewRules::eventsQuery(query, limit), scope);
+        if (!answer)
+            co_return answer.error();
+        if (auto failed = failureOf(*answer, QStringLiteral("Events"), isList))
+            co_return *failed;
+        co_return reader->events(bodyOf(*answer));
+    }
+
     QCoro::Task<ApiResult<QList<ReviewItem>>> fetchReviewOnce(std::shared_ptr<FrigateApiClient> client,
         ReviewQuery query,
         int limit,
         bool reviewed,
-        RequestScope::Handle scope)
+        RequestScope::Handle scope,
+        Reader reader)
     {
         const auto answer = co_await get(client,
             QStringLiteral("/api/review"),
@@ -103,63 +109,68 @@ namespace
             co_return answer.error();
         if (auto failed = failureOf(*answer, QStringLiteral("Review"), isReviewList))
             co_return *failed;
-        co_return ReviewRules::parseReview(bodyOf(*answer));
+        co_return reader->reviews(bodyOf(*answer));
+    }
+
+    QCoro::Task<ApiResult<QList<ReviewItem>>> fetchReview(std::shared_ptr<FrigateApiClient> client,
+        ReviewQuery query,
+        int limit,
+        RequestScope::Handle scope,
+        Reader reader)
+    {
+        if (!query.showReviewed)
+            co_return co_await fetchReviewOnce(client, query, limit, false, scope, reader);
+        auto unreviewedTask = fetchReviewOnce(client, query, limit, false, scope, reader);
+        auto reviewedTask = fetchReviewOnce(client, query, limit, true, scope, reader);
+        auto unreviewed = co_await unreviewedTask;
+        auto reviewed = co_await reviewedTask;
+        if (!unreviewed)
+            co_return unreviewed.error();
+        if (!reviewed)
+            co_return reviewed.error();
+        co_return ReviewRules::mergeReviewAnswers(std::move(*unreviewed), std::move(*reviewed));
+    }
+
+    QCoro::Task<ApiResult<QList<ReviewItem>>> fetchMotion(std::shared_ptr<FrigateApiClient> client,
+        ReviewQuery query,
+        QStringList cameras,
+        int limit,
+        RequestScope::Handle scope,
+        Reader reader)
+    {
+        if (cameras.isEmpty())
+            co_return QList<ReviewItem> {};
+        const QueryPairs pairs = ReviewRules::motionQuery(query);
+        std::vector<QCoro::Task<HttpResult>> pending;
+        pending.reserve(cameras.size());
+        for (const QString &camera : cameras) {
+            const auto name = PathSegment::encode(camera);
+            if (!name)
+                co_return ApiRequests::invalidId({ camera });
+            pending.push_back(
+                get(client, QStringLiteral("/api/") + *name + QStringLiteral("/histories"), pairs, scope));
+        }
+        QList<QList<ReviewItem>> perCamera;
+        std::optional<ApiError> failure;
+        for (qsizetype i = 0; i < cameras.size(); ++i) {
+            const auto answer = co_await pending[static_cast<size_t>(i)];
+            if (failure)
+                continue;
+            if (!answer) {
+                failure = answer.error();
+                continue;
+            }
+            if (auto failed = failureOf(*answer, QStringLiteral("Motion"), isList)) {
+                failure = failed;
+                continue;
+            }
+            perCamera << reader->motion(bodyOf(*answer), cameras[i]);
+        }
+        if (failure)
+            co_return *failure;
+        co_return ReviewRules::mergeMotion(std::move(perCamera), limit);
     }
 } // namespace
-
-QCoro::Task<ApiResult<QList<ReviewItem>>>
-fetchReview(std::shared_ptr<FrigateApiClient> client, ReviewQuery query, int limit, RequestScope::Handle scope)
-{
-    if (!query.showReviewed)
-        co_return co_await fetchReviewOnce(client, query, limit, false, scope);
-    auto unreviewedTask = fetchReviewOnce(client, query, limit, false, scope);
-    auto reviewedTask = fetchReviewOnce(client, query, limit, true, scope);
-    const auto unreviewed = co_await unreviewedTask;
-    const auto reviewed = co_await reviewedTask;
-    if (!unreviewed)
-        co_return unreviewed.error();
-    if (!reviewed)
-        co_return reviewed.error();
-    co_return ReviewRules::mergeReviewAnswers(*unreviewed, *reviewed);
-}
-
-QCoro::Task<ApiResult<QList<ReviewItem>>> fetchMotion(std::shared_ptr<FrigateApiClient> client,
-    ReviewQuery query,
-    QStringList cameras,
-    int limit,
-    RequestScope::Handle scope)
-{
-    if (cameras.isEmpty())
-        co_return QList<ReviewItem> {};
-    const QueryPairs pairs = ReviewRules::motionQuery(query);
-    std::vector<QCoro::Task<HttpResult>> pending;
-    pending.reserve(cameras.size());
-    for (const QString &camera : cameras) {
-        const auto name = PathSegment::encode(camera);
-        if (!name)
-            co_return ApiRequests::invalidId({ camera });
-        pending.push_back(get(client, QStringLiteral("/api/") + *name + QStringLiteral("/histories"), pairs, scope));
-    }
-    QList<QList<ReviewItem>> perCamera;
-    std::optional<ApiError> failure;
-    for (qsizetype i = 0; i < cameras.size(); ++i) {
-        const auto answer = co_await pending[static_cast<size_t>(i)];
-        if (failure)
-            continue;
-        if (!answer) {
-            failure = answer.error();
-            continue;
-        }
-        if (auto failed = failureOf(*answer, QStringLiteral("Motion"), isList)) {
-            failure = failed;
-            continue;
-        }
-        perCamera << ReviewRules::parseMotion(bodyOf(*answer), cameras[i]);
-    }
-    if (failure)
-        co_return *failure;
-    co_return ReviewRules::mergeMotion(perCamera, limit);
-}
 
 QCoro::Task<ApiResult<Lists>> load(std::shared_ptr<FrigateApiClient> client,
     ReviewQuery query,
@@ -167,9 +178,11 @@ QCoro::Task<ApiResult<Lists>> load(std::shared_ptr<FrigateApiClient> client,
     Limits limits,
     RequestScope::Handle scope)
 {
-    auto eventsTask = fetchEvents(client, query, limits.events, scope);
-    auto reviewTask = fetchReview(client, query, limits.review, scope);
-    auto motionTask = fetchMotion(client, query, motionCameras, limits.motion, scope);
+    // The answers share their cameras, labels and hours.
+    auto reader = std::make_shared<ReviewReader>();
+    auto eventsTask = fetchEvents(client, query, limits.events, scope, reader);
+    auto reviewTask = fetchReview(client, query, limits.review, scope, reader);
+    auto motionTask = fetchMotion(client, query, motionCameras, limits.motion, scope, reader);
     auto events = co_await eventsTask;
     auto reviews = co_await reviewTask;
     auto motion = co_await motionTask;

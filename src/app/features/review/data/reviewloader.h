@@ -29,16 +29,7 @@ struct Lists {
     QList<ReviewItem> motion;
 };
 
-QCoro::Task<ApiResult<QList<ReviewItem>>>
-fetchEvents(std::shared_ptr<FrigateApiClient> client, ReviewQuery query, int limit, RequestScope::Handle scope);
-QCoro::Task<ApiResult<QList<ReviewItem>>>
-fetchReview(std::shared_ptr<FrigateApiClient> client, ReviewQuery query, int limit, RequestScope::Handle scope);
-QCoro::Task<ApiResult<QList<ReviewItem>>> fetchMotion(std::shared_ptr<FrigateApiClient> client,
-    ReviewQuery query,
-    QStringList cameras,
-    int limit,
-    RequestScope::Handle scope);
-/// All three at once; any failure fails the load once all have ended.
+/// All three at once, read by one reader; any failure fails the load once all have ended.
 QCoro::Task<ApiResult<Lists>> load(std::shared_ptr<FrigateApiClient> client,
     ReviewQuery query,
     QStringList motionCameras,

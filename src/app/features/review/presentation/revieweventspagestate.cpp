@@ -385,7 +385,10 @@ void ReviewEventsPageState::keepMarkedHere()
 ReviewTile ReviewEventsPageState::tileAt(int index) const
 {
     const QString base = services() ? ReviewThumbCandidates::baseOf(services()) : QString();
-    return index >= 0 && index < m_tiles.size() ? m_tiles.at(index).shown(base) : ReviewTile {};
+    if (index < 0 || index >= m_tilePlaces.size())
+        return {};
+    const auto [row, column] = m_tilePlaces.at(index);
+    return m_rows->rows().at(row).tiles.at(column).shown(base);
 }
 
 void ReviewEventsPageState::rebuild()
@@ -456,7 +459,8 @@ void ReviewEventsPageState::rebuild()
     const int perRow = columns();
     m_columns = perRow;
     QList<ReviewRowsModel::Row> rows;
-    QList<ReviewTile> tiles;
+    m_tilePlaces.clear();
+    m_shownStarts.clear();
     const auto addSection = [&](int hour, const QString &subtitle, const ReviewItemRefs &items, bool motion) {
         rows << ReviewRowsModel::Row { ReviewRowsModel::Header,
             ReviewRules::fmtHourHeader(hour),
@@ -468,10 +472,14 @@ void ReviewEventsPageState::rebuild()
         for (qsizetype at = 0; at < items.size(); at += perRow) {
             const int inRow = static_cast<int>(std::min<qsizetype>(perRow, items.size() - at));
             ReviewRowsModel::Row row { ReviewRowsModel::Tiles, {}, {}, 0, hour, static_cast<int>(at / perRow), {} };
+            row.tiles.reserve(inRow);
             for (int i = 0; i < inRow; ++i) {
-                const ReviewTile tile = makeTile(*items[at + i], motion);
-                row.tiles << tile;
-                tiles << tile;
+                const ReviewItem &item = *items[at + i];
+                row.tiles << makeTile(item, motion);
+                m_tilePlaces.append({ static_cast<int>(rows.size()), i });
+                // The hour rail follows the hour list's tiles.
+                if (!motion)
+                    m_shownStarts << item.start.value_or(qQNaN());
             }
             rows << std::move(row);
         }
@@ -492,13 +500,6 @@ void ReviewEventsPageState::rebuild()
             if (!byHour[static_cast<size_t>(hour)].isEmpty())
                 addSection(hour, {}, byHour[static_cast<size_t>(hour)], false);
         }
-    }
-    m_tiles = std::move(tiles);
-    m_shownStarts.clear();
-    if (m_body == HourList) {
-        m_shownStarts.reserve(m_tiles.size());
-        for (const ReviewTile &tile : std::as_const(m_tiles))
-            m_shownStarts << tile.start.value_or(qQNaN());
     }
     // Rows change in place by key, so a silent refresh keeps the list's place and its pictures.
     m_rows->setBase(services() ? ReviewThumbCandidates::baseOf(services()) : QString());

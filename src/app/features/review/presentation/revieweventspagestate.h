@@ -135,7 +135,7 @@ public:
     /// Applies lists as a finished full load does (the merge benchmark).
     void showLists(ReviewLoader::Lists lists);
     /// The tiles of the shown tab, in drawing order.
-    int tileCount() const { return static_cast<int>(m_tiles.size()); }
+    int tileCount() const { return static_cast<int>(m_tilePlaces.size()); }
 
     // The rules of the layout, for tests.
     static int columnsFor(qreal windowWidth);
@@ -204,7 +204,7 @@ private:
     QList<int> m_counts { 0, 0, 0, 0 };
     QList<int> m_motionCounts = QList<int>(24, 0);
     QStringList m_visibleReviewIds;
-    QList<ReviewTile> m_tiles;
+    QList<std::pair<int, int>> m_tilePlaces; // each tile's row and place in it, in drawing order
     QList<qreal> m_shownStarts;
     ReviewRowsModel *m_rows;
 };

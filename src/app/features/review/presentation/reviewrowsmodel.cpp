@@ -2,6 +2,12 @@
 
 #include "reviewitem.h"
 
+namespace
+{
+// More than any hour has tile rows.
+constexpr qint64 kRowsPerHour = 1000000;
+} // namespace
+
 ReviewTile ReviewTile::shown(const QString &base) const
 {
     ReviewTile out = *this;
@@ -60,9 +66,9 @@ QHash<int, QByteArray> ReviewRowsModel::roleNames() const
 void ReviewRowsModel::setRows(QList<Row> rows)
 {
     updateKeyed(m_rows, std::move(rows), [](const Row &row) {
-        // Headers by hour; tile rows by hour and their place under it.
-        return row.kind == Header ? QStringLiteral("h%1").arg(row.hour)
-                                  : QStringLiteral("r%1_%2").arg(row.hour).arg(row.place);
+        // Headers by hour (place 0), tile rows by hour and their place under it (from 1); one
+        // number, as a key is made several times per row and update.
+        return QString::number(qint64(row.hour) * kRowsPerHour + (row.kind == Header ? 0 : row.place + 1));
     });
 }
 
