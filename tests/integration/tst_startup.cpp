@@ -1,3 +1,4 @@
+#include "fakemedia.h"
 #include "shellharness.h"
 #include "waits.h"
 
@@ -33,6 +34,19 @@ private Q_SLOTS:
         QCOMPARE(h.server.count("/api/login", "POST"), 1);
         QCOMPARE(h.server.count("/api/stats", "GET"), 1);
         QCOMPARE(h.server.count("/login", "POST"), 0);
+    }
+
+    // Arriving from the splash is not coming back from a camera opened on the page: the thumbnails
+    // go live at once instead of showing snapshots for the 900 ms of a return.
+    void cameraPageIsLiveOnArrival()
+    {
+        ShellHarness h;
+        h.server.setCameras({ "front" });
+        h.storeServer();
+        h.start();
+        QTRY_COMPARE_WITH_TIMEOUT(h.screen(), QStringLiteral("HomeShell"), scaledMs(5000));
+        QTRY_COMPARE_WITH_TIMEOUT(h.server.media()->liveMjpegStreams(), 1, scaledMs(10000));
+        QCOMPARE(h.server.count("/api/front/latest.jpg", "GET"), 0);
     }
 
     void failuresGoToSetup_data()

@@ -19,8 +19,16 @@ SplashPageState::SplashPageState(QObject *parent)
 
 void SplashPageState::start()
 {
-    if (!m_timer.isActive())
-        m_timer.start();
+    if (m_timer.isActive())
+        return;
+    m_timer.start();
+    // The configuration starts loading when first asked for: asked now, the credential store's
+    // first answer (which may wait for the keyring to start) comes during the animation, and the
+    // reload of the decision finds it ready.
+    if (auto *services = this->services()) {
+        if (const auto repository = services->settingsRepository(); repository && repository->hasSavedServer())
+            services->serverConfigNotifier();
+    }
 }
 
 QCoro::Task<> SplashPageState::decide()

@@ -32,6 +32,8 @@ CameraPageState::~CameraPageState() = default;
 
 void CameraPageState::pageReady()
 {
+    if (!covered())
+        m_seen = true;
     attach();
 }
 
@@ -298,12 +300,17 @@ int CameraPageState::openByLayout()
 
 void CameraPageState::followCovered()
 {
-    if (covered()) {
-        m_liveTimer.stop();
-        setLive(false);
-    } else {
-        m_liveTimer.start();
+    if (!covered()) {
+        m_seen = true;
+        if (!m_live)
+            m_liveTimer.start();
+        return;
     }
+    m_liveTimer.stop();
+    // Covered before it was first seen (the shell made while the splash is still on top): nothing
+    // was opened from here, so it goes live as soon as it shows.
+    if (m_seen)
+        setLive(false);
 }
 
 void CameraPageState::setLive(bool live)

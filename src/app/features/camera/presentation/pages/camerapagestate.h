@@ -151,6 +151,7 @@ private:
     CameraItemsModel *m_dashboard;
     CameraItemsModel *m_plain;
     bool m_live = true;
+    bool m_seen = false; // uncovered at least once
     bool m_refreshing = false;
     // A refresh keeps the previous body until the providers have answered.
     bool m_keepPrevious = false;
