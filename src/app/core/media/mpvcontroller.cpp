@@ -178,9 +178,10 @@ void MpvController::applyStreamKind(const QString &url)
     // one frame per extra thread before the first picture.
     setMpvProperty(mpv, "vd-lavc-threads", live ? "1" : "0");
     // Dithering and linear-light scaling are extra full-size passes that change nothing visible on
-    // 8-bit camera video; where OpenGL runs on the CPU they cost about as much as the picture itself.
-    setMpvProperty(mpv, "dither-depth", live ? "no" : "auto");
-    setMpvProperty(mpv, "linear-downscaling", live ? "no" : "yes");
+    // 8-bit camera video, recorded or live; where OpenGL runs on the CPU they cost about as much as
+    // the picture itself, and a new render context builds their shaders before its first frames.
+    setMpvProperty(mpv, "dither-depth", "no");
+    setMpvProperty(mpv, "linear-downscaling", "no");
     setMpvProperty(mpv, "cache-pause", live ? "no" : "yes");
     setMpvProperty(mpv, "video-latency-hacks", live ? "yes" : "no");
     setMpvProperty(mpv, "interpolation", "no");
