@@ -23,7 +23,7 @@ class MpvFrameBatch : public QObject
 public:
     /// The batch of `window`, made on first use.
     static MpvFrameBatch *of(QQuickWindow *window);
-    /// `now`: draw at once whatever else is pending (a paused player's frame: a seek, a first frame).
+    /// `now`: drawn at once, whatever the pace of the window (a paused player: a seek, an opened clip).
     void request(QQuickItem *item, bool now = false);
 
 private:
