@@ -9,6 +9,7 @@
 #include <QByteArrayList>
 #include <QMetaObject>
 
+#include <array>
 #include <vector>
 
 namespace
@@ -100,8 +101,8 @@ MpvController::~MpvController()
         return;
     // After this returns mpv calls no more wakeups; queued drains die with this object.
     MpvApi::get()->setWakeupCallback(m_handle->get(), nullptr, nullptr);
-    const char *cmd[] = { "stop", nullptr };
-    MpvApi::get()->commandAsync(m_handle->get(), 0, cmd);
+    std::array<const char *, 2> cmd { "stop", nullptr };
+    MpvApi::get()->commandAsync(m_handle->get(), 0, cmd.data());
 }
 
 MpvController::TlsTrust MpvController::trustFor(const FrigateServerConfig &config, const QString &url)
@@ -178,9 +179,10 @@ void MpvController::applyStreamKind(const QString &url)
     // one frame per extra thread before the first picture.
     setMpvProperty(mpv, "vd-lavc-threads", live ? "1" : "0");
     // Dithering and linear-light scaling are extra full-size passes that change nothing visible on
-    // 8-bit camera video; where OpenGL runs on the CPU they cost about as much as the picture itself.
-    setMpvProperty(mpv, "dither-depth", live ? "no" : "auto");
-    setMpvProperty(mpv, "linear-downscaling", live ? "no" : "yes");
+    // 8-bit camera video, recorded or live; where OpenGL runs on the CPU they cost about as much as
+    // the picture itself, and a new render context builds their shaders before its first frames.
+    setMpvProperty(mpv, "dither-depth", "no");
+    setMpvProperty(mpv, "linear-downscaling", "no");
     setMpvProperty(mpv, "cache-pause", live ? "no" : "yes");
     setMpvProperty(mpv, "video-latency-hacks", live ? "yes" : "no");
     setMpvProperty(mpv, "interpolation", "no");
@@ -217,8 +219,8 @@ void MpvController::startLoad(const QString &url,
     applyStreamKind(shownUrl);
 
     const QByteArray target = url.toUtf8();
-    const char *cmd[] = { "loadfile", target.constData(), nullptr };
-    api->commandAsync(mpv, m_loadSerial, cmd);
+    std::array<const char *, 3> cmd { "loadfile", target.constData(), nullptr };
+    api->commandAsync(mpv, m_loadSerial, cmd.data());
     Log::d(lcMedia, QStringLiteral("mpv: open ") + MediaUrls::forDisplay(shownUrl));
 }
 
@@ -228,8 +230,8 @@ void MpvController::stop()
         return;
     ++m_loadSerial;
     dropRelayRoute();
-    const char *cmd[] = { "stop", nullptr };
-    MpvApi::get()->commandAsync(m_handle->get(), 0, cmd);
+    std::array<const char *, 2> cmd { "stop", nullptr };
+    MpvApi::get()->commandAsync(m_handle->get(), 0, cmd.data());
 }
 
 void MpvController::releaseFrom(MpvController *player, QObject *owner)
@@ -253,8 +255,8 @@ void MpvController::seekTo(double seconds)
     if (!m_handle)
         return;
     const QByteArray at = QByteArray::number(seconds, 'f', 3);
-    const char *cmd[] = { "seek", at.constData(), "absolute+exact", nullptr };
-    MpvApi::get()->commandAsync(m_handle->get(), 0, cmd);
+    std::array<const char *, 4> cmd { "seek", at.constData(), "absolute+exact", nullptr };
+    MpvApi::get()->commandAsync(m_handle->get(), 0, cmd.data());
 }
 
 void MpvController::observeTimeline()

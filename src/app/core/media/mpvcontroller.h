@@ -91,6 +91,8 @@ public:
     double duration() const { return m_duration; }
 
     bool playing() const { return m_fileLoaded && !m_coreIdle && !m_paused; }
+    /// mpv's pause, as it last reported it.
+    bool isPaused() const { return m_paused; }
     bool isFileLoaded() const { return m_fileLoaded; }
     /// A file held at its end (Options::holdAtEnd) waits there, paused.
     bool atEnd() const { return m_atEnd; }

@@ -28,17 +28,18 @@ MpvFrameBatch::MpvFrameBatch(QQuickWindow *window)
     connect(&m_interval, &QTimer::timeout, this, &MpvFrameBatch::flush);
 }
 
-void MpvFrameBatch::request(QQuickItem *item)
+void MpvFrameBatch::request(QQuickItem *item, bool now)
 {
-    // A request after a quiet spell (a first frame, a seek in a paused player) is drawn at once. While
-    // frames keep coming they wait for the window's own update request (a few ms on X11): the event
-    // renderNow() posts draws a window frame, and the one update() asked for comes anyway and draws
-    // another, which doubled the window's frames of every running stream.
-    const bool quiet = !m_lastRequest.isValid() || m_lastRequest.hasExpired(kQuietMs);
+    // A request after a quiet spell (a first frame) or of a paused player (a seek, an opened clip:
+    // few frames, each awaited) is drawn at once. While frames keep coming they wait for the window's
+    // own update request (a few ms on X11): the event renderNow() posts draws a window frame, and the
+    // one update() asked for comes anyway and draws another, which doubled the window's frames of
+    // every running stream.
+    const bool quiet = now || !m_lastRequest.isValid() || m_lastRequest.hasExpired(kQuietMs);
     m_lastRequest.start();
     // The item that opened the interval is not held: a single stream gains nothing from waiting,
     // and its first request may have been a redraw with the frame (of a seek) right behind it.
-    if (m_interval.isActive() && item == m_opener) {
+    if (m_interval.isActive() && (item == m_opener || now)) {
         item->update();
         renderNow();
         return;

@@ -13,9 +13,9 @@ class QQuickWindow;
 /// arrive within one display interval share one window frame instead of each redrawing the whole
 /// window. A request after a quiet interval is passed on at once: batching adds no latency to a
 /// single stream, nor does a second request of the item that opened the interval. After a quiet
-/// spell (a first frame, a seek in a paused player) what is passed on is drawn at once; while frames
-/// keep coming it is drawn at the window's next update request, so each video frame costs one window
-/// frame. Lives on the UI thread as a child of its window.
+/// spell (a first frame) or for a paused player (a seek) what is passed on is drawn at once; while
+/// frames keep coming it is drawn at the window's next update request, so each video frame costs one
+/// window frame. Lives on the UI thread as a child of its window.
 class MpvFrameBatch : public QObject
 {
     Q_OBJECT
@@ -23,7 +23,8 @@ class MpvFrameBatch : public QObject
 public:
     /// The batch of `window`, made on first use.
     static MpvFrameBatch *of(QQuickWindow *window);
-    void request(QQuickItem *item);
+    /// `now`: drawn at once, whatever the pace of the window (a paused player: a seek, an opened clip).
+    void request(QQuickItem *item, bool now = false);
 
 private:
     explicit MpvFrameBatch(QQuickWindow *window);

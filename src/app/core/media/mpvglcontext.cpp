@@ -6,6 +6,7 @@
 
 #include <array>
 #include <mpv/render_gl.h>
+#include <utility>
 
 namespace
 {
@@ -52,6 +53,12 @@ mpv_render_context *MpvGlContext::get()
     MpvRenderContext::installUpdateCallback(m_context, m_relay.get());
     m_relay->contextCreated(m_handle.get());
     return m_context;
+}
+
+void MpvGlContext::windowSwapped()
+{
+    if (std::exchange(m_frameDrawn, false))
+        m_relay->frameRendered();
 }
 
 void MpvGlContext::render(int fbo, QSize size, bool flipY)

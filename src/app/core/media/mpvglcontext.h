@@ -25,6 +25,10 @@ public:
     /// Draws the core's newest frame into OpenGL framebuffer `fbo` of `size` (get() made the render
     /// context), upside down for a window's own framebuffer. Never waits for the frame's display time.
     void render(int fbo, QSize size, bool flipY);
+    /// A new frame went into the window's next picture: it is counted once the window swaps it in,
+    /// when the user sees it (windowSwapped).
+    void frameDrawn() { m_frameDrawn = true; }
+    void windowSwapped();
     const std::shared_ptr<MpvHandle> &handle() const { return m_handle; }
     MpvFrameRelay &relay() const { return *m_relay; }
 
@@ -33,4 +37,5 @@ private:
     std::shared_ptr<MpvFrameRelay> m_relay;
     mpv_render_context *m_context = nullptr;
     bool m_failed = false;
+    bool m_frameDrawn = false;
 };

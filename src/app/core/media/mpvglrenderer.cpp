@@ -47,5 +47,5 @@ void MpvGlRenderer::render()
     m_gl->render(static_cast<int>(fbo->handle()), fbo->size(), false); // the texture is drawn upright as it is
     QQuickOpenGLUtils::resetOpenGLState();
     if (newFrame)
-        m_gl->relay().frameRendered();
+        m_gl->frameDrawn();
 }

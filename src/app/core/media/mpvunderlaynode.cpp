@@ -267,5 +267,5 @@ void MpvUnderlayNode::render()
     QQuickOpenGLUtils::resetOpenGLState();
     m_window->endExternalCommands();
     if (newFrame)
-        m_gl->relay().frameRendered();
+        m_gl->frameDrawn();
 }

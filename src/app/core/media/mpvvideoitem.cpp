@@ -41,8 +41,9 @@ MpvVideoItem::MpvVideoItem(QQuickItem *parent)
 {
     m_relay->item = this;
     m_relay->onUpdate = [](QQuickItem *item) {
+        const MpvController *player = static_cast<MpvVideoItem *>(item)->m_controller;
         if (QQuickWindow *window = item->window())
-            MpvFrameBatch::of(window)->request(item);
+            MpvFrameBatch::of(window)->request(item, player && player->isPaused());
         else
             item->update();
     };
@@ -132,14 +133,33 @@ namespace
 class MpvVideoNode : public QSGNode
 {
 public:
+    explicit MpvVideoNode(QQuickWindow *window)
+    {
+        // The render thread swaps right after drawing: a frame counted there is on screen.
+        m_swapped = QObject::connect(
+            window,
+            &QQuickWindow::frameSwapped,
+            window,
+            [this] {
+                if (gl)
+                    gl->windowSwapped();
+            },
+            Qt::DirectConnection);
+    }
     ~MpvVideoNode() override
     {
+        QObject::disconnect(m_swapped);
         if (fbo && !fbo->parent())
             delete fbo;
     }
+    MpvVideoNode(const MpvVideoNode &) = delete;
+    MpvVideoNode &operator=(const MpvVideoNode &) = delete;
     QSGNode *fbo = nullptr;
     MpvUnderlayNode *underlay = nullptr;
     std::shared_ptr<MpvGlContext> gl; // the core's render context, whichever path draws
+
+private:
+    QMetaObject::Connection m_swapped;
 };
 } // namespace
 
@@ -180,7 +200,7 @@ QSGNode *MpvVideoItem::updatePaintNode(QSGNode *node, UpdatePaintNodeData *data)
             return root;
         }
         if (!root)
-            root = new MpvVideoNode;
+            root = new MpvVideoNode(window());
         if (!root->gl || root->gl->handle() != m_handle)
             root->gl = m_handle ? std::make_shared<MpvGlContext>(m_handle, m_relay) : nullptr;
         m_glContext = root->gl;
