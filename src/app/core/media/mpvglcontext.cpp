@@ -1,5 +1,6 @@
 #include "mpvglcontext.h"
 
+#include "log.h"
 #include "mpvrendercontext.h"
 
 #include <QOpenGLContext>
@@ -44,7 +45,9 @@ mpv_render_context *MpvGlContext::get()
             { MPV_RENDER_PARAM_ADVANCED_CONTROL, &advanced },
             { MPV_RENDER_PARAM_INVALID, nullptr } }
     };
-    if (MpvApi::get()->renderContextCreate(&m_context, m_handle->get(), params.data()) < 0) {
+    if (const int rc = MpvApi::get()->renderContextCreate(&m_context, m_handle->get(), params.data()); rc < 0) {
+        // The player waits for this context before it opens anything: say why it never will.
+        Log::w(lcMedia, QStringLiteral("video: mpv could not create its render context (%1)").arg(rc));
         m_context = nullptr;
         m_failed = true;
         return nullptr;
