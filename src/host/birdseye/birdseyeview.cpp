@@ -20,14 +20,9 @@ WebEngineView {
 constexpr char kBlankPage[] = R"(<!DOCTYPE html><html><body style="background:#000"></body></html>)";
 } // namespace
 
-const QStringList &BirdseyeJsmpegView::viewTypes()
-{
-    static const QStringList ids { QStringLiteral("brzel/birdseye_jsmpeg"),
-        QStringLiteral("veveziz_iva/birdseye_jsmpeg") };
-    return ids;
-}
-
-QQuickItem *BirdseyeJsmpegView::create(QQmlEngine *engine, const QVariant &arguments, QQuickItem *parent)
+// The library's one entry point, which the host resolves when it makes its first view.
+extern "C" Q_DECL_EXPORT QQuickItem *
+hostBirdseyeCreateView(QQmlEngine *engine, const QVariant &arguments, QQuickItem *parent)
 {
     return new BirdseyeJsmpegView(engine, BirdseyePage::readArguments(arguments), parent);
 }
