@@ -8,7 +8,7 @@
 namespace
 {
 // The web view with a profile of its own that keeps nothing on disk.
-constexpr char kWebViewQml[] = R"(
+constexpr const char *kWebViewQml = R"(
 import QtQuick
 import QtWebEngine
 WebEngineView {
@@ -17,7 +17,7 @@ WebEngineView {
     profile: WebEngineProfile { offTheRecord: true }
 }
 )";
-constexpr char kBlankPage[] = R"(<!DOCTYPE html><html><body style="background:#000"></body></html>)";
+constexpr const char *kBlankPage = R"(<!DOCTYPE html><html><body style="background:#000"></body></html>)";
 } // namespace
 
 // The library's one entry point, which the host resolves when it makes its first view.
