@@ -1,6 +1,6 @@
 #include "hostplatform.h"
 
-#include "birdseyeview.h"
+#include "birdseyeloader.h"
 #include "desktopnotifications.h"
 #include "localaddress.h"
 #include "mpvapi.h"
@@ -152,7 +152,7 @@ std::shared_ptr<PlatformServices> makePlatformServices()
     p->add(unavailable(PlatformRole::VolumeControl, "Volume control is not available on this desktop"));
     p->add(unavailable(PlatformRole::WakeLock, "Keeping the display awake is not available on this desktop"));
 
-    for (const QString &id : BirdseyeJsmpegView::viewTypes())
-        p->registerViewFactory(id, &BirdseyeJsmpegView::create);
+    for (const QString &id : BirdseyeView::viewTypes())
+        p->registerViewFactory(id, &BirdseyeView::create);
     return p;
 }

@@ -1,4 +1,5 @@
 #include "appentry.h"
+#include "birdseyeloader.h"
 #include "hostplatform.h"
 #include "windowgeometry.h"
 
@@ -8,7 +9,6 @@
 #include <QQuickWindow>
 #include <QSGRendererInterface>
 #include <QSettings>
-#include <QtWebEngineQuick/qtwebenginequickglobal.h>
 
 #include <clocale>
 
@@ -17,8 +17,9 @@ int main(int argc, char *argv[])
     // libmpv renders through OpenGL; this must happen before any window exists.
     QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
     QQuickStyle::setStyle(QStringLiteral("Material"));
-    // The Birdseye web view needs its engine set up before the application object.
-    QtWebEngineQuick::initialize();
+    // The Birdseye web view loads its engine on first use; what the engine needs from the
+    // application object is set here.
+    BirdseyeView::prepareApplication();
 
     // QApplication rather than QGuiApplication: Qt Charts draws through Graphics View.
     QApplication app(argc, argv);

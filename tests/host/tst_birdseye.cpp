@@ -1,16 +1,16 @@
+#include "birdseyeloader.h"
 #include "birdseyepage.h"
-#include "birdseyeview.h"
 #include "hostplatform.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
 #include <QQmlApplicationEngine>
+#include <QQuickItem>
 #include <QQuickWindow>
 #include <QWebSocket>
 #include <QWebSocketServer>
 #include <QtTest>
-#include <QtWebEngineQuick/qtwebenginequickglobal.h>
 
 namespace
 {
@@ -109,18 +109,36 @@ struct Scene {
         window = qobject_cast<QQuickWindow *>(engine.rootObjects().value(0));
         host = window ? window->findChild<QQuickItem *>(QStringLiteral("host")) : nullptr;
     }
-    BirdseyeJsmpegView *show(const QString &viewType, const QVariant &arguments)
+    QQuickItem *show(const QString &viewType, const QVariant &arguments)
     {
-        auto *item = platform->createView(viewType, &engine, arguments, host);
-        return qobject_cast<BirdseyeJsmpegView *>(item);
+        return platform->createView(viewType, &engine, arguments, host);
     }
 };
 
-QJsonObject probeOf(BirdseyeJsmpegView *view)
+// The view's class lives in the library the host loads; the test reaches the web view inside as a
+// property.
+QJsonObject probeOf(QQuickItem *view)
 {
-    if (!view || !view->webView())
+    auto *webView = view ? view->property("webView").value<QQuickItem *>() : nullptr;
+    if (!webView)
         return {};
-    return QJsonDocument::fromJson(view->webView()->property("title").toString().toUtf8()).object();
+    return QJsonDocument::fromJson(webView->property("title").toString().toUtf8()).object();
+}
+
+bool mapsWebEngine()
+{
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    return maps.open(QIODevice::ReadOnly) && maps.readAll().contains("libQt6WebEngineCore");
+}
+
+// Messages the web engine logs while it is loaded and set up after the application object.
+QStringList g_messages;
+QtMessageHandler g_previousHandler = nullptr;
+void recordMessage(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    if (type != QtDebugMsg && type != QtInfoMsg)
+        g_messages << message;
+    g_previousHandler(type, context, message);
 }
 
 bool showsPicture(QQuickWindow *window)
@@ -189,6 +207,26 @@ private Q_SLOTS:
         QVERIFY(!library.contains(QLatin1String("</script"), Qt::CaseInsensitive));
     }
 
+    void theFirstViewLoadsTheWebEngineQuietly()
+    {
+        // Run first: no view was made before, so nothing has loaded the engine yet.
+        QVERIFY(!mapsWebEngine());
+        g_previousHandler = qInstallMessageHandler(recordMessage);
+        const auto restore = qScopeGuard([] {
+            qInstallMessageHandler(g_previousHandler);
+        });
+        Scene scene;
+        auto *view = scene.show("brzel/birdseye_jsmpeg", QVariantMap { { "url", "http://nvr/birdseye" } });
+        QVERIFY(view);
+        QVERIFY(mapsWebEngine());
+        // The page has run: the engine's context and its OpenGL sharing were set up.
+        QTRY_VERIFY_WITH_TIMEOUT(!probeOf(view).isEmpty(), 20000);
+        // What the engine says when it finds no shared OpenGL context (its "initialized from a
+        // plugin" warning, or its context made without one).
+        const QStringList engineMessages = g_messages.filter(
+            QRegularExpression(QStringLiteral("AA_ShareOpenGLContexts|initialize\\(\\)|context creation failed")));
+        QVERIFY2(engineMessages.isEmpty(), qPrintable(engineMessages.join('\n')));
+    }
     void bothIdsMakeTheSameView()
     {
         Scene scene;
@@ -259,7 +297,8 @@ int main(int argc, char *argv[])
     // Tests run as root in CI: Chromium's sandbox refuses that, and there is no GPU.
     qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
     qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--no-sandbox");
-    QtWebEngineQuick::initialize();
+    // As the product does: the engine is loaded with the first view, after the application object.
+    BirdseyeView::prepareApplication();
     QGuiApplication app(argc, argv);
     TestBirdseye test;
     return QTest::qExec(&test, argc, argv);

@@ -35,6 +35,11 @@ QList<QByteArray> talkLibraries(qint64 pid)
     return found;
 }
 
+bool mapsWebEngine(qint64 pid)
+{
+    return mapsOf(pid).contains("libQt6WebEngine");
+}
+
 bool windowShown(const QString &title)
 {
     QProcess info;
@@ -46,8 +51,8 @@ bool windowShown(const QString &title)
 
 } // namespace
 
-/// libmpv and the talk stack, and the libraries they pull in, are loaded when the first video or
-/// the first two-way talk needs them, not at start.
+/// libmpv, the talk stack and the web engine, and the libraries they pull in, are loaded when the
+/// first video, the first two-way talk or the first Birdseye view needs them, not at start.
 class TestMpvLazyLoad : public QObject
 {
     Q_OBJECT
@@ -66,6 +71,7 @@ private Q_SLOTS:
         QVERIFY2(!mapsLibmpv(app.processId()), "libmpv was loaded by a start that shows no video");
         const QList<QByteArray> talk = talkLibraries(app.processId());
         QVERIFY2(talk.isEmpty(), "loaded by a start that never talks: " + talk.join(' '));
+        QVERIFY2(!mapsWebEngine(app.processId()), "the web engine was loaded by a start that shows no Birdseye");
         app.terminate();
         QVERIFY(app.waitForFinished(10000));
     }

@@ -8,7 +8,7 @@
 namespace
 {
 // The web view with a profile of its own that keeps nothing on disk.
-constexpr char kWebViewQml[] = R"(
+constexpr const char *kWebViewQml = R"(
 import QtQuick
 import QtWebEngine
 WebEngineView {
@@ -17,17 +17,12 @@ WebEngineView {
     profile: WebEngineProfile { offTheRecord: true }
 }
 )";
-constexpr char kBlankPage[] = R"(<!DOCTYPE html><html><body style="background:#000"></body></html>)";
+constexpr const char *kBlankPage = R"(<!DOCTYPE html><html><body style="background:#000"></body></html>)";
 } // namespace
 
-const QStringList &BirdseyeJsmpegView::viewTypes()
-{
-    static const QStringList ids { QStringLiteral("brzel/birdseye_jsmpeg"),
-        QStringLiteral("veveziz_iva/birdseye_jsmpeg") };
-    return ids;
-}
-
-QQuickItem *BirdseyeJsmpegView::create(QQmlEngine *engine, const QVariant &arguments, QQuickItem *parent)
+// The library's one entry point, which the host resolves when it makes its first view.
+extern "C" Q_DECL_EXPORT QQuickItem *
+hostBirdseyeCreateView(QQmlEngine *engine, const QVariant &arguments, QQuickItem *parent)
 {
     return new BirdseyeJsmpegView(engine, BirdseyePage::readArguments(arguments), parent);
 }

@@ -10,21 +10,20 @@ class QQmlEngine;
 
 /// The native Birdseye view: a web view that plays the server's MPEG-1 Birdseye stream with the
 /// JSMpeg page. Its cookies go into the view's own off-the-record profile before the page loads,
-/// so they never reach a disk and end with the view.
+/// so they never reach a disk and end with the view. Built into the HostBirdseye library, which
+/// the host loads on first use (birdseyeloader.h).
 class BirdseyeJsmpegView : public QQuickItem
 {
     Q_OBJECT
+    Q_PROPERTY(QQuickItem *webView READ webView CONSTANT)
 
 public:
-    /// The two ids under which the host offers this view.
-    static const QStringList &viewTypes();
-    static QQuickItem *create(QQmlEngine *engine, const QVariant &arguments, QQuickItem *parent);
-
     BirdseyeJsmpegView(QQmlEngine *engine, BirdseyePage::Arguments arguments, QQuickItem *parent = nullptr);
     ~BirdseyeJsmpegView() override;
 
     const BirdseyePage::Arguments &arguments() const { return m_arguments; }
-    /// The web view inside (a WebEngineView), for tests.
+    /// The web view inside (a WebEngineView), for tests, which reach it as a property: they hold
+    /// no copy of this class.
     QQuickItem *webView() const { return m_webView; }
 
 Q_SIGNALS:

@@ -1,0 +1,74 @@
+#include "birdseyeloader.h"
+
+#include "appentry.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QLibrary>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QSGRendererInterface>
+
+#include <dlfcn.h>
+
+namespace
+{
+using Create = QQuickItem *(*)(QQmlEngine *engine, const QVariant &arguments, QQuickItem *parent);
+
+/// The folder libApp was loaded from: HostBirdseye is built and installed beside it, as AppTalk is.
+QString appLibraryFolder()
+{
+    Dl_info info {};
+    const auto inApp = static_cast<void (*)(QQmlApplicationEngine &)>(&startApp);
+    if (dladdr(reinterpret_cast<void *>(inApp), &info) == 0 || !info.dli_fname)
+        return {};
+    return QFileInfo(QString::fromLocal8Bit(info.dli_fname)).absolutePath();
+}
+
+Create load()
+{
+    // Never unloaded: Chromium's threads and process-wide state outlive any view.
+    static QLibrary library;
+    const QString folder = appLibraryFolder();
+    if (folder.isEmpty()) {
+        qWarning("Birdseye view: cannot find the folder of the application's libraries");
+        return nullptr;
+    }
+    library.setFileName(QDir(folder).filePath(QStringLiteral("libHostBirdseye.so")));
+    if (!library.load()) {
+        qWarning("Birdseye view: %s", qPrintable(library.errorString()));
+        return nullptr;
+    }
+    const auto create = reinterpret_cast<Create>(library.resolve("hostBirdseyeCreateView"));
+    if (!create)
+        qWarning("Birdseye view: %s has no entry point", qPrintable(library.fileName()));
+    return create;
+}
+} // namespace
+
+namespace BirdseyeView
+{
+const QStringList &viewTypes()
+{
+    static const QStringList ids { QStringLiteral("brzel/birdseye_jsmpeg"),
+        QStringLiteral("veveziz_iva/birdseye_jsmpeg") };
+    return ids;
+}
+
+QQuickItem *create(QQmlEngine *engine, const QVariant &arguments, QQuickItem *parent)
+{
+    // Views are made on the GUI thread only; a failed load is not tried again.
+    static const Create made = load();
+    return made ? made(engine, arguments, parent) : nullptr;
+}
+
+void prepareApplication()
+{
+    // What QtWebEngineQuick::initialize() would arrange without loading the engine: with the
+    // attribute, the application object makes the global share context that the engine's
+    // contexts share with; the engine checks both when it is loaded after that object.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
+}
+} // namespace BirdseyeView
