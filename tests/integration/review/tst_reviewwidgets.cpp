@@ -4,7 +4,6 @@
 #include "reviewthumbcandidates.h"
 #include "reviewtimelinerail.h"
 #include "shellharness.h"
-#include "themeprefsnotifier.h"
 
 #include <QJsonArray>
 #include <QQmlComponent>
@@ -174,41 +173,6 @@ private Q_SLOTS:
         thumb->setProperty("candidates", other);
         QTRY_COMPARE(cover->status(), FrigateAuthImage::Ready);
         QCOMPARE(shownUrl(cover), other.first());
-
-        // A shown picture is opaque with the page's colour in its corners, in either theme: a
-        // theme change paints the corners anew.
-        auto *prefs = m_h->window()->property("themePrefs").value<ThemePrefsNotifier *>();
-        QVERIFY(prefs);
-        const ThemeMode::Value mode = prefs->mode();
-        const QPoint corner = cover->mapToScene(QPointF(1, 1)).toPoint();
-        for (const auto theme : { ThemeMode::Dark, ThemeMode::Light }) {
-            QVERIFY(prefs->setMode(theme));
-            const QColor page = m_page->property("color").value<QColor>();
-            QTRY_COMPARE(cover->cornerColor(), page);
-            QVERIFY(cover->opaquePainting());
-            QTRY_COMPARE(m_h->window()->grabWindow().pixelColor(corner), page);
-            shoot(theme == ThemeMode::Dark ? "cover-dark" : "cover-light");
-        }
-        QVERIFY(prefs->setMode(mode));
-        // While the next list loads, nothing is painted: what lies beneath shows through.
-        thumb->setProperty("candidates", QStringList { m_base + "/api/porch/latest.jpg" });
-        QVERIFY(!cover->opaquePainting());
-        QTRY_COMPARE(cover->status(), FrigateAuthImage::Ready);
-        QVERIFY(cover->opaquePainting());
-
-        // A tile made again shows its picture from memory as it is made, asking nothing.
-        const QStringList porch { m_base + "/api/porch/latest.jpg" };
-        m_page->setProperty("sections", QVariantList {});
-        QTRY_COMPARE(covers().size(), 0);
-        m_h->server.clearRequests();
-        m_page->setProperty("sections",
-            QVariantList { QVariantMap { { "title", "1 AM" },
-                { "subtitle", "" },
-                { "tiles", QVariantList { tile(porch, "porch", "01:03", "") } } } });
-        QTRY_COMPARE(covers().size(), 1);
-        QCOMPARE(covers().first()->status(), FrigateAuthImage::Ready);
-        for (const auto &r : m_h->server.requestsTo("/api/porch/latest.jpg"))
-            QVERIFY2(!r.rawQuery.isEmpty(), "the cover was fetched again");
     }
 
     void hourGridWithTheRail()

@@ -94,7 +94,6 @@ void FrigateAuthImage::setFillMode(FillMode mode)
         return;
     m_fillMode = mode;
     Q_EMIT fillModeChanged();
-    updateOpaque();
     update();
 }
 
@@ -122,23 +121,6 @@ void FrigateAuthImage::setRadius(qreal radius)
     m_radius = radius;
     Q_EMIT radiusChanged();
     update();
-}
-
-void FrigateAuthImage::setCornerColor(const QColor &color)
-{
-    if (m_corner == color)
-        return;
-    m_corner = color;
-    Q_EMIT cornerColorChanged();
-    updateOpaque();
-}
-
-void FrigateAuthImage::updateOpaque()
-{
-    // The painted texture starts as the fill colour, so the corners are the colour beneath.
-    const bool opaque = m_status == Ready && !m_image.isNull() && m_fillMode == Cover && m_corner.alpha() == 255;
-    setFillColor(opaque ? m_corner : QColor(Qt::transparent));
-    setOpaquePainting(opaque);
 }
 
 void FrigateAuthImage::reload()
@@ -350,7 +332,6 @@ void FrigateAuthImage::setResult(Status status, QImage image, QString errorText)
     const bool changed = m_status != status || (status == Error && m_errorText != errorText);
     m_status = status;
     m_errorText = std::move(errorText);
-    updateOpaque();
     if (changed)
         Q_EMIT statusChanged();
     update();

@@ -40,10 +40,6 @@ class FrigateAuthImage : public QQuickPaintedItem
     Q_PROPERTY(QColor backgroundColor READ backgroundColor WRITE setBackgroundColor NOTIFY backgroundColorChanged)
     /// Rounds the corners of what is drawn.
     Q_PROPERTY(qreal radius READ radius WRITE setRadius NOTIFY radiusChanged FINAL)
-    /// The colour of what lies beneath, painted around the rounded corners of a shown picture that
-    /// fills the box (`Cover`). An opaque one makes the item opaque while it shows the picture, so
-    /// the renderer neither blends it nor draws what it hides.
-    Q_PROPERTY(QColor cornerColor READ cornerColor WRITE setCornerColor NOTIFY cornerColorChanged FINAL)
     Q_PROPERTY(Status status READ status NOTIFY statusChanged FINAL)
     Q_PROPERTY(QString errorText READ errorText NOTIFY statusChanged FINAL)
     /// The candidate being tried or shown.
@@ -85,8 +81,6 @@ public:
     void setBackgroundColor(const QColor &color);
     qreal radius() const { return m_radius; }
     void setRadius(qreal radius);
-    QColor cornerColor() const { return m_corner; }
-    void setCornerColor(const QColor &color);
     Status status() const { return m_status; }
     QString errorText() const { return m_errorText; }
     int index() const { return m_index; }
@@ -112,7 +106,6 @@ Q_SIGNALS:
     void retryOnceChanged();
     void backgroundColorChanged();
     void radiusChanged();
-    void cornerColorChanged();
     void statusChanged();
     void indexChanged();
     /// After every frame drawn in the error state.
@@ -136,7 +129,6 @@ private:
     void giveUp(const QString &errorText);
     void setIndex(int index);
     void setResult(Status status, QImage image, QString errorText);
-    void updateOpaque();
     ImageCache *cache() const;
     QString keyOf(const QString &candidate) const;
 
@@ -149,7 +141,6 @@ private:
     bool m_retryOnce = false;
     QColor m_background = Qt::transparent;
     qreal m_radius = 0;
-    QColor m_corner = Qt::transparent;
     Status m_status = Loading;
     QString m_errorText;
     QImage m_image;

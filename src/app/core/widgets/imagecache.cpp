@@ -40,16 +40,10 @@ QString defaultDir(ImageCache::Folder folder)
         const QString data = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
         return data.isEmpty() ? QString() : QDir(data).filePath(QStringLiteral("export_thumbs"));
     }
-    case ImageCache::ReviewCovers:
     case ImageCache::NoFolder:
         break;
     }
     return {};
-}
-
-bool onDisk(ImageCache::Folder folder)
-{
-    return folder == ImageCache::Covers || folder == ImageCache::Exports;
 }
 } // namespace
 
@@ -60,8 +54,6 @@ ImageCache::Budget ImageCache::budget(Folder folder)
         return { 2500, 220LL * 1024 * 1024 };
     case Exports:
         return { 0, 0, 80 };
-    case ReviewCovers:
-        return { 0, 0, 120 };
     case NoFolder:
         break;
     }
@@ -98,7 +90,7 @@ QString ImageCache::location(Folder folder) const
 ImageCache::Place &ImageCache::place(Folder folder)
 {
     Place &p = m_places[folder];
-    if (p.ready || !onDisk(folder))
+    if (p.ready || folder == NoFolder)
         return p;
     if (p.dir.isEmpty())
         p.dir = defaultDir(folder);

@@ -17,8 +17,8 @@ class AppServices;
 /// whole or absent; the first use of a folder in a run deletes the ".tmp" files a run that ended
 /// mid-write left and prunes the folder to its budget, least recently used first (every hit
 /// touches the file). A folder may also keep its last pictures decoded in memory, so a row made
-/// again shows its picture in its first frame, and may live in memory only. One per set of
-/// services (`of()`). UI thread only; the prune runs on a worker.
+/// again shows its picture in its first frame. One per set of services (`of()`). UI thread only;
+/// the prune runs on a worker.
 class ImageCache : public QObject
 {
     Q_OBJECT
@@ -32,9 +32,6 @@ public:
         // the exports' thumbnails: "export_thumbs" in the application's data folder, one PNG per
         // export id, "exp_<PathSegment::fileName(id)>.png"
         Exports,
-        // the review list's covers: in memory only, so a tile scrolled back into view shows its
-        // picture at once
-        ReviewCovers,
     };
     Q_ENUM(Folder)
 

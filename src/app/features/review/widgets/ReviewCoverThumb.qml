@@ -10,17 +10,12 @@ import App
 //               builds them from the item). The picture walks them itself; the same list again
 //               keeps its place and its picture, another list starts at its first address.
 //   radius: real, the corners' radius, the picture's too
-//   backdrop: color, what the cover lies on; a shown picture paints it into its corners and is
-//             drawn opaque (see FrigateAuthImage.cornerColor)
-//   The shown picture carries the tile's shade (ReviewCoverImage). The last pictures stay in
-//   memory, so a tile scrolled back into view shows its picture in its first frame.
 // With no candidates a video-camera placeholder is shown; while a later address is tried after a
 // failure, a searching icon; when every address failed, an "image not supported" icon stays.
 Rectangle {
     id: root
 
     property list<string> candidates
-    property color backdrop: "transparent"
 
     // FrigateAuthImage.Status and candidate index of the picture being shown.
     property int imageStatus: FrigateAuthImage.Loading
@@ -36,7 +31,7 @@ Rectangle {
     Repeater {
         model: root.candidates.length > 0 ? 1 : 0
 
-        ReviewCoverImage {
+        FrigateAuthImage {
             id: picture
 
             objectName: "reviewCoverImage"
@@ -44,8 +39,6 @@ Rectangle {
             height: root.height
             services: AppServices
             radius: root.radius
-            cornerColor: root.backdrop
-            cacheFolder: ImageCache.ReviewCovers
             candidates: root.candidates
             onStatusChanged: root.imageStatus = picture.status
             onIndexChanged: root.imageIndex = picture.index

@@ -1,7 +1,6 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.impl
-import QtQuick.Controls.Material as M
 import App
 
 // One item of the review list: its cover, a shade at the bottom, a play badge and up to three
@@ -9,11 +8,9 @@ import App
 //   candidates: list<string>, the cover's picture addresses (see ReviewCoverThumb)
 //   title: string (the camera), subtitle: string (the item's time), caption: string (the label
 //   line; hidden when blank), compact: bool (smaller type and badge)
-//   backdrop: color, what the tile lies on: the page's background unless set
 //   signals tapped(), longPressed()
 // Each layer costs a pass over its pixels on a software renderer: what a shown picture hides is
-// not drawn, and the picture rounds its own corners in the backdrop's colour and carries the
-// shade, so it is drawn as one opaque texture.
+// not drawn, the picture rounds its own corners, and the shade covers only the part it darkens.
 Rectangle {
     id: root
 
@@ -22,7 +19,6 @@ Rectangle {
     property string subtitle
     property string caption
     property bool compact
-    property color backdrop: M.Material.backgroundColor
 
     signal tapped
     signal longPressed
@@ -35,13 +31,11 @@ Rectangle {
 
         anchors.fill: parent
         radius: root.radius
-        backdrop: root.backdrop
         candidates: root.candidates
     }
 
-    // Clear above 45 % of the height, darkening to the bottom; a shown picture paints its own.
+    // Clear above 45 % of the height, darkening to the bottom.
     Rectangle {
-        visible: !cover.shown
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.bottom: parent.bottom

@@ -4,7 +4,6 @@ target_sources(App PRIVATE
     features/review/widgets/reviewthumbtexttable.cpp
     features/review/widgets/reviewthumbcandidates.h features/review/widgets/reviewthumbcandidates.cpp
     features/review/widgets/reviewthumbpalette.h
-    features/review/widgets/reviewcoverimage.h features/review/widgets/reviewcoverimage.cpp
     features/review/widgets/reviewthumbtabs.h
     features/review/widgets/reviewfilterstate.h features/review/widgets/reviewfilterstate.cpp
     features/review/widgets/reviewtimelinerail.h features/review/widgets/reviewtimelinerail.cpp
