@@ -119,7 +119,7 @@ private:
 
         // A close sent while the window is still being set up can go unanswered on a loaded
         // machine, as it would for a user clicking too early; a user clicks again.
-        QDeadlineTimer deadline(30000);
+        QDeadlineTimer deadline(scaledMs(30000));
         do {
             requestClose(window);
         } while (!app.waitForFinished(2000) && !deadline.hasExpired());

@@ -73,7 +73,7 @@ private Q_SLOTS:
         QVERIFY2(talk.isEmpty(), "loaded by a start that never talks: " + talk.join(' '));
         QVERIFY2(!mapsWebEngine(app.processId()), "the web engine was loaded by a start that shows no Birdseye");
         app.terminate();
-        QVERIFY(app.waitForFinished(10000));
+        QVERIFY(app.waitForFinished(scaledMs(10000)));
     }
 
     void firstPlayerLoadsIt()
