@@ -281,8 +281,9 @@ private Q_SLOTS:
         });
         choose(TodayPanelState::Detections);
         QTRY_VERIFY2(panelState()->errorText().contains("401"), qPrintable(panelState()->errorText()));
-        auto *error = m_page->findChild<QQuickItem *>(QStringLiteral("todayError"));
-        QTRY_VERIFY(error && error->isVisible());
+        // The error card may be made only once the error shows: look for it on each try.
+        QQuickItem *error = nullptr;
+        QTRY_VERIFY((error = m_page->findChild<QQuickItem *>(QStringLiteral("todayError"))) && error->isVisible());
         m_h->server.route("GET", "/api/review", [](const FakeRequest &) {
             return FakeResponse::json(QJsonArray { QJsonObject { { "id", "r9" },
                 { "label", "car" },

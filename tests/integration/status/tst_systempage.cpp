@@ -289,7 +289,9 @@ private Q_SLOTS:
     void aStalledServerHasOneRequestInFlight()
     {
         SystemPageState::setRefreshIntervalForTests(20);
-        m_h->server.script("GET", "/api/stats", FakeResponse::json(fixture()).withDelay(1500));
+        // Far longer than the check below on a busy machine, and within the receive limit (12 s):
+        // the answer must not end the stall while the check still looks.
+        m_h->server.script("GET", "/api/stats", FakeResponse::json(fixture()).withDelay(scaledMs(3000)));
         m_h->server.clearRequests();
         openPage();
         QTRY_COMPARE(m_h->server.count("/api/stats"), 1);
@@ -300,9 +302,9 @@ private Q_SLOTS:
                 return m_h->server.count("/api/stats") > 1;
             },
             1000));
-        QTRY_COMPARE_WITH_TIMEOUT(state()->body(), SystemPageState::Ready, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(state()->body(), SystemPageState::Ready, scaledMs(10000));
         // Once it answered, the timer goes on.
-        QTRY_VERIFY_WITH_TIMEOUT(m_h->server.count("/api/stats") >= 2, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(m_h->server.count("/api/stats") >= 2, scaledMs(5000));
         SystemPageState::setRefreshIntervalForTests(60000);
     }
 
