@@ -1,30 +1,17 @@
 #include "birdseyeloader.h"
 
-#include "appentry.h"
+#include "modulefolder.h"
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QFileInfo>
 #include <QLibrary>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSGRendererInterface>
 
-#include <dlfcn.h>
-
 namespace
 {
 using Create = QQuickItem *(*)(QQmlEngine *engine, const QVariant &arguments, QQuickItem *parent);
-
-/// The folder libApp was loaded from: HostBirdseye is built and installed beside it, as AppTalk is.
-QString appLibraryFolder()
-{
-    Dl_info info {};
-    const auto inApp = static_cast<void (*)(QQmlApplicationEngine &)>(&startApp);
-    if (dladdr(reinterpret_cast<void *>(inApp), &info) == 0 || !info.dli_fname)
-        return {};
-    return QFileInfo(QString::fromLocal8Bit(info.dli_fname)).absolutePath();
-}
 
 Create load()
 {

@@ -1,28 +1,18 @@
 #include "talkpipeline.h"
 
 #include "log.h"
+#include "modulefolder.h"
 
 #include <QDir>
-#include <QFileInfo>
 #include <QLibrary>
 
 #include <atomic>
-#include <dlfcn.h>
 #include <mutex>
 
 namespace
 {
 
 std::atomic<const TalkModule *> g_module { nullptr };
-
-/// The folder libApp was loaded from: AppTalk is built and installed beside it.
-QString appLibraryFolder()
-{
-    Dl_info info {};
-    if (dladdr(reinterpret_cast<void *>(&TalkPipeline::livePipelines), &info) == 0 || !info.dli_fname)
-        return {};
-    return QFileInfo(QString::fromLocal8Bit(info.dli_fname)).absolutePath();
-}
 
 const TalkModule *load(QString *error)
 {
