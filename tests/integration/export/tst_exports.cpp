@@ -9,6 +9,7 @@
 #include "exportstate.h"
 #include "faultroutes.h"
 #include "imagecache.h"
+#include "medianetwork.h"
 #include "pathsegment.h"
 #include "testworld.h"
 #include "videodownload.h"
@@ -19,6 +20,7 @@
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QNetworkReply>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTcpSocket>
@@ -53,6 +55,27 @@ QStringList titles(const ExportsPageState &state)
         out << row.title;
     return out;
 }
+
+// A finished answer as Qt hands it over, for what only its headers decide.
+class AnsweredReply : public QNetworkReply
+{
+public:
+    AnsweredReply(const QByteArray &verb, int status, const QList<QPair<QByteArray, QByteArray>> &headers)
+    {
+        QNetworkRequest request;
+        request.setAttribute(QNetworkRequest::CustomVerbAttribute, verb);
+        setRequest(request);
+        setOperation(verb == "HEAD" ? QNetworkAccessManager::HeadOperation : QNetworkAccessManager::GetOperation);
+        setAttribute(QNetworkRequest::HttpStatusCodeAttribute, status);
+        for (const auto &[name, value] : headers)
+            setRawHeader(name, value);
+        open(QIODevice::ReadOnly);
+    }
+    void abort() override { }
+
+protected:
+    qint64 readData(char *, qint64) override { return -1; }
+};
 
 template<typename T>
 T await(QFuture<T> future)
@@ -888,6 +911,47 @@ private Q_SLOTS:
             QCOMPARE(kept.readAll(), before);
             QCOMPARE(files.entryList(QDir::Files | QDir::Hidden), QStringList { "chosen.mp4" });
         }
+    }
+
+    // Qt now and then finishes an answer whose server hung up mid-body without an error, so the
+    // announced length is what tells a cut-off save (or API answer) from a whole one.
+    void fewerBytesThanAnnouncedEndedEarly_data()
+    {
+        QTest::addColumn<QByteArray>("verb");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("length");
+        QTest::addColumn<QByteArray>("encoding");
+        QTest::addColumn<qint64>("received");
+        QTest::addColumn<bool>("early");
+        QTest::newRow("cut") << QByteArray("GET") << 200 << QByteArray("5000") << QByteArray() << qint64(4096) << true;
+        QTest::newRow("whole") << QByteArray("GET") << 200 << QByteArray("5000") << QByteArray() << qint64(5000)
+                               << false;
+        QTest::newRow("no length") << QByteArray("GET") << 200 << QByteArray() << QByteArray() << qint64(10) << false;
+        QTest::newRow("after a redirect")
+            << QByteArray("GET") << 200 << QByteArray("0, 544") << QByteArray() << qint64(100) << true;
+        QTest::newRow("unpacked body") << QByteArray("GET") << 200 << QByteArray("5000") << QByteArray("gzip")
+                                       << qint64(10) << false;
+        QTest::newRow("head") << QByteArray("HEAD") << 200 << QByteArray("5000") << QByteArray() << qint64(0) << false;
+        QTest::newRow("not modified") << QByteArray("GET") << 304 << QByteArray("5000") << QByteArray() << qint64(0)
+                                      << false;
+        QTest::newRow("error page cut") << QByteArray("GET") << 500 << QByteArray("900") << QByteArray() << qint64(12)
+                                        << true;
+    }
+    void fewerBytesThanAnnouncedEndedEarly()
+    {
+        QFETCH(QByteArray, verb);
+        QFETCH(int, status);
+        QFETCH(QByteArray, length);
+        QFETCH(QByteArray, encoding);
+        QFETCH(qint64, received);
+        QFETCH(bool, early);
+        QList<QPair<QByteArray, QByteArray>> headers;
+        if (!length.isEmpty())
+            headers.append({ "Content-Length", length });
+        if (!encoding.isEmpty())
+            headers.append({ "Content-Encoding", encoding });
+        const AnsweredReply reply(verb, status, headers);
+        QCOMPARE(MediaNetwork::endedEarly(&reply, received), early);
     }
 
     void staleTemporariesGoAtStart()

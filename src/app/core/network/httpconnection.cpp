@@ -1,5 +1,7 @@
 #include "httpconnection.h"
 
+#include "medianetwork.h"
+
 #include <QCoroNetworkReply>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -314,14 +316,19 @@ QCoro::Task<HttpResult> HttpConnection::send(HttpRequest request)
     // An answer that ended early (fewer bytes than announced, a dropped chunked stream) is a
     // transport failure, not a short body.
     const auto networkError = reply->error();
+    const QByteArray raw = statusAttr.isValid() ? reply->readAll() : QByteArray();
     const bool cutShort = statusAttr.isValid()
         && ((networkError > QNetworkReply::NoError && networkError < QNetworkReply::ProxyConnectionRefusedError)
-            || networkError == QNetworkReply::ProtocolFailure);
+            || networkError == QNetworkReply::ProtocolFailure || MediaNetwork::endedEarly(reply.get(), raw.size()));
     if (cutShort) {
         co_return ApiError { ApiError::Kind::Connection,
             0,
             QStringLiteral("The answer ended early (%1): %2")
-                .arg(url.toDisplayString(QUrl::RemoveUserInfo | QUrl::RemoveQuery), reply->errorString()),
+                .arg(url.toDisplayString(QUrl::RemoveUserInfo | QUrl::RemoveQuery),
+                    networkError == QNetworkReply::NoError ? QStringLiteral("%1 of %2 bytes")
+                                                                 .arg(raw.size())
+                                                                 .arg(MediaNetwork::announcedLength(reply.get()))
+                                                           : reply->errorString()),
             {} };
     }
     if (statusAttr.isValid()) {
@@ -330,7 +337,7 @@ QCoro::Task<HttpResult> HttpConnection::send(HttpRequest request)
         if (!cookies.isEmpty())
             m_jar->setCookiesFromUrl(cookies, url);
         response.status = statusAttr.toInt();
-        response.raw = reply->readAll();
+        response.raw = raw;
         response.headers = reply->rawHeaderPairs();
         response.data = decodeBody(response.raw, response.header("Content-Type"), request.responseType);
         if (response.status >= 200 && response.status <= 499)

@@ -133,6 +133,32 @@ int status(const QNetworkReply *reply)
     return reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
 }
 
+qint64 announcedLength(const QNetworkReply *reply)
+{
+    if (reply->hasRawHeader("Content-Encoding"))
+        return -1;
+    const QByteArray raw = reply->rawHeader("Content-Length");
+    if (raw.isEmpty())
+        return -1;
+    // After a redirect Qt 6.4 keeps the redirect's headers and appends the next answer's to them
+    // ("Content-Length: 0, 544"), so the last value is the answer's own.
+    bool ok = false;
+    const qint64 length = raw.split(',').constLast().trimmed().toLongLong(&ok);
+    return ok && length >= 0 ? length : -1;
+}
+
+bool endedEarly(const QNetworkReply *reply, qint64 received)
+{
+    if (reply->operation() == QNetworkAccessManager::HeadOperation
+        || reply->request().attribute(QNetworkRequest::CustomVerbAttribute).toByteArray() == "HEAD")
+        return false;
+    const int code = status(reply);
+    if (code == 204 || code == 304 || (code >= 100 && code < 200))
+        return false;
+    const qint64 announced = announcedLength(reply);
+    return announced >= 0 && received < announced;
+}
+
 bool sessionRefused(const QNetworkReply *reply)
 {
     const QNetworkRequest sent = reply->request();

@@ -47,6 +47,12 @@ int openReplies();
 QCoro::Task<> ended(QNetworkReply *reply);
 /// The HTTP status of an answered reply, 0 when none arrived.
 int status(const QNetworkReply *reply);
+/// The body length `reply` announced, -1 when it announced none or when its body cannot be
+/// counted against it (a compressed body is counted after Qt unpacks it).
+qint64 announcedLength(const QNetworkReply *reply);
+/// Whether fewer than the announced bytes arrived. Qt now and then ends an answer whose server hung
+/// up mid-body without an error, so a finished reply is no proof of a whole one.
+bool endedEarly(const QNetworkReply *reply, qint64 received);
 /// Whether the server refused `reply` with 401 although it carried the session or credentials.
 bool sessionRefused(const QNetworkReply *reply);
 /// After sessionRefused(`reply`): the client's one shared recovery login, then `done` on this

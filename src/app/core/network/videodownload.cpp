@@ -106,6 +106,8 @@ saveTo(const FrigateApiClient *client, QString url, QString target, const QObjec
                 problem = reply->errorString();
             else if (status < 200 || status > 299)
                 problem = QStringLiteral("HTTP %1").arg(status);
+            else if (MediaNetwork::endedEarly(reply, written))
+                problem = QStringLiteral("the download was cut off");
             else if (written == 0)
                 problem = QStringLiteral("empty body");
             else if (!checked && !looksLikeVideo(reply->header(QNetworkRequest::ContentTypeHeader).toByteArray(), head))

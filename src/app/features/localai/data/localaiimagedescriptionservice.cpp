@@ -57,7 +57,8 @@ bool replaceWith(const QString &from, const QString &to)
 QString checkModelFile(QFile &file)
 {
     if (file.size() > static_cast<qint64>(inference::kMaxModelBytes))
-        return QStringLiteral("The model file is larger than %1 MB").arg(inference::kMaxModelBytes / (1024 * 1024));
+        return QStringLiteral("The model file is larger than %1 MB")
+            .arg(inference::kMaxModelBytes / (1024ULL * 1024ULL));
     uchar *data = file.map(0, file.size());
     if (!data)
         return QStringLiteral("The model file cannot be read");
@@ -132,7 +133,7 @@ QString LocalAiImageDescriptionService::modelDirectory() const
 
 QString LocalAiImageDescriptionService::ensureModelDirectory() const
 {
-    const QString dir = modelDirectory();
+    QString dir = modelDirectory();
     QDir().mkpath(dir);
     return dir;
 }
@@ -198,17 +199,17 @@ std::optional<LocalAiModelInfo> LocalAiImageDescriptionService::discoverInstalle
 
 std::optional<LocalAiModelInfo> LocalAiImageDescriptionService::loadModelInfo()
 {
-    const auto stored = readRecord(QString::fromLatin1(kRecordKey));
+    auto stored = readRecord(QString::fromLatin1(kRecordKey));
     if (stored && stored->exists())
         return stored;
     for (const QString &key : legacyKeys()) {
-        const auto legacy = readRecord(key);
+        auto legacy = readRecord(key);
         if (legacy && legacy->exists()) {
             saveModelInfo(*legacy);
             return legacy;
         }
     }
-    if (const auto found = discoverInstalledModel()) {
+    if (auto found = discoverInstalledModel()) {
         saveModelInfo(*found);
         return found;
     }
@@ -324,19 +325,6 @@ struct Fetched {
     QString tempPath;
 };
 
-// The length the answer announced, or -1. After a redirect Qt 6.4 keeps the redirect's headers
-// and appends the next answer's to them ("Content-Length: 0, 544"), so the last value is the
-// answer's own.
-qint64 announcedLength(const QNetworkReply *reply)
-{
-    const QByteArray raw = reply->rawHeader("Content-Length");
-    if (raw.isEmpty())
-        return -1;
-    bool ok = false;
-    const qint64 length = raw.split(',').constLast().trimmed().toLongLong(&ok);
-    return ok && length >= 0 ? length : -1;
-}
-
 // Streams `url` into a new temporary file in `dir`, within `maxBytes`; no credentials, the
 // platform's certificate checks, redirects followed unless they lead from https to http.
 QCoro::Task<Fetched>
@@ -361,7 +349,7 @@ fetchToTemp(QString url, QString dir, qint64 maxBytes, LocalAiImageDescriptionSe
             return;
         const QByteArray chunk = reply->readAll();
         if (written + chunk.size() > maxBytes) {
-            fail(QStringLiteral("The file is larger than %1 MB").arg(maxBytes / (1024 * 1024)));
+            fail(QStringLiteral("The file is larger than %1 MB").arg(maxBytes / (qint64(1024) * 1024)));
             return;
         }
         if (temp->write(chunk) != chunk.size()) {
@@ -378,7 +366,7 @@ fetchToTemp(QString url, QString dir, qint64 maxBytes, LocalAiImageDescriptionSe
             [progress, reply](qint64 received, qint64 total) {
                 // Qt reports the received size as the total at the end of an answer without a
                 // length; the caller shows a bar only for a length the server announced.
-                const bool announced = reply && announcedLength(reply) >= 0;
+                const bool announced = reply && MediaNetwork::announcedLength(reply) >= 0;
                 progress(received, announced && total > 0 ? total : -1);
             });
     }
@@ -395,11 +383,13 @@ fetchToTemp(QString url, QString dir, qint64 maxBytes, LocalAiImageDescriptionSe
             problem = reply->errorString();
         else if (status < 200 || status > 299)
             problem = QStringLiteral("HTTP %1").arg(status);
+        else if (MediaNetwork::endedEarly(reply, written))
+            problem = QStringLiteral("The download was cut off");
     }
     // The last report is made from the finished answer, so the bar always ends on what was
     // really received.
     if (problem.isEmpty() && progress) {
-        const qint64 length = announcedLength(reply);
+        const qint64 length = MediaNetwork::announcedLength(reply);
         progress(written, length > 0 ? length : -1);
     }
     if (reply) {
@@ -438,7 +428,7 @@ QCoro::Task<ApiResult<LocalAiModelInfo>> LocalAiImageDescriptionService::downloa
 
     // Named arguments: GCC 12 may destroy temporaries of a co_await expression twice.
     const QString modelAddress = modelUrl.trimmed();
-    const qint64 modelLimit = static_cast<qint64>(inference::kMaxModelBytes);
+    const auto modelLimit = static_cast<qint64>(inference::kMaxModelBytes);
     const Fetched model = co_await fetchToTemp(modelAddress, dir, modelLimit, std::move(progress));
     if (!model.error.isEmpty()) {
         const ApiError failed = transferError(model.error);
@@ -661,7 +651,7 @@ QCoro::Task<ApiResult<QString>> LocalAiImageDescriptionService::describeImageByt
     if (!info || !info->enabled || !info->exists())
         co_return raised("Local AI model is not installed or enabled");
     QPointer<LocalAiImageDescriptionService> self(this);
-    const LocalAiModelInfo record = *info;
+    const LocalAiModelInfo &record = *info;
     // Decoding and the model run on a worker: a large model takes seconds.
     QFuture<WorkerOutcome> work = QtConcurrent::run([record, imageBytes] {
         return describeOnWorker(record, imageBytes);
