@@ -224,6 +224,7 @@ private Q_SLOTS:
         const QString clip = dir.filePath(QStringLiteral("clip.mp4"));
         QVERIFY(makeClip(clip));
         RtspTestSource rtsp;
+        world.rtspPort.release();
         QVERIFY(rtsp.start(world.server.address().toString().toStdString(),
             8554,
             { "/front", "/front_sub" },

@@ -14,6 +14,8 @@
 #include <QTemporaryDir>
 
 #include <memory>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 /// A server record on `base`, with the fake server's login unless `withLogin` is false.
@@ -36,6 +38,39 @@ inline QHostAddress privateLoopback(quint32 block = 20)
     return QHostAddress(QStringLiteral("127.0.%1.%2").arg(block + pick % 200).arg(pick));
 }
 
+/// Holds a port on a loopback address without listening there: connections to it are refused as
+/// if nothing were there, and no other suite running beside this one can listen on it meanwhile.
+class PortHold
+{
+public:
+    PortHold() = default;
+    PortHold(const PortHold &) = delete;
+    PortHold &operator=(const PortHold &) = delete;
+    ~PortHold() { release(); }
+    bool take(const QHostAddress &address, quint16 port)
+    {
+        release();
+        m_fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in addr {};
+        addr.sin_family = AF_INET;
+        addr.sin_port = htons(port);
+        addr.sin_addr.s_addr = htonl(address.toIPv4Address());
+        if (m_fd >= 0 && ::bind(m_fd, reinterpret_cast<sockaddr *>(&addr), sizeof addr) == 0)
+            return true;
+        release();
+        return false;
+    }
+    void release()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+        m_fd = -1;
+    }
+
+private:
+    int m_fd = -1;
+};
+
 /// One test's world: a preferences file and an in-memory credential store of its own (no test
 /// reaches the user's settings or keyring), the fake server (listening once asked), and the
 /// services on those preferences, built on first use. Every test function builds its own.
@@ -56,6 +91,8 @@ public:
     /// Set before the services are first used to run them on another store (the system keyring).
     std::shared_ptr<CredentialStore> otherStore;
     FakeFrigateServer server;
+    /// RTSP's port on the server's address while a player world runs (see startPlayerWorld).
+    PortHold rtspPort;
 
     // The preferences.
     QString settingsFile() const { return dir.filePath(QStringLiteral("settings.ini")); }
@@ -117,12 +154,19 @@ private:
 };
 
 /// The players' world: the cameras "front", "garage" and "yard" on a loopback address of the test's
-/// own (RTSP's fixed port is free there), the services on it; with `login` the server asks for the
+/// own (RTSP's fixed port held free there), the services on it; with `login` the server asks for the
 /// login the record carries.
 inline bool startPlayerWorld(TestWorld &w, bool login = false)
 {
     w.server.setCameras({ QStringLiteral("front"), QStringLiteral("garage"), QStringLiteral("yard") });
     if (login)
         w.withLogin();
-    return w.start(privateLoopback());
+    // An address whose RTSP port no other suite's stream source holds: a player expecting the main
+    // stream to fail must not find another test's stream there.
+    for (int tries = 0; tries < 50; ++tries) {
+        const QHostAddress address = privateLoopback();
+        if (w.rtspPort.take(address, 8554))
+            return w.start(address);
+    }
+    return false;
 }
