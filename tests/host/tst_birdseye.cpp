@@ -1,6 +1,7 @@
 #include "birdseyeloader.h"
 #include "birdseyepage.h"
 #include "hostplatform.h"
+#include "waits.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -220,7 +221,7 @@ private Q_SLOTS:
         QVERIFY(view);
         QVERIFY(mapsWebEngine());
         // The page has run: the engine's context and its OpenGL sharing were set up.
-        QTRY_VERIFY_WITH_TIMEOUT(!probeOf(view).isEmpty(), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(!probeOf(view).isEmpty(), scaledMs(20000));
         // What the engine says when it finds no shared OpenGL context (its "initialized from a
         // plugin" warning, or its context made without one).
         const QStringList engineMessages = g_messages.filter(
@@ -247,8 +248,8 @@ private Q_SLOTS:
                 { "originUrl", "http://127.0.0.1:5000" },
                 { "cookieHeader", "frigate_token=abc123" } });
         QVERIFY(view);
-        QTRY_VERIFY_WITH_TIMEOUT(probeOf(view).value("frames").toInt() > 5, 30000);
-        QTRY_VERIFY_WITH_TIMEOUT(showsPicture(scene.window), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(probeOf(view).value("frames").toInt() > 5, scaledMs(30000));
+        QTRY_VERIFY_WITH_TIMEOUT(showsPicture(scene.window), scaledMs(10000));
         QVERIFY2(relay.cookies.value(0).contains("frigate_token=abc123"), qPrintable(relay.cookies.join("|")));
     }
     void hostileTextsStayInert()
@@ -258,7 +259,7 @@ private Q_SLOTS:
             QStringLiteral("ws://127.0.0.1:1/x'\"\n\u2028</script><script>document.title='owned'</script>\\");
         const QString cookie = QStringLiteral("a=1'\";</SCRIPT><b>\u2029");
         auto *view = scene.show("brzel/birdseye_jsmpeg", QVariantMap { { "url", url }, { "cookieHeader", cookie } });
-        QTRY_VERIFY_WITH_TIMEOUT(!probeOf(view).isEmpty(), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(!probeOf(view).isEmpty(), scaledMs(20000));
         QCOMPARE(probeOf(view).value("url").toString(), url);
         QCOMPARE(probeOf(view).value("cookieHeader").toString(), cookie);
     }
@@ -268,11 +269,11 @@ private Q_SLOTS:
         auto *view = scene.show("veveziz_iva/birdseye_jsmpeg", QVariantMap { { "url", "http://nvr/birdseye" } });
         QTRY_COMPARE_WITH_TIMEOUT(probeOf(view).value("message").toString(),
             QStringLiteral("Invalid Birdseye URL"),
-            20000);
+            scaledMs(20000));
         auto *empty = scene.show("veveziz_iva/birdseye_jsmpeg", QStringLiteral("not a map"));
         QTRY_COMPARE_WITH_TIMEOUT(probeOf(empty).value("message").toString(),
             QStringLiteral("Invalid Birdseye URL"),
-            20000);
+            scaledMs(20000));
     }
     void aFailingRelayIsRetriedWithGrowingDelays()
     {
@@ -286,7 +287,7 @@ private Q_SLOTS:
                 out << v.toInt();
             return out;
         };
-        QTRY_VERIFY2_WITH_TIMEOUT(delays().size() >= 5, qPrintable(QString::number(delays().size())), 60000);
+        QTRY_VERIFY2_WITH_TIMEOUT(delays().size() >= 5, qPrintable(QString::number(delays().size())), scaledMs(60000));
         QCOMPARE(delays().mid(0, 5), expected);
         QVERIFY(relay.connections >= 5);
     }

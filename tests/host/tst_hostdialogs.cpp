@@ -1,4 +1,5 @@
 #include "hostplatform.h"
+#include "waits.h"
 
 #include <QApplication>
 #include <QFile>
@@ -79,7 +80,7 @@ private Q_SLOTS:
         } else {
             QTest::keyClick(dialog, Qt::Key_Escape);
         }
-        QTRY_VERIFY_WITH_TIMEOUT(outcome->has_value(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(outcome->has_value(), scaledMs(10000));
         if (accept)
             QCOMPARE(**outcome, std::optional<QString>(target));
         else

@@ -289,7 +289,7 @@ private Q_SLOTS:
         QTRY_VERIFY2_WITH_TIMEOUT(m_h->screen() == QLatin1String("NotificationInboxPage")
                 && !stack->property("busy").toBool(),
             qPrintable(m_h->screen()),
-            15000);
+            scaledMs(15000));
         // The inbox marks what it shows as read: the bell follows when the page closes.
         tap(m_h->currentScreen()->findChild<QQuickItem *>("backButton"));
         QTRY_COMPARE(m_h->screen(), QStringLiteral("HomeShell"));
@@ -506,7 +506,7 @@ private Q_SLOTS:
         QTRY_COMPARE(gridState->pageIndex(), 1);
         QQuickItem *empty = nullptr;
         QTRY_VERIFY((empty = shownEmptyCell(grid)));
-        QTRY_VERIFY_WITH_TIMEOUT(!gridState->hudVisible(), 6000);
+        QTRY_VERIFY_WITH_TIMEOUT(!gridState->hudVisible(), scaledMs(6000));
         tap(empty);
         QTRY_VERIFY(gridState->hudVisible());
         tap(grid->findChild<QQuickItem *>("hudExit"));

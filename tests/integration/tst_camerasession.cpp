@@ -5,6 +5,7 @@
 #include "mjpegstreamplayerstate.h"
 #include "shellharness.h"
 #include "streammode.h"
+#include "waits.h"
 
 #include <QPointer>
 #include <QtTest>
@@ -81,7 +82,7 @@ private Q_SLOTS:
         m_h->server.setAuthEnabled(true);
         m_h->storeServer(QStringLiteral("admin"), QStringLiteral("secret"));
         m_h->start();
-        QTRY_COMPARE_WITH_TIMEOUT(m_h->screen(), QStringLiteral("HomeShell"), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(m_h->screen(), QStringLiteral("HomeShell"), scaledMs(10000));
         QTRY_VERIFY(pageState());
         QTRY_COMPARE(pageState()->body(), CameraPageState::Ready);
     }
@@ -93,7 +94,7 @@ private Q_SLOTS:
 
     void streamsLogInAgainAfterTheServerForgetsTheSession()
     {
-        QTRY_VERIFY_WITH_TIMEOUT(m_h->server.media()->liveMjpegStreams() >= 2, 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(m_h->server.media()->liveMjpegStreams() >= 2, scaledMs(20000));
         QTRY_VERIFY(!players<MjpegStreamPlayerState>().isEmpty());
         const int logins = m_h->server.count(QStringLiteral("/api/login"));
 
@@ -101,7 +102,7 @@ private Q_SLOTS:
         m_h->server.invalidateSessions();
         m_h->server.media()->killMjpegStreams();
 
-        QTRY_VERIFY_WITH_TIMEOUT(m_h->server.media()->liveMjpegStreams() >= 2, 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(m_h->server.media()->liveMjpegStreams() >= 2, scaledMs(20000));
         const int after = m_h->server.count(QStringLiteral("/api/login"));
         QVERIFY2(after > logins, "no login after the session was refused");
         QVERIFY2(after - logins <= 2, "one shared login, not one per player");
@@ -115,7 +116,7 @@ private Q_SLOTS:
                 }
                 return true;
             }(),
-            20000);
+            scaledMs(20000));
         for (auto *p : players<MjpegStreamPlayerState>())
             QVERIFY2(p->error().isEmpty(), qPrintable(p->error()));
     }
@@ -130,10 +131,10 @@ private Q_SLOTS:
         QVERIFY(QMetaObject::invokeMethod(grid,
             "openCamera",
             Q_ARG(CameraDeviceEntity, CameraDeviceEntity::fromServerName(QStringLiteral("front")))));
-        QTRY_VERIFY_WITH_TIMEOUT(playerPage(), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(playerPage(), scaledMs(20000));
         auto *player = playerPage()->property("pageState").value<CameraPlayerPageState *>();
         QVERIFY(player);
-        QTRY_COMPARE_WITH_TIMEOUT(player->body(), CameraPlayerPageState::Ready, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(player->body(), CameraPlayerPageState::Ready, scaledMs(20000));
         player->chooseMode(QStringLiteral("front"), StreamMode::Snapshot);
 
         // The page may replace its player meanwhile (a player found in the tree can be on its way
@@ -151,15 +152,15 @@ private Q_SLOTS:
             }
             return !still.isNull();
         };
-        QTRY_VERIFY_WITH_TIMEOUT(showing(), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(showing(), scaledMs(30000));
         const int logins = m_h->server.count(QStringLiteral("/api/login"));
         m_h->server.invalidateSessions();
         const int fetches = still->fetches();
         QMetaObject::invokeMethod(still, "fetchNow");
         // The refused fetch, a login, and the same picture asked for again at once.
-        QTRY_VERIFY_WITH_TIMEOUT(!still || still->fetches() >= fetches + 2, 20000);
-        QTRY_VERIFY_WITH_TIMEOUT(m_h->server.count(QStringLiteral("/api/login")) > logins, 20000);
-        QTRY_VERIFY_WITH_TIMEOUT(showing() && still->error().isEmpty(), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(!still || still->fetches() >= fetches + 2, scaledMs(20000));
+        QTRY_VERIFY_WITH_TIMEOUT(m_h->server.count(QStringLiteral("/api/login")) > logins, scaledMs(20000));
+        QTRY_VERIFY_WITH_TIMEOUT(showing() && still->error().isEmpty(), scaledMs(20000));
     }
 };
 

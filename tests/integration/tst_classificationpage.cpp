@@ -136,7 +136,7 @@ class TestClassificationPage : public QObject
     void openFromSettings()
     {
         m_h->currentScreen()->property("pageState").value<HomeShellState *>()->select(4);
-        QTRY_VERIFY_WITH_TIMEOUT(item(QStringLiteral("settingsList")), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(item(QStringLiteral("settingsList")), scaledMs(10000));
         auto *list = item(QStringLiteral("settingsList"));
         // The row is far down the list, and a list builds only the rows near what it shows: the
         // user scrolls down to it.
@@ -148,7 +148,7 @@ class TestClassificationPage : public QObject
                 list->setProperty("contentY", qMin(bottom, list->property("contentY").toReal() + list->height() / 2));
                 return false;
             }(),
-            10000);
+            scaledMs(10000));
         auto *row = item(QStringLiteral("settingsRow_classification"));
         auto *content = list->property("contentItem").value<QQuickItem *>();
         list->setProperty("contentY",
@@ -157,22 +157,22 @@ class TestClassificationPage : public QObject
                 qMax(0.0, list->property("contentHeight").toReal() - list->height())));
         tap(row);
         QTRY_VERIFY(state());
-        QTRY_COMPARE_WITH_TIMEOUT(m_h->screen(), QStringLiteral("ClassificationManagerPage"), 5000);
-        QTRY_VERIFY_WITH_TIMEOUT(!stackBusy(), 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(m_h->screen(), QStringLiteral("ClassificationManagerPage"), scaledMs(5000));
+        QTRY_VERIFY_WITH_TIMEOUT(!stackBusy(), scaledMs(5000));
     }
     void openPage()
     {
         evaluate(QStringLiteral("AppNavigator.open(\"ClassificationManagerPage\", {})"));
         QTRY_VERIFY(state());
-        QTRY_COMPARE_WITH_TIMEOUT(m_h->screen(), QStringLiteral("ClassificationManagerPage"), 5000);
-        QTRY_VERIFY_WITH_TIMEOUT(!stackBusy(), 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(m_h->screen(), QStringLiteral("ClassificationManagerPage"), scaledMs(5000));
+        QTRY_VERIFY_WITH_TIMEOUT(!stackBusy(), scaledMs(5000));
     }
     void openLoaded()
     {
         openPage();
         if (QTest::currentTestFailed())
             return;
-        QTRY_VERIFY_WITH_TIMEOUT(!state()->loading(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!state()->loading(), scaledMs(10000));
     }
     QList<FakeRequest> sent(const QString &rawPrefix, const QByteArray &method = {}) const
     {
@@ -225,7 +225,7 @@ private Q_SLOTS:
         config.httpsBase.clear();
         QVERIFY(QCoro::waitFor(m_h->world.repository()->saveServer(config)));
         m_h->start();
-        QTRY_COMPARE_WITH_TIMEOUT(m_h->screen(), QStringLiteral("HomeShell"), 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(m_h->screen(), QStringLiteral("HomeShell"), scaledMs(5000));
         m_h->window()->resize(1100, 800);
     }
     void init() { seedTwoModels(); }
@@ -234,7 +234,7 @@ private Q_SLOTS:
         if (state()) {
             evaluate(QStringLiteral("AppNavigator.back()"));
             QTRY_VERIFY(!page());
-            QTRY_VERIFY_WITH_TIMEOUT(!stackBusy(), 5000);
+            QTRY_VERIFY_WITH_TIMEOUT(!stackBusy(), scaledMs(5000));
         }
         m_h->server.clearScripts();
         m_h->window()->resize(1100, 800);
@@ -249,7 +249,7 @@ private Q_SLOTS:
         openFromSettings();
         if (QTest::currentTestFailed())
             return;
-        QTRY_VERIFY_WITH_TIMEOUT(!state()->loading(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!state()->loading(), scaledMs(10000));
         QCOMPARE(state()->suggestions(), (QStringList { "Alpha", "zeta" }));
         QCOMPARE(state()->fieldText(), QStringLiteral("Alpha"));
         QCOMPARE(text(QStringLiteral("modelField")), QStringLiteral("Alpha"));
@@ -264,7 +264,7 @@ private Q_SLOTS:
         QVERIFY(state()->pageClient() && state()->pageClient() != AppServices::installed()->apiClient());
 
         // Train pictures, names as one encoded segment each, arrive drawn.
-        QTRY_VERIFY_WITH_TIMEOUT(!sent("/clips/Alpha/train/t%202.webp", "GET").isEmpty(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!sent("/clips/Alpha/train/t%202.webp", "GET").isEmpty(), scaledMs(10000));
         QTRY_VERIFY_WITH_TIMEOUT(
             [&] {
                 const auto pictures = items(QStringLiteral("classificationThumbImage"), page());
@@ -272,11 +272,11 @@ private Q_SLOTS:
                     return static_cast<FrigateAuthImage *>(p)->status() == FrigateAuthImage::Ready;
                 });
             }(),
-            10000);
+            scaledMs(10000));
         // A category opens to its pictures.
         tapNamed(QStringLiteral("categoryHeader"), item(QStringLiteral("categoryTile_B")));
         QTRY_COMPARE(items(QStringLiteral("datasetThumb"), item(QStringLiteral("categoryTile_B"))).size(), 2);
-        QTRY_VERIFY_WITH_TIMEOUT(!sent("/clips/Alpha/dataset/B/B2.png", "GET").isEmpty(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!sent("/clips/Alpha/dataset/B/B2.png", "GET").isEmpty(), scaledMs(10000));
     }
 
     // A slower load of the model chosen before never fills the lists of the one chosen now.
@@ -292,7 +292,7 @@ private Q_SLOTS:
             return;
         QTRY_VERIFY(item(QStringLiteral("modelChip_zeta")));
         tapNamed(QStringLiteral("modelChip_zeta"));
-        QTRY_VERIFY_WITH_TIMEOUT(!state()->loading(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!state()->loading(), scaledMs(10000));
         QCOMPARE(categoryLines(), QStringList { "z:z1.png" });
         QCOMPARE(trainIds(), QStringList { "zt.webp" });
         QCOMPARE(text(QStringLiteral("modelField")), QStringLiteral("zeta"));
@@ -326,7 +326,7 @@ private Q_SLOTS:
 
         typeInto(QStringLiteral("categoryField"), QStringLiteral("  Robin "));
         tapNamed(QStringLiteral("categorizeMove"));
-        QTRY_VERIFY_WITH_TIMEOUT(!item(QStringLiteral("categoryField")), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!item(QStringLiteral("categoryField")), scaledMs(10000));
         const auto posts = sent("/api/classification/Alpha/dataset/categorize", "POST");
         QCOMPARE(posts.size(), 2);
         const QJsonObject first = posts.at(0).json().toObject();
@@ -339,7 +339,7 @@ private Q_SLOTS:
         QVERIFY(!second.contains("image"));
         QTRY_COMPARE(snackText(), QStringLiteral("Moved \"t1.webp\" to \"Robin\"."));
         // The refresh shows the image in its new category.
-        QTRY_COMPARE_WITH_TIMEOUT(trainIds(), QStringList { "t 2.webp" }, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(trainIds(), QStringList { "t 2.webp" }, scaledMs(10000));
         QVERIFY(categoryLines().contains(QStringLiteral("Robin:t1.webp")));
     }
 
@@ -358,7 +358,7 @@ private Q_SLOTS:
         tapNamed(QStringLiteral("categorizeMove"));
         QTRY_COMPARE_WITH_TIMEOUT(innerText(QStringLiteral("categorizeError")),
             QStringLiteral("Classification API not found (404)."),
-            10000);
+            scaledMs(10000));
         QCOMPARE(text(QStringLiteral("categoryField")), QStringLiteral("Robin"));
         QVERIFY(item(QStringLiteral("categorizeMove"))->isEnabled());
         QCOMPARE(trainIds(), (QStringList { "t1.webp", "t 2.webp" }));
@@ -403,14 +403,14 @@ private Q_SLOTS:
         openPage();
         if (QTest::currentTestFailed())
             return;
-        QTRY_VERIFY_WITH_TIMEOUT(!state()->loading(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!state()->loading(), scaledMs(10000));
         QCOMPARE(innerText(QStringLiteral("errorBox")), kAdminText);
         QCOMPARE(state()->notice(), ClassificationManagerPageState::NoNotice);
         QVERIFY(item(QStringLiteral("noSuggestionsChip")));
         // The user can still type a model and load it.
         typeInto(QStringLiteral("modelField"), QStringLiteral("zeta"));
         tapNamed(QStringLiteral("loadButton"));
-        QTRY_COMPARE_WITH_TIMEOUT(categoryLines(), QStringList { "z:z1.png" }, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(categoryLines(), QStringList { "z:z1.png" }, scaledMs(10000));
         QCOMPARE(state()->errorText(), QString());
     }
 
@@ -423,7 +423,7 @@ private Q_SLOTS:
         m_h->server.clearRequests();
         typeInto(QStringLiteral("modelField"), QStringLiteral("a/b"));
         tapNamed(QStringLiteral("loadButton"));
-        QTRY_VERIFY_WITH_TIMEOUT(!sent("/api/classification/a%2Fb/train").isEmpty(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!sent("/api/classification/a%2Fb/train").isEmpty(), scaledMs(10000));
         QTRY_VERIFY(!sent("/api/classification/a%2Fb/dataset").isEmpty());
         QTRY_VERIFY(!state()->loading());
         QVERIFY(!item(QStringLiteral("modelChip_Alpha"))->property("checked").toBool());
@@ -437,7 +437,7 @@ private Q_SLOTS:
 
         typeInto(QStringLiteral("modelField"), QStringLiteral("../x"));
         tapNamed(QStringLiteral("loadButton"));
-        QTRY_VERIFY_WITH_TIMEOUT(!sent("/api/classification/..%2Fx/train").isEmpty(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!sent("/api/classification/..%2Fx/train").isEmpty(), scaledMs(10000));
     }
 
     // A delete counts only on a 2xx answer: on a failure the image stays and the failure shows.
@@ -454,7 +454,7 @@ private Q_SLOTS:
         QTRY_COMPARE(text(QStringLiteral("confirmText")), QStringLiteral("Delete \"t1.webp\" from train images?"));
         tapNamed(QStringLiteral("confirmAccept"));
         // The client's own text for a server failure.
-        QTRY_COMPARE_WITH_TIMEOUT(snackText(), QStringLiteral("Bad response: 500"), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(snackText(), QStringLiteral("Bad response: 500"), scaledMs(10000));
         QCOMPARE(trainIds(), (QStringList { "t1.webp", "t 2.webp" }));
 
         // Cancelled: nothing is sent.
@@ -468,14 +468,14 @@ private Q_SLOTS:
         // Succeeded: the server really deletes it (it reads "ids") and the refresh shows that.
         tapNamed(QStringLiteral("deleteTrainButton"), item(QStringLiteral("trainRow_t1.webp")));
         tapNamed(QStringLiteral("confirmAccept"));
-        QTRY_COMPARE_WITH_TIMEOUT(trainIds(), QStringList { "t 2.webp" }, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(trainIds(), QStringList { "t 2.webp" }, scaledMs(10000));
         QTRY_COMPARE(snackText(), QStringLiteral("Deleted train image."));
 
         tapNamed(QStringLiteral("categoryHeader"), item(QStringLiteral("categoryTile_B")));
         tapNamed(QStringLiteral("deleteDatasetButton"), item(QStringLiteral("datasetImage_B2.png")));
         QTRY_COMPARE(text(QStringLiteral("confirmText")), QStringLiteral("Delete \"B2.png\" from \"B\"?"));
         tapNamed(QStringLiteral("confirmAccept"));
-        QTRY_COMPARE_WITH_TIMEOUT(categoryLines(), (QStringList { "B:B1.png", "a:", "b:b1.png" }), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(categoryLines(), (QStringList { "B:B1.png", "a:", "b:b1.png" }), scaledMs(10000));
         QTRY_COMPARE(snackText(), QStringLiteral("Deleted dataset image."));
     }
 
@@ -497,7 +497,7 @@ private Q_SLOTS:
         QTRY_VERIFY(state()->training());
         QCOMPARE(text(QStringLiteral("trainButton")), QStringLiteral("Training..."));
         QVERIFY(!item(QStringLiteral("trainButton"))->isEnabled());
-        QTRY_COMPARE_WITH_TIMEOUT(snackText(), QStringLiteral("Training started for \"Alpha\"."), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(snackText(), QStringLiteral("Training started for \"Alpha\"."), scaledMs(10000));
         QVERIFY(!state()->training());
         QCOMPARE(m_h->server.count(QStringLiteral("/api/classification/Alpha/train"), "POST"), 1);
     }
@@ -552,7 +552,7 @@ private Q_SLOTS:
                     return static_cast<FrigateAuthImage *>(p)->status() == FrigateAuthImage::Ready;
                 });
             }(),
-            10000);
+            scaledMs(10000));
         if (language != QLatin1String("en"))
             QCOMPARE(text(QStringLiteral("loadButton")), QStringLiteral("載入"));
         shoot(QString::fromLatin1(QTest::currentDataTag()));

@@ -102,8 +102,8 @@ class TestFaceLibrary : public QObject
     {
         evaluate(QStringLiteral("AppNavigator.open(\"FaceLibraryPage\", {})"));
         QTRY_VERIFY(state());
-        QTRY_COMPARE_WITH_TIMEOUT(m_h->screen(), QStringLiteral("FaceLibraryPage"), 5000);
-        QTRY_VERIFY_WITH_TIMEOUT(!stackBusy(), 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(m_h->screen(), QStringLiteral("FaceLibraryPage"), scaledMs(5000));
+        QTRY_VERIFY_WITH_TIMEOUT(!stackBusy(), scaledMs(5000));
     }
     bool stackBusy() const
     {
@@ -167,7 +167,7 @@ private Q_SLOTS:
         if (state()) {
             evaluate(QStringLiteral("AppNavigator.back()"));
             QTRY_VERIFY(!page());
-            QTRY_VERIFY_WITH_TIMEOUT(!stackBusy(), 5000);
+            QTRY_VERIFY_WITH_TIMEOUT(!stackBusy(), scaledMs(5000));
         }
         m_h->server.clearScripts();
         m_picker->answer.reset();
@@ -183,12 +183,12 @@ private Q_SLOTS:
             { QStringLiteral("Zoë"), { QStringLiteral("é 1.webp") } } });
         m_h->server.clearRequests();
         openPage();
-        QTRY_COMPARE_WITH_TIMEOUT(state()->status(), FaceLibraryPageState::Ready, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(state()->status(), FaceLibraryPageState::Ready, scaledMs(10000));
         QCOMPARE(shownNames(), (QStringList { "X1", "x2", "x3", "Zoë" }));
 
         // Names and files are one encoded segment each.
         QTRY_VERIFY_WITH_TIMEOUT(rawPathsStartingWith("/clips/faces/X1/").contains("/clips/faces/X1/a%20b.webp"),
-            10000);
+            scaledMs(10000));
         QTRY_VERIFY(rawPathsStartingWith("/clips/faces/Zo%C3%AB/").contains("/clips/faces/Zo%C3%AB/%C3%A9%201.webp"));
         QTRY_VERIFY(card(QStringLiteral("x2")));
         QCOMPARE(item(QStringLiteral("faceCount"), card(QStringLiteral("x2")))->property("text").toString(),
@@ -203,7 +203,7 @@ private Q_SLOTS:
                     return qobject_cast<FrigateAuthImage *>(p)->status() == FrigateAuthImage::Ready;
                 });
             }(),
-            15000);
+            scaledMs(15000));
         shoot(QStringLiteral("faces-wide"));
 
         // A narrow window shows fewer thumbnails, and nothing is fetched again.
@@ -237,7 +237,7 @@ private Q_SLOTS:
         m_h->server.setFaces({ { QStringLiteral("bob"), { QStringLiteral("b.webp") } } });
         m_h->server.script("GET", "/api/faces", FakeResponse::json(QJsonObject { { "detail", "no" } }, status));
         openPage();
-        QTRY_COMPARE_WITH_TIMEOUT(int(state()->status()), shown, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(int(state()->status()), shown, scaledMs(10000));
         QCOMPARE(bool(item(QStringLiteral("addFaceButton"))), canAdd);
         if (status == 500) {
             QCOMPARE(
@@ -248,7 +248,7 @@ private Q_SLOTS:
         const int asked = m_h->server.count(QStringLiteral("/api/faces"), "GET");
         m_h->server.clearScripts();
         tap(item(reloadButton));
-        QTRY_COMPARE_WITH_TIMEOUT(state()->status(), FaceLibraryPageState::Ready, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(state()->status(), FaceLibraryPageState::Ready, scaledMs(10000));
         QCOMPARE(m_h->server.count(QStringLiteral("/api/faces"), "GET"), asked + 1);
         QVERIFY(item(QStringLiteral("addFaceButton")));
     }
@@ -257,7 +257,7 @@ private Q_SLOTS:
     {
         m_h->server.setFaces({ { QStringLiteral("bob"), { QStringLiteral("b.webp") } } });
         openPage();
-        QTRY_VERIFY_WITH_TIMEOUT(card(QStringLiteral("bob")), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(card(QStringLiteral("bob")), scaledMs(10000));
 
         auto rename = [&](const QString &name, const QString &to) {
             evaluate(QStringLiteral("AppNavigator.stack.currentItem.openRename(%1)")
@@ -282,7 +282,7 @@ private Q_SLOTS:
         QCOMPARE(item(QStringLiteral("renameField"))->property("text").toString(), QStringLiteral("bob"));
         item(QStringLiteral("renameField"))->setProperty("text", QStringLiteral("Robert"));
         tap(item(QStringLiteral("renameSave")));
-        QTRY_VERIFY_WITH_TIMEOUT(card(QStringLiteral("Robert")), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(card(QStringLiteral("Robert")), scaledMs(10000));
         const auto put = m_h->server.requestsTo(QStringLiteral("/api/faces/bob/rename"), "PUT");
         QCOMPARE(put.size(), 1);
         QCOMPARE(put.first().json().toObject().value("new_name").toString(), QStringLiteral("Robert"));
@@ -291,7 +291,7 @@ private Q_SLOTS:
         // A refused rename leaves the face as it was and says so.
         m_h->server.script("PUT", "/api/faces/Robert/rename", FakeResponse::json(QJsonObject {}, 500));
         rename(QStringLiteral("Robert"), QStringLiteral("Rob"));
-        QTRY_COMPARE_WITH_TIMEOUT(snackText(), QStringLiteral("Rename failed: Bad response: 500"), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(snackText(), QStringLiteral("Rename failed: Bad response: 500"), scaledMs(10000));
         QVERIFY(card(QStringLiteral("Robert")));
         QCOMPARE(shownNames(), QStringList { "Robert" });
     }
@@ -301,7 +301,7 @@ private Q_SLOTS:
         m_h->server.setFaces({ { QStringLiteral("ann"), { QStringLiteral("a1.webp"), QStringLiteral("a2.webp") } },
             { QStringLiteral("empty"), {} } });
         openPage();
-        QTRY_VERIFY_WITH_TIMEOUT(card(QStringLiteral("ann")), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(card(QStringLiteral("ann")), scaledMs(10000));
 
         state()->requestDelete(QStringLiteral("empty"));
         QTRY_COMPARE(snackText(), QStringLiteral("There are no images to delete."));
@@ -313,7 +313,7 @@ private Q_SLOTS:
         QCOMPARE(item(QStringLiteral("confirmText"))->property("text").toString(),
             QStringLiteral("Delete all 2 images under \"ann\"?\n\nThis action cannot be undone."));
         tap(item(QStringLiteral("confirmAccept")));
-        QTRY_COMPARE_WITH_TIMEOUT(snackText(), QStringLiteral("Delete failed: Bad response: 500"), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(snackText(), QStringLiteral("Delete failed: Bad response: 500"), scaledMs(10000));
         QCOMPARE(item(QStringLiteral("faceCount"), card(QStringLiteral("ann")))->property("text").toString(),
             QStringLiteral("2 images"));
 
@@ -321,7 +321,7 @@ private Q_SLOTS:
         state()->requestDelete(QStringLiteral("ann"));
         QTRY_VERIFY(item(QStringLiteral("confirmText")));
         tap(item(QStringLiteral("confirmAccept")));
-        QTRY_COMPARE_WITH_TIMEOUT(snackText(), QStringLiteral("Images deleted successfully"), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(snackText(), QStringLiteral("Images deleted successfully"), scaledMs(10000));
         QTRY_COMPARE(item(QStringLiteral("faceCount"), card(QStringLiteral("ann")))->property("text").toString(),
             QStringLiteral("0 images"));
     }
@@ -339,7 +339,7 @@ private Q_SLOTS:
         QFETCH(QString, segment);
         m_h->server.setFaces({});
         openPage();
-        QTRY_COMPARE_WITH_TIMEOUT(state()->status(), FaceLibraryPageState::Empty, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(state()->status(), FaceLibraryPageState::Empty, scaledMs(10000));
         m_h->server.clearRequests();
         tap(item(QStringLiteral("emptyAddFace")));
         QTRY_VERIFY(item(QStringLiteral("addFaceName")));
@@ -376,21 +376,21 @@ private Q_SLOTS:
         shoot(QStringLiteral("add-face-confirm"));
         tap(nextButton);
 
-        QTRY_VERIFY_WITH_TIMEOUT(!item(QStringLiteral("addFaceNext")), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!item(QStringLiteral("addFaceNext")), scaledMs(10000));
         QCOMPARE(rawPathsStartingWith("/api/faces/", "POST"),
             (QStringList { "/api/faces/" + segment + "/create", "/api/faces/" + segment + "/register" }));
         const auto registered = m_h->server.requestsTo("/api/faces/" + name + "/register", "POST");
         QCOMPARE(registered.size(), 1);
         QVERIFY(registered.first().body.contains("name=\"file\"; filename=\"face.jpg\""));
         // The library reloads with the new face.
-        QTRY_VERIFY_WITH_TIMEOUT(card(name), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(card(name), scaledMs(10000));
     }
 
     void aFailedUploadRetriesOnlyTheRegister()
     {
         m_h->server.setFaces({});
         openPage();
-        QTRY_COMPARE_WITH_TIMEOUT(state()->status(), FaceLibraryPageState::Empty, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(state()->status(), FaceLibraryPageState::Empty, scaledMs(10000));
         m_h->server.clearRequests();
         // The first form is refused as the wrong shape; the second, under "image", fails too.
         m_h->server.script("POST", "/api/faces/carl/register", FakeResponse::json(QJsonObject {}, 422), 1);
@@ -408,7 +408,7 @@ private Q_SLOTS:
         QTRY_COMPARE(nextButton->property("text").toString(), QStringLiteral("Finish"));
         tap(nextButton);
 
-        QTRY_VERIFY_WITH_TIMEOUT(item(QStringLiteral("addFaceError")), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(item(QStringLiteral("addFaceError")), scaledMs(10000));
         QVERIFY(item(QStringLiteral("addFaceError"))->property("text").toString().startsWith("Operation failed: "));
         const auto forms = m_h->server.requestsTo(QStringLiteral("/api/faces/carl/register"), "POST");
         QCOMPARE(forms.size(), 2);
@@ -418,10 +418,10 @@ private Q_SLOTS:
 
         // The face exists now: the next try only uploads.
         tap(nextButton);
-        QTRY_VERIFY_WITH_TIMEOUT(!item(QStringLiteral("addFaceNext")), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!item(QStringLiteral("addFaceNext")), scaledMs(10000));
         QCOMPARE(m_h->server.requestsTo(QStringLiteral("/api/faces/carl/create"), "POST").size(), 1);
         QCOMPARE(m_h->server.requestsTo(QStringLiteral("/api/faces/carl/register"), "POST").size(), 3);
-        QTRY_VERIFY_WITH_TIMEOUT(card(QStringLiteral("carl")), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(card(QStringLiteral("carl")), scaledMs(10000));
     }
 
     // Closing the page while the library is unanswered ends the request: the server sees its

@@ -163,7 +163,7 @@ private Q_SLOTS:
         QCOMPARE(MediaNetwork::openReplies(), 1);
         delete img;
         // The request ends with the item, before the server answers.
-        QTRY_COMPARE_WITH_TIMEOUT(MediaNetwork::openReplies(), 0, 400);
+        QTRY_COMPARE_WITH_TIMEOUT(MediaNetwork::openReplies(), 0, scaledMs(400));
         // A new item on the same services still loads.
         w.server.script("GET", "/api/next.jpg", FakeResponse::bytes(jpeg(12, 12), "image/jpeg"));
         auto *next = w.image("/api/next.jpg");

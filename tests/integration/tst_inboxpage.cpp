@@ -64,7 +64,7 @@ class TestInboxPage : public QObject
             QString::fromUtf8(QJsonDocument(items).toJson(QJsonDocument::Compact)));
         m_h->storeServer();
         m_h->start(std::move(platform));
-        QTRY_COMPARE_WITH_TIMEOUT(m_h->screen(), QStringLiteral("HomeShell"), 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(m_h->screen(), QStringLiteral("HomeShell"), scaledMs(5000));
         QVERIFY(m_h->window()->property("localeController").value<LocaleController *>()->setLocale("en"));
     }
     QVariant evaluate(const QString &js)
@@ -434,7 +434,7 @@ private Q_SLOTS:
                 500));
             return;
         }
-        QTRY_COMPARE_WITH_TIMEOUT(m_h->screen(), screen, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(m_h->screen(), screen, scaledMs(10000));
         QCOMPARE(m_h->currentScreen()->property(qPrintable(property)).toString(), value);
         QTRY_VERIFY(store()->items().first().read);
         QCOMPARE(store()->items().first().id, itemId);
@@ -595,7 +595,7 @@ private Q_SLOTS:
         QVERIFY(state);
         QSignalSpy messages(state, &NotificationInboxPageState::message);
         tap(onScreen("inboxRow_it"));
-        QTRY_COMPARE_WITH_TIMEOUT(m_h->screen(), screen, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(m_h->screen(), screen, scaledMs(10000));
         if (!property.isEmpty())
             QCOMPARE(m_h->currentScreen()->property(qPrintable(property)).toString(), value);
         if (!message.isEmpty()) {

@@ -318,7 +318,7 @@ private Q_SLOTS:
         QVERIFY(player.isValid());
         player.setVideoOutputReady();
         player.open(origin.base() + QStringLiteral("/vod/index.m3u8"), kCredentials, server);
-        QTRY_VERIFY_WITH_TIMEOUT(!other.fromMpv().isEmpty(), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(!other.fromMpv().isEmpty(), scaledMs(20000));
         QVERIFY(!origin.fromMpv().isEmpty());
         for (const auto &r : origin.fromMpv())
             QVERIFY2(carriesCredentials(r.headers), "the server itself gets them");

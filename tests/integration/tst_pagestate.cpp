@@ -86,7 +86,7 @@ private Q_SLOTS:
         m_h->world.withLogin();
         m_h->storeServer(QStringLiteral("admin"), QStringLiteral("secret"));
         m_h->start();
-        QTRY_COMPARE_WITH_TIMEOUT(m_h->screen(), QStringLiteral("HomeShell"), 8000);
+        QTRY_COMPARE_WITH_TIMEOUT(m_h->screen(), QStringLiteral("HomeShell"), scaledMs(8000));
         HttpRequest list;
         list.path = QStringLiteral("/api/events");
         const auto events = QCoro::waitFor(AppServices::installed()->apiClient()->requestWithAutoLogin(list));
@@ -131,7 +131,7 @@ private Q_SLOTS:
         QVERIFY(detail);
         QTRY_COMPARE(m_h->server.count(eventPath(), "GET"), 1);
         detail->load();
-        QTRY_COMPARE_WITH_TIMEOUT(detail->body(), EventDetailPageState::Ready, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(detail->body(), EventDetailPageState::Ready, scaledMs(10000));
         const QString label = detail->label();
         QVERIFY(label != QLatin1String("late answer"));
         QVERIFY(staysFalse(

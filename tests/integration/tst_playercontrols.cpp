@@ -89,7 +89,7 @@ class TestPlayerControls : public QObject
         auto *button = m_h->currentScreen()->findChild<QQuickItem *>("backButton");
         QVERIFY(button);
         QMetaObject::invokeMethod(button, "clicked");
-        QTRY_COMPARE_WITH_TIMEOUT(m_h->screen(), QStringLiteral("HomeShell"), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(m_h->screen(), QStringLiteral("HomeShell"), scaledMs(10000));
     }
     /// Shows the bar when it has hidden itself, by a tap on the video as a user would.
     void showBar(QQuickItem *controls, PlayerTransport *t)
@@ -133,11 +133,12 @@ class TestPlayerControls : public QObject
     {
         // The player shows once the page has loaded what it plays.
         QQuickItem *controls = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT((controls = findItem(page, QStringLiteral("playerControls"))) != nullptr, 30000);
+        QTRY_VERIFY_WITH_TIMEOUT((controls = findItem(page, QStringLiteral("playerControls"))) != nullptr,
+            scaledMs(30000));
         auto *t = controls->property("transport").value<PlayerTransport *>();
         QVERIFY(t && t->player());
         MpvController *player = t->player();
-        QTRY_VERIFY_WITH_TIMEOUT(player->isFileLoaded() && t->canSeek(), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(player->isFileLoaded() && t->canSeek(), scaledMs(30000));
         showBar(controls, t);
         for (const char *name : { "playerPlayPause", "playerPosition", "playerSeekSlider", "playerDuration" })
             QVERIFY2(findItem(controls, QString::fromLatin1(name)), name);
@@ -148,7 +149,7 @@ class TestPlayerControls : public QObject
         if (!t->playing())
             t->togglePlay();
         const double at = player->position();
-        QTRY_VERIFY_WITH_TIMEOUT(player->position() > at + 0.3, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(player->position() > at + 0.3, scaledMs(10000));
         QTRY_VERIFY(t->positionText() == PlayerTransport::fmtClock(qint64(player->position() * 1000)));
 
         // Paused, so the drag target is not overtaken; the seek lands where the handle let go.
@@ -158,12 +159,12 @@ class TestPlayerControls : public QObject
         dragSeek(controls, t, 0.6);
         QTRY_VERIFY2_WITH_TIMEOUT(std::abs(player->position() - 0.6 * length) < std::max(0.6, 0.08 * length),
             qPrintable(QStringLiteral("at %1 of %2").arg(player->position()).arg(length)),
-            10000);
+            scaledMs(10000));
 
         // To the end; play starts again from the start.
         clickPlayPause(controls);
         QTRY_VERIFY(t->playing());
-        QTRY_VERIFY_WITH_TIMEOUT(player->atEnd(), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(player->atEnd(), scaledMs(30000));
         QTRY_VERIFY(!t->playing());
         QVERIFY(player->isFileLoaded());
         QTRY_VERIFY(t->controlsVisible());
@@ -174,7 +175,7 @@ class TestPlayerControls : public QObject
                            .arg(player->atEnd())
                            .arg(player->position())
                            .arg(length)),
-            10000);
+            scaledMs(10000));
     }
 
 private Q_SLOTS:
@@ -187,7 +188,7 @@ private Q_SLOTS:
         m_h->server.setLiveActivity(true);
         m_h->storeServer(QStringLiteral("admin"), QStringLiteral("secret"));
         m_h->start();
-        QTRY_COMPARE_WITH_TIMEOUT(m_h->screen(), QStringLiteral("HomeShell"), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(m_h->screen(), QStringLiteral("HomeShell"), scaledMs(10000));
         m_h->window()->resize(1200, 900);
         QTRY_VERIFY(cameraPage());
     }
@@ -198,7 +199,9 @@ private Q_SLOTS:
     }
     void cleanupTestCase()
     {
-        QTRY_COMPARE_WITH_TIMEOUT(ExportState::of(AppServices::installed())->warmup()->downloadsRunning(), 0, 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(ExportState::of(AppServices::installed())->warmup()->downloadsRunning(),
+            0,
+            scaledMs(30000));
         delete m_h;
     }
 
@@ -238,7 +241,8 @@ private Q_SLOTS:
     {
         auto *state = openRecordings();
         QVERIFY(state);
-        QTRY_VERIFY_WITH_TIMEOUT(state->player()->isFileLoaded() && !state->loading() && !state->opening(), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(state->player()->isFileLoaded() && !state->loading() && !state->opening(),
+            scaledMs(30000));
         QVERIFY(!state->hourItems().isEmpty());
         auto *timeline = m_h->currentScreen()->findChild<QQuickItem *>("dayTimeline");
         QVERIFY(timeline);
@@ -256,7 +260,8 @@ private Q_SLOTS:
 
         // On the bar: the last hour is wide enough to show beside the cursor's dot.
         state->applyQuickRange(3600);
-        QTRY_VERIFY_WITH_TIMEOUT(state->player()->isFileLoaded() && !state->loading() && !state->opening(), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(state->player()->isFileLoaded() && !state->loading() && !state->opening(),
+            scaledMs(30000));
         QTRY_VERIFY(!stack()->property("busy").toBool());
         QVERIFY(waitForFrames(m_h->window()));
         const QImage shot = m_h->window()->grabWindow();
@@ -288,7 +293,7 @@ private Q_SLOTS:
         const QString before = state->cursorLabel();
         if (!state->playing())
             state->togglePlayPause();
-        QTRY_VERIFY_WITH_TIMEOUT(state->cursorLabel() != before, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(state->cursorLabel() != before, scaledMs(10000));
         QCOMPARE(state->cursor(),
             state->playingRange().start.addMSecs(std::llround(state->player()->position() * 1000.0)));
     }
@@ -308,9 +313,9 @@ private Q_SLOTS:
         QCOMPARE(midnight.secsTo(QDateTime(day.addDays(1), QTime(0, 0))), 25 * 3600);
         auto *state = openRecordings();
         QVERIFY(state);
-        QTRY_VERIFY_WITH_TIMEOUT(!state->loading() && !state->opening(), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(!state->loading() && !state->opening(), scaledMs(30000));
         state->playRange(midnight, QDateTime(day, QTime(23, 59, 59)));
-        QTRY_VERIFY_WITH_TIMEOUT(!state->loading() && !state->opening(), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(!state->loading() && !state->opening(), scaledMs(30000));
         auto *timeline = m_h->currentScreen()->findChild<QQuickItem *>("dayTimeline");
         QVERIFY(timeline);
         QTRY_COMPARE(state->dayLabel(), QStringLiteral("2026-10-25"));
@@ -350,7 +355,7 @@ private Q_SLOTS:
         QVERIFY2(std::abs(cursor.secsTo(QDateTime(day, QTime(12, 0)))) <= secondsPerPixel,
             qPrintable(cursor.toString(Qt::ISODate)));
         QCOMPARE(state->rangeEnd(), cursor.addSecs(300));
-        QTRY_VERIFY_WITH_TIMEOUT(!state->loading() && !state->opening(), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(!state->loading() && !state->opening(), scaledMs(30000));
         QVERIFY(state->openedUrl().contains(QStringLiteral("/start/%1/end/%2/")
                                                 .arg(cursor.addSecs(-300).toSecsSinceEpoch())
                                                 .arg(cursor.addSecs(300).toSecsSinceEpoch())));

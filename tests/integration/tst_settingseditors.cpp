@@ -220,7 +220,7 @@ private Q_SLOTS:
         m_home.mediaPort = 8554;
         QVERIFY(QCoro::waitFor(m_h->world.repository()->saveServer(m_home)));
         m_h->start();
-        QTRY_COMPARE_WITH_TIMEOUT(m_h->screen(), QStringLiteral("HomeShell"), 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(m_h->screen(), QStringLiteral("HomeShell"), scaledMs(5000));
         m_h->window()->resize(1180, 800);
         shell()->select(4);
         QTRY_VERIFY(state());
@@ -346,7 +346,7 @@ private Q_SLOTS:
         QSignalSpy followUp(server(), &ServerEditorState::followUpFinished);
         tapShown(QStringLiteral("serverEditorSave"));
         QTRY_VERIFY(!sheetOpen("serverEditorSheet"));
-        QTRY_COMPARE_WITH_TIMEOUT(followUp.size(), 1, 15000);
+        QTRY_COMPARE_WITH_TIMEOUT(followUp.size(), 1, scaledMs(15000));
         const FrigateServerConfig saved = stored();
         QCOMPARE(saved.httpBase, http);
         QCOMPARE(saved.httpsBase, https);
@@ -400,11 +400,11 @@ private Q_SLOTS:
         tapShown(QStringLiteral("serverEditorTest"));
         QTRY_COMPARE_WITH_TIMEOUT(server()->resultText(),
             QStringLiteral("❌ Connection failed: Login failed: 401"),
-            10000);
+            scaledMs(10000));
         QVERIFY(!server()->testing());
         typeInto(QStringLiteral("serverEditorPassword"), QStringLiteral("other-pass"));
         tapShown(QStringLiteral("serverEditorTest"));
-        QTRY_COMPARE_WITH_TIMEOUT(server()->resultText(), QStringLiteral("✅ Connection successful"), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(server()->resultText(), QStringLiteral("✅ Connection successful"), scaledMs(10000));
         const auto logins = m_other.requestsTo(QStringLiteral("/api/login"), "POST");
         QCOMPARE(logins.size(), 2);
         for (const auto &login : logins)
@@ -417,13 +417,13 @@ private Q_SLOTS:
 
         QSignalSpy followUp(server(), &ServerEditorState::followUpFinished);
         tapShown(QStringLiteral("serverEditorImport"));
-        QTRY_VERIFY_WITH_TIMEOUT(!sheetOpen("serverEditorSheet"), 10000);
-        QTRY_COMPARE_WITH_TIMEOUT(followUp.size(), 1, 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(!sheetOpen("serverEditorSheet"), scaledMs(10000));
+        QTRY_COMPARE_WITH_TIMEOUT(followUp.size(), 1, scaledMs(15000));
         QCOMPARE(stored().httpBase, QStringLiteral("http://127.0.0.1:%1").arg(m_other.port()));
         QCOMPARE(stored().password, std::optional<QString>(QStringLiteral("other-pass")));
 
         shell()->select(0);
-        QTRY_COMPARE_WITH_TIMEOUT(cameraNamesShown(), QStringList { QStringLiteral("yard") }, 15000);
+        QTRY_COMPARE_WITH_TIMEOUT(cameraNamesShown(), QStringList { QStringLiteral("yard") }, scaledMs(15000));
 
         // A Save back to the first server: the camera page follows again.
         shell()->select(4);
@@ -434,9 +434,9 @@ private Q_SLOTS:
         typeInto(QStringLiteral("serverEditorHost"), QStringLiteral("127.0.0.1:%1").arg(m_h->server.port()));
         typeInto(QStringLiteral("serverEditorPassword"), QStringLiteral("secret"));
         tapShown(QStringLiteral("serverEditorSave"));
-        QTRY_COMPARE_WITH_TIMEOUT(followUpAgain.size(), 1, 15000);
+        QTRY_COMPARE_WITH_TIMEOUT(followUpAgain.size(), 1, scaledMs(15000));
         shell()->select(0);
-        QTRY_COMPARE_WITH_TIMEOUT(cameraNamesShown(), QStringList { QStringLiteral("front") }, 15000);
+        QTRY_COMPARE_WITH_TIMEOUT(cameraNamesShown(), QStringList { QStringLiteral("front") }, scaledMs(15000));
         shell()->select(4);
         QTRY_VERIFY(shown(QStringLiteral("settingsRow_mqtt")));
         // The banner reloaded from the server in use (its error is empty while it loads, too).
@@ -464,12 +464,12 @@ private Q_SLOTS:
         typeInto(QStringLiteral("mqttEditorPassword"), QStringLiteral("wrong"));
         tapShown(QStringLiteral("mqttEditorTest"));
         QTRY_VERIFY_WITH_TIMEOUT(mqtt()->resultText().startsWith(QStringLiteral("MQTT connection failed: Exception: ")),
-            10000);
+            scaledMs(10000));
         QVERIFY(!mqtt()->testing());
 
         typeInto(QStringLiteral("mqttEditorPassword"), QLatin1String(MosquittoBroker::kPassword));
         tapShown(QStringLiteral("mqttEditorTest"));
-        QTRY_COMPARE_WITH_TIMEOUT(mqtt()->resultText(), QStringLiteral("MQTT connection successful"), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(mqtt()->resultText(), QStringLiteral("MQTT connection successful"), scaledMs(10000));
         // Each test has its own client id, and its connection ends with the test.
         QTRY_COMPARE(secured.connections(idPrefix).size(), 1);
         const QByteArray line = secured.connections(idPrefix).first();
@@ -480,7 +480,7 @@ private Q_SLOTS:
         typeInto(QStringLiteral("mqttEditorPort"), QString::number(open.port()));
         typeInto(QStringLiteral("mqttEditorPassword"), QString());
         tapShown(QStringLiteral("mqttEditorTest"));
-        QTRY_COMPARE_WITH_TIMEOUT(mqtt()->resultText(), QStringLiteral("MQTT connection successful"), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(mqtt()->resultText(), QStringLiteral("MQTT connection successful"), scaledMs(10000));
         QTRY_COMPARE(open.connections(idPrefix).size(), 1);
         QVERIFY2(!open.connections(idPrefix).first().contains(" u'"), open.connections(idPrefix).first().constData());
         const QByteArray otherLine = open.connections(idPrefix).first();
@@ -516,9 +516,11 @@ private Q_SLOTS:
         tapShown(QStringLiteral("mqttEditorTest"));
         QTRY_VERIFY(accepted);
         QVERIFY(!shown(QStringLiteral("mqttEditorSave"))->isEnabled());
-        QTRY_COMPARE_WITH_TIMEOUT(mqtt()->resultText(), QStringLiteral("MQTT connection failed: timeout"), 15000);
+        QTRY_COMPARE_WITH_TIMEOUT(mqtt()->resultText(),
+            QStringLiteral("MQTT connection failed: timeout"),
+            scaledMs(15000));
         // The test hung up: the broker's end of the connection closes.
-        QTRY_VERIFY_WITH_TIMEOUT(!accepted || accepted->state() == QAbstractSocket::UnconnectedState, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!accepted || accepted->state() == QAbstractSocket::UnconnectedState, scaledMs(10000));
     }
 
     // Save refuses ports outside 1..65535, gives up on a store slower than 5 s, and otherwise
@@ -546,11 +548,11 @@ private Q_SLOTS:
         m_h->world.store->setDelay(std::chrono::milliseconds(5600));
         tapShown(QStringLiteral("mqttEditorSave"));
         QTRY_VERIFY(mqtt()->saving());
-        QTRY_COMPARE_WITH_TIMEOUT(mqtt()->resultText(), QStringLiteral("Save failed: timeout"), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(mqtt()->resultText(), QStringLiteral("Save failed: timeout"), scaledMs(10000));
         QVERIFY(sheetOpen("mqttEditorSheet"));
         QVERIFY(!mqtt()->saving());
         // The late store still completes; wait for it before the next save.
-        QTRY_VERIFY_WITH_TIMEOUT(stored().mqttPort == 1884, 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(stored().mqttPort == 1884, scaledMs(15000));
         m_h->world.store->setDelay(std::chrono::milliseconds(0));
 
         // The server part stays as stored: bases, ports and the media port.

@@ -252,7 +252,7 @@ private Q_SLOTS:
         QTRY_COMPARE(state()->serverVersion(), QStringLiteral("0.18.0"));
         // A third, slower load ends after the first one's answer has come in.
         state()->loadBanner(true);
-        QTRY_COMPARE_WITH_TIMEOUT(state()->serverVersion(), QStringLiteral("0.18.1"), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(state()->serverVersion(), QStringLiteral("0.18.1"), scaledMs(10000));
         disconnect(state(), &SettingsPageState::bannerChanged, this, nullptr);
         QCOMPARE(seen, (QStringList { QStringLiteral("0.18.0"), QStringLiteral("0.18.1") }));
     }

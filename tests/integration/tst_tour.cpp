@@ -140,7 +140,7 @@ class TestTour : public QObject
     }
     void waitScreen(const QString &type)
     {
-        QTRY_COMPARE_WITH_TIMEOUT(m_h->screen(), type, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(m_h->screen(), type, scaledMs(10000));
         QTRY_VERIFY(settled());
     }
     void section(int index)
@@ -331,18 +331,19 @@ class TestTour : public QObject
     void tourReview()
     {
         STEP(section(1));
-        QTRY_VERIFY_WITH_TIMEOUT(shownStartingWith("thumb_") || shown("emptyState") || shown("errorCard"), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(shownStartingWith("thumb_") || shown("emptyState") || shown("errorCard"),
+            scaledMs(10000));
         if (!shownStartingWith("thumb_")) {
             // Just after midnight the server's items are yesterday's.
             STEP(tap("prevDayButton"));
-            QTRY_VERIFY_WITH_TIMEOUT(shownStartingWith("thumb_"), 10000);
+            QTRY_VERIFY_WITH_TIMEOUT(shownStartingWith("thumb_"), scaledMs(10000));
         }
         STEP(stop("review-events"));
         STEP(tap("chip_3"));
-        QTRY_VERIFY_WITH_TIMEOUT(shown("motionChart") || shownStartingWith("motion_"), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(shown("motionChart") || shownStartingWith("motion_"), scaledMs(10000));
         STEP(stop("review-motion"));
         STEP(tap("chip_1"));
-        QTRY_VERIFY_WITH_TIMEOUT(shownStartingWith("thumb_", QStringLiteral("-rv")), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(shownStartingWith("thumb_", QStringLiteral("-rv")), scaledMs(10000));
         STEP(stop("review-alerts"));
         STEP(openSheet("filtersButton"));
         STEP(stop("review-filter-sheet"));
@@ -363,7 +364,7 @@ class TestTour : public QObject
     void tourExplore()
     {
         STEP(section(2));
-        QTRY_VERIFY_WITH_TIMEOUT(shownStartingWith("eventTile_"), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(shownStartingWith("eventTile_"), scaledMs(10000));
         STEP(stop("explore"));
         STEP(openSheet("cameraPill"));
         STEP(stop("explore-camera-sheet"));
@@ -394,7 +395,7 @@ class TestTour : public QObject
     void tourExports()
     {
         STEP(section(3));
-        QTRY_VERIFY_WITH_TIMEOUT(shown("exportOpen"), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(shown("exportOpen"), scaledMs(10000));
         STEP(stop("exports"));
         STEP(tap("exportOpen"));
         STEP(waitScreen("ExportPlayerPage"));
@@ -452,7 +453,7 @@ class TestTour : public QObject
     void tourSettings()
     {
         STEP(section(4));
-        QTRY_VERIFY_WITH_TIMEOUT(shown("settingsList"), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(shown("settingsList"), scaledMs(10000));
         STEP(stop("settings"));
         STEP(settingsSheet("serverAddress", "settings-server-editor"));
         STEP(settingsSheet("mqtt", "settings-mqtt-editor"));
@@ -475,7 +476,7 @@ class TestTour : public QObject
         STEP(revealRow("faces"));
         STEP(tap("settingsRow_faces"));
         STEP(waitScreen("FaceLibraryPage"));
-        QTRY_VERIFY_WITH_TIMEOUT(shownStartingWith("faceCard_"), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(shownStartingWith("faceCard_"), scaledMs(10000));
         STEP(stop("faces"));
         STEP(openSheet("addFaceButton"));
         STEP(stop("faces-add-dialog"));
@@ -541,12 +542,12 @@ private Q_SLOTS:
                 prefs.setValue(QStringLiteral("camera_player.stream_mode.") + camera, QStringLiteral("snapshot"));
         }
         m_h->start();
-        QTRY_COMPARE_WITH_TIMEOUT(m_h->screen(), QStringLiteral("HomeShell"), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(m_h->screen(), QStringLiteral("HomeShell"), scaledMs(10000));
         QVERIFY(window()->property("localeController").value<LocaleController *>()->setLocale(language));
         window()->resize(size);
         QTRY_COMPARE(window()->size(), size);
         auto *list = CameraState::of(AppServices::installed())->camerasProvider();
-        QTRY_VERIFY_WITH_TIMEOUT(list->value().has_value() && list->value()->size() == cameras.size(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(list->value().has_value() && list->value()->size() == cameras.size(), scaledMs(10000));
 
         STEP(tourCameras());
         STEP(tourPlayer());

@@ -161,7 +161,7 @@ private Q_SLOTS:
     {
         auto *exports = FakeExports::of(m_h->server);
         const QList<QJsonObject> before = exports->exports();
-        QTRY_COMPARE_WITH_TIMEOUT(listState()->rows()->rowCount(), before.size(), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(listState()->rows()->rowCount(), before.size(), scaledMs(10000));
         const QString keptId = before.first().value("id").toString();
         const auto rowOf = [this](const QString &id) {
             return itemsNamed(exportsPage(), "exportRow_" + id).value(0);
@@ -312,10 +312,12 @@ private Q_SLOTS:
     // A save from the server that answers with an error page writes nothing under the chosen name.
     void failedRemoteSaveWritesNothing()
     {
-        QTRY_COMPARE_WITH_TIMEOUT(listState()->rows()->rowCount(), 2, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(listState()->rows()->rowCount(), 2, scaledMs(10000));
         const QString id = listState()->rows()->rows().last().exportId;
         // No cache folder (a file stands in its place), so the player plays from the server.
-        QTRY_COMPARE_WITH_TIMEOUT(ExportState::of(AppServices::installed())->warmup()->downloadsRunning(), 0, 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(ExportState::of(AppServices::installed())->warmup()->downloadsRunning(),
+            0,
+            scaledMs(30000));
         const QString cache = *ExportPlaybackWarmup::cacheDir();
         QVERIFY(QDir(cache).removeRecursively());
         QVERIFY(QFile(cache).open(QIODevice::WriteOnly));
@@ -327,7 +329,7 @@ private Q_SLOTS:
         tap(rows.first());
         QTRY_VERIFY(playerState());
         auto *player = playerState();
-        QTRY_VERIFY_WITH_TIMEOUT(player->source().startsWith(QLatin1String("http")), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(player->source().startsWith(QLatin1String("http")), scaledMs(20000));
 
         m_h->server.script("GET", QUrl(player->source()).path(), FakeResponse::html("<html>proxy error</html>"), 1);
         QTemporaryDir target;
@@ -337,7 +339,7 @@ private Q_SLOTS:
         });
         QSignalSpy messages(player, &ExportPlayerPageState::message);
         player->saveToLocal();
-        QTRY_COMPARE_WITH_TIMEOUT(messages.size(), 1, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(messages.size(), 1, scaledMs(20000));
         QCOMPARE(messages.last().first().toString(), QStringLiteral("Save failed: the answer is not a video"));
         QVERIFY(!player->saving());
         QCOMPARE(QDir(target.path()).entryList(QDir::Files | QDir::Hidden), QStringList());

@@ -125,7 +125,7 @@ private Q_SLOTS:
         m_h->server.setCameras({ QStringLiteral("front_door"), QStringLiteral("garage") });
         m_h->storeServer();
         m_h->start();
-        QTRY_COMPARE_WITH_TIMEOUT(m_h->screen(), QStringLiteral("HomeShell"), 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(m_h->screen(), QStringLiteral("HomeShell"), scaledMs(5000));
         m_h->window()->resize(1100, 760);
         // The page is opened from the Settings section; the live camera pictures stay away.
         auto *home = m_h->currentScreen()->property("pageState").value<HomeShellState *>();
@@ -244,7 +244,7 @@ private Q_SLOTS:
             if (state() && !state()->cpuSeries().isEmpty())
                 seen << state()->cpuSeries().last().value;
         });
-        QTRY_VERIFY_WITH_TIMEOUT(seen.size() >= 61, 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(seen.size() >= 61, scaledMs(30000));
         SystemPageState::setRefreshIntervalForTests(60000);
         auto *s = state();
         const auto series = s->cpuSeries();
@@ -409,7 +409,7 @@ private Q_SLOTS:
         m_h->window()->resize(size);
         SystemPageState::setRefreshIntervalForTests(50);
         openPage();
-        QTRY_VERIFY_WITH_TIMEOUT(state()->cpuPointCount() >= 3, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(state()->cpuPointCount() >= 3, scaledMs(10000));
         SystemPageState::setRefreshIntervalForTests(60000);
         state()->stopReloads(); // hold the figures still for the pictures
         QTRY_VERIFY(!state()->loadRunning());
