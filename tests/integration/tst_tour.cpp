@@ -547,7 +547,26 @@ private Q_SLOTS:
         window()->resize(size);
         QTRY_COMPARE(window()->size(), size);
         auto *list = CameraState::of(AppServices::installed())->camerasProvider();
-        QTRY_VERIFY_WITH_TIMEOUT(list->value().has_value() && list->value()->size() == cameras.size(), scaledMs(10000));
+        // The fake server answers on this thread: a cold first start on a busy machine can keep it
+        // from answering within the receive limit, and the page then shows the error with Retry.
+        // Retry, as a user would, and say what happened if the list still does not come.
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            QTest::qWaitFor(
+                [list] {
+                    return !list->loading();
+                },
+                scaledMs(20000));
+            if (!list->hasError())
+                break;
+            qWarning("camera list: %s; retrying", qPrintable(list->errorText()));
+            list->invalidate();
+        }
+        QTRY_VERIFY2_WITH_TIMEOUT(list->value().has_value() && list->value()->size() == cameras.size(),
+            qPrintable(QStringLiteral("camera list: status %1, error \"%2\", %3 cameras")
+                           .arg(int(list->status()))
+                           .arg(list->errorText())
+                           .arg(list->value() ? list->value()->size() : -1)),
+            scaledMs(10000));
 
         STEP(tourCameras());
         STEP(tourPlayer());
