@@ -4,6 +4,7 @@
 #include "exportroutes.h"
 
 #include "fakefrigateserver.h"
+#include "fakemedia.h"
 
 #include <QBuffer>
 #include <QColor>
@@ -11,7 +12,6 @@
 #include <QFile>
 #include <QImage>
 #include <QJsonArray>
-#include <QProcess>
 #include <QUrl>
 
 namespace
@@ -76,7 +76,7 @@ void FakeExports::seed()
         return;
     m_seeded = true;
     const qint64 end = QDateTime::currentSecsSinceEpoch() / 3600 * 3600;
-    int n = 0;
+    qint64 n = 0;
     for (const QString &camera : m_server->cameras()) {
         const QString id = camera + QStringLiteral("_a1b2c3");
         m_exports << QJsonObject { { QStringLiteral("id"), id },
@@ -94,33 +94,25 @@ void FakeExports::seed()
 
 QByteArray FakeExports::mp4()
 {
-    if (m_mp4.isEmpty()) {
-        const QString path = m_dir.filePath(QStringLiteral("export.mp4"));
-        QProcess p;
-        p.start(QStringLiteral("ffmpeg"),
-            { QStringLiteral("-v"),
-                QStringLiteral("error"),
-                QStringLiteral("-y"),
-                QStringLiteral("-f"),
-                QStringLiteral("lavfi"),
-                QStringLiteral("-i"),
-                QStringLiteral("testsrc=size=320x180:rate=10"),
-                QStringLiteral("-t"),
-                QStringLiteral("3"),
-                QStringLiteral("-c:v"),
-                QStringLiteral("libx264"),
-                QStringLiteral("-pix_fmt"),
-                QStringLiteral("yuv420p"),
-                QStringLiteral("-movflags"),
-                QStringLiteral("+faststart"),
-                path });
-        if (p.waitForFinished(30000) && p.exitCode() == 0) {
-            QFile file(path);
-            if (file.open(QIODevice::ReadOnly))
-                m_mp4 = file.readAll();
-        }
-    }
-    return m_mp4;
+    return FakeMedia::madeOnce(QStringLiteral("export.mp4"), [](const QString &dir) {
+        const QString path = dir + QStringLiteral("/export.mp4");
+        const bool ok = FakeMedia::runFfmpeg({ QStringLiteral("-f"),
+            QStringLiteral("lavfi"),
+            QStringLiteral("-i"),
+            QStringLiteral("testsrc=size=320x180:rate=10"),
+            QStringLiteral("-t"),
+            QStringLiteral("3"),
+            QStringLiteral("-c:v"),
+            QStringLiteral("libx264"),
+            QStringLiteral("-pix_fmt"),
+            QStringLiteral("yuv420p"),
+            QStringLiteral("-movflags"),
+            QStringLiteral("+faststart"),
+            path });
+        QFile file(path);
+        const QByteArray bytes = ok && file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        return bytes.isEmpty() ? QList<QByteArray>() : QList<QByteArray> { bytes };
+    }).value(0);
 }
 
 QByteArray FakeExports::picture(const char *format, const QString &colour)

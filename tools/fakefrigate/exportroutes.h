@@ -5,7 +5,6 @@
 #include <QList>
 #include <QObject>
 #include <QString>
-#include <QTemporaryDir>
 
 class FakeFrigateServer;
 
@@ -38,6 +37,4 @@ private:
     FakeFrigateServer *m_server;
     QList<QJsonObject> m_exports;
     bool m_seeded = false;
-    QTemporaryDir m_dir;
-    QByteArray m_mp4;
 };

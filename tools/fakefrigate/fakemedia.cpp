@@ -2,8 +2,10 @@
 
 #include <QDir>
 #include <QFile>
+#include <QMutex>
 #include <QProcess>
 #include <QTcpSocket>
+#include <QTemporaryDir>
 #include <QTimer>
 
 namespace
@@ -64,33 +66,56 @@ void FakeMedia::killMjpegStreams()
     }
 }
 
-bool FakeMedia::runFfmpeg(const QStringList &args)
+QList<QByteArray> FakeMedia::madeOnce(const QString &key,
+    const std::function<QList<QByteArray>(const QString &dir)> &make)
+{
+    struct Store {
+        QMutex mutex;
+        QTemporaryDir dir;
+        QHash<QString, QList<QByteArray>> made;
+    };
+    static Store store;
+    // Held while making, so two servers on two threads never make the same file at once.
+    const QMutexLocker lock(&store.mutex);
+    if (const auto it = store.made.constFind(key); it != store.made.cend())
+        return *it;
+    QList<QByteArray> result = make(store.dir.path());
+    if (!result.isEmpty())
+        store.made.insert(key, result);
+    return result;
+}
+
+bool FakeMedia::runFfmpeg(const QStringList &args, int timeoutMs)
 {
     QProcess p;
     p.start(QStringLiteral("ffmpeg"),
-        QStringList { QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-y") } + args);
-    return p.waitForFinished(30000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+        QStringList { QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-nostdin"), QStringLiteral("-y") }
+            + args);
+    return p.waitForFinished(timeoutMs) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
 }
 
 int FakeMedia::mjpegFrameCount()
 {
     if (m_frames.isEmpty()) {
-        const QString pattern = m_dir.filePath(QStringLiteral("mjpeg%03d.jpg"));
-        runFfmpeg({ QStringLiteral("-f"),
-            QStringLiteral("lavfi"),
-            QStringLiteral("-i"),
-            QStringLiteral("testsrc=size=320x240:rate=10"),
-            QStringLiteral("-frames:v"),
-            QStringLiteral("20"),
-            QStringLiteral("-q:v"),
-            QStringLiteral("5"),
-            pattern });
-        for (int i = 1; i <= 20; ++i) {
-            const QByteArray jpeg =
-                readFile(m_dir.filePath(QStringLiteral("mjpeg%1.jpg").arg(i, 3, 10, QLatin1Char('0'))));
-            if (!jpeg.isEmpty())
-                m_frames << jpeg;
-        }
+        m_frames = madeOnce(QStringLiteral("mjpeg"), [](const QString &dir) {
+            const QString pattern = dir + QStringLiteral("/mjpeg%03d.jpg");
+            runFfmpeg({ QStringLiteral("-f"),
+                QStringLiteral("lavfi"),
+                QStringLiteral("-i"),
+                QStringLiteral("testsrc=size=320x240:rate=10"),
+                QStringLiteral("-frames:v"),
+                QStringLiteral("20"),
+                QStringLiteral("-q:v"),
+                QStringLiteral("5"),
+                pattern });
+            QList<QByteArray> frames;
+            for (int i = 1; i <= 20; ++i) {
+                const QByteArray jpeg = readFile(dir + QStringLiteral("/mjpeg%1.jpg").arg(i, 3, 10, QLatin1Char('0')));
+                if (!jpeg.isEmpty())
+                    frames << jpeg;
+            }
+            return frames;
+        });
     }
     return static_cast<int>(m_frames.size());
 }
@@ -119,90 +144,85 @@ QString FakeMedia::cameraColour(int index)
 QByteArray FakeMedia::latestFrame(int cameraIndex, int height)
 {
     const int h = height > 0 ? qBound(16, height, 2160) & ~1 : 360;
-    const QString key = QStringLiteral("%1@%2").arg(cameraIndex).arg(h);
-    if (auto it = m_latest.constFind(key); it != m_latest.cend())
-        return *it;
-    const QString out = m_dir.filePath(QStringLiteral("latest-%1-%2.jpg").arg(cameraIndex).arg(h));
-    runFfmpeg({ QStringLiteral("-f"),
-        QStringLiteral("lavfi"),
-        QStringLiteral("-i"),
-        QStringLiteral("testsrc=size=640x360:rate=1"),
-        QStringLiteral("-vf"),
-        QStringLiteral("drawbox=x=0:y=0:w=iw:h=ih/4:color=%1:t=fill,scale=-2:%2").arg(cameraColour(cameraIndex)).arg(h),
-        QStringLiteral("-frames:v"),
-        QStringLiteral("1"),
-        QStringLiteral("-q:v"),
-        QStringLiteral("3"),
-        out });
-    const QByteArray jpeg = readFile(out);
-    if (!jpeg.isEmpty())
-        m_latest.insert(key, jpeg);
-    return jpeg;
+    const QString name = QStringLiteral("latest-%1-%2.jpg").arg(cameraIndex).arg(h);
+    const auto made = madeOnce(name, [&](const QString &dir) {
+        const QString out = dir + QLatin1Char('/') + name;
+        runFfmpeg({ QStringLiteral("-f"),
+            QStringLiteral("lavfi"),
+            QStringLiteral("-i"),
+            QStringLiteral("testsrc=size=640x360:rate=1"),
+            QStringLiteral("-vf"),
+            QStringLiteral("drawbox=x=0:y=0:w=iw:h=ih/4:color=%1:t=fill,scale=-2:%2")
+                .arg(cameraColour(cameraIndex))
+                .arg(h),
+            QStringLiteral("-frames:v"),
+            QStringLiteral("1"),
+            QStringLiteral("-q:v"),
+            QStringLiteral("3"),
+            out });
+        const QByteArray jpeg = readFile(out);
+        return jpeg.isEmpty() ? QList<QByteArray>() : QList<QByteArray> { jpeg };
+    });
+    return made.value(0);
 }
 
 QString FakeMedia::hlsDir()
 {
-    if (!m_hlsDir.isEmpty())
-        return m_hlsDir;
-    const QString dir = m_dir.filePath(QStringLiteral("hls"));
-    QDir().mkpath(dir);
-    const bool ok = runFfmpeg({ QStringLiteral("-f"),
-        QStringLiteral("lavfi"),
-        QStringLiteral("-i"),
-        QStringLiteral("testsrc=size=320x240:rate=25:duration=30"),
-        QStringLiteral("-c:v"),
-        QStringLiteral("libx264"),
-        QStringLiteral("-pix_fmt"),
-        QStringLiteral("yuv420p"),
-        QStringLiteral("-g"),
-        QStringLiteral("25"),
-        QStringLiteral("-f"),
-        QStringLiteral("hls"),
-        QStringLiteral("-hls_time"),
-        QStringLiteral("2"),
-        QStringLiteral("-hls_playlist_type"),
-        QStringLiteral("vod"),
-        QStringLiteral("-hls_segment_filename"),
-        dir + QStringLiteral("/seg%03d.ts"),
-        dir + QStringLiteral("/index.m3u8") });
-    if (ok)
-        m_hlsDir = dir;
-    return m_hlsDir;
+    // The folder's path stands for the clip: its files are served from there.
+    const auto made = madeOnce(QStringLiteral("hls"), [](const QString &root) {
+        const QString dir = root + QStringLiteral("/hls");
+        QDir().mkpath(dir);
+        const bool ok = runFfmpeg({ QStringLiteral("-f"),
+            QStringLiteral("lavfi"),
+            QStringLiteral("-i"),
+            QStringLiteral("testsrc=size=320x240:rate=25:duration=30"),
+            QStringLiteral("-c:v"),
+            QStringLiteral("libx264"),
+            QStringLiteral("-pix_fmt"),
+            QStringLiteral("yuv420p"),
+            QStringLiteral("-g"),
+            QStringLiteral("25"),
+            QStringLiteral("-f"),
+            QStringLiteral("hls"),
+            QStringLiteral("-hls_time"),
+            QStringLiteral("2"),
+            QStringLiteral("-hls_playlist_type"),
+            QStringLiteral("vod"),
+            QStringLiteral("-hls_segment_filename"),
+            dir + QStringLiteral("/seg%03d.ts"),
+            dir + QStringLiteral("/index.m3u8") });
+        return ok ? QList<QByteArray> { dir.toUtf8() } : QList<QByteArray>();
+    });
+    return made.isEmpty() ? QString() : QString::fromUtf8(made.first());
 }
 
 QByteArray FakeMedia::recording(int seconds)
 {
-    if (const auto made = m_recordings.constFind(seconds); made != m_recordings.cend())
-        return *made;
-    const QString path = m_dir.filePath(QStringLiteral("recording_%1.mp4").arg(seconds));
-    QProcess p;
-    p.start(QStringLiteral("ffmpeg"),
-        { QStringLiteral("-v"),
-            QStringLiteral("error"),
-            QStringLiteral("-y"),
-            QStringLiteral("-f"),
-            QStringLiteral("lavfi"),
-            QStringLiteral("-i"),
-            QStringLiteral("testsrc=size=320x240:rate=10"),
-            QStringLiteral("-t"),
-            QString::number(seconds),
-            QStringLiteral("-c:v"),
-            QStringLiteral("libx264"),
-            QStringLiteral("-preset"),
-            QStringLiteral("ultrafast"),
-            QStringLiteral("-g"),
-            QStringLiteral("10"),
-            QStringLiteral("-pix_fmt"),
-            QStringLiteral("yuv420p"),
-            QStringLiteral("-movflags"),
-            QStringLiteral("+faststart"),
-            path });
-    if (!p.waitForFinished(180000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
-        return {};
-    const QByteArray bytes = readFile(path);
-    if (!bytes.isEmpty())
-        m_recordings.insert(seconds, bytes);
-    return bytes;
+    const QString name = QStringLiteral("recording_%1.mp4").arg(seconds);
+    const auto made = madeOnce(name, [&](const QString &dir) {
+        const QString path = dir + QLatin1Char('/') + name;
+        const bool ok = runFfmpeg({ QStringLiteral("-f"),
+                                      QStringLiteral("lavfi"),
+                                      QStringLiteral("-i"),
+                                      QStringLiteral("testsrc=size=320x240:rate=10"),
+                                      QStringLiteral("-t"),
+                                      QString::number(seconds),
+                                      QStringLiteral("-c:v"),
+                                      QStringLiteral("libx264"),
+                                      QStringLiteral("-preset"),
+                                      QStringLiteral("ultrafast"),
+                                      QStringLiteral("-g"),
+                                      QStringLiteral("10"),
+                                      QStringLiteral("-pix_fmt"),
+                                      QStringLiteral("yuv420p"),
+                                      QStringLiteral("-movflags"),
+                                      QStringLiteral("+faststart"),
+                                      path },
+            180000);
+        const QByteArray bytes = ok ? readFile(path) : QByteArray();
+        return bytes.isEmpty() ? QList<QByteArray>() : QList<QByteArray> { bytes };
+    });
+    return made.value(0);
 }
 
 void FakeMedia::serveMjpeg(const QString &camera, QTcpSocket *socket)

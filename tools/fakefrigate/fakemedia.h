@@ -6,8 +6,8 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
-#include <QTemporaryDir>
 
+#include <functional>
 #include <memory>
 
 class QTcpSocket;
@@ -62,19 +62,23 @@ public:
     /// Serves one MJPEG stream on a socket whose request was already read.
     void serveMjpeg(const QString &camera, QTcpSocket *socket);
 
+    /// What `make` returns for `key`, made once per process (again after an empty result) in a
+    /// folder that lasts as long as the process. Every server of a suite shares the media: each
+    /// start of ffmpeg costs about a second of CPU, on the thread that answers requests, and on a
+    /// busy machine that stalled the tests' own waits.
+    static QList<QByteArray> madeOnce(const QString &key,
+        const std::function<QList<QByteArray>(const QString &dir)> &make);
+    /// Runs ffmpeg quietly with `args`; true when it made its output.
+    static bool runFfmpeg(const QStringList &args, int timeoutMs = 30000);
+
 private:
     struct Fault {
         MjpegFault fault = MjpegFault::None;
         int afterFrames = 3;
     };
     Fault faultFor(const QString &camera) const;
-    bool runFfmpeg(const QStringList &args);
 
-    QTemporaryDir m_dir;
     QList<QByteArray> m_frames;
-    QHash<QString, QByteArray> m_latest; // "<camera index>@<height>"
-    QString m_hlsDir;
-    QHash<int, QByteArray> m_recordings;
     Fault m_defaultFault;
     QHash<QString, Fault> m_faults;
     QStringList m_hlsMissing;
