@@ -1,12 +1,17 @@
 #include "fakemedia.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QMutex>
+#include <QPainter>
 #include <QProcess>
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTimer>
+
+#include <cmath>
 
 namespace
 {
@@ -70,12 +75,13 @@ QList<QByteArray> FakeMedia::madeOnce(const QString &key,
     const std::function<QList<QByteArray>(const QString &dir)> &make)
 {
     struct Store {
-        QMutex mutex;
+        QRecursiveMutex mutex;
         QTemporaryDir dir;
         QHash<QString, QList<QByteArray>> made;
     };
     static Store store;
-    // Held while making, so two servers on two threads never make the same file at once.
+    // Held while making, so two servers on two threads never make the same file at once (and
+    // recursive: a picture can be made from another one).
     const QMutexLocker lock(&store.mutex);
     if (const auto it = store.made.constFind(key); it != store.made.cend())
         return *it;
@@ -94,29 +100,47 @@ bool FakeMedia::runFfmpeg(const QStringList &args, int timeoutMs)
     return p.waitForFinished(timeoutMs) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
 }
 
+QList<QByteArray> FakeMedia::stills()
+{
+    // One start of ffmpeg for every still picture: the MJPEG clip and the pattern that every
+    // camera's latest frame is drawn from.
+    return madeOnce(QStringLiteral("stills"), [](const QString &dir) {
+        runFfmpeg({ QStringLiteral("-f"),
+            QStringLiteral("lavfi"),
+            QStringLiteral("-i"),
+            QStringLiteral("testsrc=size=640x360:rate=1"),
+            QStringLiteral("-f"),
+            QStringLiteral("lavfi"),
+            QStringLiteral("-i"),
+            QStringLiteral("testsrc=size=320x240:rate=10"),
+            QStringLiteral("-map"),
+            QStringLiteral("0:v"),
+            QStringLiteral("-frames:v"),
+            QStringLiteral("1"),
+            QStringLiteral("-q:v"),
+            QStringLiteral("3"),
+            dir + QStringLiteral("/pattern.jpg"),
+            QStringLiteral("-map"),
+            QStringLiteral("1:v"),
+            QStringLiteral("-frames:v"),
+            QStringLiteral("20"),
+            QStringLiteral("-q:v"),
+            QStringLiteral("5"),
+            dir + QStringLiteral("/mjpeg%03d.jpg") });
+        QList<QByteArray> pictures { readFile(dir + QStringLiteral("/pattern.jpg")) };
+        for (int i = 1; i <= 20; ++i) {
+            const QByteArray jpeg = readFile(dir + QStringLiteral("/mjpeg%1.jpg").arg(i, 3, 10, QLatin1Char('0')));
+            if (!jpeg.isEmpty())
+                pictures << jpeg;
+        }
+        return pictures.first().isEmpty() || pictures.size() < 2 ? QList<QByteArray>() : pictures;
+    });
+}
+
 int FakeMedia::mjpegFrameCount()
 {
-    if (m_frames.isEmpty()) {
-        m_frames = madeOnce(QStringLiteral("mjpeg"), [](const QString &dir) {
-            const QString pattern = dir + QStringLiteral("/mjpeg%03d.jpg");
-            runFfmpeg({ QStringLiteral("-f"),
-                QStringLiteral("lavfi"),
-                QStringLiteral("-i"),
-                QStringLiteral("testsrc=size=320x240:rate=10"),
-                QStringLiteral("-frames:v"),
-                QStringLiteral("20"),
-                QStringLiteral("-q:v"),
-                QStringLiteral("5"),
-                pattern });
-            QList<QByteArray> frames;
-            for (int i = 1; i <= 20; ++i) {
-                const QByteArray jpeg = readFile(dir + QStringLiteral("/mjpeg%1.jpg").arg(i, 3, 10, QLatin1Char('0')));
-                if (!jpeg.isEmpty())
-                    frames << jpeg;
-            }
-            return frames;
-        });
-    }
+    if (m_frames.isEmpty())
+        m_frames = stills().mid(1);
     return static_cast<int>(m_frames.size());
 }
 
@@ -144,23 +168,17 @@ QString FakeMedia::cameraColour(int index)
 QByteArray FakeMedia::latestFrame(int cameraIndex, int height)
 {
     const int h = height > 0 ? qBound(16, height, 2160) & ~1 : 360;
-    const QString name = QStringLiteral("latest-%1-%2.jpg").arg(cameraIndex).arg(h);
-    const auto made = madeOnce(name, [&](const QString &dir) {
-        const QString out = dir + QLatin1Char('/') + name;
-        runFfmpeg({ QStringLiteral("-f"),
-            QStringLiteral("lavfi"),
-            QStringLiteral("-i"),
-            QStringLiteral("testsrc=size=640x360:rate=1"),
-            QStringLiteral("-vf"),
-            QStringLiteral("drawbox=x=0:y=0:w=iw:h=ih/4:color=%1:t=fill,scale=-2:%2")
-                .arg(cameraColour(cameraIndex))
-                .arg(h),
-            QStringLiteral("-frames:v"),
-            QStringLiteral("1"),
-            QStringLiteral("-q:v"),
-            QStringLiteral("3"),
-            out });
-        const QByteArray jpeg = readFile(out);
+    const auto made = madeOnce(QStringLiteral("latest-%1-%2").arg(cameraIndex).arg(h), [&](const QString &) {
+        QImage picture = QImage::fromData(stills().value(0), "JPG");
+        if (picture.isNull())
+            return QList<QByteArray>();
+        QPainter(&picture).fillRect(0, 0, picture.width(), picture.height() / 4, QColor(cameraColour(cameraIndex)));
+        // As ffmpeg's scale=-2:h: the width follows the height, rounded to an even number.
+        const int w = qMax(2, static_cast<int>(std::lround(double(picture.width()) * h / picture.height() / 2)) * 2);
+        QByteArray jpeg;
+        QBuffer buffer(&jpeg);
+        buffer.open(QIODevice::WriteOnly);
+        picture.scaled(w, h, Qt::IgnoreAspectRatio, Qt::SmoothTransformation).save(&buffer, "JPG", 85);
         return jpeg.isEmpty() ? QList<QByteArray>() : QList<QByteArray> { jpeg };
     });
     return made.value(0);

@@ -77,6 +77,8 @@ private:
         int afterFrames = 3;
     };
     Fault faultFor(const QString &camera) const;
+    /// The test pattern at 640x360, then the 20 images of the MJPEG clip.
+    static QList<QByteArray> stills();
 
     QList<QByteArray> m_frames;
     Fault m_defaultFault;
