@@ -11,6 +11,7 @@ private Q_SLOTS:
     void noStoredServerGoesToSetupWithoutRequests()
     {
         ShellHarness h;
+        h.applicationSplashLimits = true;
         h.start();
         QVERIFY(h.window());
         QCOMPARE(h.screen(), QStringLiteral("SplashPage"));
@@ -25,6 +26,7 @@ private Q_SLOTS:
     void storedServerWithAuthLandsInTheShell()
     {
         ShellHarness h;
+        h.applicationSplashLimits = true;
         h.server.setAuthEnabled(true);
         h.server.setCredentials("admin", "secret");
         h.server.setCameras({ "front", "back" });
@@ -41,6 +43,7 @@ private Q_SLOTS:
     void cameraPageIsLiveOnArrival()
     {
         ShellHarness h;
+        h.applicationSplashLimits = true;
         h.server.setCameras({ "front" });
         h.storeServer();
         h.start();
@@ -60,6 +63,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, failure);
         ShellHarness h;
+        h.applicationSplashLimits = true;
         h.server.setAuthEnabled(true);
         h.server.setCredentials("admin", "secret");
         if (failure == "json")
@@ -87,6 +91,7 @@ private Q_SLOTS:
     void silentServerGoesToSetupWithinTheLimit()
     {
         ShellHarness h;
+        h.applicationSplashLimits = true;
         h.storeServer();
         FakeResponse silent;
         silent.neverAnswer = true;

@@ -2,6 +2,7 @@
 
 #include "appentry.h"
 #include "platformservices.h"
+#include "splashpagestate.h"
 #include "testworld.h"
 #include "waits.h"
 
@@ -21,6 +22,10 @@ struct ShellHarness {
     FakeFrigateServer &server = world.server;
     std::unique_ptr<QQmlApplicationEngine> engine;
     QElapsedTimer started;
+    /// The splash's request limits as the application has them; otherwise they grow with the
+    /// wait factor, since the fake server answers on this thread and a busy machine can keep it
+    /// from answering for longer than the application waits.
+    bool applicationSplashLimits = false;
 
     ShellHarness()
     {
@@ -61,6 +66,13 @@ struct ShellHarness {
         startApp(*engine, services);
         // The root view (and the splash's timer with it) exists from here.
         started.start();
+        if (!applicationSplashLimits) {
+            const auto splashes = window() ? window()->findChildren<SplashPageState *>() : QList<SplashPageState *>();
+            QVERIFY2(!splashes.isEmpty(), "no splash to give the scaled limits to");
+            for (auto *splash : splashes)
+                splash->setRequestLimit(std::chrono::milliseconds(
+                    scaledMs(static_cast<int>(std::chrono::milliseconds(SplashPageState::RequestLimit).count()))));
+        }
     }
     QQuickWindow *window() const
     {
