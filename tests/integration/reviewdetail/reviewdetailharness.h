@@ -37,19 +37,20 @@ struct ReviewDetailDriver {
                 [this] {
                     return h.screen() == QLatin1String("ReviewDetailPage") && !stack()->property("busy").toBool();
                 },
-                5000))
+                scaledMs(5000)))
             return nullptr;
         return h.currentScreen();
     }
-    /// Waits until nothing runs any more (load, mark, open).
+    /// Waits until nothing runs any more (load, mark, open), and a load has ended: the page starts
+    /// its first load once it is shown, which a busy machine can leave until after open() returned.
     bool settled(int ms = 20000) const
     {
         return QTest::qWaitFor(
             [this] {
                 auto *s = state();
-                return s && !s->loading() && !s->busy();
+                return s && !s->loading() && !s->busy() && (s->hasItem() || !s->errorText().isEmpty());
             },
-            ms);
+            scaledMs(ms));
     }
     void click(const QString &name) const
     {
