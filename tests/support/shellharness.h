@@ -67,11 +67,21 @@ struct ShellHarness {
         // The root view (and the splash's timer with it) exists from here.
         started.start();
         if (!applicationSplashLimits) {
-            const auto splashes = window() ? window()->findChildren<SplashPageState *>() : QList<SplashPageState *>();
-            QVERIFY2(!splashes.isEmpty(), "no splash to give the scaled limits to");
-            for (auto *splash : splashes)
-                splash->setRequestLimit(std::chrono::milliseconds(
-                    scaledMs(static_cast<int>(std::chrono::milliseconds(SplashPageState::RequestLimit).count()))));
+            const auto scaleLimits = [](QObject *root) {
+                const auto limit = std::chrono::milliseconds(SplashPageState::RequestLimit).count();
+                for (auto *splash : root ? root->findChildren<SplashPageState *>() : QList<SplashPageState *>())
+                    splash->setRequestLimit(std::chrono::milliseconds(scaledMs(static_cast<int>(limit))));
+            };
+            // The root view comes later where the start awaits a platform service first.
+            if (auto *root = window())
+                scaleLimits(root);
+            else
+                QObject::connect(engine.get(),
+                    &QQmlApplicationEngine::objectCreated,
+                    engine.get(),
+                    [scaleLimits](QObject *root, const QUrl &) {
+                        scaleLimits(root);
+                    });
         }
     }
     QQuickWindow *window() const
