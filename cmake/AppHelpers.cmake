@@ -10,6 +10,7 @@ function(app_add_test name)
     if(App IN_LIST ARG_LIBS)
         # Two-way talk loads it at run time (TalkPipeline::create).
         add_dependencies(${name} AppTalk)
+        target_link_libraries(${name} PRIVATE AppTestStretch)
         if(APP_TEST_PCH)
             target_precompile_headers(${name} REUSE_FROM AppTestPch)
         endif()

@@ -4,6 +4,7 @@
 #include "mpvcontroller.h"
 #include "quickwaits.h"
 #include "shellharness.h"
+#include "timelimit.h"
 
 #include <QJsonArray>
 #include <QPointer>
@@ -260,8 +261,9 @@ private Q_SLOTS:
         for (const auto &[after, before] : chunkRanges)
             QVERIFY(before - after <= 1800);
         // Meanwhile the shared connection kept its own limits for every other request.
-        QCOMPARE(sharedLimitWhileStalled, (QList<std::chrono::milliseconds> { 12000ms }));
-        QCOMPARE(connection->receiveTimeout(), 12000ms);
+        const auto own = TimeLimit::stretched(HttpConnection::kReceiveTimeout);
+        QCOMPARE(sharedLimitWhileStalled, (QList<std::chrono::milliseconds> { own }));
+        QCOMPARE(connection->receiveTimeout(), own);
 
         const auto &events = state->eventItems();
         QCOMPARE(state->eventsPanel(), CameraPlaybackPageState::Rows);

@@ -70,7 +70,7 @@ private:
     /// The message the page shows next.
     static QString nextMessage(QSignalSpy &spy, int timeoutMs = 5000)
     {
-        if (spy.isEmpty() && !spy.wait(timeoutMs))
+        if (spy.isEmpty() && !spy.wait(scaledMs(timeoutMs)))
             return {};
         return spy.takeFirst().at(0).toString();
     }

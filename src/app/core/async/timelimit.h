@@ -15,6 +15,15 @@
 namespace TimeLimit
 {
 
+/// The application's default limits on waiting for a peer or a player pass through stretched().
+/// A build under the sanitizers on a crowded machine runs many times slower than the application
+/// on a user's computer; its tests stretch every default limit by one factor rather than override
+/// each (a limit set explicitly stays as set). The factor is 1 unless a test sets it.
+void setStretch(double factor);
+double stretch();
+std::chrono::milliseconds stretched(std::chrono::milliseconds limit);
+int stretchedMs(int ms);
+
 namespace detail
 {
     template<typename T>

@@ -4,6 +4,7 @@
 #include "httpconnection.h"
 #include "jsonvalues.h"
 #include "log.h"
+#include "timelimit.h"
 
 #include <QCoroFuture>
 #include <QJsonArray>
@@ -73,7 +74,9 @@ std::shared_ptr<FrigateApiClient> FrigateApiClient::create(FrigateServerConfig c
 FrigateApiClient::FrigateApiClient(FrigateServerConfig config, std::shared_ptr<FrigateCookieJar> cookieJar)
     : m_config(std::move(config))
     , m_jar(cookieJar ? std::move(cookieJar) : std::make_shared<FrigateCookieJar>())
-    , m_timeouts { HttpConnection::kConnectTimeout, HttpConnection::kSendTimeout, HttpConnection::kReceiveTimeout }
+    , m_timeouts { TimeLimit::stretched(HttpConnection::kConnectTimeout),
+        TimeLimit::stretched(HttpConnection::kSendTimeout),
+        TimeLimit::stretched(HttpConnection::kReceiveTimeout) }
 {
     m_connection = makeConnection(QUrl(m_config.preferredBase()));
 }

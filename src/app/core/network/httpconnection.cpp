@@ -1,6 +1,7 @@
 #include "httpconnection.h"
 
 #include "medianetwork.h"
+#include "timelimit.h"
 
 #include <QCoroNetworkReply>
 #include <QJsonArray>
@@ -197,6 +198,9 @@ HttpConnection::HttpConnection(QUrl baseUrl, std::shared_ptr<FrigateCookieJar> j
     , m_jar(jar ? std::move(jar) : std::make_shared<FrigateCookieJar>())
     , m_acceptAnyCertificate(acceptAnyCertificate)
     , m_nam(std::make_unique<QNetworkAccessManager>())
+    , m_connectTimeout(TimeLimit::stretched(kConnectTimeout))
+    , m_sendTimeout(TimeLimit::stretched(kSendTimeout))
+    , m_receiveTimeout(TimeLimit::stretched(kReceiveTimeout))
 {
     m_nam->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
 }

@@ -51,7 +51,7 @@ private:
     std::shared_ptr<FrigateCookieJar> m_jar;
     bool m_acceptAnyCertificate = false;
     std::unique_ptr<QNetworkAccessManager> m_nam;
-    std::chrono::milliseconds m_connectTimeout = kConnectTimeout;
-    std::chrono::milliseconds m_sendTimeout = kSendTimeout;
-    std::chrono::milliseconds m_receiveTimeout = kReceiveTimeout;
+    std::chrono::milliseconds m_connectTimeout;
+    std::chrono::milliseconds m_sendTimeout;
+    std::chrono::milliseconds m_receiveTimeout;
 };

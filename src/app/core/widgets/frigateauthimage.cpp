@@ -3,6 +3,7 @@
 #include "appservices.h"
 #include "frigateapiclient.h"
 #include "medianetwork.h"
+#include "timelimit.h"
 
 #include <QFile>
 #include <QFutureWatcher>
@@ -222,7 +223,7 @@ void FrigateAuthImage::load(const QString &url, bool afterLogin)
         reply->setProperty("timedOut", true);
         reply->abort();
     });
-    limit->start(kTimeLimitMs);
+    limit->start(TimeLimit::stretchedMs(kTimeLimitMs));
     connect(reply, &QNetworkReply::finished, this, [this, reply, scope, generation, client, url, afterLogin] {
         reply->deleteLater();
         if (scope.cancelled() || generation != m_generation)

@@ -8,6 +8,7 @@
 #include "medianetwork.h"
 #include "mediaurls.h"
 #include "mpvcontroller.h"
+#include "timelimit.h"
 #include "videodownload.h"
 
 EventClipState::EventClipState(QObject *parent)
@@ -38,7 +39,7 @@ EventClipState::EventClipState(QObject *parent)
         Q_EMIT changed();
     });
     m_openTimer.setSingleShot(true);
-    m_openTimer.setInterval(kDefaultOpenLimitMs);
+    m_openTimer.setInterval(TimeLimit::stretchedMs(kDefaultOpenLimitMs));
     connect(&m_openTimer, &QTimer::timeout, this, [this] {
         if (m_opening)
             openFinished(QStringLiteral("opening timed out"));

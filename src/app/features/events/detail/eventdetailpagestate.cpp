@@ -272,7 +272,7 @@ QCoro::Task<bool> EventDetailPageState::isImageUrlAvailable(std::shared_ptr<Frig
     if (url.isEmpty() || !client)
         co_return false;
     const auto answer = co_await TimeLimit::run(EventDetailRequests::fetchPicture(client, url, {}, scope),
-        std::chrono::milliseconds(kProbeLimitMs));
+        TimeLimit::stretched(std::chrono::milliseconds(kProbeLimitMs)));
     if (!answer || !*answer)
         co_return false;
     const HttpResponse &response = answer->value();

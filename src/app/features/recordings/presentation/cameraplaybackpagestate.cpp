@@ -7,6 +7,7 @@
 #include "mediaurls.h"
 #include "mpvcontroller.h"
 #include "recordingsapi.h"
+#include "timelimit.h"
 
 #include <QJsonArray>
 #include <QRegularExpression>
@@ -39,6 +40,8 @@ bool isTimeout(const ApiError &error)
 
 CameraPlaybackPageState::CameraPlaybackPageState(QObject *parent)
     : PageState(parent)
+    , m_eventsLimit(TimeLimit::stretched(kEventsTimeLimit))
+    , m_openLimit(TimeLimit::stretched(kOpenTimeLimit))
     , m_eventsModel(new PlaybackRowsModel(this))
     , m_hoursModel(new PlaybackRowsModel(this))
 {

@@ -215,8 +215,8 @@ private:
     void followPlayback();
 
     CameraDeviceEntity m_camera;
-    std::chrono::milliseconds m_eventsLimit = kEventsTimeLimit;
-    std::chrono::milliseconds m_openLimit = kOpenTimeLimit;
+    std::chrono::milliseconds m_eventsLimit;
+    std::chrono::milliseconds m_openLimit;
     MpvController *m_player = nullptr;
 
     QDateTime m_rangeStart;

@@ -8,6 +8,7 @@
 #include "mpvcontroller.h"
 #include "reviewdetailapi.h"
 #include "reviewitem.h"
+#include "timelimit.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -48,6 +49,7 @@ QString cacheDir()
 
 ReviewDetailPageState::ReviewDetailPageState(QObject *parent)
     : PageState(parent)
+    , m_openLimit(TimeLimit::stretched(kOpenTimeLimit))
 {
     // The body follows the base's loading flag, error and width too.
     connect(this, &PageState::loadingChanged, this, &ReviewDetailPageState::stateChanged);

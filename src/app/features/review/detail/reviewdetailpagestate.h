@@ -155,5 +155,5 @@ private:
     // The open that runs: remote candidates in turn, or the local copy.
     bool m_openingLocal = false;
     CandidateWalk *m_walk = nullptr;
-    std::chrono::milliseconds m_openLimit = kOpenTimeLimit;
+    std::chrono::milliseconds m_openLimit;
 };

@@ -195,13 +195,14 @@ QCoro::Task<> ServerEditorState::runCheck(bool thenSave)
     // A client of its own with a jar of its own: the check never touches the shared session.
     const auto client = FrigateApiClient::create(*config);
     QString failure;
-    const auto login = co_await TimeLimit::run(client->loginIfPossible(), kStepLimit);
+    const auto stepLimit = TimeLimit::stretched(kStepLimit);
+    const auto login = co_await TimeLimit::run(client->loginIfPossible(), stepLimit);
     if (!login) {
         failure = kTimeout;
     } else if (!login->ok()) {
         failure = login->error().message;
     } else {
-        const auto stats = co_await TimeLimit::run(client->getStats(), kStepLimit);
+        const auto stats = co_await TimeLimit::run(client->getStats(), stepLimit);
         if (!stats)
             failure = kTimeout;
         else if (!stats->ok())

@@ -16,11 +16,11 @@ ApiError timedOut()
     return ApiError { ApiError::Kind::ReceiveTimeout, 0, QStringLiteral("Request timed out"), {} };
 }
 
-/// The task's result, or the time-out error when `limit` passed first.
+/// The task's result, or the time-out error when the page's `limit` passed first.
 template<typename T>
 QCoro::Task<ApiResult<T>> limited(QCoro::Task<ApiResult<T>> task, std::chrono::milliseconds limit)
 {
-    auto result = co_await TimeLimit::run(std::move(task), limit);
+    auto result = co_await TimeLimit::run(std::move(task), TimeLimit::stretched(limit));
     co_return result ? std::move(*result) : ApiResult<T>(timedOut());
 }
 
@@ -35,9 +35,8 @@ std::shared_ptr<FrigateApiClient> ownClient(const FrigateServerConfig &config, s
 {
     auto client = FrigateApiClient::create(config, std::move(jar));
     // A request abandoned at the page's limit ends by the same limit instead of the longer default.
-    client->setTimeouts(ServerSetupPageState::kLoginLimit,
-        ServerSetupPageState::kLoginLimit,
-        ServerSetupPageState::kLoginLimit);
+    const auto limit = TimeLimit::stretched(ServerSetupPageState::kLoginLimit);
+    client->setTimeouts(limit, limit, limit);
     return client;
 }
 

@@ -4,12 +4,13 @@
 #include "log.h"
 #include "mediaurls.h"
 #include "servicesbinding.h"
+#include "timelimit.h"
 
 #include <QUrl>
 
 namespace
 {
-int g_openLimitMs = AutoStreamPlayerState::kOpenLimitMs;
+int g_openLimitMs = -1; // the default, stretched
 int g_betterSourceRetryMs = AutoStreamPlayerState::kBetterSourceRetryMs;
 } // namespace
 
@@ -20,7 +21,7 @@ void AutoStreamPlayerState::setOpenLimitMs(int ms)
 
 int AutoStreamPlayerState::openLimitMs()
 {
-    return g_openLimitMs;
+    return g_openLimitMs >= 0 ? g_openLimitMs : TimeLimit::stretchedMs(AutoStreamPlayerState::kOpenLimitMs);
 }
 
 void AutoStreamPlayerState::setBetterSourceRetryMs(int ms)
