@@ -9,6 +9,8 @@
 
 #include <QtTest>
 
+using namespace std::chrono_literals;
+
 namespace
 {
 /// A desktop notifier that shows everything and records it.
@@ -66,6 +68,32 @@ class TestPushService : public QObject
     };
 
 private Q_SLOTS:
+    // Two registrations at once: the one started last is what the server keeps, even when the
+    // earlier one is still logging in as the later one posts.
+    void aSlowerEarlierRegistrationNeverReplacesANewerToken()
+    {
+        TestWorld world;
+        world.withLogin();
+        QVERIFY(world.listen());
+        FakeResponse slowLogin =
+            FakeResponse::json(QJsonObject {})
+                .withHeader("Set-Cookie", "frigate_token=" + world.server.issueSession() + "; HttpOnly; Path=/")
+                .withDelay(scaledMs(1500));
+        world.server.script("POST", QStringLiteral("/api/login"), slowLogin, 1);
+        const FrigateServerConfig config = world.config();
+        auto older = NotificationController::sendToken(config, QStringLiteral("older-token"), 60s);
+        QTRY_COMPARE(world.server.count(QStringLiteral("/api/login"), "POST"), 1);
+        auto newer = NotificationController::sendToken(config, QStringLiteral("newer-token"), 60s);
+        const auto newerSync = QCoro::waitFor(std::move(newer));
+        const auto olderSync = QCoro::waitFor(std::move(older));
+        QCOMPARE(newerSync.result, NotificationController::TokenSync::Result::Done);
+        QCOMPARE(olderSync.result, NotificationController::TokenSync::Result::Done);
+        QStringList posted;
+        for (const auto &r : world.server.requestsTo(QStringLiteral("/api/users/update_fcm_tokens"), "POST"))
+            posted << r.json().toObject().value("fcm_token").toString();
+        QCOMPARE(posted, QStringList { QStringLiteral("newer-token") });
+    }
+
     void startingTwiceListensOnce()
     {
         Rig rig;

@@ -272,13 +272,21 @@ namespace
 {
 const QString kNoUser = QStringLiteral("Username cannot be empty");
 
-QCoro::Task<ApiStatus> postToken(std::shared_ptr<FrigateApiClient> client, QString token, QString user)
+// The registration started last is the one the server keeps: an earlier one still logging in when
+// a newer one starts would otherwise land after it and put the older token back.
+quint64 g_tokenSends = 0; // UI thread only
+
+QCoro::Task<ApiStatus> postToken(std::shared_ptr<FrigateApiClient> client, QString token, QString user, quint64 send)
 {
     const ApiStatus login = co_await client->loginIfPossible();
     if (!login.ok())
         co_return login;
     if (user.isEmpty())
         co_return ApiError::apiException(kNoUser);
+    if (send != g_tokenSends) {
+        Log::d(lcNotify, QStringLiteral("FCM sync superseded by a newer one"));
+        co_return Done {};
+    }
     Log::d(lcNotify, QStringLiteral("FCM sync start: user=") + user);
     co_return co_await client->updateFcmTokens(token, user);
 }
@@ -290,7 +298,7 @@ NotificationController::sendToken(FrigateServerConfig config, QString token, std
     // A client and cookie jar of its own: this does not share or disturb the application's session.
     const auto client = FrigateApiClient::create(config);
     const QString user = config.username.value_or(QString()).trimmed();
-    const auto result = co_await TimeLimit::run(postToken(client, token.trimmed(), user), limit);
+    const auto result = co_await TimeLimit::run(postToken(client, token.trimmed(), user, ++g_tokenSends), limit);
     TokenSync sync;
     if (!result) {
         Log::e(lcNotify, QStringLiteral("FCM sync timeout"));
