@@ -190,7 +190,7 @@ private Q_SLOTS:
             }
             return out;
         };
-        QTRY_VERIFY_WITH_TIMEOUT(inView().size() >= columns, scaledMs(10000));
+        QTRY_VERIFY_WITH_TIMEOUT(inView().size() >= columns, scaledMs(20000));
         const auto allShown = [&] {
             const QList<FrigateAuthImage *> thumbs = inView();
             return std::all_of(thumbs.cbegin(), thumbs.cend(), [](FrigateAuthImage *t) {

@@ -88,7 +88,7 @@ class TestInboxPage : public QObject
                 [this] {
                     return m_h->screen() == QLatin1String("NotificationInboxPage") && settled();
                 },
-                10000))
+                scaledMs(10000)))
             return nullptr;
         return m_h->currentScreen()->property("pageState").value<NotificationInboxPageState *>();
     }

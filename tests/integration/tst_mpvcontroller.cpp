@@ -353,7 +353,7 @@ private Q_SLOTS:
                 [&] {
                     return reply->isFinished();
                 },
-                10000);
+                scaledMs(10000));
             return reply;
         };
         QByteArray wrong = token;

@@ -68,7 +68,7 @@ class TestPageState : public QObject
                 [this] {
                     return m_h->screen() == QLatin1String("EventDetailPage") && !stack()->property("busy").toBool();
                 },
-                5000))
+                scaledMs(5000)))
             return nullptr;
         return m_h->currentScreen()->property("pageState").value<EventDetailPageState *>();
     }

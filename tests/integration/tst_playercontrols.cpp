@@ -57,7 +57,7 @@ class TestPlayerControls : public QObject
             [&] {
                 return m_h->screen() == screen && !stack()->property("busy").toBool();
             },
-            10000);
+            scaledMs(10000));
     }
     CameraPlaybackPageState *openRecordings()
     {

@@ -395,11 +395,15 @@ private Q_SLOTS:
             [&stalled](const FakeRequest &, QTcpSocket *socket) {
                 stalled = socket; // and never a word
             });
+        // Not the 50 MB log here: on a busy machine its transfer alone could outlast the limit.
+        m_h->server.route("GET", QStringLiteral("/api/logs/go2rtc"), [](const FakeRequest &) {
+            return FakeResponse::text("2024-06-21 13:00:00.000 INF go2rtc\n");
+        });
         QVERIFY(m_s.tapShown(QStringLiteral("settingsRow_logs")));
         QTRY_VERIFY(logs());
         QPointer<LogsPageState> s = logs();
         QTRY_VERIFY(stalled);
-        QVERIFY(s->loading());
+        QVERIFY2(s->loading(), qPrintable(s->errorText()));
         QCOMPARE(stalled->state(), QAbstractSocket::ConnectedState);
         backToSettings();
         QTRY_VERIFY(!s);

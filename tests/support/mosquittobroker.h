@@ -1,5 +1,7 @@
 #pragma once
 
+#include "waits.h"
+
 #include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
@@ -112,7 +114,7 @@ private:
                 [&] {
                     return log().mid(logBefore).contains(ready) || m_process.state() == QProcess::NotRunning;
                 },
-                10000)
+                scaledMs(10000))
             || m_process.state() != QProcess::Running)
             return false;
         // The line comes before the bind: the broker is up once a connection to it is accepted.
@@ -204,7 +206,7 @@ public:
             [&] {
                 return broker.log().contains(acked);
             },
-            10000);
+            scaledMs(10000));
     }
     ~MqttSubscriber()
     {

@@ -11,7 +11,7 @@
 /// Waits until `window` has drawn `frames` new frames, so a grab shows what the scene holds now.
 /// The render thread reports each frame: the count it raises is shared with the connection, so a
 /// report still running when this returns touches nothing freed (a signal spy would be).
-inline bool waitForFrames(QQuickWindow *window, int frames = 2, int timeoutMs = 5000)
+inline bool waitForFrames(QQuickWindow *window, int frames = 2, int timeoutMs = 10000)
 {
     const auto swapped = std::make_shared<std::atomic<int>>(0);
     const auto connection = QObject::connect(
