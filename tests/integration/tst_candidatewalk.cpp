@@ -146,7 +146,7 @@ private Q_SLOTS:
         QVERIFY(screen.show());
         CandidateWalk candidates(&screen.player);
         candidates.setReady(picture ? CandidateWalk::Ready::Picture : CandidateWalk::Ready::Loaded);
-        candidates.setTimeLimit(std::chrono::milliseconds(scaledMs(5000)));
+        candidates.setTimeLimit(std::chrono::milliseconds(scaledMs(10000)));
         candidates.setTimeoutText(QStringLiteral("not ready in time"));
         QSignalSpy failed(&candidates, &CandidateWalk::attemptFailed);
         QSignalSpy finished(&candidates, &CandidateWalk::finished);

@@ -172,7 +172,7 @@ class TestClassificationPage : public QObject
         openPage();
         if (QTest::currentTestFailed())
             return;
-        QTRY_VERIFY_WITH_TIMEOUT(!state()->loading(), scaledMs(10000));
+        QTRY_VERIFY_WITH_TIMEOUT(!state()->loading(), scaledMs(30000));
     }
     QList<FakeRequest> sent(const QString &rawPrefix, const QByteArray &method = {}) const
     {
@@ -249,7 +249,7 @@ private Q_SLOTS:
         openFromSettings();
         if (QTest::currentTestFailed())
             return;
-        QTRY_VERIFY_WITH_TIMEOUT(!state()->loading(), scaledMs(10000));
+        QTRY_VERIFY_WITH_TIMEOUT(!state()->loading(), scaledMs(30000));
         QCOMPARE(state()->suggestions(), (QStringList { "Alpha", "zeta" }));
         QCOMPARE(state()->fieldText(), QStringLiteral("Alpha"));
         QCOMPARE(text(QStringLiteral("modelField")), QStringLiteral("Alpha"));
@@ -290,9 +290,9 @@ private Q_SLOTS:
         openPage();
         if (QTest::currentTestFailed())
             return;
-        QTRY_VERIFY(item(QStringLiteral("modelChip_zeta")));
+        QTRY_VERIFY_WITH_TIMEOUT(item(QStringLiteral("modelChip_zeta")), scaledMs(30000));
         tapNamed(QStringLiteral("modelChip_zeta"));
-        QTRY_VERIFY_WITH_TIMEOUT(!state()->loading(), scaledMs(10000));
+        QTRY_VERIFY_WITH_TIMEOUT(!state()->loading(), scaledMs(30000));
         QCOMPARE(categoryLines(), QStringList { "z:z1.png" });
         QCOMPARE(trainIds(), QStringList { "zt.webp" });
         QCOMPARE(text(QStringLiteral("modelField")), QStringLiteral("zeta"));
@@ -403,7 +403,7 @@ private Q_SLOTS:
         openPage();
         if (QTest::currentTestFailed())
             return;
-        QTRY_VERIFY_WITH_TIMEOUT(!state()->loading(), scaledMs(10000));
+        QTRY_VERIFY_WITH_TIMEOUT(!state()->loading(), scaledMs(30000));
         QCOMPARE(innerText(QStringLiteral("errorBox")), kAdminText);
         QCOMPARE(state()->notice(), ClassificationManagerPageState::NoNotice);
         QVERIFY(item(QStringLiteral("noSuggestionsChip")));

@@ -560,10 +560,8 @@ private Q_SLOTS:
             1);
         state()->refresh();
         QTRY_COMPARE(listRequests().size(), 1);
-        m_h->server.script("GET",
-            "/api/events",
-            FakeResponse::json(QJsonArray { ev("newer", "yard", secondsAgo(9)) }),
-            1);
+        // For every later request, not once: the page's own periodic refresh may come during the check.
+        m_h->server.script("GET", "/api/events", FakeResponse::json(QJsonArray { ev("newer", "yard", secondsAgo(9)) }));
         state()->refresh();
         QTRY_COMPARE(shownIds(), (QStringList { "newer" }));
         QVERIFY(staysFalse(

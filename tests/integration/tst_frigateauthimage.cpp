@@ -156,14 +156,17 @@ private Q_SLOTS:
     {
         World w;
         QVERIFY(w.ready);
-        w.server.script("GET", "/api/slow.jpg", FakeResponse::bytes(jpeg(10, 10), "image/jpeg").withDelay(500));
+        // Slow enough that the test sees the request open however busy the machine.
+        w.server.script("GET",
+            "/api/slow.jpg",
+            FakeResponse::bytes(jpeg(10, 10), "image/jpeg").withDelay(scaledMs(5000)));
         QTest::failOnWarning(QRegularExpression(QStringLiteral(".*")));
         auto *img = w.image("/api/slow.jpg");
         QTRY_COMPARE(w.server.count("/api/slow.jpg"), 1);
         QCOMPARE(MediaNetwork::openReplies(), 1);
         delete img;
         // The request ends with the item, before the server answers.
-        QTRY_COMPARE_WITH_TIMEOUT(MediaNetwork::openReplies(), 0, scaledMs(400));
+        QTRY_COMPARE_WITH_TIMEOUT(MediaNetwork::openReplies(), 0, scaledMs(2000));
         // A new item on the same services still loads.
         w.server.script("GET", "/api/next.jpg", FakeResponse::bytes(jpeg(12, 12), "image/jpeg"));
         auto *next = w.image("/api/next.jpg");

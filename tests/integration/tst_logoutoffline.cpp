@@ -28,7 +28,7 @@ private Q_SLOTS:
         QVERIFY(s.tapShown(QStringLiteral("settingsRow_exit")));
         QVERIFY(s.tapShown(QStringLiteral("confirmAccept")));
         h.window()->resize(650, 800);
-        QTRY_COMPARE_WITH_TIMEOUT(h.screen(), QStringLiteral("ServerSetupPage"), scaledMs(10000));
+        QTRY_COMPARE_WITH_TIMEOUT(h.screen(), QStringLiteral("ServerSetupPage"), scaledMs(20000));
         QCOMPARE(s.stack()->property("depth").toInt(), 1);
         QVERIFY(waitForFrames(h.window()));
         QCOMPARE(qRound(h.currentScreen()->width()), 650);

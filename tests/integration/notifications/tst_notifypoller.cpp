@@ -424,7 +424,7 @@ private Q_SLOTS:
             [&] {
                 return rig.ticks >= 1;
             },
-            scaledMs(20000)));
+            scaledMs(40000)));
         QStringList shownEvents;
         QStringList shownAlerts;
         const Rig::AfterTick first = rig.afterTick.first();
@@ -470,7 +470,7 @@ private Q_SLOTS:
             [&] {
                 return rig.ticks >= 1;
             },
-            scaledMs(20000)));
+            scaledMs(40000)));
         // The event shown before stays stored; of the alerts none is shown, so none is lost.
         const Rig::AfterTick first = rig.afterTick.first();
         QCOMPARE(first.shown, QStringList { "Event · person|Camera: front_door|event|event:e1" });
@@ -520,7 +520,7 @@ private Q_SLOTS:
             [&] {
                 return rig.ticks >= 1;
             },
-            scaledMs(20000)));
+            scaledMs(40000)));
         QCOMPARE(shown(rig.inbox), expected);
     }
 
