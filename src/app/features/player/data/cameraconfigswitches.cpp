@@ -3,6 +3,7 @@
 #include "frigateapiclient.h"
 #include "hostroot.h"
 #include "log.h"
+#include "timelimit.h"
 
 #include <QCoroSignal>
 #include <QJsonDocument>
@@ -84,7 +85,7 @@ QCoro::Task<std::optional<QJsonValue>> send(std::shared_ptr<FrigateApiClient> cl
     QNetworkRequest request(url);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
-    request.setTransferTimeout(kTransferLimitMs);
+    request.setTransferTimeout(TimeLimit::stretchedMs(kTransferLimitMs));
     const auto headers = client->getAuthHeadersFor(url.toString());
     for (auto it = headers.cbegin(); it != headers.cend(); ++it)
         request.setRawHeader(it.key().toUtf8(), it.value().toUtf8());

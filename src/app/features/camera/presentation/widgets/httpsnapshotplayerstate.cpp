@@ -2,6 +2,7 @@
 
 #include "medianetwork.h"
 #include "mediaurls.h"
+#include "timelimit.h"
 
 #include <QDateTime>
 #include <QNetworkReply>
@@ -109,7 +110,7 @@ void HttpSnapshotPlayerState::fetchNow()
     const QString target =
         MediaUrls::withQueryItem(url(), QStringLiteral("_t"), QString::number(QDateTime::currentMSecsSinceEpoch()));
     QNetworkRequest request = MediaNetwork::request(apiClient.get(), target);
-    request.setTransferTimeout(kTimeLimitMs);
+    request.setTransferTimeout(TimeLimit::stretchedMs(kTimeLimitMs));
     QNetworkReply *reply = MediaNetwork::get(apiClient.get(), request);
     m_scope->handle().track(reply);
     ++m_fetches;
