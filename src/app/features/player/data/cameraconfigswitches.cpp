@@ -63,7 +63,7 @@ QJsonObject changeBody(const QString &camera, const QString &section, bool enabl
 
 QString hostRoot(const FrigateApiClient &client)
 {
-    const QString root = hostRootOf(client.eventSnapshotUrl(QStringLiteral("0")));
+    QString root = hostRootOf(client.eventSnapshotUrl(QStringLiteral("0")));
     if (root.isEmpty())
         Log::w(lcCamera, QStringLiteral("inferHostRoot failed: no host in the server address"));
     return root;
