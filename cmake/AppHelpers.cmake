@@ -38,6 +38,11 @@ function(app_add_test name)
         # Sanitized code runs a few times slower; the limits are for hangs, not for speed.
         math(EXPR timeout "${timeout} * 3")
     endif()
+    if(APP_TEST_CORES AND APP_TEST_CORES LESS 4)
+        # Fewer cores than two suites at a time need: every suite takes longer (tests/run-test.sh
+        # grows their waits alike).
+        math(EXPR timeout "${timeout} * 4 / ${APP_TEST_CORES}")
+    endif()
     # Qt 6.4's per-function hang guard misses the end of a function whose watchdog thread did not
     # run before the next one began (a busy machine), and then times several functions as one. It
     # only fires shortly before the suite's own limit, so a hang still leaves its stack trace.

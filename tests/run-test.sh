@@ -18,6 +18,14 @@ chmod 700 "$home/runtime"
 export HOME="$home" XDG_CONFIG_HOME="$home/config" XDG_DATA_HOME="$home/data" \
        XDG_CACHE_HOME="$home/cache" XDG_RUNTIME_DIR="$home/runtime"
 export QTEST_FUNCTION_TIMEOUT="${QTEST_FUNCTION_TIMEOUT:-90000}"
+# With fewer than four cores for the whole run (two suites at a time, each with its own Xvfb,
+# player and server), every step waits its turn longer: the waits and the application's limits
+# grow with the shortage. A wait only lasts its full length when something is wrong.
+cores=$(nproc)
+if [ -z "${APP_TEST_LSAN_RETRY:-}" ] && [ "$cores" -lt 4 ]; then
+    export APP_TEST_WAIT_FACTOR
+    APP_TEST_WAIT_FACTOR=$(awk -v f="${APP_TEST_WAIT_FACTOR:-1}" -v c="$cores" 'BEGIN { if (f < 1) f = 1; print f * 4 / c }')
+fi
 # The GL driver's compiled shaders are shared by the suites of one tree: llvmpipe compiles each
 # shader with LLVM on a window's first frame, seconds of CPU under the sanitizers, and the GUI
 # thread waits for that frame. No suite can see this cache (the driver's, not the product's).

@@ -92,7 +92,9 @@ class TestReviewPage : public QObject
         // English, whatever the last suite run left chosen.
         QVERIFY(m_h->window()->property("localeController").value<LocaleController *>()->setLocale("en"));
         auto *cameraList = CameraState::of(AppServices::installed())->camerasProvider();
-        QTRY_VERIFY(cameraList->value().has_value() && cameraList->value()->size() == cameras.size());
+        // A start-up under load fetches the list after the shell's first pages have loaded.
+        QTRY_VERIFY_WITH_TIMEOUT(cameraList->value().has_value() && cameraList->value()->size() == cameras.size(),
+            scaledMs(20000));
     }
     QVariant evaluate(const QString &js)
     {
