@@ -13,6 +13,10 @@ function(app_add_test name)
         target_link_libraries(${name} PRIVATE AppTestStretch)
         if(APP_TEST_PCH)
             target_precompile_headers(${name} REUSE_FROM AppTestPch)
+            # Loading the shared header costs seconds per file; the moc file of a suite is empty or
+            # nearly so, and compiles in a fraction of that without it.
+            set_source_files_properties(${CMAKE_CURRENT_BINARY_DIR}/${name}_autogen/mocs_compilation.cpp
+                PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
         endif()
     endif()
     target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests/support)
