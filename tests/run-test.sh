@@ -45,6 +45,16 @@ if [ -n "${APP_TEST_PRELOAD:-}" ] && [ -z "${APP_TEST_NO_LEAK_CHECK:-}" ] \
         echo "run-test: LeakSanitizer's tracer crashed at exit; running the suite once more" >&2
         APP_TEST_LSAN_RETRY=1 exec "$0" "$mode" "$home.again" "$@"
     fi
+    # Qt gives a network access manager's thread five seconds to end when the manager is deleted at
+    # exit, then lets it go with everything it holds: on a starved machine that reads as an indirect
+    # leak of Qt's network objects, with no direct leak and no failed test. A leak of ours comes back
+    # on the second run; only the first run is forgiven.
+    if [ "$status" -ne 0 ] && grep -q "ERROR: LeakSanitizer: detected memory leaks" "$log" \
+        && ! grep -q "^Direct leak" "$log" && grep -q "QNetworkAccessManager::QNetworkAccessManager" "$log" \
+        && ! grep -q "^FAIL!" "$log" && ! grep -q "ERROR: AddressSanitizer" "$log"; then
+        echo "run-test: only Qt's network objects were left at exit (a late network thread); running the suite once more" >&2
+        APP_TEST_LSAN_RETRY=1 exec "$0" "$mode" "$home.again" "$@"
+    fi
     exit "$status"
 fi
 if [ -n "${APP_TEST_PRELOAD:-}" ]; then
