@@ -1,5 +1,6 @@
 #include "fakemedia.h"
 #include "shellharness.h"
+#include "timelimit.h"
 #include "waits.h"
 
 /// Start-up as the user sees it: which screen follows the splash, when, and what the server saw.
@@ -8,10 +9,15 @@ class TestStartup : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    void initTestCase()
+    {
+        // The start-up's own limits are the subject here: as the application has them.
+        TimeLimit::setStretch(1.0);
+    }
+
     void noStoredServerGoesToSetupWithoutRequests()
     {
         ShellHarness h;
-        h.applicationSplashLimits = true;
         h.start();
         QVERIFY(h.window());
         QCOMPARE(h.screen(), QStringLiteral("SplashPage"));
@@ -26,7 +32,6 @@ private Q_SLOTS:
     void storedServerWithAuthLandsInTheShell()
     {
         ShellHarness h;
-        h.applicationSplashLimits = true;
         h.server.setAuthEnabled(true);
         h.server.setCredentials("admin", "secret");
         h.server.setCameras({ "front", "back" });
@@ -43,7 +48,6 @@ private Q_SLOTS:
     void cameraPageIsLiveOnArrival()
     {
         ShellHarness h;
-        h.applicationSplashLimits = true;
         h.server.setCameras({ "front" });
         h.storeServer();
         h.start();
@@ -63,7 +67,6 @@ private Q_SLOTS:
     {
         QFETCH(QString, failure);
         ShellHarness h;
-        h.applicationSplashLimits = true;
         h.server.setAuthEnabled(true);
         h.server.setCredentials("admin", "secret");
         if (failure == "json")
@@ -91,7 +94,6 @@ private Q_SLOTS:
     void silentServerGoesToSetupWithinTheLimit()
     {
         ShellHarness h;
-        h.applicationSplashLimits = true;
         h.storeServer();
         FakeResponse silent;
         silent.neverAnswer = true;

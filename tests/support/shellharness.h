@@ -2,7 +2,6 @@
 
 #include "appentry.h"
 #include "platformservices.h"
-#include "splashpagestate.h"
 #include "testworld.h"
 #include "waits.h"
 
@@ -22,10 +21,6 @@ struct ShellHarness {
     FakeFrigateServer &server = world.server;
     std::unique_ptr<QQmlApplicationEngine> engine;
     QElapsedTimer started;
-    /// The splash's request limits as the application has them; otherwise they grow with the
-    /// wait factor, since the fake server answers on this thread and a busy machine can keep it
-    /// from answering for longer than the application waits.
-    bool applicationSplashLimits = false;
 
     ShellHarness()
     {
@@ -66,23 +61,6 @@ struct ShellHarness {
         startApp(*engine, services);
         // The root view (and the splash's timer with it) exists from here.
         started.start();
-        if (!applicationSplashLimits) {
-            const auto scaleLimits = [](QObject *root) {
-                const auto limit = std::chrono::milliseconds(SplashPageState::RequestLimit).count();
-                for (auto *splash : root ? root->findChildren<SplashPageState *>() : QList<SplashPageState *>())
-                    splash->setRequestLimit(std::chrono::milliseconds(scaledMs(static_cast<int>(limit))));
-            };
-            // The root view comes later where the start awaits a platform service first.
-            if (auto *root = window())
-                scaleLimits(root);
-            else
-                QObject::connect(engine.get(),
-                    &QQmlApplicationEngine::objectCreated,
-                    engine.get(),
-                    [scaleLimits](QObject *root, const QUrl &) {
-                        scaleLimits(root);
-                    });
-        }
     }
     QQuickWindow *window() const
     {

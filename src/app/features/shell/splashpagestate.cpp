@@ -9,6 +9,7 @@
 
 SplashPageState::SplashPageState(QObject *parent)
     : PageState(parent)
+    , m_requestLimit(TimeLimit::stretched(RequestLimit))
 {
     m_timer.setSingleShot(true);
     m_timer.setInterval(AnimationTime);

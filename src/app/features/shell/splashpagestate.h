@@ -24,8 +24,6 @@ public:
 
     /// Starts the 900 ms timer; QML starts it when the page is complete.
     void start();
-    /// Tests shorten the two request limits.
-    void setRequestLimit(std::chrono::milliseconds limit) { m_requestLimit = limit; }
 
 Q_SIGNALS:
     void showSetup();
@@ -38,5 +36,5 @@ private:
     QCoro::Task<> decide();
 
     QTimer m_timer;
-    std::chrono::milliseconds m_requestLimit = RequestLimit;
+    std::chrono::milliseconds m_requestLimit;
 };
