@@ -1,4 +1,5 @@
-# One walk through every screen, per language and window size; screenshots in tour-shots/.
+# One walk through every screen, per language and window size; screenshots in tour-shots/ (under
+# APP_TEST_HOME_ROOT when that is set).
 app_add_test(tst_tour SOURCES integration/tst_tour.cpp support/shellharness.h
     LIBS App FakeFrigate Qt6::Quick Qt6::QuickControls2 XVFB TIMEOUT 900)
 if(APP_SANITIZE)

@@ -519,8 +519,12 @@ private Q_SLOTS:
             QTest::failOnWarning(QRegularExpression(QString::fromLatin1(pattern)));
 
         m_stop = 0;
-        m_shots =
-            QStringLiteral(TEST_BUILD_DIR "/tour-shots/%1-%2x%3").arg(language).arg(size.width()).arg(size.height());
+        // Two runs of one build tree side by side keep their shots apart, with their homes.
+        const QString homes = qEnvironmentVariable("APP_TEST_HOME_ROOT");
+        m_shots = QStringLiteral("%1/tour-shots/%2-%3x%4")
+                      .arg(homes.isEmpty() ? QStringLiteral(TEST_BUILD_DIR) : homes, language)
+                      .arg(size.width())
+                      .arg(size.height());
         QDir(m_shots).removeRecursively();
         QVERIFY(QDir().mkpath(m_shots));
 
