@@ -72,3 +72,23 @@ function(app_qml_files out)
     endforeach()
     set(${out} ${files} PARENT_SCOPE)
 endfunction()
+
+# With byte code only, each QML file's generated C++ is a byte array whose whole cost is reading
+# Qt's private QML header (seconds under the sanitizers, for each of about 200 files). Grouped, each
+# group reads it once. Compiled bindings (the other builds) stay one file each.
+function(app_group_qml_cache target)
+    get_target_property(args ${target} QT_QMLCACHEGEN_ARGUMENTS)
+    if(NOT args MATCHES "--only-bytecode")
+        return()
+    endif()
+    get_target_property(sources ${target} SOURCES)
+    set(n 0)
+    foreach(source IN LISTS sources)
+        if(source MATCHES "/\\.rcc/qmlcache/${target}_.*_(qml|js|mjs)\\.cpp$")
+            math(EXPR group "${n} / 32")
+            set_source_files_properties(${source} PROPERTIES UNITY_GROUP qmlcache${group})
+            math(EXPR n "${n} + 1")
+        endif()
+    endforeach()
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE GROUP)
+endfunction()

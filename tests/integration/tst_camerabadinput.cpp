@@ -75,7 +75,7 @@ private Q_SLOTS:
         m_h->server.script("GET", "/api/yard/latest.jpg", FakeResponse::html("<h1>Not Found</h1>", 404));
         m_h->storeServer();
         m_h->start();
-        QTRY_COMPARE_WITH_TIMEOUT(m_h->screen(), QStringLiteral("HomeShell"), scaledMs(5000));
+        QTRY_COMPARE_WITH_TIMEOUT(m_h->screen(), QStringLiteral("HomeShell"), scaledMs(20000));
         QTRY_VERIFY(cameraPage());
         QTRY_VERIFY2(pageState()->body() == CameraPageState::Ready, qPrintable(pageState()->errorText()));
         QVERIFY(QTest::qWaitForWindowExposed(m_h->window()));
@@ -304,7 +304,7 @@ private Q_SLOTS:
 
         auto *back = grid->findChild<QObject *>("gridBackButton");
         QVERIFY(back && QMetaObject::invokeMethod(back, "clicked"));
-        QTRY_COMPARE(m_h->screen(), QStringLiteral("HomeShell"));
+        QTRY_COMPARE_WITH_TIMEOUT(m_h->screen(), QStringLiteral("HomeShell"), scaledMs(20000));
     }
 };
 

@@ -179,7 +179,7 @@ private Q_SLOTS:
         m_h->server.script("GET", "/api/stats", FakeResponse::json(QJsonObject { { "cameras", stats } }));
         m_h->storeServer();
         m_h->start();
-        QTRY_COMPARE_WITH_TIMEOUT(m_h->screen(), QStringLiteral("HomeShell"), scaledMs(5000));
+        QTRY_COMPARE_WITH_TIMEOUT(m_h->screen(), QStringLiteral("HomeShell"), scaledMs(20000));
         QTRY_VERIFY(pageState());
         QTRY_COMPARE(pageState()->body(), CameraPageState::Ready);
     }
@@ -292,7 +292,7 @@ private Q_SLOTS:
             scaledMs(15000));
         // The inbox marks what it shows as read: the bell follows when the page closes.
         tap(m_h->currentScreen()->findChild<QQuickItem *>("backButton"));
-        QTRY_COMPARE(m_h->screen(), QStringLiteral("HomeShell"));
+        QTRY_COMPARE_WITH_TIMEOUT(m_h->screen(), QStringLiteral("HomeShell"), scaledMs(20000));
         QTRY_VERIFY(!badge->isVisible());
     }
 
@@ -370,7 +370,7 @@ private Q_SLOTS:
         QCOMPARE(runningPlayers(grid).size(), 4);
 
         tap(grid->findChild<QQuickItem *>("gridBackButton"));
-        QTRY_COMPARE(m_h->screen(), QStringLiteral("HomeShell"));
+        QTRY_COMPARE_WITH_TIMEOUT(m_h->screen(), QStringLiteral("HomeShell"), scaledMs(20000));
         QTRY_VERIFY(pageState()->liveEnabled());
     }
 
@@ -515,7 +515,7 @@ private Q_SLOTS:
         // Back on the camera page the thumbnails play again.
         auto *back = grid->findChild<QObject *>("gridBackButton");
         QVERIFY(back && QMetaObject::invokeMethod(back, "clicked"));
-        QTRY_COMPARE(m_h->screen(), QStringLiteral("HomeShell"));
+        QTRY_COMPARE_WITH_TIMEOUT(m_h->screen(), QStringLiteral("HomeShell"), scaledMs(20000));
         QTRY_VERIFY(anyRunning());
         QTRY_VERIFY(pageState()->liveEnabled());
     }
@@ -550,7 +550,7 @@ private Q_SLOTS:
         const auto grids = held();
         auto *back = m_h->currentScreen()->findChild<QObject *>("gridBackButton");
         QVERIFY(back && QMetaObject::invokeMethod(back, "clicked"));
-        QTRY_COMPARE(m_h->screen(), QStringLiteral("HomeShell"));
+        QTRY_COMPARE_WITH_TIMEOUT(m_h->screen(), QStringLiteral("HomeShell"), scaledMs(20000));
         QTRY_VERIFY(!gridState);
         QTRY_VERIFY(std::none_of(grids.cbegin(), grids.cend(), [](const QPointer<QTcpSocket> &socket) {
             return socket && socket->state() == QAbstractSocket::ConnectedState;

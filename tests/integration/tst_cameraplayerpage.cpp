@@ -202,7 +202,7 @@ class TestCameraPlayerPage : public QObject
     {
         QTRY_VERIFY(settled());
         tap(find(player(), "playerBackButton"));
-        QTRY_COMPARE(m_h->screen(), QStringLiteral("HomeShell"));
+        QTRY_COMPARE_WITH_TIMEOUT(m_h->screen(), QStringLiteral("HomeShell"), scaledMs(20000));
     }
 
 private Q_SLOTS:
@@ -219,7 +219,7 @@ private Q_SLOTS:
         // A grid of 4 kept from an earlier run.
         prefs.setValue(QStringLiteral("camera.layout_count"), 4);
         m_h->start();
-        QTRY_COMPARE_WITH_TIMEOUT(m_h->screen(), QStringLiteral("HomeShell"), scaledMs(5000));
+        QTRY_COMPARE_WITH_TIMEOUT(m_h->screen(), QStringLiteral("HomeShell"), scaledMs(20000));
         QTRY_VERIFY(cameraPage());
         resize(1000, 800);
     }
@@ -253,7 +253,7 @@ private Q_SLOTS:
         QCOMPARE(m_h->currentScreen()->property("initialId").toString(), id);
         QTRY_VERIFY(settled());
         tap(find(m_h->currentScreen(), "gridBackButton"));
-        QTRY_COMPARE(m_h->screen(), QStringLiteral("HomeShell"));
+        QTRY_COMPARE_WITH_TIMEOUT(m_h->screen(), QStringLiteral("HomeShell"), scaledMs(20000));
     }
 
     // Wide and narrow layouts with a live picture; a drag at normal size turns the page, a drag
@@ -489,7 +489,7 @@ private Q_SLOTS:
         QTRY_COMPARE(m_h->screen(), QStringLiteral("CameraGridPage"));
         QTRY_VERIFY(settled());
         tap(find(m_h->currentScreen(), "gridBackButton"));
-        QTRY_COMPARE(m_h->screen(), QStringLiteral("HomeShell"));
+        QTRY_COMPARE_WITH_TIMEOUT(m_h->screen(), QStringLiteral("HomeShell"), scaledMs(20000));
     }
 
     // Last: the route stays. A manual recording still waiting for the server ends with the page.

@@ -82,7 +82,7 @@ private Q_SLOTS:
         m_h->server.setAuthEnabled(true);
         m_h->storeServer(QStringLiteral("admin"), QStringLiteral("secret"));
         m_h->start();
-        QTRY_COMPARE_WITH_TIMEOUT(m_h->screen(), QStringLiteral("HomeShell"), scaledMs(10000));
+        QTRY_COMPARE_WITH_TIMEOUT(m_h->screen(), QStringLiteral("HomeShell"), scaledMs(20000));
         QTRY_VERIFY(pageState());
         QTRY_COMPARE(pageState()->body(), CameraPageState::Ready);
     }

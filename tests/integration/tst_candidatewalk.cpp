@@ -12,6 +12,7 @@
 #include <QTcpSocket>
 #include <QtTest>
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
 #include <optional>
@@ -146,7 +147,8 @@ private Q_SLOTS:
         QVERIFY(screen.show());
         CandidateWalk candidates(&screen.player);
         candidates.setReady(picture ? CandidateWalk::Ready::Picture : CandidateWalk::Ready::Loaded);
-        candidates.setTimeLimit(std::chrono::milliseconds(scaledMs(10000)));
+        // A stalled address must meet this limit before mpv's own network timeout (60 s) ends it.
+        candidates.setTimeLimit(std::chrono::milliseconds(std::min(scaledMs(10000), 40000)));
         candidates.setTimeoutText(QStringLiteral("not ready in time"));
         QSignalSpy failed(&candidates, &CandidateWalk::attemptFailed);
         QSignalSpy finished(&candidates, &CandidateWalk::finished);

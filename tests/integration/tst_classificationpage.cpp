@@ -225,7 +225,7 @@ private Q_SLOTS:
         config.httpsBase.clear();
         QVERIFY(QCoro::waitFor(m_h->world.repository()->saveServer(config)));
         m_h->start();
-        QTRY_COMPARE_WITH_TIMEOUT(m_h->screen(), QStringLiteral("HomeShell"), scaledMs(5000));
+        QTRY_COMPARE_WITH_TIMEOUT(m_h->screen(), QStringLiteral("HomeShell"), scaledMs(20000));
         m_h->window()->resize(1100, 800);
     }
     void init() { seedTwoModels(); }

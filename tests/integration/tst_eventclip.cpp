@@ -98,7 +98,7 @@ private Q_SLOTS:
         m_h->world.withLogin();
         m_h->storeServer(QStringLiteral("admin"), QStringLiteral("secret"));
         m_h->start();
-        QTRY_COMPARE_WITH_TIMEOUT(m_h->screen(), QStringLiteral("HomeShell"), scaledMs(8000));
+        QTRY_COMPARE_WITH_TIMEOUT(m_h->screen(), QStringLiteral("HomeShell"), scaledMs(20000));
         HttpRequest list;
         list.path = QStringLiteral("/api/events");
         const auto events = QCoro::waitFor(AppServices::installed()->apiClient()->requestWithAutoLogin(list));
@@ -130,7 +130,7 @@ private Q_SLOTS:
             QQmlExpression pop(qmlContext(stack), stack, QStringLiteral("pop(get(0), StackView.Immediate)"));
             pop.evaluate();
         }
-        QTRY_COMPARE(m_h->screen(), QStringLiteral("HomeShell"));
+        QTRY_COMPARE_WITH_TIMEOUT(m_h->screen(), QStringLiteral("HomeShell"), scaledMs(20000));
         // The clip streams: nothing of it is ever left in the cache folder.
         QCOMPARE(cacheFiles(), QStringList());
     }

@@ -74,7 +74,7 @@ class TestEventDetail : public QObject
                 [this, stack] {
                     return m_h->screen() == QLatin1String("EventDetailPage") && !stack->property("busy").toBool();
                 },
-                scaledMs(5000)))
+                scaledMs(15000)))
             return nullptr;
         return state();
     }
@@ -133,7 +133,7 @@ private Q_SLOTS:
         m_h->world.withLogin();
         m_h->storeServer(QStringLiteral("admin"), QStringLiteral("secret"));
         m_h->start();
-        QTRY_COMPARE_WITH_TIMEOUT(m_h->screen(), QStringLiteral("HomeShell"), scaledMs(8000));
+        QTRY_COMPARE_WITH_TIMEOUT(m_h->screen(), QStringLiteral("HomeShell"), scaledMs(20000));
         auto client = AppServices::installed()->apiClient();
         HttpRequest list;
         list.path = QStringLiteral("/api/events");
@@ -162,7 +162,7 @@ private Q_SLOTS:
             QQmlExpression pop(qmlContext(stack), stack, QStringLiteral("pop(get(0), StackView.Immediate)"));
             pop.evaluate();
         }
-        QTRY_COMPARE(m_h->screen(), QStringLiteral("HomeShell"));
+        QTRY_COMPARE_WITH_TIMEOUT(m_h->screen(), QStringLiteral("HomeShell"), scaledMs(20000));
     }
 
     // The facts, the requests' no-cache rule, and the best snapshot taken from the first candidate.

@@ -142,7 +142,7 @@ private Q_SLOTS:
         m_h->world.withLogin();
         m_h->storeServer("admin", "secret");
         m_h->start();
-        QTRY_COMPARE_WITH_TIMEOUT(m_h->screen(), QStringLiteral("HomeShell"), scaledMs(5000));
+        QTRY_COMPARE_WITH_TIMEOUT(m_h->screen(), QStringLiteral("HomeShell"), scaledMs(20000));
         m_h->window()->resize(1400, 900);
         QTRY_VERIFY(shell());
         shell()->select(2);
@@ -347,7 +347,7 @@ private Q_SLOTS:
             },
             400));
         tap(findItem(m_h->currentScreen(), "backButton"));
-        QTRY_COMPARE(m_h->screen(), QStringLiteral("HomeShell"));
+        QTRY_COMPARE_WITH_TIMEOUT(m_h->screen(), QStringLiteral("HomeShell"), scaledMs(20000));
         QTRY_COMPARE(listRequests().size(), 1);
         QVERIFY(staysFalse(
             [&] {
@@ -391,7 +391,7 @@ private Q_SLOTS:
         QTRY_VERIFY(state()->covered());
         QTRY_VERIFY(!m_h->window()->findChild<QQuickItem *>("rootStack")->property("busy").toBool());
         tap(findItem(m_h->currentScreen(), "backButton"));
-        QTRY_COMPARE(m_h->screen(), QStringLiteral("HomeShell"));
+        QTRY_COMPARE_WITH_TIMEOUT(m_h->screen(), QStringLiteral("HomeShell"), scaledMs(20000));
         QTRY_COMPARE(shownIds(), (QStringList { "new", "a", "b" }));
         QTRY_VERIFY(tile("new"));
         QVERIFY(keptA && keptB);

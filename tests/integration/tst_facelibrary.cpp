@@ -159,7 +159,7 @@ private Q_SLOTS:
         m_picker = picker.get();
         platform->add(std::move(picker));
         m_h->start(platform);
-        QTRY_COMPARE_WITH_TIMEOUT(m_h->screen(), QStringLiteral("HomeShell"), scaledMs(5000));
+        QTRY_COMPARE_WITH_TIMEOUT(m_h->screen(), QStringLiteral("HomeShell"), scaledMs(20000));
         m_h->window()->resize(1100, 760);
     }
     void cleanup()

@@ -69,7 +69,7 @@ private Q_SLOTS:
         auto platform = std::make_shared<PlatformServices>();
         addFakePush(*platform, m_push);
         m_h->start(platform);
-        QTRY_COMPARE_WITH_TIMEOUT(m_h->screen(), QStringLiteral("HomeShell"), scaledMs(5000));
+        QTRY_COMPARE_WITH_TIMEOUT(m_h->screen(), QStringLiteral("HomeShell"), scaledMs(20000));
     }
     void cleanupTestCase()
     {

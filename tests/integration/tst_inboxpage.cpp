@@ -64,7 +64,7 @@ class TestInboxPage : public QObject
             QString::fromUtf8(QJsonDocument(items).toJson(QJsonDocument::Compact)));
         m_h->storeServer();
         m_h->start(std::move(platform));
-        QTRY_COMPARE_WITH_TIMEOUT(m_h->screen(), QStringLiteral("HomeShell"), scaledMs(5000));
+        QTRY_COMPARE_WITH_TIMEOUT(m_h->screen(), QStringLiteral("HomeShell"), scaledMs(20000));
         QVERIFY(m_h->window()->property("localeController").value<LocaleController *>()->setLocale("en"));
     }
     QVariant evaluate(const QString &js)

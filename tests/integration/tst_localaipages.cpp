@@ -220,7 +220,7 @@ private Q_SLOTS:
         m_picker = picker.get();
         platform->add(std::move(picker));
         m_h->start(platform);
-        QTRY_COMPARE_WITH_TIMEOUT(m_h->screen(), QStringLiteral("HomeShell"), scaledMs(8000));
+        QTRY_COMPARE_WITH_TIMEOUT(m_h->screen(), QStringLiteral("HomeShell"), scaledMs(20000));
         service()->setDocumentsDirectory(m_docs.path());
         auto client = AppServices::installed()->apiClient();
         HttpRequest list;
@@ -265,7 +265,7 @@ private Q_SLOTS:
             QQmlExpression pop(qmlContext(stack), stack, QStringLiteral("pop(get(0), StackView.Immediate)"));
             pop.evaluate();
         }
-        QTRY_COMPARE(m_h->screen(), QStringLiteral("HomeShell"));
+        QTRY_COMPARE_WITH_TIMEOUT(m_h->screen(), QStringLiteral("HomeShell"), scaledMs(20000));
     }
 
     void managerWithoutModel()

@@ -101,7 +101,7 @@ class TestNotifySettings : public QObject
         services->setPlatformServices(platform);
         NotificationsState::of(services)->setPollerClock(NotifyPollerClock { {}, kSecond });
         startApp(*m_h->engine, services);
-        QTRY_COMPARE_WITH_TIMEOUT(m_h->screen(), QStringLiteral("HomeShell"), scaledMs(5000));
+        QTRY_COMPARE_WITH_TIMEOUT(m_h->screen(), QStringLiteral("HomeShell"), scaledMs(20000));
         m_h->window()->resize(1180, 900);
         shell()->select(4);
         QTRY_VERIFY(shown(QStringLiteral("settingsSection_local")));

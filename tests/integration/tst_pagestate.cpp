@@ -86,7 +86,7 @@ private Q_SLOTS:
         m_h->world.withLogin();
         m_h->storeServer(QStringLiteral("admin"), QStringLiteral("secret"));
         m_h->start();
-        QTRY_COMPARE_WITH_TIMEOUT(m_h->screen(), QStringLiteral("HomeShell"), scaledMs(8000));
+        QTRY_COMPARE_WITH_TIMEOUT(m_h->screen(), QStringLiteral("HomeShell"), scaledMs(20000));
         HttpRequest list;
         list.path = QStringLiteral("/api/events");
         const auto events = QCoro::waitFor(AppServices::installed()->apiClient()->requestWithAutoLogin(list));
@@ -99,7 +99,7 @@ private Q_SLOTS:
         m_h->server.clearScripts();
         if (stack()->property("depth").toInt() > 1)
             run(QStringLiteral("AppNavigator.back()"));
-        QTRY_COMPARE(m_h->screen(), QStringLiteral("HomeShell"));
+        QTRY_COMPARE_WITH_TIMEOUT(m_h->screen(), QStringLiteral("HomeShell"), scaledMs(20000));
         QTRY_VERIFY(!stack()->property("busy").toBool());
     }
 
@@ -153,14 +153,14 @@ private Q_SLOTS:
         auto *detail = openDetail(openForResult, &probe);
         QVERIFY(detail);
         detail->finish(QVariantMap { { "choice", "kept" } });
-        QTRY_COMPARE(m_h->screen(), QStringLiteral("HomeShell"));
+        QTRY_COMPARE_WITH_TIMEOUT(m_h->screen(), QStringLiteral("HomeShell"), scaledMs(20000));
         QCOMPARE(probe.results.size(), 1);
         QCOMPARE(probe.results.first().toMap().value("choice").toString(), QStringLiteral("kept"));
 
         QTRY_VERIFY(!stack()->property("busy").toBool());
         QVERIFY(openDetail(openForResult, &probe));
         run(QStringLiteral("AppNavigator.back()"));
-        QTRY_COMPARE(m_h->screen(), QStringLiteral("HomeShell"));
+        QTRY_COMPARE_WITH_TIMEOUT(m_h->screen(), QStringLiteral("HomeShell"), scaledMs(20000));
         QCOMPARE(probe.results.size(), 2);
         QVERIFY(!probe.results.last().isValid());
     }

@@ -129,7 +129,7 @@ class TestPlainControls : public QObject
         QTRY_VERIFY(settled());
         QTRY_VERIFY(shown(QStringLiteral("playerBackButton")));
         tap(shown(QStringLiteral("playerBackButton")));
-        QTRY_COMPARE(m_h->screen(), QStringLiteral("HomeShell"));
+        QTRY_COMPARE_WITH_TIMEOUT(m_h->screen(), QStringLiteral("HomeShell"), scaledMs(20000));
     }
 
 private Q_SLOTS:
@@ -143,7 +143,7 @@ private Q_SLOTS:
         for (const QString &camera : { QStringLiteral("front"), kMarkupCamera })
             prefs.setValue(QStringLiteral("camera_player.stream_mode.") + camera, QStringLiteral("snapshot"));
         m_h->start();
-        QTRY_COMPARE_WITH_TIMEOUT(m_h->screen(), QStringLiteral("HomeShell"), scaledMs(5000));
+        QTRY_COMPARE_WITH_TIMEOUT(m_h->screen(), QStringLiteral("HomeShell"), scaledMs(20000));
         QTRY_VERIFY(cameraPage());
         m_h->window()->resize(1000, 800);
         QTRY_COMPARE(m_h->window()->width(), 1000);

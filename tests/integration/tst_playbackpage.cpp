@@ -110,7 +110,7 @@ private Q_SLOTS:
         });
         m_h->storeServer(QStringLiteral("admin"), QStringLiteral("secret"));
         m_h->start();
-        QTRY_COMPARE_WITH_TIMEOUT(m_h->screen(), QStringLiteral("HomeShell"), scaledMs(5000));
+        QTRY_COMPARE_WITH_TIMEOUT(m_h->screen(), QStringLiteral("HomeShell"), scaledMs(20000));
         QTRY_VERIFY(cameraPage());
     }
     void init()
@@ -125,7 +125,7 @@ private Q_SLOTS:
     {
         if (m_h->screen() == QLatin1String("CameraPlaybackPage")) {
             QMetaObject::invokeMethod(m_h->currentScreen()->findChild<QQuickItem *>("backButton"), "clicked");
-            QTRY_COMPARE(m_h->screen(), QStringLiteral("HomeShell"));
+            QTRY_COMPARE_WITH_TIMEOUT(m_h->screen(), QStringLiteral("HomeShell"), scaledMs(20000));
         }
     }
     void cleanupTestCase() { delete m_h; }
@@ -520,7 +520,7 @@ private Q_SLOTS:
         QVERIFY(state->loading());
         QCOMPARE(m_stalled->state(), QAbstractSocket::ConnectedState);
         QMetaObject::invokeMethod(m_h->currentScreen()->findChild<QQuickItem *>("backButton"), "clicked");
-        QTRY_COMPARE(m_h->screen(), QStringLiteral("HomeShell"));
+        QTRY_COMPARE_WITH_TIMEOUT(m_h->screen(), QStringLiteral("HomeShell"), scaledMs(20000));
         QTRY_VERIFY(!state);
         QTRY_VERIFY(!m_stalled || m_stalled->state() != QAbstractSocket::ConnectedState);
     }

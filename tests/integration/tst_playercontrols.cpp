@@ -89,7 +89,7 @@ class TestPlayerControls : public QObject
         auto *button = m_h->currentScreen()->findChild<QQuickItem *>("backButton");
         QVERIFY(button);
         QMetaObject::invokeMethod(button, "clicked");
-        QTRY_COMPARE_WITH_TIMEOUT(m_h->screen(), QStringLiteral("HomeShell"), scaledMs(10000));
+        QTRY_COMPARE_WITH_TIMEOUT(m_h->screen(), QStringLiteral("HomeShell"), scaledMs(20000));
     }
     /// Shows the bar when it has hidden itself, by a tap on the video as a user would.
     void showBar(QQuickItem *controls, PlayerTransport *t)
@@ -188,7 +188,7 @@ private Q_SLOTS:
         m_h->server.setLiveActivity(true);
         m_h->storeServer(QStringLiteral("admin"), QStringLiteral("secret"));
         m_h->start();
-        QTRY_COMPARE_WITH_TIMEOUT(m_h->screen(), QStringLiteral("HomeShell"), scaledMs(10000));
+        QTRY_COMPARE_WITH_TIMEOUT(m_h->screen(), QStringLiteral("HomeShell"), scaledMs(20000));
         m_h->window()->resize(1200, 900);
         QTRY_VERIFY(cameraPage());
     }

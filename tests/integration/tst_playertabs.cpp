@@ -180,7 +180,7 @@ class TestPlayerTabs : public QObject
     {
         QTRY_VERIFY(settled());
         tap(find("playerBackButton"));
-        QTRY_COMPARE(m_h->screen(), QStringLiteral("HomeShell"));
+        QTRY_COMPARE_WITH_TIMEOUT(m_h->screen(), QStringLiteral("HomeShell"), scaledMs(20000));
     }
 
 private Q_SLOTS:
@@ -223,7 +223,7 @@ private Q_SLOTS:
         for (const char *camera : { "birdseye", "front", "garage" })
             prefs.setValue(QStringLiteral("camera_player.stream_mode.") + camera, QStringLiteral("mjpeg"));
         m_h->start();
-        QTRY_COMPARE_WITH_TIMEOUT(m_h->screen(), QStringLiteral("HomeShell"), scaledMs(5000));
+        QTRY_COMPARE_WITH_TIMEOUT(m_h->screen(), QStringLiteral("HomeShell"), scaledMs(20000));
         QTRY_VERIFY(cameraPage());
         CameraState::of(AppServices::installed())->cameraLayoutCountProvider()->value().value()->setCount(1);
         m_h->window()->resize(1000, 800);

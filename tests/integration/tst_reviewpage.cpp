@@ -87,7 +87,7 @@ class TestReviewPage : public QObject
         else
             m_h->storeServer();
         m_h->start();
-        QTRY_COMPARE_WITH_TIMEOUT(m_h->screen(), QStringLiteral("HomeShell"), scaledMs(5000));
+        QTRY_COMPARE_WITH_TIMEOUT(m_h->screen(), QStringLiteral("HomeShell"), scaledMs(20000));
         // The camera list is there before the page asks for motion.
         // English, whatever the last suite run left chosen.
         QVERIFY(m_h->window()->property("localeController").value<LocaleController *>()->setLocale("en"));

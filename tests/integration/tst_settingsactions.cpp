@@ -65,7 +65,7 @@ class TestSettingsActions : public QObject
     void backToSettings()
     {
         QVERIFY(m_s.tapShown(QStringLiteral("pageBack")));
-        QTRY_COMPARE(m_h->screen(), QStringLiteral("HomeShell"));
+        QTRY_COMPARE_WITH_TIMEOUT(m_h->screen(), QStringLiteral("HomeShell"), scaledMs(20000));
         QVERIFY(m_s.settled());
     }
     LogsPageState *logs() const

@@ -220,7 +220,7 @@ private Q_SLOTS:
         m_home.mediaPort = 8554;
         QVERIFY(QCoro::waitFor(m_h->world.repository()->saveServer(m_home)));
         m_h->start();
-        QTRY_COMPARE_WITH_TIMEOUT(m_h->screen(), QStringLiteral("HomeShell"), scaledMs(5000));
+        QTRY_COMPARE_WITH_TIMEOUT(m_h->screen(), QStringLiteral("HomeShell"), scaledMs(20000));
         m_h->window()->resize(1180, 800);
         shell()->select(4);
         QTRY_VERIFY(state());

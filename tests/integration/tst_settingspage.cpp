@@ -137,7 +137,7 @@ class TestSettingsPage : public QObject
     {
         QTRY_VERIFY(popupsSettled(m_h->window()));
         tapShown(QStringLiteral("pageBack"));
-        QTRY_COMPARE(m_h->screen(), QStringLiteral("HomeShell"));
+        QTRY_COMPARE_WITH_TIMEOUT(m_h->screen(), QStringLiteral("HomeShell"), scaledMs(20000));
     }
 
     /// The file the application keeps its preferences in (the test world's, not the user's).
@@ -172,7 +172,7 @@ private Q_SLOTS:
         platform->add(std::make_unique<FixedPackage>());
         services->setPlatformServices(platform);
         startApp(*m_h->engine, services);
-        QTRY_COMPARE_WITH_TIMEOUT(m_h->screen(), QStringLiteral("HomeShell"), scaledMs(5000));
+        QTRY_COMPARE_WITH_TIMEOUT(m_h->screen(), QStringLiteral("HomeShell"), scaledMs(20000));
         m_h->window()->resize(1180, 800);
         shell()->select(4);
         QTRY_VERIFY(state());

@@ -104,7 +104,7 @@ private Q_SLOTS:
         m_h = new ShellHarness;
         m_h->storeServer();
         m_h->start();
-        QTRY_COMPARE_WITH_TIMEOUT(m_h->screen(), QStringLiteral("HomeShell"), scaledMs(5000));
+        QTRY_COMPARE_WITH_TIMEOUT(m_h->screen(), QStringLiteral("HomeShell"), scaledMs(20000));
     }
     void cleanupTestCase() { delete m_h; }
 

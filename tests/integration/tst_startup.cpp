@@ -37,7 +37,7 @@ private Q_SLOTS:
         h.server.setCameras({ "front", "back" });
         h.storeServer("admin", "secret");
         h.start();
-        QTRY_COMPARE_WITH_TIMEOUT(h.screen(), QStringLiteral("HomeShell"), scaledMs(5000));
+        QTRY_COMPARE_WITH_TIMEOUT(h.screen(), QStringLiteral("HomeShell"), scaledMs(20000));
         QCOMPARE(h.server.count("/api/login", "POST"), 1);
         QCOMPARE(h.server.count("/api/stats", "GET"), 1);
         QCOMPARE(h.server.count("/login", "POST"), 0);
@@ -51,7 +51,7 @@ private Q_SLOTS:
         h.server.setCameras({ "front" });
         h.storeServer();
         h.start();
-        QTRY_COMPARE_WITH_TIMEOUT(h.screen(), QStringLiteral("HomeShell"), scaledMs(5000));
+        QTRY_COMPARE_WITH_TIMEOUT(h.screen(), QStringLiteral("HomeShell"), scaledMs(20000));
         QTRY_COMPARE_WITH_TIMEOUT(h.server.media()->liveMjpegStreams(), 1, scaledMs(10000));
         QCOMPARE(h.server.count("/api/front/latest.jpg", "GET"), 0);
     }

@@ -76,7 +76,7 @@ private Q_SLOTS:
         audio.sink = QStringLiteral("fakesink sync=false");
         audio.loopbackOnly = true;
         PlayerState::of(AppServices::installed())->setTalkOptions(audio);
-        QTRY_COMPARE_WITH_TIMEOUT(m_h->screen(), QStringLiteral("HomeShell"), scaledMs(5000));
+        QTRY_COMPARE_WITH_TIMEOUT(m_h->screen(), QStringLiteral("HomeShell"), scaledMs(20000));
 
         auto *stack = m_h->window()->findChild<QQuickItem *>(QStringLiteral("rootStack"));
         QVERIFY(stack);

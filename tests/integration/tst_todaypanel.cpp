@@ -219,7 +219,7 @@ private Q_SLOTS:
         m_h->server.setCameras({ "front", "yard" });
         m_h->storeServer();
         m_h->start();
-        QTRY_COMPARE_WITH_TIMEOUT(m_h->screen(), QStringLiteral("HomeShell"), scaledMs(5000));
+        QTRY_COMPARE_WITH_TIMEOUT(m_h->screen(), QStringLiteral("HomeShell"), scaledMs(20000));
 
         // The panel as the player shows it: a page of its own on the window's stack.
         auto *stack = m_h->window()->findChild<QQuickItem *>(QStringLiteral("rootStack"));

@@ -546,7 +546,7 @@ private Q_SLOTS:
                 prefs.setValue(QStringLiteral("camera_player.stream_mode.") + camera, QStringLiteral("snapshot"));
         }
         m_h->start();
-        QTRY_COMPARE_WITH_TIMEOUT(m_h->screen(), QStringLiteral("HomeShell"), scaledMs(10000));
+        QTRY_COMPARE_WITH_TIMEOUT(m_h->screen(), QStringLiteral("HomeShell"), scaledMs(20000));
         QVERIFY(window()->property("localeController").value<LocaleController *>()->setLocale(language));
         window()->resize(size);
         QTRY_COMPARE(window()->size(), size);

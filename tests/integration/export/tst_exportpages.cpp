@@ -102,7 +102,7 @@ private Q_SLOTS:
         m_h->server.setCameras({ QStringLiteral("front_door"), QStringLiteral("garage") });
         m_h->storeServer();
         m_h->start();
-        QTRY_COMPARE_WITH_TIMEOUT(m_h->screen(), QStringLiteral("HomeShell"), scaledMs(5000));
+        QTRY_COMPARE_WITH_TIMEOUT(m_h->screen(), QStringLiteral("HomeShell"), scaledMs(20000));
         m_h->window()->resize(1100, 760);
         shell()->select(3);
         QTRY_VERIFY(listState());

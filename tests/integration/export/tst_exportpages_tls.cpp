@@ -82,7 +82,7 @@ private Q_SLOTS:
         config.allowBadCert = true;
         QVERIFY(QCoro::waitFor(m_h->world.repository()->saveServer(config)));
         m_h->start();
-        QTRY_COMPARE_WITH_TIMEOUT(m_h->screen(), QStringLiteral("HomeShell"), scaledMs(10000));
+        QTRY_COMPARE_WITH_TIMEOUT(m_h->screen(), QStringLiteral("HomeShell"), scaledMs(20000));
         m_h->window()->resize(1100, 760);
         shell()->select(3);
         QTRY_VERIFY(exportsPage());

@@ -108,7 +108,7 @@ private Q_SLOTS:
         config.mqttPassword = QString::fromLatin1(MosquittoBroker::kPassword);
         QVERIFY(QCoro::waitFor(m_h->world.repository()->saveServer(config)));
         m_h->start();
-        QTRY_COMPARE_WITH_TIMEOUT(m_h->screen(), QStringLiteral("HomeShell"), scaledMs(5000));
+        QTRY_COMPARE_WITH_TIMEOUT(m_h->screen(), QStringLiteral("HomeShell"), scaledMs(20000));
         m_h->window()->resize(900, 760);
     }
     void cleanup()

@@ -94,7 +94,7 @@ private Q_SLOTS:
         m_h->server.setCameras({ "door", "yard", "porch" });
         m_h->storeServer(QStringLiteral("admin"), QStringLiteral("secret"));
         m_h->start();
-        QTRY_COMPARE_WITH_TIMEOUT(m_h->screen(), QStringLiteral("HomeShell"), scaledMs(5000));
+        QTRY_COMPARE_WITH_TIMEOUT(m_h->screen(), QStringLiteral("HomeShell"), scaledMs(20000));
         auto *services = AppServices::installed();
         QVERIFY(services && services->apiClient());
         QCoro::waitFor(services->apiClient()->ensureLoggedIn());

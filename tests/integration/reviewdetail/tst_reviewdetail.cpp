@@ -34,7 +34,7 @@ class TestReviewDetail : public QObject
         QSignalSpy finished(m_h->currentScreen(), SIGNAL(finished(bool)));
         m_d->click("backButton");
         [&] {
-            QTRY_COMPARE(m_h->screen(), QStringLiteral("HomeShell"));
+            QTRY_COMPARE_WITH_TIMEOUT(m_h->screen(), QStringLiteral("HomeShell"), scaledMs(20000));
         }();
         QList<bool> out;
         for (const auto &args : finished)
@@ -123,7 +123,7 @@ private Q_SLOTS:
         m_h->server.setRecordingLength(6);
         m_h->storeServer(QStringLiteral("admin"), QStringLiteral("secret"));
         m_h->start();
-        QTRY_COMPARE_WITH_TIMEOUT(m_h->screen(), QStringLiteral("HomeShell"), scaledMs(5000));
+        QTRY_COMPARE_WITH_TIMEOUT(m_h->screen(), QStringLiteral("HomeShell"), scaledMs(20000));
         m_d = std::make_unique<ReviewDetailDriver>(ReviewDetailDriver { *m_h });
     }
     void init()

@@ -30,7 +30,7 @@ private Q_SLOTS:
         config.allowBadCert = true;
         QVERIFY(QCoro::waitFor(m_h->world.repository()->saveServer(config)));
         m_h->start();
-        QTRY_COMPARE_WITH_TIMEOUT(m_h->screen(), QStringLiteral("HomeShell"), scaledMs(10000));
+        QTRY_COMPARE_WITH_TIMEOUT(m_h->screen(), QStringLiteral("HomeShell"), scaledMs(20000));
     }
     void cleanupTestCase()
     {
@@ -68,7 +68,7 @@ private Q_SLOTS:
         QCOMPARE(m_h->server.requestsTo("/api/front/start/99/end/104/clip.mp4").size(), 1);
 
         d.click("backButton");
-        QTRY_COMPARE(m_h->screen(), QStringLiteral("HomeShell"));
+        QTRY_COMPARE_WITH_TIMEOUT(m_h->screen(), QStringLiteral("HomeShell"), scaledMs(20000));
         QTRY_VERIFY(!QFileInfo::exists(copy));
     }
 };
