@@ -6,6 +6,7 @@
 #include "exportrecords.h"
 #include "exportstate.h"
 #include "frigateapiclient.h"
+#include "timelimit.h"
 #include "videodownload.h"
 
 #include <QCoroFuture>
@@ -197,7 +198,7 @@ QCoro::Task<std::optional<QString>> ExportPlayerPageState::tryRemote(LoadTicket 
         urls << candidate.url;
     // Usable once the file is open and its picture has a size.
     m_walk->setReady(CandidateWalk::Ready::Picture);
-    m_walk->setTimeLimit(std::chrono::milliseconds(kRemoteReadyMs));
+    m_walk->setTimeLimit(TimeLimit::stretched(std::chrono::milliseconds(kRemoteReadyMs)));
     m_walk->setTimeoutText(QStringLiteral("TimeoutException: Remote media did not become ready"));
     // Arguments are built before the await: GCC 12 destroys converted temporaries there twice.
     CandidateWalk::Opener open = [client](MpvController *player, const QString &url) {
@@ -218,7 +219,7 @@ QCoro::Task<std::optional<QString>> ExportPlayerPageState::tryRemote(LoadTicket 
 QCoro::Task<std::optional<QString>> ExportPlayerPageState::openLocal(QString file)
 {
     m_walk->setReady(CandidateWalk::Ready::Loaded);
-    m_walk->setTimeLimit(std::chrono::milliseconds(kLocalOpenMs));
+    m_walk->setTimeLimit(TimeLimit::stretched(std::chrono::milliseconds(kLocalOpenMs)));
     m_walk->setTimeoutText(QStringLiteral("TimeoutException: open local file timeout"));
     const QStringList files { file };
     CandidateWalk::Opener open = [](MpvController *player, const QString &path) {

@@ -45,7 +45,8 @@ QCoro::Task<QString> connectOnce(std::shared_ptr<PtzMqttClient> client)
 QCoro::Task<QString> store(std::shared_ptr<ServerConfigNotifier> notifier, FrigateServerConfig config)
 {
     Log::d(lcState, QStringLiteral("[MQTT Save] start"));
-    const auto stored = co_await TimeLimit::run(notifier->save(std::move(config)), MqttEditorState::kStoreLimit);
+    const auto stored =
+        co_await TimeLimit::run(notifier->save(std::move(config)), TimeLimit::stretched(MqttEditorState::kStoreLimit));
     if (!stored)
         co_return QStringLiteral("timeout");
     if (!stored->ok())
@@ -114,8 +115,9 @@ QCoro::Task<> MqttEditorState::runTest()
     auto client =
         std::make_shared<PtzMqttClient>(host, port, clientId, trimmedOrNone(m_username), secretOrNone(m_password));
     // The sheet's own limit decides; the client's would otherwise end the attempt first.
-    client->setConnectLimit(kTestLimit + std::chrono::seconds(2));
-    const auto error = co_await TimeLimit::run(connectOnce(client), kTestLimit);
+    const auto limit = TimeLimit::stretched(kTestLimit);
+    client->setConnectLimit(limit + std::chrono::seconds(2));
+    const auto error = co_await TimeLimit::run(connectOnce(client), limit);
     // Whatever the outcome, the test's connection ends here (a pending attempt is cancelled).
     client->dispose();
     if (!stillOpen(life, opening))
@@ -172,7 +174,8 @@ QCoro::Task<> MqttEditorState::runSave(FrigateServerConfig config)
     if (!notifier) {
         failure = noServerText();
     } else {
-        const auto outcome = co_await TimeLimit::run(store(notifier, std::move(config)), kSaveLimit);
+        const auto outcome =
+            co_await TimeLimit::run(store(notifier, std::move(config)), TimeLimit::stretched(kSaveLimit));
         failure = outcome ? *outcome : QStringLiteral("timeout");
     }
     if (!stillOpen(life, opening))

@@ -282,7 +282,7 @@ QCoro::Task<> NotifySettingsState::runRefresh()
     if (!services())
         co_return;
     const QPointer<FcmService> push = NotificationsState::of(services())->push();
-    const auto fetched = co_await TimeLimit::run(push->getToken(true), kTokenFetchLimit);
+    const auto fetched = co_await TimeLimit::run(push->getToken(true), TimeLimit::stretched(kTokenFetchLimit));
     if (!life.current() || !push)
         co_return;
     // The refresh starts the push service; in local mode the poller alone keeps running.
@@ -355,7 +355,8 @@ QCoro::Task<> NotifySettingsState::runReset()
     QPointer<AppServices> services = this->services();
     if (!services)
         co_return;
-    if (!co_await TimeLimit::run(deleteTokenAndStop(NotificationsState::of(services)->push()), kDeleteLimit))
+    if (!co_await TimeLimit::run(deleteTokenAndStop(NotificationsState::of(services)->push()),
+            TimeLimit::stretched(kDeleteLimit)))
         Log::w(lcNotify, QStringLiteral("FCM deleteToken timeout"));
     if (!services)
         co_return;
