@@ -45,8 +45,7 @@ QCoro::Task<QString> connectOnce(std::shared_ptr<PtzMqttClient> client)
 QCoro::Task<QString> store(std::shared_ptr<ServerConfigNotifier> notifier, FrigateServerConfig config)
 {
     Log::d(lcState, QStringLiteral("[MQTT Save] start"));
-    const auto stored =
-        co_await TimeLimit::run(notifier->save(std::move(config)), TimeLimit::stretched(MqttEditorState::kStoreLimit));
+    const auto stored = co_await TimeLimit::run(notifier->save(std::move(config)), MqttEditorState::kStoreLimit);
     if (!stored)
         co_return QStringLiteral("timeout");
     if (!stored->ok())
@@ -174,8 +173,7 @@ QCoro::Task<> MqttEditorState::runSave(FrigateServerConfig config)
     if (!notifier) {
         failure = noServerText();
     } else {
-        const auto outcome =
-            co_await TimeLimit::run(store(notifier, std::move(config)), TimeLimit::stretched(kSaveLimit));
+        const auto outcome = co_await TimeLimit::run(store(notifier, std::move(config)), kSaveLimit);
         failure = outcome ? *outcome : QStringLiteral("timeout");
     }
     if (!stillOpen(life, opening))
