@@ -114,9 +114,8 @@ QCoro::Task<> MqttEditorState::runTest()
     auto client =
         std::make_shared<PtzMqttClient>(host, port, clientId, trimmedOrNone(m_username), secretOrNone(m_password));
     // The sheet's own limit decides; the client's would otherwise end the attempt first.
-    const auto limit = TimeLimit::stretched(kTestLimit);
-    client->setConnectLimit(limit + std::chrono::seconds(2));
-    const auto error = co_await TimeLimit::run(connectOnce(client), limit);
+    client->setConnectLimit(kTestLimit + std::chrono::seconds(2));
+    const auto error = co_await TimeLimit::run(connectOnce(client), kTestLimit);
     // Whatever the outcome, the test's connection ends here (a pending attempt is cancelled).
     client->dispose();
     if (!stillOpen(life, opening))
