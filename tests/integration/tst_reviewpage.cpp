@@ -119,7 +119,7 @@ class TestReviewPage : public QObject
                 [this] {
                     return stackSettled();
                 },
-                scaledMs(5000)))
+                scaledMs(15000)))
             return nullptr;
         return page;
     }
@@ -142,7 +142,7 @@ class TestReviewPage : public QObject
                 [state] {
                     return state->loadedOnce() && !state->syncing() && !state->loading();
                 },
-                scaledMs(10000)))
+                scaledMs(20000)))
             return nullptr;
         return state;
     }

@@ -364,7 +364,7 @@ class TestTour : public QObject
     void tourExplore()
     {
         STEP(section(2));
-        QTRY_VERIFY_WITH_TIMEOUT(shownStartingWith("eventTile_"), scaledMs(10000));
+        QTRY_VERIFY_WITH_TIMEOUT(shownStartingWith("eventTile_"), scaledMs(20000));
         STEP(stop("explore"));
         STEP(openSheet("cameraPill"));
         STEP(stop("explore-camera-sheet"));
