@@ -25,12 +25,24 @@ cores=$(nproc)
 if [ -z "${APP_TEST_LSAN_RETRY:-}" ] && [ "$cores" -lt 4 ]; then
     export APP_TEST_WAIT_FACTOR
     APP_TEST_WAIT_FACTOR=$(awk -v f="${APP_TEST_WAIT_FACTOR:-1}" -v c="$cores" 'BEGIN { if (f < 1) f = 1; print f * 4 / c }')
+    # The software GL driver draws each frame on threads of its own, one per core, beside the
+    # render thread: on two cores they took most of the CPU from the thread that runs the program
+    # and its fake server, whose answers then came after the tests' waits. The render thread
+    # draws alone.
+    export LP_NUM_THREADS="${LP_NUM_THREADS:-0}"
 fi
 # The GL driver's compiled shaders are shared by the suites of one tree: llvmpipe compiles each
 # shader with LLVM on a window's first frame, seconds of CPU under the sanitizers, and the GUI
 # thread waits for that frame. No suite can see this cache (the driver's, not the product's).
 export MESA_SHADER_CACHE_DIR="${MESA_SHADER_CACHE_DIR:-$(dirname "$home")/.mesa-shader-cache}"
 here="$(cd "$(dirname "$0")" && pwd)"
+# The fake server's pictures and clips (ffmpeg's work) are made once, by the first suite that
+# needs them, instead of by every suite while its program waits for answers. The folder is named
+# after the code that makes them, so a change to it makes them again.
+if [ -z "${APP_TEST_MEDIA_DIR:-}" ]; then
+    media_code=$(cat "$here"/../tools/fakefrigate/{fakemedia,exportroutes}.cpp 2>/dev/null | md5sum | cut -c1-12)
+    export APP_TEST_MEDIA_DIR="$(dirname "$home")/.fake-media-$media_code"
+fi
 if [ -n "${APP_TEST_PRELOAD:-}" ] && [ -z "${APP_TEST_NO_LEAK_CHECK:-}" ] \
     && [ -z "${APP_TEST_LSAN_RETRY:-}" ]; then
     # LeakSanitizer's stop-the-world tracer itself crashes now and then at exit ("Tracer caught

@@ -106,7 +106,7 @@ QString FakeRequest::cookie(const QString &name) const
 {
     for (const QByteArray &part : header("Cookie").split(';')) {
         const QByteArray p = part.trimmed();
-        const int eq = p.indexOf('=');
+        const qsizetype eq = p.indexOf('=');
         if (eq > 0 && p.left(eq) == name.toUtf8())
             return QString::fromUtf8(p.mid(eq + 1));
     }
@@ -215,7 +215,7 @@ QHostAddress FakeFrigateServer::address() const
 
 QUrl FakeFrigateServer::baseUrl() const
 {
-    return QUrl(QStringLiteral("http://%1:%2").arg(address().toString()).arg(port()));
+    return { QStringLiteral("http://%1:%2").arg(address().toString()).arg(port()) };
 }
 
 void FakeFrigateServer::setCredentials(const QString &user, const QString &password)
@@ -231,7 +231,7 @@ void FakeFrigateServer::invalidateSessions()
 
 QByteArray FakeFrigateServer::issueSession()
 {
-    const QByteArray token = "jwt." + QByteArray::number(QRandomGenerator::global()->generate64(), 16);
+    QByteArray token = "jwt." + QByteArray::number(QRandomGenerator::global()->generate64(), 16);
     m_sessions.insert(token);
     return token;
 }
@@ -301,7 +301,7 @@ void FakeFrigateServer::onReadyRead(QTcpSocket *socket)
     // A handler may drop the connection; then the socket is gone from the buffers.
     while (!m_busy.contains(socket) && m_buffers.contains(socket)) {
         QByteArray &buffer = m_buffers[socket];
-        const int headerEnd = buffer.indexOf("\r\n\r\n");
+        const qsizetype headerEnd = buffer.indexOf("\r\n\r\n");
         if (headerEnd < 0)
             return;
         const QList<QByteArray> lines = buffer.left(headerEnd).split('\n');
@@ -309,12 +309,12 @@ void FakeFrigateServer::onReadyRead(QTcpSocket *socket)
         FakeRequest request;
         request.method = requestLine.value(0);
         const QByteArray target = requestLine.value(1);
-        const int q = target.indexOf('?');
+        const qsizetype q = target.indexOf('?');
         request.rawPath = QString::fromUtf8(q < 0 ? target : target.left(q));
         request.rawQuery = q < 0 ? QString() : QString::fromUtf8(target.mid(q + 1));
         request.path = QUrl::fromPercentEncoding(request.rawPath.toUtf8());
         for (const QString &pair : request.rawQuery.split(QLatin1Char('&'), Qt::SkipEmptyParts)) {
-            const int eq = pair.indexOf(QLatin1Char('='));
+            const qsizetype eq = pair.indexOf(QLatin1Char('='));
             const QString key = eq < 0 ? pair : pair.left(eq);
             const QString value = eq < 0 ? QString() : pair.mid(eq + 1);
             request.query.append(
@@ -323,7 +323,7 @@ void FakeFrigateServer::onReadyRead(QTcpSocket *socket)
         qsizetype contentLength = 0;
         for (int i = 1; i < lines.size(); ++i) {
             const QByteArray line = lines.at(i).trimmed();
-            const int colon = line.indexOf(':');
+            const qsizetype colon = line.indexOf(':');
             if (colon <= 0)
                 continue;
             const QByteArray name = line.left(colon).trimmed();
@@ -588,8 +588,8 @@ QJsonObject FakeFrigateServer::stats() const
                 QJsonObject { { QStringLiteral("inference_speed"), 8.4 + 0.5 * std::sin(n * 0.5) },
                     { QStringLiteral("detection_start"), 0.0 },
                     { QStringLiteral("pid"), 300 } } } } },
-        { QStringLiteral("camera_fps"), 5.0 * m_cameras.size() },
-        { QStringLiteral("process_fps"), 5.0 * m_cameras.size() },
+        { QStringLiteral("camera_fps"), 5.0 * double(m_cameras.size()) },
+        { QStringLiteral("process_fps"), 5.0 * double(m_cameras.size()) },
         { QStringLiteral("skipped_fps"), 0.0 },
         { QStringLiteral("detection_fps"), 1.2 },
         { QStringLiteral("cpu_usages"), usages },

@@ -128,7 +128,7 @@ public:
     FakeMedia *media() const { return m_media; }
     /// Length of the recording that every clip and preview URL serves (recordingroutes.cpp), and
     /// every event's clip (eventcliproutes.cpp).
-    void setRecordingLength(int seconds) { m_recordingSeconds = seconds; }
+    void setRecordingLength(int seconds);
     /// For the demo: new events keep coming, as on a watched server, so the newest minutes of a
     /// camera have some (the seeded ones are an hour old and more).
     void setLiveActivity(bool on) { m_liveActivity = on; }

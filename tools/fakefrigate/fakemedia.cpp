@@ -1,12 +1,15 @@
 #include "fakemedia.h"
 
 #include <QBuffer>
+#include <QDataStream>
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QLockFile>
 #include <QMutex>
 #include <QPainter>
 #include <QProcess>
+#include <QSaveFile>
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -71,6 +74,11 @@ void FakeMedia::killMjpegStreams()
     }
 }
 
+QString FakeMedia::sharedRoot()
+{
+    return qEnvironmentVariable("APP_TEST_MEDIA_DIR");
+}
+
 QList<QByteArray> FakeMedia::madeOnce(const QString &key,
     const std::function<QList<QByteArray>(const QString &dir)> &make)
 {
@@ -85,10 +93,62 @@ QList<QByteArray> FakeMedia::madeOnce(const QString &key,
     const QMutexLocker lock(&store.mutex);
     if (const auto it = store.made.constFind(key); it != store.made.cend())
         return *it;
-    QList<QByteArray> result = make(store.dir.path());
+    const QString root = sharedRoot();
+    QList<QByteArray> result = root.isEmpty() ? make(store.dir.path()) : madeShared(root, key, store.dir.path(), make);
     if (!result.isEmpty())
         store.made.insert(key, result);
     return result;
+}
+
+QList<QByteArray> FakeMedia::madeShared(const QString &root,
+    const QString &key,
+    const QString &ownDir,
+    const std::function<QList<QByteArray>(const QString &dir)> &make)
+{
+    // Every suite of a test run takes the media from one folder: made by the first suite that
+    // needs them, under a lock that another process waits on, and read by the rest.
+    const QString dir = root + QLatin1Char('/') + key;
+    const QString madePath = dir + QStringLiteral("/made");
+    const auto read = [&madePath] {
+        QList<QByteArray> list;
+        QFile f(madePath);
+        if (f.open(QIODevice::ReadOnly)) {
+            QDataStream in(&f);
+            in >> list;
+            if (in.status() != QDataStream::Ok)
+                list.clear();
+        }
+        return list;
+    };
+    QDir().mkpath(root);
+    QLockFile lock(dir + QStringLiteral(".lock"));
+    lock.setStaleLockTime(0); // a maker that died leaves its lock behind; its process id tells
+    if (!lock.lock())
+        return make(ownDir);
+    if (QList<QByteArray> list = read(); !list.isEmpty())
+        return list;
+    QDir(dir).removeRecursively(); // whatever a maker that died left half-made
+    QDir().mkpath(dir);
+    QList<QByteArray> result = make(dir);
+    if (!result.isEmpty()) {
+        QSaveFile f(madePath);
+        if (f.open(QIODevice::WriteOnly)) {
+            QDataStream out(&f);
+            out << result;
+            f.commit();
+        }
+    }
+    return result;
+}
+
+void FakeMedia::prepare(int recordingSeconds)
+{
+    // Only where the media are shared: the demo makes each one when it is first asked for.
+    if (sharedRoot().isEmpty())
+        return;
+    stills();
+    hlsDir();
+    recording(recordingSeconds);
 }
 
 bool FakeMedia::runFfmpeg(const QStringList &args, int timeoutMs)

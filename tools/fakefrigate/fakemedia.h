@@ -65,9 +65,13 @@ public:
     /// What `make` returns for `key`, made once per process (again after an empty result) in a
     /// folder that lasts as long as the process. Every server of a suite shares the media: each
     /// start of ffmpeg costs about a second of CPU, on the thread that answers requests, and on a
-    /// busy machine that stalled the tests' own waits.
+    /// busy machine that stalled the tests' own waits. With APP_TEST_MEDIA_DIR set, each is made
+    /// once in that folder and kept there for every later process.
     static QList<QByteArray> madeOnce(const QString &key,
         const std::function<QList<QByteArray>(const QString &dir)> &make);
+    /// Makes the media most suites ask for, before any request, where they are shared by a test
+    /// run: under load, a first request waited a minute for ffmpeg while the tests' waits ran.
+    void prepare(int recordingSeconds);
     /// Runs ffmpeg quietly with `args`; true when it made its output.
     static bool runFfmpeg(const QStringList &args, int timeoutMs = 30000);
 
@@ -77,6 +81,11 @@ private:
         int afterFrames = 3;
     };
     Fault faultFor(const QString &camera) const;
+    static QString sharedRoot();
+    static QList<QByteArray> madeShared(const QString &root,
+        const QString &key,
+        const QString &ownDir,
+        const std::function<QList<QByteArray>(const QString &dir)> &make);
     /// The test pattern at 640x360, then the 20 images of the MJPEG clip.
     static QList<QByteArray> stills();
 

@@ -9,6 +9,7 @@
 void FakeFrigateServer::installMediaRoutes()
 {
     m_media = new FakeMedia(this);
+    m_media->prepare(m_recordingSeconds);
     const auto notFound = [] {
         return FakeResponse::json(QJsonObject { { QStringLiteral("detail"), QStringLiteral("Not Found") } }, 404);
     };
@@ -61,4 +62,10 @@ void FakeFrigateServer::installMediaRoutes()
         respond(socket, r, response);
         onReadyRead(socket);
     });
+}
+
+void FakeFrigateServer::setRecordingLength(int seconds)
+{
+    m_recordingSeconds = seconds;
+    m_media->prepare(seconds);
 }
