@@ -380,11 +380,22 @@ private Q_SLOTS:
         QPointer<ExportsPageState> exports = listState();
         const auto refresh = itemsNamed(exportsPage(), QStringLiteral("exportsRefresh"));
         QCOMPARE(refresh.size(), 1);
-        // The list's own refresh after the player closed may still be running on a busy machine.
-        QTRY_VERIFY_WITH_TIMEOUT(refresh.first()->isEnabled(), scaledMs(15000));
-        tap(refresh.first());
+        // A burst's background refresh, held by the server, shows no busy mark over the rows and
+        // leaves Refresh to the user; the burst's later ticks do not pile up behind it.
+        exports->setBurstIntervalMs(20);
+        exports->startBurst();
+        QTRY_VERIFY_WITH_TIMEOUT(!exports->bursting(), scaledMs(10000));
         QTRY_VERIFY_WITH_TIMEOUT(!lists->isEmpty(), scaledMs(10000));
+        QVERIFY(lists->size() < ExportsPageState::kBurstTicks);
         QVERIFY(exports->loading());
+        QCOMPARE(listState()->rows()->rowCount(), 2);
+        QVERIFY(itemsNamed(exportsPage(), QStringLiteral("exportsBusy")).isEmpty());
+        QVERIFY(refresh.first()->isEnabled());
+        const qsizetype held = lists->size();
+        tap(refresh.first());
+        QTRY_VERIFY_WITH_TIMEOUT(lists->size() > held, scaledMs(10000));
+        QTRY_COMPARE(itemsNamed(exportsPage(), QStringLiteral("exportsBusy")).size(), 1);
+        QVERIFY(!refresh.first()->isEnabled());
         shell()->select(0);
         QTRY_VERIFY(!exports);
         QTRY_VERIFY([&lists] {

@@ -613,7 +613,10 @@ private Q_SLOTS:
         QCOMPARE(titles(state), QStringList { "keep" }); // at once
         QTRY_VERIFY_WITH_TIMEOUT(!state.bursting() && state.burstTicks() == ExportsPageState::kBurstTicks,
             scaledMs(10000));
-        QTRY_COMPARE_WITH_TIMEOUT(w.server.count(QStringLiteral("/api/exports"), "GET"), 11, scaledMs(5000));
+        // The refresh after the delete, then the ticks' (a tick skips while one is still out).
+        QTRY_VERIFY_WITH_TIMEOUT(!state.loading(), scaledMs(5000));
+        const int lists = w.server.count(QStringLiteral("/api/exports"), "GET");
+        QVERIFY2(lists >= 2 && lists <= 1 + ExportsPageState::kBurstTicks, qPrintable(QString::number(lists)));
         const auto deletes = w.server.requestsTo(QStringLiteral("/api/export/a b"), "DELETE");
         QCOMPARE(deletes.size(), 1);
         QCOMPARE(deletes.first().rawPath, QStringLiteral("/api/export/a%20b"));

@@ -79,15 +79,15 @@ Page {
             }
             BusyIndicator {
                 objectName: "exportsBusy"
-                visible: root.pageState.loading
-                running: root.pageState.loading
+                visible: root.pageState.busyShown
+                running: root.pageState.busyShown
                 Layout.preferredWidth: Units.iconMedium
                 Layout.preferredHeight: Units.iconMedium
             }
             ToolButton {
                 objectName: "exportsRefresh"
                 icon.source: "qrc:/qt/qml/App/export_refresh.svg"
-                enabled: !root.pageState.loading
+                enabled: !root.pageState.busyShown
                 ToolTip.visible: hovered
                 ToolTip.text: qsTrId("exports.refresh")
                 onClicked: root.pageState.refreshAndBurst()

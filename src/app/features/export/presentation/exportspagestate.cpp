@@ -83,6 +83,8 @@ ExportsPageState::ExportsPageState(QObject *parent)
         runBurstTick();
     });
     connect(this, &PageState::servicesChanged, this, &ExportsPageState::followServices);
+    connect(this, &PageState::loadingChanged, this, &ExportsPageState::busyShownChanged);
+    connect(this, &ExportsPageState::rowsChanged, this, &ExportsPageState::busyShownChanged);
     rebuild();
 }
 
@@ -188,11 +190,18 @@ QCoro::Task<> ExportsPageState::runRefresh(bool silent)
     const quint64 serial = ++m_refreshSerial;
     ++m_loads;
     setLoading(true);
-    if (!silent)
+    if (!silent) {
         setErrorText({});
+        ++m_askedLoads;
+        Q_EMIT busyShownChanged();
+    }
     const auto list = co_await call(&ExportsApi::list);
     if (!life.current())
         co_return;
+    if (!silent) {
+        --m_askedLoads;
+        Q_EMIT busyShownChanged();
+    }
     if (list) {
         if (serial > m_deleteBarrier && serial > m_appliedSerial) {
             m_appliedSerial = serial;
@@ -220,6 +229,9 @@ QCoro::Task<> ExportsPageState::runBurstTick()
     m_burstTicks++;
     if (m_burstTicks >= kBurstTicks)
         m_burst.stop();
+    // A slow server would otherwise collect a request per tick, each holding a connection.
+    if (m_loads > 0)
+        co_return;
     co_await runRefresh(true);
 }
 

@@ -68,6 +68,9 @@ class ExportsPageState : public PageState
     Q_PROPERTY(QString query READ query WRITE setQuery NOTIFY filterChanged FINAL)
     Q_PROPERTY(Sort sort READ sort WRITE setSort NOTIFY filterChanged FINAL)
     Q_PROPERTY(bool empty READ empty NOTIFY rowsChanged FINAL)
+    /// The busy mark and a disabled Refresh: while a refresh the user asked for runs, or while
+    /// nothing is shown yet. The burst's background refreshes show nothing.
+    Q_PROPERTY(bool busyShown READ busyShown NOTIFY busyShownChanged FINAL)
     /// The interval of the refresh burst; tests shorten it.
     Q_PROPERTY(int burstIntervalMs READ burstIntervalMs WRITE setBurstIntervalMs NOTIFY servicesChanged FINAL)
 
@@ -90,6 +93,7 @@ public:
     Sort sort() const { return m_sort; }
     void setSort(Sort sort);
     bool empty() const { return m_rows->rowCount() == 0; }
+    bool busyShown() const { return m_askedLoads > 0 || (loading() && empty()); }
     int burstIntervalMs() const { return m_burst.interval(); }
     void setBurstIntervalMs(int ms) { m_burst.setInterval(ms); }
     int burstTicks() const { return m_burstTicks; }
@@ -119,6 +123,7 @@ Q_SIGNALS:
     void filterChanged();
     /// After every refresh: rows without a thumbnail look again.
     void refreshFinished();
+    void busyShownChanged();
 
 private:
     QCoro::Task<> runRefresh(bool silent);
@@ -143,6 +148,7 @@ private:
     QString m_query;
     Sort m_sort = Newest;
     int m_loads = 0; // refreshes running
+    int m_askedLoads = 0; // of them, the ones that are not silent
     QTimer m_burst;
     int m_burstTicks = 0;
     QSet<QString> m_playbackIds;
