@@ -104,8 +104,11 @@ private:
         app.start();
         QVERIFY(app.waitForStarted());
         const QString title = QStringLiteral("Quorvel Nvr");
-        QTRY_VERIFY_WITH_TIMEOUT(app.state() != QProcess::Running || windowNamed(title) != 0, scaledMs(60000));
-        const unsigned long window = windowNamed(title);
+        // The id is kept from the look that found it: a second walk of the tree can come back
+        // without it while the program makes and drops its helper windows.
+        unsigned long window = 0;
+        QTRY_VERIFY_WITH_TIMEOUT(app.state() != QProcess::Running || (window = windowNamed(title)) != 0,
+            scaledMs(60000));
         QVERIFY2(window != 0, "the program ended without showing its window");
         if (openedAt) {
             // The size is restored once the window exists; wait for it to settle.
