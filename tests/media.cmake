@@ -9,7 +9,7 @@ app_add_test(tst_playerscreens SOURCES integration/tst_playerscreens.cpp
 app_add_test(tst_snapshotplayer SOURCES integration/tst_snapshotplayer.cpp
     LIBS App FakeFrigate)
 app_add_test(tst_mpvcontroller SOURCES integration/tst_mpvcontroller.cpp LIBS App)
-app_add_test(tst_mpvlazyload SOURCES integration/tst_mpvlazyload.cpp LIBS App XVFB)
+app_add_test(tst_mpvlazyload SOURCES integration/tst_mpvlazyload.cpp LIBS App InferenceCheck XVFB)
 target_compile_definitions(tst_mpvlazyload PRIVATE QUORVEL_NVR_BIN="$<TARGET_FILE:Quorvel_Nvr>")
 add_dependencies(tst_mpvlazyload Quorvel_Nvr)
 # Both scene graphs: the same suite again on the software renderer.

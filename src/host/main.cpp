@@ -21,7 +21,7 @@ int main(int argc, char *argv[])
     // application object is set here.
     BirdseyeView::prepareApplication();
 
-    // QApplication rather than QGuiApplication: Qt Charts draws through Graphics View.
+    // QApplication rather than QGuiApplication: the file dialogs are widgets (hostplatform.cpp).
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quorvel Nvr"));
     QApplication::setOrganizationName(QStringLiteral("Quorvel"));

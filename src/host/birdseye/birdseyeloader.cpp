@@ -3,8 +3,6 @@
 #include "modulefolder.h"
 
 #include <QCoreApplication>
-#include <QDir>
-#include <QLibrary>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSGRendererInterface>
@@ -16,20 +14,13 @@ using Create = QQuickItem *(*)(QQmlEngine *engine, const QVariant &arguments, QQ
 Create load()
 {
     // Never unloaded: Chromium's threads and process-wide state outlive any view.
-    static QLibrary library;
-    const QString folder = appLibraryFolder();
-    if (folder.isEmpty()) {
-        qWarning("Birdseye view: cannot find the folder of the application's libraries");
-        return nullptr;
-    }
-    library.setFileName(QDir(folder).filePath(QStringLiteral("libHostBirdseye.so")));
-    if (!library.load()) {
-        qWarning("Birdseye view: %s", qPrintable(library.errorString()));
-        return nullptr;
-    }
-    const auto create = reinterpret_cast<Create>(library.resolve("hostBirdseyeCreateView"));
+    QString error;
+    const auto create = reinterpret_cast<Create>(loadAppModule(QStringLiteral("libHostBirdseye.so"),
+        "hostBirdseyeCreateView",
+        QStringLiteral("the Birdseye view"),
+        &error));
     if (!create)
-        qWarning("Birdseye view: %s has no entry point", qPrintable(library.fileName()));
+        qWarning("%s", qPrintable(error));
     return create;
 }
 } // namespace

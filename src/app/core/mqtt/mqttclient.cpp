@@ -1,5 +1,7 @@
 #include "mqttclient.h"
 
+#include "mosquittoapi.h"
+
 #include <QHostAddress>
 #include <QHostInfo>
 #include <QSocketNotifier>
@@ -7,31 +9,26 @@
 
 #include <cerrno>
 #include <cstring>
-#include <mosquitto.h>
-#include <mutex>
 
 namespace
 {
-void initLibraryOnce()
+// Only called while a client exists, so after start() has loaded the library.
+const MosquittoApi &api()
 {
-    static std::once_flag once;
-    std::call_once(once, [] {
-        mosquitto_lib_init();
-    });
+    return *MosquittoApi::get();
 }
 
 QString errorText(int rc)
 {
     if (rc == MOSQ_ERR_ERRNO)
         return QString::fromLocal8Bit(std::strerror(errno));
-    return QString::fromUtf8(mosquitto_strerror(rc));
+    return QString::fromUtf8(api().strerror(rc));
 }
 } // namespace
 
 MqttClient::MqttClient(QObject *parent)
     : QObject(parent)
 {
-    initLibraryOnce();
 }
 
 MqttClient::~MqttClient()
@@ -99,25 +96,26 @@ void MqttClient::connectToBroker(const Options &options)
 
 void MqttClient::start(const Options &options, const QString &address)
 {
+    if (!MosquittoApi::get()) {
+        failSoon(QStringLiteral("cannot load the MQTT library"));
+        return;
+    }
     const QByteArray id = options.clientId.toUtf8();
-    m_mosq = mosquitto_new(id.isEmpty() ? nullptr : id.constData(), true, this);
+    m_mosq = api().create(id.isEmpty() ? nullptr : id.constData(), true, this);
     if (!m_mosq) {
         failSoon(QStringLiteral("cannot create an MQTT client"));
         return;
     }
-    mosquitto_int_option(m_mosq,
+    api().intOption(m_mosq,
         MOSQ_OPT_PROTOCOL_VERSION,
         options.protocol == Protocol::V31 ? MQTT_PROTOCOL_V31 : MQTT_PROTOCOL_V311);
     if (options.username && options.password && !options.username->isEmpty() && !options.password->isEmpty())
-        mosquitto_username_pw_set(m_mosq,
-            options.username->toUtf8().constData(),
-            options.password->toUtf8().constData());
-    mosquitto_connect_callback_set(m_mosq, &MqttClient::onConnect);
-    mosquitto_disconnect_callback_set(m_mosq, &MqttClient::onDisconnect);
-    mosquitto_message_callback_set(m_mosq, &MqttClient::onMessage);
+        api().usernamePwSet(m_mosq, options.username->toUtf8().constData(), options.password->toUtf8().constData());
+    api().connectCallbackSet(m_mosq, &MqttClient::onConnect);
+    api().disconnectCallbackSet(m_mosq, &MqttClient::onDisconnect);
+    api().messageCallbackSet(m_mosq, &MqttClient::onMessage);
 
-    const int rc =
-        mosquitto_connect_async(m_mosq, address.toUtf8().constData(), options.port, options.keepAliveSeconds);
+    const int rc = api().connectAsync(m_mosq, address.toUtf8().constData(), options.port, options.keepAliveSeconds);
     if (rc != MOSQ_ERR_SUCCESS) {
         failSoon(errorText(rc));
         return;
@@ -142,7 +140,7 @@ void MqttClient::failSoon(const QString &error)
 
 void MqttClient::watchSocket()
 {
-    const int fd = mosquitto_socket(m_mosq);
+    const int fd = api().socket(m_mosq);
     if (fd < 0)
         return;
     m_readNotifier = new QSocketNotifier(fd, QSocketNotifier::Read, this);
@@ -159,25 +157,25 @@ void MqttClient::watchSocket()
 void MqttClient::updateWriteInterest()
 {
     if (m_writeNotifier && m_mosq)
-        m_writeNotifier->setEnabled(mosquitto_want_write(m_mosq));
+        m_writeNotifier->setEnabled(api().wantWrite(m_mosq));
 }
 
 void MqttClient::loopRead()
 {
     if (m_mosq)
-        afterLoopCall(mosquitto_loop_read(m_mosq, 1));
+        afterLoopCall(api().loopRead(m_mosq, 1));
 }
 
 void MqttClient::loopWrite()
 {
     if (m_mosq)
-        afterLoopCall(mosquitto_loop_write(m_mosq, 1));
+        afterLoopCall(api().loopWrite(m_mosq, 1));
 }
 
 void MqttClient::loopMisc()
 {
     if (m_mosq)
-        afterLoopCall(mosquitto_loop_misc(m_mosq));
+        afterLoopCall(api().loopMisc(m_mosq));
 }
 
 void MqttClient::afterLoopCall(int rc)
@@ -215,7 +213,7 @@ void MqttClient::onConnect(mosquitto *, void *self, int rc)
     if (rc == 0)
         client->settleConnect(QString());
     else
-        client->settleConnect(QString::fromUtf8(mosquitto_connack_string(rc)));
+        client->settleConnect(QString::fromUtf8(api().connackString(rc)));
 }
 
 void MqttClient::onDisconnect(mosquitto *, void *self, int rc)
@@ -282,7 +280,7 @@ void MqttClient::settleConnect(const QString &error)
 void MqttClient::disconnectFromBroker()
 {
     if (m_mosq && m_state == State::Connected)
-        mosquitto_disconnect(m_mosq); // written at once: no loop thread holds the socket
+        api().disconnect(m_mosq); // written at once: no loop thread holds the socket
     if (m_state == State::Connecting)
         settleConnect(QStringLiteral("disconnected"));
     m_state = State::Disconnected;
@@ -309,7 +307,7 @@ void MqttClient::teardown()
     m_miscTimer = nullptr;
     m_connectTimer = nullptr;
     if (m_mosq) {
-        mosquitto_destroy(m_mosq);
+        api().destroy(m_mosq);
         m_mosq = nullptr;
     }
 }
@@ -318,7 +316,7 @@ QString MqttClient::publish(const QString &topic, const QByteArray &payload, int
 {
     if (!m_mosq || m_state != State::Connected)
         return stateText();
-    const int rc = mosquitto_publish(m_mosq,
+    const int rc = api().publish(m_mosq,
         nullptr,
         topic.toUtf8().constData(),
         static_cast<int>(payload.size()),
@@ -333,7 +331,7 @@ QString MqttClient::subscribe(const QString &topic, int qos)
 {
     if (!m_mosq || m_state != State::Connected)
         return stateText();
-    const int rc = mosquitto_subscribe(m_mosq, nullptr, topic.toUtf8().constData(), qos);
+    const int rc = api().subscribe(m_mosq, nullptr, topic.toUtf8().constData(), qos);
     updateWriteInterest();
     return rc == MOSQ_ERR_SUCCESS ? QString() : errorText(rc);
 }

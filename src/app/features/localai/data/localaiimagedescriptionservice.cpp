@@ -2,6 +2,7 @@
 
 #include "appservices.h"
 #include "classifier.h"
+#include "classifierloader.h"
 #include "log.h"
 #include "medianetwork.h"
 #include "platformservices.h"
@@ -631,7 +632,7 @@ LocalAiPrediction LocalAiImageDescriptionService::runClassifier(const LocalAiMod
     const QImage &image,
     const QStringList &labels)
 {
-    const auto classifier = inference::loadClassifier(QFile::encodeName(info.modelPath).toStdString());
+    const auto classifier = loadClassifierOnDemand(QFile::encodeName(info.modelPath).toStdString());
     const inference::TensorDesc &input = classifier->input();
     const std::size_t rank = input.shape.size();
     int size = rank >= 3 ? input.shape[rank - 2] : info.usableInputSize();

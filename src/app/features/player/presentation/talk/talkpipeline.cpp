@@ -3,9 +3,6 @@
 #include "log.h"
 #include "modulefolder.h"
 
-#include <QDir>
-#include <QLibrary>
-
 #include <atomic>
 #include <mutex>
 
@@ -17,24 +14,10 @@ std::atomic<const TalkModule *> g_module { nullptr };
 const TalkModule *load(QString *error)
 {
     // Never unloaded: GStreamer's threads and types outlive any owner we could tie it to.
-    static QLibrary library;
-    const QString folder = appLibraryFolder();
-    if (folder.isEmpty()) {
-        *error = QStringLiteral("Cannot find the folder of the application's libraries");
-        return nullptr;
-    }
-    library.setFileName(QDir(folder).filePath(QStringLiteral("libAppTalk.so")));
-    if (!library.load()) {
-        *error = QStringLiteral("Cannot load two-way talk: ") + library.errorString();
-        return nullptr;
-    }
     using Entry = const TalkModule *(*)();
-    const auto entry = reinterpret_cast<Entry>(library.resolve("appTalkModule"));
-    const TalkModule *module = entry ? entry() : nullptr;
-    if (!module)
-        *error =
-            QStringLiteral("Cannot load two-way talk: ") + library.fileName() + QStringLiteral(" has no entry point");
-    return module;
+    const auto entry = reinterpret_cast<Entry>(
+        loadAppModule(QStringLiteral("libAppTalk.so"), "appTalkModule", QStringLiteral("two-way talk"), error));
+    return entry ? entry() : nullptr;
 }
 
 const TalkModule *module(QString *error)
