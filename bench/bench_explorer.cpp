@@ -70,13 +70,20 @@ double threadCpuMs()
     return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
 }
 
-double parseMs(const QByteArray &body)
+struct Parsed {
+    double ms = -1;
+    double cpuMs = -1; // this thread's CPU time over the same span
+};
+
+Parsed parseMs(const QByteArray &body)
 {
     QElapsedTimer t;
+    const double cpu = threadCpuMs();
     t.start();
     const QJsonDocument doc = QJsonDocument::fromJson(body);
     const double ms = double(t.nsecsElapsed()) / 1e6;
-    return doc.array().size() > 0 ? ms : -1;
+    const double cpuMs = threadCpuMs() - cpu;
+    return doc.array().size() > 0 ? Parsed { ms, cpuMs } : Parsed {};
 }
 
 /// Writes `count` files of 50 KB (sparse) with distinct, older modification times.
@@ -112,7 +119,7 @@ int main(int argc, char **argv)
     EventsPageState::setRefreshIntervalForTests(3600 * 1000);
     AppServices::install(&world.services());
 
-    std::vector<double> floor, ready, readyCpu, page, scrollFps, prune, listing;
+    std::vector<double> floor, floorCpu, ready, readyCpu, page, scrollFps, prune, listing;
     {
         QQmlEngine engine;
         engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
@@ -179,7 +186,7 @@ int main(int argc, char **argv)
             Qt::QueuedConnection);
 
         for (int i = 0; i <= kSamples; ++i) {
-            const double parsed = parseMs(body);
+            const Parsed parsed = parseMs(body);
             answeredAt = loadedAt = drawnAt = 0;
             // A visible reload from a fresh list: the model resets and the grid builds anew.
             state->refresh();
@@ -190,7 +197,8 @@ int main(int argc, char **argv)
                 20000);
             if (i == 0)
                 continue; // warm-up
-            floor.push_back(parsed);
+            floor.push_back(parsed.ms);
+            floorCpu.push_back(parsed.cpuMs);
             ready.push_back(double(loadedAt - answeredAt) / 1e6);
             readyCpu.push_back(loadedCpu - answeredCpu);
             page.push_back(double(drawnAt - answeredAt) / 1e6);
@@ -255,11 +263,13 @@ int main(int argc, char **argv)
     out << "events: " << kEvents << " (" << body.size() / 1024 << " KiB), " << kSamples
         << " samples, min / median / max\n";
     out << "bare QJsonDocument::fromJson ms:        " << Bench::show(f) << "\n";
+    const auto fc = Bench::spread(floorCpu);
+    out << "  of it the thread's CPU ms:             " << Bench::show(fc) << "\n";
     const auto rc = Bench::spread(readyCpu);
     out << "answer to model ready ms:                " << Bench::show(r) << "\n";
     out << "ratio (median):                          " << QString::number(r.median / f.median, 'f', 2) << "\n";
     out << "  of it the UI thread's CPU ms:          " << Bench::show(rc) << "\n";
-    out << "  ratio (median):                        " << QString::number(rc.median / f.median, 'f', 2) << "\n";
+    out << "  ratio to the floor's CPU (median):     " << QString::number(rc.median / fc.median, 'f', 2) << "\n";
     out << "answer to first grid frame ms:           " << Bench::show(p) << "\n";
     out << "ratio (median):                          " << QString::number(p.median / f.median, 'f', 2) << "\n";
     out << "scroll fps over 1200 tiles:              " << Bench::show(Bench::spread(scrollFps), 1) << "\n";

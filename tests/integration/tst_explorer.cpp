@@ -320,6 +320,36 @@ private Q_SLOTS:
                 == QDateTime::fromSecsSinceEpoch(qint64(secondsAgo(70))).toString("HH:mm"));
     }
 
+    // A refresh compares each event with the one shown: a change deep in an event (its data's
+    // score, its sub label) reaches that tile, which stays the same delegate; the same answer again
+    // changes no tile.
+    void refreshChangesATileInPlace()
+    {
+        const auto withData = [](const QString &id, double start, double score, const QJsonValue &subLabel) {
+            QJsonObject e = ev(id, "front", start);
+            e.insert("data", QJsonObject { { "score", score }, { "sub_label", subLabel }, { "type", "object" } });
+            return e;
+        };
+        const double start = secondsAgo(40);
+        serve({ withData("kept", start, 0.5, QJsonValue()), withData("moved", start - 5, 0.6, QJsonValue()) });
+        QTRY_VERIFY(tile("kept") && tile("moved"));
+        QPointer<QQuickItem> kept = tile("kept");
+        QPointer<QQuickItem> moved = tile("moved");
+        QCOMPARE(chip("moved", "scoreChip"), "0.60");
+        QSignalSpy changed(state()->events(), &QAbstractItemModel::dataChanged);
+
+        serve({ withData("kept", start, 0.5, QJsonValue()), withData("moved", start - 5, 0.6, QJsonValue()) });
+        QCOMPARE(changed.size(), 0);
+
+        serve({ withData("kept", start, 0.5, QJsonValue()), withData("moved", start - 5, 0.75, "Ann") });
+        QTRY_COMPARE(chip("moved", "scoreChip"), "0.75");
+        QCOMPARE(chip("moved", "subLabelPill"), "Ann");
+        QCOMPARE(changed.size(), 1);
+        QCOMPARE(changed.first().first().toModelIndex().row(), 1);
+        QCOMPARE(tile("kept"), kept.data());
+        QCOMPARE(tile("moved"), moved.data());
+    }
+
     // The timer reloads on its own, but not while the detail screen or a sheet covers the page;
     // closing the detail screen reloads once.
     void coveredPageSendsNothing()

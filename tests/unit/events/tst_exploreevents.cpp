@@ -139,8 +139,10 @@ private Q_SLOTS:
         ])")
                               .array();
         QStringList ids;
-        for (const QJsonObject &e : shownEvents({}, body))
-            ids << id(e);
+        for (const Shown &shown : shownEvents({}, body)) {
+            QCOMPARE(shown.id, id(shown.event));
+            ids << shown.id;
+        }
         // Only the first "b" (start 30) survives; the event without a time comes last.
         QCOMPARE(ids, (QStringList { "b", "d", "a", "c" }));
         QVERIFY(shownEvents({}, QJsonValue(QStringLiteral("<html>"))).isEmpty());

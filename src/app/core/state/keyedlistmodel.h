@@ -64,9 +64,11 @@ private:
     bool removeGone(QList<Row> &rows, const QList<Row> &next, KeyOf keyOf)
     {
         QHash<QString, int> wanted;
+        wanted.reserve(next.size());
         for (const Row &row : next)
             ++wanted[keyOf(row)];
         QHash<QString, int> kept;
+        kept.reserve(rows.size());
         std::vector<bool> drop(static_cast<size_t>(rows.size()), false);
         for (qsizetype i = 0; i < rows.size(); ++i) {
             const QString key = keyOf(rows.at(i));

@@ -18,19 +18,19 @@ namespace
     }
 
     /// The value under `key`, or under `alternative` when the first is absent or null.
-    QJsonValue either(const QJsonObject &event, const QString &key, const QString &alternative)
+    QJsonValue either(const QJsonObject &event, QLatin1StringView key, QLatin1StringView alternative)
     {
         const QJsonValue first = event.value(key);
         return first.isUndefined() || first.isNull() ? event.value(alternative) : first;
     }
 
     /// The value under `key`, or under the same key of `data` when absent or null there.
-    QJsonValue withData(const QJsonObject &event, const QString &key)
+    QJsonValue withData(const QJsonObject &event, QLatin1StringView key)
     {
         QJsonValue first = event.value(key);
         if (!first.isUndefined() && !first.isNull())
             return first;
-        const QJsonValue data = event.value(QStringLiteral("data"));
+        const QJsonValue data = event.value(QLatin1StringView("data"));
         return data.isObject() ? data.toObject().value(key) : QJsonValue();
     }
 
@@ -64,7 +64,7 @@ namespace
     // reads the zone's file on every call.
     std::optional<qint64> startMsOf(const QJsonObject &event)
     {
-        return secondsToMs(either(event, QStringLiteral("start_time"), QStringLiteral("start")));
+        return secondsToMs(either(event, QLatin1StringView("start_time"), QLatin1StringView("start")));
     }
 
     qint64 startMs(const QJsonObject &event)
@@ -75,35 +75,35 @@ namespace
 
 QString id(const QJsonObject &event)
 {
-    return trimmedText(event.value(QStringLiteral("id")));
+    return trimmedText(event.value(QLatin1StringView("id")));
 }
 
 QString camera(const QJsonObject &event)
 {
-    return trimmedText(event.value(QStringLiteral("camera")));
+    return trimmedText(event.value(QLatin1StringView("camera")));
 }
 
 QString label(const QJsonObject &event)
 {
-    return trimmedText(event.value(QStringLiteral("label")));
+    return trimmedText(event.value(QLatin1StringView("label")));
 }
 
 std::optional<QDateTime> startTime(const QJsonObject &event)
 {
-    return secondsToTime(either(event, QStringLiteral("start_time"), QStringLiteral("start")));
+    return secondsToTime(either(event, QLatin1StringView("start_time"), QLatin1StringView("start")));
 }
 
 std::optional<QDateTime> endTime(const QJsonObject &event)
 {
-    return secondsToTime(either(event, QStringLiteral("end_time"), QStringLiteral("end")));
+    return secondsToTime(either(event, QLatin1StringView("end_time"), QLatin1StringView("end")));
 }
 
 std::optional<qint64> durationMs(const QJsonObject &event)
 {
-    if (const auto seconds = number(withData(event, QStringLiteral("duration"))))
+    if (const auto seconds = number(withData(event, QLatin1StringView("duration"))))
         return std::llround(*seconds * 1000.0);
     const auto start = startMsOf(event);
-    const auto end = secondsToMs(either(event, QStringLiteral("end_time"), QStringLiteral("end")));
+    const auto end = secondsToMs(either(event, QLatin1StringView("end_time"), QLatin1StringView("end")));
     if (start && end && *end > *start)
         return *end - *start;
     return std::nullopt;
@@ -111,7 +111,7 @@ std::optional<qint64> durationMs(const QJsonObject &event)
 
 std::optional<double> score(const QJsonObject &event)
 {
-    return number(withData(event, QStringLiteral("score")));
+    return number(withData(event, QLatin1StringView("score")));
 }
 
 QString subLabel(const QJsonObject &event)
@@ -122,18 +122,18 @@ QString subLabel(const QJsonObject &event)
             return trimmedText(value.toArray().first());
         return trimmedText(value);
     };
-    QString own = read(event.value(QStringLiteral("sub_label")));
+    QString own = read(event.value(QLatin1StringView("sub_label")));
     if (!own.isEmpty())
         return own;
-    const QJsonValue data = event.value(QStringLiteral("data"));
-    return data.isObject() ? read(data.toObject().value(QStringLiteral("sub_label"))) : QString();
+    const QJsonValue data = event.value(QLatin1StringView("data"));
+    return data.isObject() ? read(data.toObject().value(QLatin1StringView("sub_label"))) : QString();
 }
 
 bool hasClip(const QJsonObject &event)
 {
-    QJsonValue value = either(event, QStringLiteral("has_clip"), QStringLiteral("hasClip"));
+    QJsonValue value = either(event, QLatin1StringView("has_clip"), QLatin1StringView("hasClip"));
     if (value.isUndefined() || value.isNull()) {
-        const QJsonValue path = event.value(QStringLiteral("clip_path"));
+        const QJsonValue path = event.value(QLatin1StringView("clip_path"));
         return !path.isUndefined() && !path.isNull();
     }
     if (value.isBool())
@@ -177,36 +177,37 @@ bool passes(const Filters &filters, const QJsonObject &event)
     return true;
 }
 
-QList<QJsonObject> shownEvents(const Filters &filters, const QJsonValue &body)
+QList<Shown> shownEvents(const Filters &filters, const QJsonValue &body)
 {
     struct Keyed {
         qint64 start;
-        QJsonObject event;
+        Shown shown;
     };
     std::vector<Keyed> kept;
     QSet<QString> seen;
     const QJsonArray list = body.toArray();
     kept.reserve(static_cast<size_t>(list.size()));
+    seen.reserve(list.size());
     for (const QJsonValue value : list) {
         if (!value.isObject())
             continue;
         QJsonObject event = value.toObject();
-        const QString key = id(event);
+        QString key = id(event);
         if (key.isEmpty() || seen.contains(key))
             continue;
         seen.insert(key);
         if (passes(filters, event)) {
             const qint64 start = startMs(event);
-            kept.push_back({ start, std::move(event) });
+            kept.push_back({ start, { std::move(key), std::move(event) } });
         }
     }
     std::stable_sort(kept.begin(), kept.end(), [](const Keyed &a, const Keyed &b) {
         return a.start > b.start;
     });
-    QList<QJsonObject> out;
+    QList<Shown> out;
     out.reserve(static_cast<qsizetype>(kept.size()));
     for (Keyed &k : kept)
-        out.append(std::move(k.event));
+        out.append(std::move(k.shown));
     return out;
 }
 
@@ -269,13 +270,13 @@ QString absoluteUrl(const QString &base, const QString &path)
 QStringList coverCandidates(const QString &base, const QJsonObject &event)
 {
     QStringList paths;
-    const QJsonValue idValue = event.value(QStringLiteral("id"));
+    const QJsonValue idValue = event.value(QLatin1StringView("id"));
     const QString eventId = idValue.isDouble() ? QString::number(idValue.toDouble()) : trimmedText(idValue);
     if (const auto segment = PathSegment::encode(eventId)) {
         for (const char *ext : { "jpg", "png", "webp" })
             paths << QStringLiteral("/api/events/%1/thumbnail.%2").arg(*segment, QLatin1String(ext));
     }
-    const QJsonValue start = either(event, QStringLiteral("start_time"), QStringLiteral("start"));
+    const QJsonValue start = either(event, QLatin1StringView("start_time"), QLatin1StringView("start"));
     if (const auto segment = PathSegment::encode(camera(event));
         segment && start.isDouble() && std::isfinite(start.toDouble())) {
         const auto t = static_cast<qint64>(std::floor(start.toDouble()));

@@ -39,8 +39,13 @@ struct Filters {
 inline constexpr int kLimit = 1200;
 QList<QPair<QString, QString>> query(const Filters &filters);
 bool passes(const Filters &filters, const QJsonObject &event);
+/// An event as the list shows it, with its trimmed id read once.
+struct Shown {
+    QString id;
+    QJsonObject event;
+};
 /// The objects of a list body, without blank or repeated ids, filtered, newest first.
-QList<QJsonObject> shownEvents(const Filters &filters, const QJsonValue &body);
+QList<Shown> shownEvents(const Filters &filters, const QJsonValue &body);
 
 QString durationText(qint64 ms);
 QString timeText(const std::optional<QDateTime> &time, const QString &dash);

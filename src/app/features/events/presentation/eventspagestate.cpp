@@ -238,7 +238,7 @@ QCoro::Task<> EventsPageState::load(bool forceInitial, bool silent)
         setLoadState(loading(), true, {});
     const auto c = apiClient();
     QString failure;
-    QList<QJsonObject> shown;
+    QList<ExploreEvents::Shown> shown;
     if (!c) {
         failure = noServerText();
     } else {

@@ -2,6 +2,8 @@
 
 #include "exploreevents.h"
 
+#include <QCborMap>
+
 EventTilesModel::EventTilesModel(QObject *parent)
     : KeyedListModel(parent)
 {
@@ -60,14 +62,19 @@ QHash<int, QByteArray> EventTilesModel::roleNames() const
         { DeletingRole, "deleting" } };
 }
 
-void EventTilesModel::setEvents(QList<QJsonObject> events)
+bool EventTilesModel::Tile::operator==(const Tile &other) const
+{
+    // The same storage seen as a CBOR map compares in place; QJsonObject's own comparison makes a
+    // value of every key and member on both sides first, twice the time over a refresh's rows.
+    return id == other.id && QCborMap::fromJsonObject(event) == QCborMap::fromJsonObject(other.event);
+}
+
+void EventTilesModel::setEvents(QList<ExploreEvents::Shown> events)
 {
     QList<Tile> tiles;
     tiles.reserve(events.size());
-    for (QJsonObject &event : events) {
-        QString id = ExploreEvents::id(event);
-        tiles.append({ std::move(id), std::move(event) });
-    }
+    for (ExploreEvents::Shown &shown : events)
+        tiles.append({ std::move(shown.id), std::move(shown.event) });
     setTiles(std::move(tiles));
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "exploreevents.h"
 #include "keyedlistmodel.h"
 
 #include <QJsonObject>
@@ -38,7 +39,7 @@ public:
     QHash<int, QByteArray> roleNames() const override;
     int count() const { return static_cast<int>(m_tiles.size()); }
 
-    void setEvents(QList<QJsonObject> events);
+    void setEvents(QList<ExploreEvents::Shown> events);
     QList<QJsonObject> events() const;
     /// Removes every event with this trimmed id.
     void removeId(const QString &id);
@@ -55,7 +56,7 @@ private:
     struct Tile {
         QString id;
         QJsonObject event;
-        bool operator==(const Tile &) const = default;
+        bool operator==(const Tile &other) const;
     };
     void setTiles(QList<Tile> tiles);
 
