@@ -3,9 +3,14 @@
 #include "mpvhandle.h"
 #include "streamurls.h"
 #include "testworld.h"
+#include "timelimit.h"
 #include "waits.h"
 
 #include <QJsonDocument>
+#include <QPointer>
+#include <QRegularExpression>
+#include <QScopeGuard>
+#include <QTcpSocket>
 #include <QtTest>
 
 /// Stream choice, URLs, fallback and the Birdseye selection; libmpv runs without a window here.
@@ -233,6 +238,36 @@ private Q_SLOTS:
         QCOMPARE(state.view(), AutoStreamPlayerState::ThumbMjpeg);
         QCOMPARE(state.mode(), StreamMode::Snapshot);
         QCOMPARE(state.videoController(), nullptr);
+    }
+
+    // No test sets the open limit here: a stream that never answers is given up after the
+    // default 10 s and the next kind is tried, long before mpv's own 60 s network timeout.
+    void defaultOpenLimitEndsAStalledOpen()
+    {
+        TestWorld world;
+        QVERIFY(startPlayerWorld(world));
+        auto stalled = std::make_shared<QList<QPointer<QTcpSocket>>>();
+        world.server.streamRoute("GET",
+            QStringLiteral("/api/go2rtc/streams/front_sub/hls/index.m3u8"),
+            [stalled](const FakeRequest &, QTcpSocket *socket) {
+                *stalled << socket; // and never a byte
+            });
+        const double stretch = TimeLimit::stretch();
+        TimeLimit::setStretch(1.0);
+        const auto restore = qScopeGuard([stretch] {
+            TimeLimit::setStretch(stretch);
+        });
+        QTest::ignoreMessage(QtWarningMsg,
+            QRegularExpression(QStringLiteral("live: .* failed for .*: timed out after 10 s$")));
+        AutoStreamPlayerState state;
+        state.setServices(&world.services());
+        state.setCamera(camera(QStringLiteral("front")));
+        state.setRequestedMode(StreamMode::Hls);
+        state.componentComplete();
+        QTRY_VERIFY(state.videoController() != nullptr);
+        state.videoController()->setVideoOutputReady(); // what the video item does once it draws
+        QTRY_VERIFY_WITH_TIMEOUT(!stalled->isEmpty(), scaledMs(10000));
+        QTRY_COMPARE_WITH_TIMEOUT(state.mode(), StreamMode::Mjpeg, scaledMs(30000));
     }
 
     void openingAndClosingManyVideoPlayersLeaksNoMpv()

@@ -54,7 +54,7 @@ AutoStreamPlayerState::AutoStreamPlayerState(QObject *parent)
         Q_EMIT flagsChanged();
     });
     m_openTimer.callOnTimeout(this, [this] {
-        openFailed(m_openToken, QStringLiteral("timed out after %1 s").arg(g_openLimitMs / 1000.0));
+        openFailed(m_openToken, QStringLiteral("timed out after %1 s").arg(openLimitMs() / 1000.0));
     });
 }
 
@@ -325,7 +325,7 @@ void AutoStreamPlayerState::ensureVideoOpen(const QString &url)
     // The 10 s limit counts from the moment mpv gets the URL, once the picture has somewhere to go.
     connect(player, &MpvController::openStarted, this, [this, token] {
         if (token == m_openToken)
-            m_openTimer.start(g_openLimitMs);
+            m_openTimer.start(openLimitMs());
     });
     m_openPending = true;
     // Live views want the first frame early; tiles also decode on one thread.
