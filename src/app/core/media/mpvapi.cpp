@@ -1,6 +1,7 @@
 #include "mpvapi.h"
 
 #include "log.h"
+#include "modulefolder.h"
 
 #include <QLibrary>
 
@@ -11,15 +12,6 @@ namespace
 {
 std::atomic<bool> g_loaded { false };
 
-template<typename Fn>
-bool resolve(QLibrary &library, Fn &slot, const char *name)
-{
-    slot = reinterpret_cast<Fn>(library.resolve(name));
-    if (!slot)
-        Log::w(lcMedia, QStringLiteral("mpv: libmpv has no %1").arg(QLatin1String(name)));
-    return slot != nullptr;
-}
-
 const MpvApi *load()
 {
     // Never unloaded: cores and render contexts may outlive any owner we could tie it to.
@@ -29,23 +21,26 @@ const MpvApi *load()
         Log::w(lcMedia, QStringLiteral("mpv: cannot load libmpv: ") + library.errorString());
         return nullptr;
     }
+    const auto resolve = [](auto &slot, const char *name) {
+        return resolveInto(library, slot, name, lcMedia, QStringLiteral("mpv: libmpv"));
+    };
     bool ok = true;
-    ok &= resolve(library, api.create, "mpv_create");
-    ok &= resolve(library, api.initialize, "mpv_initialize");
-    ok &= resolve(library, api.terminateDestroy, "mpv_terminate_destroy");
-    ok &= resolve(library, api.setOptionString, "mpv_set_option_string");
-    ok &= resolve(library, api.setProperty, "mpv_set_property");
-    ok &= resolve(library, api.setPropertyString, "mpv_set_property_string");
-    ok &= resolve(library, api.observeProperty, "mpv_observe_property");
-    ok &= resolve(library, api.setWakeupCallback, "mpv_set_wakeup_callback");
-    ok &= resolve(library, api.commandAsync, "mpv_command_async");
-    ok &= resolve(library, api.waitEvent, "mpv_wait_event");
-    ok &= resolve(library, api.errorString, "mpv_error_string");
-    ok &= resolve(library, api.renderContextCreate, "mpv_render_context_create");
-    ok &= resolve(library, api.renderContextFree, "mpv_render_context_free");
-    ok &= resolve(library, api.renderContextSetUpdateCallback, "mpv_render_context_set_update_callback");
-    ok &= resolve(library, api.renderContextUpdate, "mpv_render_context_update");
-    ok &= resolve(library, api.renderContextRender, "mpv_render_context_render");
+    ok &= resolve(api.create, "mpv_create");
+    ok &= resolve(api.initialize, "mpv_initialize");
+    ok &= resolve(api.terminateDestroy, "mpv_terminate_destroy");
+    ok &= resolve(api.setOptionString, "mpv_set_option_string");
+    ok &= resolve(api.setProperty, "mpv_set_property");
+    ok &= resolve(api.setPropertyString, "mpv_set_property_string");
+    ok &= resolve(api.observeProperty, "mpv_observe_property");
+    ok &= resolve(api.setWakeupCallback, "mpv_set_wakeup_callback");
+    ok &= resolve(api.commandAsync, "mpv_command_async");
+    ok &= resolve(api.waitEvent, "mpv_wait_event");
+    ok &= resolve(api.errorString, "mpv_error_string");
+    ok &= resolve(api.renderContextCreate, "mpv_render_context_create");
+    ok &= resolve(api.renderContextFree, "mpv_render_context_free");
+    ok &= resolve(api.renderContextSetUpdateCallback, "mpv_render_context_set_update_callback");
+    ok &= resolve(api.renderContextUpdate, "mpv_render_context_update");
+    ok &= resolve(api.renderContextRender, "mpv_render_context_render");
     if (!ok)
         return nullptr;
     g_loaded = true;

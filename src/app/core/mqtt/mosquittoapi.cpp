@@ -1,6 +1,7 @@
 #include "mosquittoapi.h"
 
 #include "log.h"
+#include "modulefolder.h"
 
 #include <QLibrary>
 
@@ -8,15 +9,6 @@
 
 namespace
 {
-template<typename Fn>
-bool resolve(QLibrary &library, Fn &slot, const char *name)
-{
-    slot = reinterpret_cast<Fn>(library.resolve(name));
-    if (!slot)
-        Log::w(lcNotify, QStringLiteral("mqtt: libmosquitto has no %1").arg(QLatin1String(name)));
-    return slot != nullptr;
-}
-
 const MosquittoApi *load()
 {
     // Never unloaded: a client may be destroyed at exit after any owner we could tie it to.
@@ -26,26 +18,29 @@ const MosquittoApi *load()
         Log::w(lcNotify, QStringLiteral("mqtt: cannot load libmosquitto: ") + library.errorString());
         return nullptr;
     }
+    const auto resolve = [](auto &slot, const char *name) {
+        return resolveInto(library, slot, name, lcNotify, QStringLiteral("mqtt: libmosquitto"));
+    };
     bool ok = true;
-    ok &= resolve(library, api.libInit, "mosquitto_lib_init");
-    ok &= resolve(library, api.create, "mosquitto_new");
-    ok &= resolve(library, api.destroy, "mosquitto_destroy");
-    ok &= resolve(library, api.intOption, "mosquitto_int_option");
-    ok &= resolve(library, api.usernamePwSet, "mosquitto_username_pw_set");
-    ok &= resolve(library, api.connectCallbackSet, "mosquitto_connect_callback_set");
-    ok &= resolve(library, api.disconnectCallbackSet, "mosquitto_disconnect_callback_set");
-    ok &= resolve(library, api.messageCallbackSet, "mosquitto_message_callback_set");
-    ok &= resolve(library, api.connectAsync, "mosquitto_connect_async");
-    ok &= resolve(library, api.disconnect, "mosquitto_disconnect");
-    ok &= resolve(library, api.socket, "mosquitto_socket");
-    ok &= resolve(library, api.wantWrite, "mosquitto_want_write");
-    ok &= resolve(library, api.loopRead, "mosquitto_loop_read");
-    ok &= resolve(library, api.loopWrite, "mosquitto_loop_write");
-    ok &= resolve(library, api.loopMisc, "mosquitto_loop_misc");
-    ok &= resolve(library, api.publish, "mosquitto_publish");
-    ok &= resolve(library, api.subscribe, "mosquitto_subscribe");
-    ok &= resolve(library, api.strerror, "mosquitto_strerror");
-    ok &= resolve(library, api.connackString, "mosquitto_connack_string");
+    ok &= resolve(api.libInit, "mosquitto_lib_init");
+    ok &= resolve(api.create, "mosquitto_new");
+    ok &= resolve(api.destroy, "mosquitto_destroy");
+    ok &= resolve(api.intOption, "mosquitto_int_option");
+    ok &= resolve(api.usernamePwSet, "mosquitto_username_pw_set");
+    ok &= resolve(api.connectCallbackSet, "mosquitto_connect_callback_set");
+    ok &= resolve(api.disconnectCallbackSet, "mosquitto_disconnect_callback_set");
+    ok &= resolve(api.messageCallbackSet, "mosquitto_message_callback_set");
+    ok &= resolve(api.connectAsync, "mosquitto_connect_async");
+    ok &= resolve(api.disconnect, "mosquitto_disconnect");
+    ok &= resolve(api.socket, "mosquitto_socket");
+    ok &= resolve(api.wantWrite, "mosquitto_want_write");
+    ok &= resolve(api.loopRead, "mosquitto_loop_read");
+    ok &= resolve(api.loopWrite, "mosquitto_loop_write");
+    ok &= resolve(api.loopMisc, "mosquitto_loop_misc");
+    ok &= resolve(api.publish, "mosquitto_publish");
+    ok &= resolve(api.subscribe, "mosquitto_subscribe");
+    ok &= resolve(api.strerror, "mosquitto_strerror");
+    ok &= resolve(api.connackString, "mosquitto_connack_string");
     if (!ok)
         return nullptr;
     api.libInit();
