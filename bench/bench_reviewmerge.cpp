@@ -13,10 +13,12 @@
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QJsonObject>
+#include <QSemaphore>
 
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <ctime>
 #include <vector>
 
 namespace
@@ -33,6 +35,14 @@ Spread spread(std::vector<double> v)
 QString show(const Spread &s)
 {
     return QStringLiteral("%1 / %2 / %3").arg(s.min, 0, 'f', 2).arg(s.median, 0, 'f', 2).arg(s.max, 0, 'f', 2);
+}
+
+/// CPU time of the whole process (every thread), in ms.
+double processCpuMs()
+{
+    timespec ts {};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
 }
 
 struct Answers {
@@ -66,20 +76,50 @@ qsizetype bare(const Answers &a)
 // Rows a 1080-pixel-high list shows at once (headers and rows of tiles), with the view's cache.
 constexpr int kFirstScreenRows = 8;
 
-/// The page's side: the loader's readers and merges, then the page state's own rebuild (every tab's
-/// items and counts, the motion groups, the shown tab's hour rows and tiles), then what the list
-/// view reads for its first screen (the first rows' tiles, as it draws them).
-int ours(const Answers &a, ReviewEventsPageState &state, double *rebuildMs)
+/// Where the page's side reads the answers.
+enum class Reading {
+    Workers, // the loader's way: each kind on a worker thread
+    CallingThread, // all on the calling thread with one reader (the loader until December 2026)
+};
+
+ReviewLoader::Lists readLists(const Answers &a, Reading where)
 {
-    // One reader for the load's answers, as the loader does.
-    ReviewReader reader;
-    ReviewLoader::Lists lists;
-    lists.events = reader.events(a.events);
-    lists.reviews = ReviewRules::mergeReviewAnswers(reader.reviews(a.unreviewed), reader.reviews(a.reviewed));
-    QList<QList<ReviewItem>> perCamera;
+    if (where == Reading::CallingThread) {
+        ReviewReader reader;
+        ReviewLoader::Lists lists;
+        lists.events = reader.events(a.events);
+        lists.reviews = ReviewRules::mergeReviewAnswers(reader.reviews(a.unreviewed), reader.reviews(a.reviewed));
+        QList<QList<ReviewItem>> perCamera;
+        for (auto it = a.motion.cbegin(); it != a.motion.cend(); ++it)
+            perCamera << reader.motion(it.value(), it.key());
+        lists.motion = ReviewRules::mergeMotion(std::move(perCamera), 0);
+        return lists;
+    }
+    ReviewLoader::Answers answers;
+    answers.events = a.events;
+    answers.reviews = { a.unreviewed, a.reviewed };
     for (auto it = a.motion.cbegin(); it != a.motion.cend(); ++it)
-        perCamera << reader.motion(it.value(), it.key());
-    lists.motion = ReviewRules::mergeMotion(std::move(perCamera), 0);
+        answers.motion.append({ it.key(), it.value() });
+    // Waited for without an event loop, so the page's own refresh stays out of the sample; the
+    // loader awaits the same work with a coroutine.
+    // loader awaits the same work with a coroutine. Nor does this thread run a waiting task itself
+    // (as QFuture's own waits do): the loader's UI thread does not.
+    ReviewLoader::Reading reading = ReviewLoader::startReading(std::move(answers));
+    QSemaphore done;
+    for (QFuture<QList<ReviewItem>> *part : { &reading.events, &reading.reviews, &reading.motion })
+        part->then(QtFuture::Launch::Sync, [&done](const QFuture<QList<ReviewItem>> &) {
+            done.release();
+        });
+    done.acquire(3);
+    return { reading.events.takeResult(), reading.reviews.takeResult(), reading.motion.takeResult() };
+}
+
+/// The page's side: the loader's reading and merges, then the page state's own rebuild (every
+/// tab's items and counts, the motion groups, the shown tab's hour rows and tiles), then what the
+/// list view reads for its first screen (the first rows' tiles, as it draws them).
+int ours(const Answers &a, ReviewEventsPageState &state, Reading where, double *rebuildMs)
+{
+    ReviewLoader::Lists lists = readLists(a, where);
     QElapsedTimer rebuild;
     rebuild.start();
     state.showLists(std::move(lists));
@@ -125,12 +165,17 @@ int main(int argc, char **argv)
         state.selectType(tab);
         bare(answers);
         double unused = 0;
-        ours(answers, state, &unused);
+        ours(answers, state, Reading::Workers, &unused);
+        ours(answers, state, Reading::CallingThread, &unused);
     }
     const std::array<const char *, 4> tabNames { "Events", "Alerts", "Detections", "Motion" };
     std::vector<double> bareMs;
-    std::vector<std::vector<double>> oursMs(4);
-    std::vector<std::vector<double>> rebuildMs(4);
+    std::vector<double> bareCpu;
+    // By tab, then by where the answers are read.
+    struct Side {
+        std::vector<double> ms, cpu, rebuildMs;
+    };
+    std::array<std::array<Side, 2>, 4> sides;
     std::array<int, 4> tiles {};
     std::array<qsizetype, 4> covers {}; // cover addresses of the shown tab's first tile
     QElapsedTimer clock;
@@ -138,30 +183,50 @@ int main(int argc, char **argv)
         for (int tab = 0; tab < 4; ++tab) {
             state.selectType(tab);
             // Interleaved: the anchor, then the page, for each tab in turn.
+            double cpu = processCpuMs();
             clock.start();
             bare(answers);
             bareMs.push_back(double(clock.nsecsElapsed()) / 1e6);
-            clock.start();
-            double rebuilt = 0;
-            tiles[tab] = ours(answers, state, &rebuilt);
-            oursMs[tab].push_back(double(clock.nsecsElapsed()) / 1e6);
+            bareCpu.push_back(processCpuMs() - cpu);
+            // The two ways of reading take turns going first.
+            for (int k = 0; k < 2; ++k) {
+                const int where = (k + i) % 2;
+                Side &side = sides[tab][where];
+                cpu = processCpuMs();
+                clock.start();
+                double rebuilt = 0;
+                tiles[tab] = ours(answers, state, static_cast<Reading>(where), &rebuilt);
+                side.ms.push_back(double(clock.nsecsElapsed()) / 1e6);
+                side.cpu.push_back(processCpuMs() - cpu);
+                side.rebuildMs.push_back(rebuilt);
+            }
             covers[tab] = tiles[tab] > 0 ? state.tileAt(0).candidates.size() : 0;
-            rebuildMs[tab].push_back(rebuilt);
         }
     }
     const auto anchor = spread(bareMs);
-    std::printf("bare read + sort (ms, min / median / max): %s\n", qPrintable(show(anchor)));
+    const auto anchorCpu = spread(bareCpu);
+    std::printf("bare read + sort (ms, min / median / max): %s; CPU of all threads %s\n",
+        qPrintable(show(anchor)),
+        qPrintable(show(anchorCpu)));
+    const std::array<const char *, 2> readNames { "read on workers", "read on the calling thread" };
     for (int tab = 0; tab < 4; ++tab) {
-        const auto s = spread(oursMs[tab]);
-        std::printf(
-            "%-10s read + merge + tabs + rows (ms): %s, ratio %.2f; of which tabs + rows + first screen: %s; %d tiles, "
-            "%lld cover addresses on the first\n",
+        std::printf("%s: %d tiles, %lld cover addresses on the first\n",
             tabNames[tab],
-            qPrintable(show(s)),
-            s.median / anchor.median,
-            qPrintable(show(spread(rebuildMs[tab]))),
             tiles[tab],
             static_cast<long long>(covers[tab]));
+        for (int where = 0; where < 2; ++where) {
+            const Side &side = sides[tab][where];
+            const auto s = spread(side.ms);
+            const auto c = spread(side.cpu);
+            std::printf("  %-26s read + merge + tabs + rows (ms): %s, ratio %.2f; CPU of all threads %s, ratio %.2f; "
+                        "of which tabs + rows + first screen: %s\n",
+                readNames[where],
+                qPrintable(show(s)),
+                s.median / anchor.median,
+                qPrintable(show(c)),
+                c.median / anchorCpu.median,
+                qPrintable(show(spread(side.rebuildMs))));
+        }
     }
     return 0;
 }

@@ -535,6 +535,37 @@ private Q_SLOTS:
         QCOMPARE(list->property("contentY").toReal(), contentY);
     }
 
+    void aRefreshedPicturePathReachesItsTile()
+    {
+        startWorld();
+        auto *state = openLoaded(ReviewType::Detections);
+        QVERIFY(state);
+        QPointer<QQuickItem> tile;
+        QTRY_VERIFY((tile = onScreen("thumb_rd3")));
+        const auto covers = [&tile] {
+            return tile->property("candidates").toStringList();
+        };
+        const QString newPicture = m_h->server.baseUrl().toString() + "/clips/review/rd3-new.webp";
+        QVERIFY(!covers().isEmpty());
+        QVERIFY(!covers().contains(newPicture));
+
+        // Only the picture the item names in its data changes: the same tile takes it in place.
+        QJsonObject changed = review("rd3", "yard", todayAt(14, 2), "detection");
+        QJsonObject data = changed.value("data").toObject();
+        data.insert("thumb_path", "/clips/review/rd3-new.webp");
+        changed.insert("data", data);
+        m_h->server.script("GET",
+            "/api/review",
+            FakeResponse::json(QJsonArray { review("rd1", "front", todayAt(9, 1), "detection"),
+                review("rd2", "garage", todayAt(9, 30), "detection"),
+                changed,
+                review("ra1", "front", todayAt(15, 0), "alert") }));
+        state->pullRefresh();
+        QTRY_VERIFY(covers().contains(newPicture));
+        QCOMPARE(onScreen("thumb_rd3"), tile.data());
+        QVERIFY(state->tileAt(0).candidates.contains(newPicture));
+    }
+
     void silentRequestEvery12Seconds()
     {
         startWorld();

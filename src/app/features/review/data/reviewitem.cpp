@@ -280,7 +280,7 @@ ReviewItem ReviewReader::read(const QJsonObject &object, ReviewSource source, co
     item.labels = labels.key();
     item.lowerLabels = labels.value();
     if (source == ReviewSource::Review)
-        item.pictures = picturePaths(fields);
+        item.pictureSource = object;
     return item;
 }
 

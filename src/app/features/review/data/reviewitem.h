@@ -19,8 +19,9 @@
 #include <optional>
 
 /// One entry of the review list: the facts the list reads from the server's object, read once when
-/// the answer arrives. The object itself is not kept (the review detail asks for its own), and
-/// equal texts (cameras, label lists) are shared between the items of an answer.
+/// the answer arrives. Equal texts (cameras, label lists) are shared between the items of an
+/// answer. Only a review item keeps its object (shared with the answer, not copied): the picture
+/// paths it names are read from it when its cover is built.
 struct ReviewItem {
     ReviewSource source = ReviewSource::Events;
     QString id;
@@ -35,9 +36,9 @@ struct ReviewItem {
     QStringList lowerLabels;
     QJsonValue startValue; // "start_time", else "start", as sent
     // What the cover addresses are built from: the start as they read it ("start_time" whenever
-    // the key is there) and, for review items, the picture paths the object and its data name.
+    // the key is there) and, for review items, the object whose picture paths they add.
     std::optional<double> coverStart;
-    QStringList pictures;
+    QJsonObject pictureSource;
     int motionGroupCount = 0; // on a motion hour's representative: its camera's segments that hour
 
     /// Reads the facts of `object`.

@@ -4,6 +4,9 @@
 #include "apirequests.h"
 #include "pathsegment.h"
 
+#include <QCoroFuture>
+#include <QtConcurrent>
+
 #include <vector>
 
 namespace ReviewLoader
@@ -77,13 +80,8 @@ failureOf(const HttpResponse &response, const QString &what, bool (*readable)(co
 
 namespace
 {
-    using Reader = std::shared_ptr<ReviewReader>;
-
-    QCoro::Task<ApiResult<QList<ReviewItem>>> fetchEvents(std::shared_ptr<FrigateApiClient> client,
-        ReviewQuery query,
-        int limit,
-        RequestScope::Handle scope,
-        Reader reader)
+    QCoro::Task<ApiResult<QJsonValue>>
+    fetchEvents(std::shared_ptr<FrigateApiClient> client, ReviewQuery query, int limit, RequestScope::Handle scope)
     {
         const auto answer =
             co_await get(client, QStringLiteral("/api/events"), ReviewRules::eventsQuery(query, limit), scope);
@@ -91,15 +89,14 @@ namespace
             co_return answer.error();
         if (auto failed = failureOf(*answer, QStringLiteral("Events"), isList))
             co_return *failed;
-        co_return reader->events(bodyOf(*answer));
+        co_return bodyOf(*answer);
     }
 
-    QCoro::Task<ApiResult<QList<ReviewItem>>> fetchReviewOnce(std::shared_ptr<FrigateApiClient> client,
+    QCoro::Task<ApiResult<QJsonValue>> fetchReviewOnce(std::shared_ptr<FrigateApiClient> client,
         ReviewQuery query,
         int limit,
         bool reviewed,
-        RequestScope::Handle scope,
-        Reader reader)
+        RequestScope::Handle scope)
     {
         const auto answer = co_await get(client,
             QStringLiteral("/api/review"),
@@ -109,37 +106,37 @@ namespace
             co_return answer.error();
         if (auto failed = failureOf(*answer, QStringLiteral("Review"), isReviewList))
             co_return *failed;
-        co_return reader->reviews(bodyOf(*answer));
+        co_return bodyOf(*answer);
     }
 
-    QCoro::Task<ApiResult<QList<ReviewItem>>> fetchReview(std::shared_ptr<FrigateApiClient> client,
-        ReviewQuery query,
-        int limit,
-        RequestScope::Handle scope,
-        Reader reader)
+    QCoro::Task<ApiResult<QList<QJsonValue>>>
+    fetchReview(std::shared_ptr<FrigateApiClient> client, ReviewQuery query, int limit, RequestScope::Handle scope)
     {
-        if (!query.showReviewed)
-            co_return co_await fetchReviewOnce(client, query, limit, false, scope, reader);
-        auto unreviewedTask = fetchReviewOnce(client, query, limit, false, scope, reader);
-        auto reviewedTask = fetchReviewOnce(client, query, limit, true, scope, reader);
+        if (!query.showReviewed) {
+            auto unreviewed = co_await fetchReviewOnce(client, query, limit, false, scope);
+            if (!unreviewed)
+                co_return unreviewed.error();
+            co_return QList<QJsonValue> { std::move(*unreviewed) };
+        }
+        auto unreviewedTask = fetchReviewOnce(client, query, limit, false, scope);
+        auto reviewedTask = fetchReviewOnce(client, query, limit, true, scope);
         auto unreviewed = co_await unreviewedTask;
         auto reviewed = co_await reviewedTask;
         if (!unreviewed)
             co_return unreviewed.error();
         if (!reviewed)
             co_return reviewed.error();
-        co_return ReviewRules::mergeReviewAnswers(std::move(*unreviewed), std::move(*reviewed));
+        co_return QList<QJsonValue> { std::move(*unreviewed), std::move(*reviewed) };
     }
 
-    QCoro::Task<ApiResult<QList<ReviewItem>>> fetchMotion(std::shared_ptr<FrigateApiClient> client,
+    QCoro::Task<ApiResult<QList<QPair<QString, QJsonValue>>>> fetchMotion(std::shared_ptr<FrigateApiClient> client,
         ReviewQuery query,
         QStringList cameras,
-        int limit,
-        RequestScope::Handle scope,
-        Reader reader)
+        RequestScope::Handle scope)
     {
+        QList<QPair<QString, QJsonValue>> perCamera;
         if (cameras.isEmpty())
-            co_return QList<ReviewItem> {};
+            co_return perCamera;
         const QueryPairs pairs = ReviewRules::motionQuery(query);
         std::vector<QCoro::Task<HttpResult>> pending;
         pending.reserve(cameras.size());
@@ -150,7 +147,6 @@ namespace
             pending.push_back(
                 get(client, QStringLiteral("/api/") + *name + QStringLiteral("/histories"), pairs, scope));
         }
-        QList<QList<ReviewItem>> perCamera;
         std::optional<ApiError> failure;
         for (qsizetype i = 0; i < cameras.size(); ++i) {
             const auto answer = co_await pending[static_cast<size_t>(i)];
@@ -164,13 +160,51 @@ namespace
                 failure = failed;
                 continue;
             }
-            perCamera << reader->motion(bodyOf(*answer), cameras[i]);
+            perCamera.append({ cameras[i], bodyOf(*answer) });
         }
         if (failure)
             co_return *failure;
-        co_return ReviewRules::mergeMotion(std::move(perCamera), limit);
+        co_return perCamera;
     }
 } // namespace
+
+Reading startReading(Answers answers)
+{
+    // One reader per worker: a reader shares texts and hours between the answers it reads, and
+    // is not shared between threads.
+    Reading reading;
+    reading.events = QtConcurrent::run([body = std::move(answers.events)] {
+        return ReviewReader().events(body);
+    });
+    reading.reviews = QtConcurrent::run([bodies = std::move(answers.reviews)] {
+        ReviewReader reader;
+        QList<ReviewItem> unreviewed = bodies.isEmpty() ? QList<ReviewItem> {} : reader.reviews(bodies.first());
+        if (bodies.size() < 2)
+            return unreviewed;
+        return ReviewRules::mergeReviewAnswers(std::move(unreviewed), reader.reviews(bodies.at(1)));
+    });
+    reading.motion = QtConcurrent::run([bodies = std::move(answers.motion), limit = answers.motionLimit] {
+        if (bodies.isEmpty())
+            return QList<ReviewItem> {};
+        ReviewReader reader;
+        QList<QList<ReviewItem>> perCamera;
+        perCamera.reserve(bodies.size());
+        for (const auto &[camera, body] : bodies)
+            perCamera << reader.motion(body, camera);
+        return ReviewRules::mergeMotion(std::move(perCamera), limit);
+    });
+    return reading;
+}
+
+QCoro::Task<Lists> read(Answers answers)
+{
+    Reading reading = startReading(std::move(answers));
+    Lists lists;
+    lists.events = co_await reading.events;
+    lists.reviews = co_await reading.reviews;
+    lists.motion = co_await reading.motion;
+    co_return lists;
+}
 
 QCoro::Task<ApiResult<Lists>> load(std::shared_ptr<FrigateApiClient> client,
     ReviewQuery query,
@@ -178,18 +212,20 @@ QCoro::Task<ApiResult<Lists>> load(std::shared_ptr<FrigateApiClient> client,
     Limits limits,
     RequestScope::Handle scope)
 {
-    // The answers share their cameras, labels and hours.
-    auto reader = std::make_shared<ReviewReader>();
-    auto eventsTask = fetchEvents(client, query, limits.events, scope, reader);
-    auto reviewTask = fetchReview(client, query, limits.review, scope, reader);
-    auto motionTask = fetchMotion(client, query, motionCameras, limits.motion, scope, reader);
+    auto eventsTask = fetchEvents(client, query, limits.events, scope);
+    auto reviewTask = fetchReview(client, query, limits.review, scope);
+    auto motionTask = fetchMotion(client, query, motionCameras, scope);
     auto events = co_await eventsTask;
     auto reviews = co_await reviewTask;
     auto motion = co_await motionTask;
-    for (const auto *result : { &events, &reviews, &motion }) {
-        if (!*result)
-            co_return result->error();
-    }
-    co_return Lists { std::move(*events), std::move(*reviews), std::move(*motion) };
+    if (!events)
+        co_return events.error();
+    if (!reviews)
+        co_return reviews.error();
+    if (!motion)
+        co_return motion.error();
+    // A named value: GCC 12 destroyed a braced temporary inside the co_await twice.
+    Answers answers { std::move(*events), std::move(*reviews), std::move(*motion), limits.motion };
+    co_return co_await read(std::move(answers));
 }
 } // namespace ReviewLoader

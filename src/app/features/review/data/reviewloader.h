@@ -6,6 +6,7 @@
 #include "reviewitem.h"
 
 #include <QCoroTask>
+#include <QFuture>
 
 #include <memory>
 
@@ -29,7 +30,28 @@ struct Lists {
     QList<ReviewItem> motion;
 };
 
-/// All three at once, read by one reader; any failure fails the load once all have ended.
+/// The bodies of one load's answers, before they are read.
+struct Answers {
+    QJsonValue events;
+    QList<QJsonValue> reviews; // the unreviewed answer, then the reviewed one when it was asked for
+    QList<QPair<QString, QJsonValue>> motion; // by camera, in the cameras' order
+    int motionLimit = 0;
+};
+
+/// The answers being read, each kind on a worker of its own.
+struct Reading {
+    QFuture<QList<ReviewItem>> events;
+    QFuture<QList<ReviewItem>> reviews;
+    QFuture<QList<ReviewItem>> motion;
+};
+/// Starts reading and merging the answers on the thread pool: a busy day is thousands of objects,
+/// and the UI thread is left only the page's rebuild.
+Reading startReading(Answers answers);
+/// The same, awaited.
+QCoro::Task<Lists> read(Answers answers);
+
+/// All three at once; any failure fails the load once all have ended, and only then are the
+/// answers read.
 QCoro::Task<ApiResult<Lists>> load(std::shared_ptr<FrigateApiClient> client,
     ReviewQuery query,
     QStringList motionCameras,

@@ -7,6 +7,7 @@
 #include "pathsegment.h"
 #include "reviewitem.h"
 
+#include <QCborMap>
 #include <QLocale>
 #include <QUrl>
 
@@ -54,13 +55,21 @@ Parts partsOf(const QJsonObject &item, ReviewSource source)
         startOf(item),
         {} };
     if (source == ReviewSource::Review)
-        parts.pictures = ReviewRules::picturesOf(item);
+        parts.pictureSource = item;
     return parts;
 }
 
 Parts partsOf(const ReviewItem &item)
 {
-    return { item.id, item.camera, item.coverStart, item.pictures };
+    return { item.id, item.camera, item.coverStart, item.pictureSource };
+}
+
+bool Parts::operator==(const Parts &other) const
+{
+    // The same storage seen as a CBOR map compares in place; QJsonObject's own comparison makes a
+    // value of every key and member first.
+    return id == other.id && camera == other.camera && start == other.start
+        && QCborMap::fromJsonObject(pictureSource) == QCborMap::fromJsonObject(other.pictureSource);
 }
 
 QStringList build(const QJsonObject &item, ReviewSource source, const QString &base)
@@ -96,8 +105,10 @@ QStringList build(const Parts &parts, ReviewSource source, const QString &base)
             { "/thumbnail", "/thumb", "/thumbnail.jpg", "/thumb.jpg", "/thumbnail.webp", "/thumb.webp" })
             add(QStringLiteral("/api/review/") + *idPart + QLatin1String(ending));
     }
-    for (const QString &path : parts.pictures)
-        out << absUrl(base, path);
+    if (source == ReviewSource::Review) {
+        for (const QString &path : ReviewRules::picturesOf(parts.pictureSource))
+            out << absUrl(base, path);
+    }
     const auto &start = parts.start;
     if (cameraPart && start) {
         const QString prefix = QStringLiteral("/api/") + *cameraPart + QStringLiteral("/recordings/");

@@ -26,9 +26,11 @@ struct Parts {
     QString id; // trimmed
     QString camera; // trimmed
     std::optional<double> start;
-    QStringList pictures; // paths a review item names for itself and in its data
+    // A review item's object: the picture paths it names for itself and in its data are read when
+    // the candidates are built, not for every item of a load.
+    QJsonObject pictureSource;
 
-    bool operator==(const Parts &) const = default;
+    bool operator==(const Parts &other) const;
 };
 Parts partsOf(const QJsonObject &item, ReviewSource source);
 /// The same from what the review list kept of the item.
