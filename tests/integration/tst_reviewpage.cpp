@@ -663,6 +663,22 @@ private Q_SLOTS:
         }
     }
 
+    void theFirstFailingAnswerNamesTheFailure()
+    {
+        // The events answer is unreadable and the review answer refused: the events answer comes
+        // first, though its body is read after the refusal is known.
+        startWorld();
+        m_h->server.clearScripts();
+        m_h->server.script("GET", "/api/events", FakeResponse::html("<html>portal</html>"));
+        m_h->server.script("GET", "/api/review", FakeResponse::html("<html>no</html>", 403));
+        auto *state = stateOf(openPage(ReviewType::Alerts));
+        QVERIFY(state);
+        QTRY_VERIFY_WITH_TIMEOUT(!state->loading() && !state->syncing(), scaledMs(10000));
+        QCOMPARE(state->body(), ReviewEventsPageState::Failed);
+        QVERIFY2(state->errorText().contains("Events") && state->errorText().contains("unreadable answer"),
+            qPrintable(state->errorText()));
+    }
+
     void aFailedRefreshKeepsTheItemsWithTheError()
     {
         startWorld();

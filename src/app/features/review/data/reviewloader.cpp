@@ -20,6 +20,8 @@ namespace
         request.path = std::move(path);
         request.query = std::move(query);
         request.scope = std::move(scope);
+        // The body is decoded where it is read, off the UI thread.
+        request.responseType = HttpRequest::ResponseType::Bytes;
         co_return co_await client->requestWithAutoLogin(std::move(request));
     }
 
@@ -80,61 +82,46 @@ failureOf(const HttpResponse &response, const QString &what, bool (*readable)(co
 
 namespace
 {
-    QCoro::Task<ApiResult<QJsonValue>>
+    QCoro::Task<HttpResult>
     fetchEvents(std::shared_ptr<FrigateApiClient> client, ReviewQuery query, int limit, RequestScope::Handle scope)
     {
-        const auto answer =
-            co_await get(client, QStringLiteral("/api/events"), ReviewRules::eventsQuery(query, limit), scope);
-        if (!answer)
-            co_return answer.error();
-        if (auto failed = failureOf(*answer, QStringLiteral("Events"), isList))
-            co_return *failed;
-        co_return bodyOf(*answer);
+        co_return co_await get(client, QStringLiteral("/api/events"), ReviewRules::eventsQuery(query, limit), scope);
     }
 
-    QCoro::Task<ApiResult<QJsonValue>> fetchReviewOnce(std::shared_ptr<FrigateApiClient> client,
+    QCoro::Task<HttpResult> fetchReviewOnce(std::shared_ptr<FrigateApiClient> client,
         ReviewQuery query,
         int limit,
         bool reviewed,
         RequestScope::Handle scope)
     {
-        const auto answer = co_await get(client,
+        co_return co_await get(client,
             QStringLiteral("/api/review"),
             ReviewRules::reviewQuery(query, limit, reviewed),
             scope);
-        if (!answer)
-            co_return answer.error();
-        if (auto failed = failureOf(*answer, QStringLiteral("Review"), isReviewList))
-            co_return *failed;
-        co_return bodyOf(*answer);
     }
 
-    QCoro::Task<ApiResult<QList<QJsonValue>>>
+    QCoro::Task<QList<HttpResult>>
     fetchReview(std::shared_ptr<FrigateApiClient> client, ReviewQuery query, int limit, RequestScope::Handle scope)
     {
-        if (!query.showReviewed) {
-            auto unreviewed = co_await fetchReviewOnce(client, query, limit, false, scope);
-            if (!unreviewed)
-                co_return unreviewed.error();
-            co_return QList<QJsonValue> { std::move(*unreviewed) };
-        }
+        // No co_await inside a braced list: GCC 12 does not compile it.
+        QList<HttpResult> answers;
         auto unreviewedTask = fetchReviewOnce(client, query, limit, false, scope);
+        if (!query.showReviewed) {
+            answers.append(co_await unreviewedTask);
+            co_return answers;
+        }
         auto reviewedTask = fetchReviewOnce(client, query, limit, true, scope);
-        auto unreviewed = co_await unreviewedTask;
-        auto reviewed = co_await reviewedTask;
-        if (!unreviewed)
-            co_return unreviewed.error();
-        if (!reviewed)
-            co_return reviewed.error();
-        co_return QList<QJsonValue> { std::move(*unreviewed), std::move(*reviewed) };
+        answers.append(co_await unreviewedTask);
+        answers.append(co_await reviewedTask);
+        co_return answers;
     }
 
-    QCoro::Task<ApiResult<QList<QPair<QString, QJsonValue>>>> fetchMotion(std::shared_ptr<FrigateApiClient> client,
+    QCoro::Task<ApiResult<QList<QPair<QString, HttpResult>>>> fetchMotion(std::shared_ptr<FrigateApiClient> client,
         ReviewQuery query,
         QStringList cameras,
         RequestScope::Handle scope)
     {
-        QList<QPair<QString, QJsonValue>> perCamera;
+        QList<QPair<QString, HttpResult>> perCamera;
         if (cameras.isEmpty())
             co_return perCamera;
         const QueryPairs pairs = ReviewRules::motionQuery(query);
@@ -147,63 +134,85 @@ namespace
             pending.push_back(
                 get(client, QStringLiteral("/api/") + *name + QStringLiteral("/histories"), pairs, scope));
         }
-        std::optional<ApiError> failure;
+        perCamera.reserve(cameras.size());
         for (qsizetype i = 0; i < cameras.size(); ++i) {
-            const auto answer = co_await pending[static_cast<size_t>(i)];
-            if (failure)
-                continue;
-            if (!answer) {
-                failure = answer.error();
-                continue;
-            }
-            if (auto failed = failureOf(*answer, QStringLiteral("Motion"), isList)) {
-                failure = failed;
-                continue;
-            }
-            perCamera.append({ cameras[i], bodyOf(*answer) });
+            HttpResult answer = co_await pending[static_cast<size_t>(i)];
+            perCamera.append({ cameras[i], std::move(answer) });
         }
-        if (failure)
-            co_return *failure;
         co_return perCamera;
+    }
+
+    /// The answer's body decoded, or why it cannot be read: its transport failure, a refusal, or a
+    /// 2xx body that `readable` does not accept. Other answers below 500 give an undefined body.
+    ApiResult<QJsonValue> readableBody(HttpResult answer, const QString &what, bool (*readable)(const QJsonValue &))
+    {
+        if (!answer)
+            return answer.error();
+        HttpResponse &response = *answer;
+        response.data = decodeBody(response.raw, response.header("Content-Type"), HttpRequest::ResponseType::Json);
+        if (auto failed = failureOf(response, what, readable))
+            return *failed;
+        return bodyOf(response);
     }
 } // namespace
 
 Reading startReading(Answers answers)
 {
     // One reader per worker: a reader shares texts and hours between the answers it reads, and
-    // is not shared between threads.
+    // is not shared between threads. Each kind fails with the first of its answers that fails.
     Reading reading;
-    reading.events = QtConcurrent::run([body = std::move(answers.events)] {
-        return ReviewReader().events(body);
+    reading.events = QtConcurrent::run([answer = std::move(answers.events)]() -> ApiResult<QList<ReviewItem>> {
+        auto body = readableBody(answer, QStringLiteral("Events"), isList);
+        if (!body)
+            return body.error();
+        return ReviewReader().events(*body);
     });
-    reading.reviews = QtConcurrent::run([bodies = std::move(answers.reviews)] {
+    reading.reviews = QtConcurrent::run([answers = std::move(answers.reviews)]() -> ApiResult<QList<ReviewItem>> {
         ReviewReader reader;
-        QList<ReviewItem> unreviewed = bodies.isEmpty() ? QList<ReviewItem> {} : reader.reviews(bodies.first());
-        if (bodies.size() < 2)
-            return unreviewed;
-        return ReviewRules::mergeReviewAnswers(std::move(unreviewed), reader.reviews(bodies.at(1)));
+        QList<QList<ReviewItem>> lists;
+        for (const HttpResult &answer : answers) {
+            auto body = readableBody(answer, QStringLiteral("Review"), isReviewList);
+            if (!body)
+                return body.error();
+            lists << reader.reviews(*body);
+        }
+        if (lists.size() < 2)
+            return lists.isEmpty() ? QList<ReviewItem> {} : std::move(lists.first());
+        return ReviewRules::mergeReviewAnswers(std::move(lists.first()), std::move(lists[1]));
     });
-    reading.motion = QtConcurrent::run([bodies = std::move(answers.motion), limit = answers.motionLimit] {
-        if (bodies.isEmpty())
-            return QList<ReviewItem> {};
-        ReviewReader reader;
-        QList<QList<ReviewItem>> perCamera;
-        perCamera.reserve(bodies.size());
-        for (const auto &[camera, body] : bodies)
-            perCamera << reader.motion(body, camera);
-        return ReviewRules::mergeMotion(std::move(perCamera), limit);
-    });
+    reading.motion = QtConcurrent::run(
+        [answers = std::move(answers.motion), limit = answers.motionLimit]() -> ApiResult<QList<ReviewItem>> {
+            if (!answers)
+                return answers.error();
+            ReviewReader reader;
+            QList<QList<ReviewItem>> perCamera;
+            perCamera.reserve(answers->size());
+            for (const auto &[camera, answer] : *answers) {
+                auto body = readableBody(answer, QStringLiteral("Motion"), isList);
+                if (!body)
+                    return body.error();
+                perCamera << reader.motion(*body, camera);
+            }
+            if (perCamera.isEmpty())
+                return QList<ReviewItem> {};
+            return ReviewRules::mergeMotion(std::move(perCamera), limit);
+        });
     return reading;
 }
 
-QCoro::Task<Lists> read(Answers answers)
+QCoro::Task<ApiResult<Lists>> read(Answers answers)
 {
     Reading reading = startReading(std::move(answers));
-    Lists lists;
-    lists.events = co_await reading.events;
-    lists.reviews = co_await reading.reviews;
-    lists.motion = co_await reading.motion;
-    co_return lists;
+    auto events = co_await reading.events;
+    auto reviews = co_await reading.reviews;
+    auto motion = co_await reading.motion;
+    if (!events)
+        co_return events.error();
+    if (!reviews)
+        co_return reviews.error();
+    if (!motion)
+        co_return motion.error();
+    co_return Lists { std::move(*events), std::move(*reviews), std::move(*motion) };
 }
 
 QCoro::Task<ApiResult<Lists>> load(std::shared_ptr<FrigateApiClient> client,
@@ -215,17 +224,12 @@ QCoro::Task<ApiResult<Lists>> load(std::shared_ptr<FrigateApiClient> client,
     auto eventsTask = fetchEvents(client, query, limits.events, scope);
     auto reviewTask = fetchReview(client, query, limits.review, scope);
     auto motionTask = fetchMotion(client, query, motionCameras, scope);
-    auto events = co_await eventsTask;
-    auto reviews = co_await reviewTask;
-    auto motion = co_await motionTask;
-    if (!events)
-        co_return events.error();
-    if (!reviews)
-        co_return reviews.error();
-    if (!motion)
-        co_return motion.error();
-    // A named value: GCC 12 destroyed a braced temporary inside the co_await twice.
-    Answers answers { std::move(*events), std::move(*reviews), std::move(*motion), limits.motion };
+    // Filled member by member: GCC 12 destroyed a braced temporary inside a co_await twice.
+    Answers answers;
+    answers.events = co_await eventsTask;
+    answers.reviews = co_await reviewTask;
+    answers.motion = co_await motionTask;
+    answers.motionLimit = limits.motion;
     co_return co_await read(std::move(answers));
 }
 } // namespace ReviewLoader

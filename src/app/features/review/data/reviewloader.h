@@ -30,28 +30,29 @@ struct Lists {
     QList<ReviewItem> motion;
 };
 
-/// The bodies of one load's answers, before they are read.
+/// One load's answers as they came, before their bodies are decoded and read.
 struct Answers {
-    QJsonValue events;
-    QList<QJsonValue> reviews; // the unreviewed answer, then the reviewed one when it was asked for
-    QList<QPair<QString, QJsonValue>> motion; // by camera, in the cameras' order
+    HttpResult events;
+    QList<HttpResult> reviews; // the unreviewed answer, then the reviewed one when it was asked for
+    ApiResult<QList<QPair<QString, HttpResult>>> motion; // by camera, in the cameras' order
     int motionLimit = 0;
 };
 
-/// The answers being read, each kind on a worker of its own.
+/// The answers being decoded and read, each kind on a worker of its own.
 struct Reading {
-    QFuture<QList<ReviewItem>> events;
-    QFuture<QList<ReviewItem>> reviews;
-    QFuture<QList<ReviewItem>> motion;
+    QFuture<ApiResult<QList<ReviewItem>>> events;
+    QFuture<ApiResult<QList<ReviewItem>>> reviews;
+    QFuture<ApiResult<QList<ReviewItem>>> motion;
 };
-/// Starts reading and merging the answers on the thread pool: a busy day is thousands of objects,
-/// and the UI thread is left only the page's rebuild.
+/// Starts decoding, reading and merging the answers on the thread pool: a busy day is thousands of
+/// objects, and the UI thread is left only the page's rebuild.
 Reading startReading(Answers answers);
-/// The same, awaited.
-QCoro::Task<Lists> read(Answers answers);
+/// The same, awaited; the first failure in the order of the answers (events, review, motion)
+/// fails the load.
+QCoro::Task<ApiResult<Lists>> read(Answers answers);
 
-/// All three at once; any failure fails the load once all have ended, and only then are the
-/// answers read.
+/// All three at once; only once all have ended are the answers read, and any failure fails the
+/// load.
 QCoro::Task<ApiResult<Lists>> load(std::shared_ptr<FrigateApiClient> client,
     ReviewQuery query,
     QStringList motionCameras,
