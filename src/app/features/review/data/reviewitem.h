@@ -49,8 +49,9 @@ struct ReviewItem {
     QString startText() const;
 };
 
-/// Reads the answers of one load into items. Equal texts (cameras, labels, label lists) are shared
-/// between all the items it reads, and the local time's offset is worked out once per hour.
+/// Reads answers into items; not shared between threads (the loader has one per kind of answer).
+/// Equal texts (cameras, labels, label lists) are shared between all the items it reads, and the
+/// local time's offset is worked out once per hour.
 class ReviewReader
 {
 public:
