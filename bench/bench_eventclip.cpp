@@ -7,6 +7,7 @@
 // on every side). Each round runs the sides once, turning which goes first; one warm-up round is
 // dropped.
 // Run: xvfb-run -a -s "-screen 0 1920x1080x24" bench_eventclip [rounds=10]
+#include "appentry.h"
 #include "barempvwindow.h"
 #include "benchsupport.h"
 #include "fakefrigateserver.h"
@@ -128,6 +129,8 @@ Open bareThroughRelay(const QString &url, const QMap<QString, QString> &headers)
 
 int main(int argc, char **argv)
 {
+    // As the product's host does, before any window exists.
+    prepareSceneGraph();
     QGuiApplication app(argc, argv);
     std::setlocale(LC_NUMERIC, "C");
     const int rounds = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 10;

@@ -3,6 +3,7 @@
 // frame of the grid, the frame rate while the grid scrolls through all tiles, and the cache prune
 // over 2600 files. The floor is a bare QJsonDocument::fromJson of the same body, measured in the
 // same run, interleaved with the page's samples.
+#include "appentry.h"
 #include "appservices.h"
 #include "benchsupport.h"
 #include "eventspagestate.h"
@@ -100,6 +101,8 @@ void fillCache(const QString &dir, int first, int count)
 
 int main(int argc, char **argv)
 {
+    // As the product's host does, before any window exists.
+    prepareSceneGraph();
     QGuiApplication app(argc, argv);
     QQuickStyle::setStyle(QStringLiteral("Material"));
     constexpr int kEvents = 1200;

@@ -10,6 +10,7 @@
 // the page offers: 4, 9, 12, 14) against the fake server, every tile switched to the camera's
 // RTSP sub stream, which the same RTSP source serves on a loopback address at port 8554.
 // BENCH_GRID_THREADS=1 prints, for each of our spans, how many cores each kind of thread kept busy.
+#include "appentry.h"
 #include "appservices.h"
 #include "benchsupport.h"
 #include "cameragridpagestate.h"
@@ -469,7 +470,8 @@ int main(int argc, char *argv[])
             argv[i] = argv[i + 1];
         --argc;
     }
-    QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
+    // As the product's host does, before any window exists.
+    prepareSceneGraph();
     QGuiApplication app(argc, argv);
     std::setlocale(LC_NUMERIC, "C");
     const int seconds = argc > 1 ? std::max(1, atoi(argv[1])) : 8;

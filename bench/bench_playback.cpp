@@ -9,6 +9,7 @@
 // 2. Painting: the day timeline with 1440 one-minute bars and 500 event marks into a 1200x90
 //    image, against bare QPainter calls drawing the same rounded bars and marks; interleaved.
 // Run: xvfb-run -a -s "-screen 0 1920x1080x24" bench_playback [rounds=3] [paints=300]
+#include "appentry.h"
 #include "barempvwindow.h"
 #include "benchsupport.h"
 #include "daytimelineitem.h"
@@ -230,7 +231,8 @@ std::vector<double> timePaints(const std::function<void(QPainter &)> &paint, int
 
 int main(int argc, char *argv[])
 {
-    QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
+    // As the product's host does, before any window exists.
+    prepareSceneGraph();
     QGuiApplication app(argc, argv);
     std::setlocale(LC_NUMERIC, "C");
     const int rounds = argc > 1 ? std::max(1, atoi(argv[1])) : 3;

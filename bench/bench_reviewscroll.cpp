@@ -183,6 +183,8 @@ QVariantList anchorRows(const ReviewRowsModel &model, qreal headerHeight, qreal 
 
 int main(int argc, char **argv)
 {
+    // As the product's host does, before any window exists.
+    prepareSceneGraph();
     QGuiApplication app(argc, argv);
     std::setlocale(LC_NUMERIC, "C");
     QCoreApplication::setOrganizationName(QStringLiteral("Quorvel"));

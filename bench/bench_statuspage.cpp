@@ -10,6 +10,7 @@
 // of one core, and the window's frames. After every load: VmRSS and RssAnon from /proc.
 // `bench_statuspage 6` is a half-minute smoke run; BENCH_STATUS_EVENTS=1 lists what wakes the UI
 // thread between loads.
+#include "appentry.h"
 #include "appservices.h"
 #include "benchsupport.h"
 #include "frigateapiclient.h"
@@ -184,6 +185,8 @@ struct Load {
 
 int main(int argc, char **argv)
 {
+    // As the product's host does, before any window exists.
+    prepareSceneGraph();
     QQuickStyle::setStyle(QStringLiteral("Material"));
     // As the product's host: Qt Charts, were it used, draws through Graphics View.
     QApplication app(argc, argv);
@@ -451,7 +454,8 @@ int main(int argc, char **argv)
         if (done.size() > 70) {
             double sx = 0, sy = 0, sxx = 0, sxy = 0, n = 0;
             for (size_t i = 60; i < done.size(); ++i) {
-                const double x = double(i + 1), y = double(done[i].anon);
+                const auto x = double(i + 1);
+                const auto y = double(done[i].anon);
                 sx += x, sy += y, sxx += x * x, sxy += x * y, n += 1;
             }
             const double slope = (n * sxy - sx * sy) / (n * sxx - sx * sx);

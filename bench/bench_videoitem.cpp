@@ -5,6 +5,7 @@
 // opens the stream afresh, waits for the first frame, then measures the process CPU and the frames
 // shown over S seconds. Prints min / median / max per path and the ratios of the medians.
 // Run: xvfb-run -a -s "-screen 0 1920x1080x24" bench_videoitem [seconds=6] [samples=5] [live|tile|recording]
+#include "appentry.h"
 #include "barempvwindow.h"
 #include "benchsupport.h"
 #include "mpvcontroller.h"
@@ -128,7 +129,8 @@ Sample bareLibmpv(const QString &url, int seconds)
 
 int main(int argc, char *argv[])
 {
-    QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
+    // As the product's host does, before any window exists.
+    prepareSceneGraph();
     QGuiApplication app(argc, argv);
     std::setlocale(LC_NUMERIC, "C");
     const int seconds = argc > 1 ? std::max(1, atoi(argv[1])) : 6;

@@ -14,6 +14,8 @@
 
 #include <QPointer>
 #include <QQmlApplicationEngine>
+#include <QQuickWindow>
+#include <QSGRendererInterface>
 #include <QUrl>
 
 namespace
@@ -83,4 +85,17 @@ void startApp(QQmlApplicationEngine &engine, AppServices *services)
     engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
     installAppStyle(engine);
     startUp(&engine, services);
+}
+
+void prepareSceneGraph()
+{
+    QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
+    // Qt sizes the scene graph's image atlas to the window: 2048x1024 at the default size, 8 MB
+    // that a software renderer holds in process memory from the first icon on. A 512 square still
+    // batches the icons; pictures over half its side get textures of their own. A setting in the
+    // environment wins.
+    if (!qEnvironmentVariableIsSet("QSG_ATLAS_WIDTH") && !qEnvironmentVariableIsSet("QSG_ATLAS_HEIGHT")) {
+        qputenv("QSG_ATLAS_WIDTH", "512");
+        qputenv("QSG_ATLAS_HEIGHT", "512");
+    }
 }

@@ -6,16 +6,15 @@
 #include <QApplication>
 #include <QQmlApplicationEngine>
 #include <QQuickStyle>
-#include <QQuickWindow>
-#include <QSGRendererInterface>
 #include <QSettings>
+#include <QWindow>
 
 #include <clocale>
 
 int main(int argc, char *argv[])
 {
-    // libmpv renders through OpenGL; this must happen before any window exists.
-    QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
+    // This must happen before any window exists.
+    prepareSceneGraph();
     QQuickStyle::setStyle(QStringLiteral("Material"));
     // The Birdseye web view loads its engine on first use; what the engine needs from the
     // application object is set here.
