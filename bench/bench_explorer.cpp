@@ -1,8 +1,8 @@
 // The events explorer with 1200 events from the fake server: the time from the list's answer to
 // the page's model being ready (wall time, and the UI thread's own CPU time) and to the first drawn
-// frame of the grid, the frame rate while the grid scrolls through all tiles, and the cache prune
-// over 2600 files. The floor is a bare QJsonDocument::fromJson of the same body, measured in the
-// same run, interleaved with the page's samples.
+// frame of the grid, the frame rate while the grid scrolls through all tiles (and the UI thread's
+// CPU over it), and the cache prune over 2600 files. The floor is a bare QJsonDocument::fromJson
+// of the same body, measured in the same run, interleaved with the page's samples.
 #include "appentry.h"
 #include "appservices.h"
 #include "benchsupport.h"
@@ -122,7 +122,7 @@ int main(int argc, char **argv)
     EventsPageState::setRefreshIntervalForTests(3600 * 1000);
     AppServices::install(&world.services());
 
-    std::vector<double> floor, floorCpu, ready, readyCpu, page, scrollFps, prune, listing;
+    std::vector<double> floor, floorCpu, ready, readyCpu, page, scrollFps, scrollUi, prune, listing;
     {
         QQmlEngine engine;
         engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
@@ -215,6 +215,7 @@ int main(int argc, char **argv)
             QElapsedTimer run;
             run.start();
             const int before = swaps;
+            const double cpuBefore = threadCpuMs();
             QTimer step;
             step.setTimerType(Qt::PreciseTimer);
             step.setInterval(8);
@@ -228,7 +229,9 @@ int main(int argc, char **argv)
                 },
                 120000);
             step.stop();
-            scrollFps.push_back(double(swaps - before) / (double(run.nsecsElapsed()) / 1e9));
+            const double seconds = double(run.nsecsElapsed()) / 1e9;
+            scrollFps.push_back(double(swaps - before) / seconds);
+            scrollUi.push_back((threadCpuMs() - cpuBefore) / seconds);
         }
         out << "scrolled " << end << " px through " << state->events()->count() << " tiles\n";
         root.reset();
@@ -276,6 +279,7 @@ int main(int argc, char **argv)
     out << "answer to first grid frame ms:           " << Bench::show(p) << "\n";
     out << "ratio (median):                          " << QString::number(p.median / f.median, 'f', 2) << "\n";
     out << "scroll fps over 1200 tiles:              " << Bench::show(Bench::spread(scrollFps), 1) << "\n";
+    out << "  UI thread's CPU, ms per s of scrolling: " << Bench::show(Bench::spread(scrollUi), 0) << "\n";
     out << "prune of 2600 files (100 deleted) ms:    " << Bench::show(Bench::spread(prune)) << "\n";
     out << "bare listing of the same folder ms:      " << Bench::show(Bench::spread(listing)) << "\n";
     return 0;

@@ -635,6 +635,35 @@ private Q_SLOTS:
         QVERIFY(covers->find(ImageCache::Covers, thumb->candidates().at(1)));
     }
 
+    // A shown cover is its picture alone; one that no candidate answers shows the broken-picture
+    // icon in its place.
+    void aCoverWithoutAPictureShowsItsIcon()
+    {
+        const QString stamp = QString::number(QDateTime::currentMSecsSinceEpoch());
+        const QString lost = "1718.5-lost" + stamp;
+        const QString shown = "1718.5-shown" + stamp;
+        const FakeResponse missing = FakeResponse::json(QJsonObject { { "detail", "Not Found" } }, 404);
+        for (const char *ext : { "jpg", "png", "webp" })
+            m_h->server.script("GET", "/api/events/" + lost + "/thumbnail." + ext, missing);
+        m_h->server.script("GET", "/api/lostcam/snapshot.jpg", missing);
+        m_h->server.script("GET", "/api/lostcam/snapshot", missing);
+        serve({ ev(lost, "lostcam", secondsAgo(5)), ev(shown, "front", secondsAgo(6)) });
+        QTRY_VERIFY(tile(lost) && tile(shown));
+
+        auto *failed = qobject_cast<FrigateAuthImage *>(findItem(tile(lost), "coverThumb"));
+        QVERIFY(failed);
+        QTRY_COMPARE(failed->status(), FrigateAuthImage::Error);
+        QQuickItem *icon = findItem(tile(lost), "coverPlaceholder");
+        QVERIFY(icon);
+        QTRY_VERIFY(icon->isVisible());
+
+        auto *good = qobject_cast<FrigateAuthImage *>(findItem(tile(shown), "coverThumb"));
+        QVERIFY(good);
+        QTRY_COMPARE(good->status(), FrigateAuthImage::Ready);
+        QQuickItem *hidden = findItem(tile(shown), "coverPlaceholder");
+        QVERIFY(!hidden || !hidden->isVisible());
+    }
+
     void faceSearch_data()
     {
         QTest::addColumn<int>("status");

@@ -77,6 +77,7 @@ Item {
             running: visible
         }
         Image {
+            objectName: "coverPlaceholder"
             anchors.centerIn: parent
             visible: !thumb.visible || thumb.status === FrigateAuthImage.Error
             source: thumb.visible ? "qrc:/qt/qml/App/explore_broken.svg" : "qrc:/qt/qml/App/explore_camera.svg"
