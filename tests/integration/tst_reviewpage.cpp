@@ -9,6 +9,7 @@
 #include <QPointer>
 #include <QQmlContext>
 #include <QQmlExpression>
+#include <QQmlProperty>
 #include <QSettings>
 #include <QTcpSocket>
 #include <QtTest>
@@ -599,9 +600,15 @@ private Q_SLOTS:
         auto *state = openLoaded(ReviewType::Alerts);
         QVERIFY(state);
         QVERIFY(!state->showReviewed());
+        // The button shows a crossed eye while reviewed items are hidden, an open one otherwise.
+        const auto eye = [this] {
+            return QQmlProperty::read(onScreen("showReviewedButton"), "icon.source").toUrl().fileName();
+        };
+        QCOMPARE(eye(), "setup_eye_off.svg");
         tap(onScreen("showReviewedButton"));
         QTRY_VERIFY(state->showReviewed());
         QCOMPARE(storedShowReviewed().toBool(), true);
+        QCOMPARE(eye(), "setup_eye.svg");
         // The closed page's state is gone (a new one may take its address): the next reads the
         // stored choice.
         const QPointer<ReviewEventsPageState> closed(state);

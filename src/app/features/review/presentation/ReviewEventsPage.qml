@@ -113,7 +113,7 @@ Page {
                 id: filtersButton
 
                 objectName: "filtersButton"
-                text: "⛃"
+                icon.source: "qrc:/qt/qml/App/settings_filter.svg"
                 ToolTip.visible: filtersButton.hovered
                 ToolTip.text: qsTrId("review.filters")
                 onClicked: root.openFilters()
@@ -123,7 +123,7 @@ Page {
 
                 objectName: "showReviewedButton"
                 visible: root.reviewTab
-                text: root.pageState.showReviewed ? "👁" : "◌"
+                icon.source: root.pageState.showReviewed ? "qrc:/qt/qml/App/setup_eye.svg" : "qrc:/qt/qml/App/setup_eye_off.svg"
                 ToolTip.visible: reviewedButton.hovered
                 ToolTip.text: qsTrId("review.title")
                 onClicked: root.pageState.toggleShowReviewed()
