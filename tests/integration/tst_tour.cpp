@@ -112,6 +112,16 @@ class TestTour : public QObject
             if (item->inherits("QQuickPopupItem") && item->opacity() < 1)
                 return false;
         }
+        // Tab bars' underlines have reached their tab: a shot taken sooner shows the old tab marked.
+        for (auto *item : shownItems()) {
+            if (!item->inherits("QQuickListView") || !item->property("highlightFollowsCurrentItem").toBool())
+                continue;
+            const auto *mark = item->property("highlightItem").value<QQuickItem *>();
+            const auto *current = item->property("currentItem").value<QQuickItem *>();
+            const bool across = item->property("orientation").toInt() == Qt::Horizontal;
+            if (mark && current && qAbs(across ? mark->x() - current->x() : mark->y() - current->y()) > 0.5)
+                return false;
+        }
         auto *host = shown(QStringLiteral("sectionHost"));
         return !host || !host->property("busy").toBool();
     }
