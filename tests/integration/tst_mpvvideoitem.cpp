@@ -23,6 +23,9 @@ class TestMpvVideoItem : public QObject
 private Q_SLOTS:
     void initTestCase()
     {
+        // The platform's update request comes at once, so a window frame an item's update() asks for
+        // is drawn before the checks below settle, whatever the machine's pace.
+        qputenv("QT_QPA_UPDATE_IDLE_TIME", "0");
         QVERIFY(m_dir.isValid());
         m_clip = m_dir.filePath(QStringLiteral("clip.mp4"));
         QProcess ffmpeg;
@@ -151,6 +154,77 @@ Window {
         QTRY_VERIFY_WITH_TIMEOUT(whole(), scaledMs(10000));
         QCOMPARE(MpvVideoItem::liveRenderContexts(), 1);
 
+        item->setController(nullptr);
+    }
+
+    /// A paused player's seek costs one window frame: the picture under the scene is drawn in every
+    /// frame, and the update of the item drew a second frame of the same picture right after it.
+    void aPausedSeekDrawsOneWindowFrame()
+    {
+        if (qgetenv("QT_QUICK_BACKEND") == "software")
+            QSKIP("the software scene graph has its own node");
+        QQuickWindow window;
+        window.resize(320, 240);
+        auto *item = new MpvVideoItem(window.contentItem());
+        item->setSize(QSizeF(320, 240));
+        item->setStreamKind(MpvController::Recording);
+        MpvController player(MpvController::Options { 0, false });
+        item->setController(&player);
+        player.open(m_clip);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QTRY_VERIFY_WITH_TIMEOUT(item->renderedFrames() > 5, scaledMs(20000));
+        player.setPaused(true);
+
+        // Both signals come on the render thread, which swaps each frame before it syncs the next:
+        // a swap ends the frame last synced.
+        std::atomic<int> syncs { 0 };
+        std::atomic<int> swaps { 0 };
+        std::atomic<int> swappedThrough { 0 };
+        connect(
+            &window,
+            &QQuickWindow::afterSynchronizing,
+            this,
+            [&syncs] {
+                ++syncs;
+            },
+            Qt::DirectConnection);
+        connect(
+            &window,
+            &QQuickWindow::frameSwapped,
+            this,
+            [&] {
+                ++swaps;
+                swappedThrough = syncs.load();
+            },
+            Qt::DirectConnection);
+        // Nothing in flight: the last synced frame was swapped, and the frame counts it posted arrived.
+        const auto settled = [&] {
+            const bool done = swappedThrough == syncs;
+            QCoreApplication::processEvents();
+            return done && swappedThrough == syncs;
+        };
+        // Window frames that showed no new picture.
+        const auto idle = [&] {
+            return swaps - item->renderedFrames();
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(settled(), scaledMs(10000));
+        const int before = idle();
+        for (const double at : { 4.0, 9.0, 14.0 }) {
+            const int frames = item->renderedFrames();
+            player.seekTo(at);
+            const auto counts = [&] {
+                return QStringLiteral("seek to %1 s: %2 frames synced, %3 swapped, %4 new pictures")
+                    .arg(at)
+                    .arg(syncs.load())
+                    .arg(swaps.load())
+                    .arg(item->renderedFrames())
+                    .toUtf8();
+            };
+            QTRY_VERIFY2_WITH_TIMEOUT(item->renderedFrames() > frames, counts().constData(), scaledMs(10000));
+            QTRY_VERIFY2_WITH_TIMEOUT(settled(), counts().constData(), scaledMs(10000));
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(idle(), before, scaledMs(5000));
         item->setController(nullptr);
     }
 };

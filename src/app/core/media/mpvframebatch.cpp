@@ -5,6 +5,7 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QScreen>
+#include <QThread>
 
 namespace
 {
@@ -26,9 +27,17 @@ MpvFrameBatch::MpvFrameBatch(QQuickWindow *window)
     m_interval.setSingleShot(true);
     m_interval.setTimerType(Qt::PreciseTimer);
     connect(&m_interval, &QTimer::timeout, this, &MpvFrameBatch::flush);
+    connect(
+        window,
+        &QQuickWindow::frameSwapped,
+        this,
+        [this] {
+            m_threaded = QThread::currentThread() != thread();
+        },
+        Qt::DirectConnection);
 }
 
-void MpvFrameBatch::request(QQuickItem *item, bool now)
+void MpvFrameBatch::request(QQuickItem *item, bool now, bool drawnEachFrame)
 {
     // A request after a quiet spell (a first frame) or of a paused player (a seek, an opened clip:
     // few frames, each awaited) is drawn at once. While frames keep coming they wait for the window's
@@ -40,15 +49,15 @@ void MpvFrameBatch::request(QQuickItem *item, bool now)
     // The item that opened the interval is not held: a single stream gains nothing from waiting,
     // and its first request may have been a redraw with the frame (of a seek) right behind it.
     if (m_interval.isActive() && (item == m_opener || now)) {
-        item->update();
-        renderNow();
+        passNow(item, drawnEachFrame);
         return;
     }
     if (!m_interval.isActive()) {
         m_opener = item;
-        item->update();
         if (quiet)
-            renderNow();
+            passNow(item, drawnEachFrame);
+        else
+            item->update();
         const qreal rate = m_window->screen() ? m_window->screen()->refreshRate() : 60.0;
         m_interval.start(qMax(1, qRound(1000.0 / (rate > 1 ? rate : 60.0))));
         return;
@@ -74,10 +83,22 @@ void MpvFrameBatch::flush()
     m_interval.start();
 }
 
+void MpvFrameBatch::passNow(QQuickItem *item, bool drawnEachFrame)
+{
+    // A render thread draws a whole window frame for every update request, changed or not: the one
+    // posted here, and the one an item's update() asks the platform for 5 ms later. For a picture
+    // drawn in every frame the second frame only drew it again, and on a busy machine it held the
+    // cores while the first one was still reaching the screen. A window drawn on the UI thread is
+    // not known to draw an unchanged scene, so there the item is marked as before.
+    if (!drawnEachFrame || !m_threaded)
+        item->update();
+    renderNow();
+}
+
 void MpvFrameBatch::renderNow()
 {
     // update() renders at the window's next update request, which waits for vsync or, where there
-    // is none (X11), a 5 ms idle time; the frame is due now. The request that update() made still
-    // comes, and finds nothing new to draw.
+    // is none (X11), a 5 ms idle time; the frame is due now. The request that an update() made still
+    // comes and draws a frame of its own.
     QCoreApplication::postEvent(m_window, new QEvent(QEvent::UpdateRequest));
 }

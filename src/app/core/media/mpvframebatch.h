@@ -6,6 +6,8 @@
 #include <QPointer>
 #include <QTimer>
 
+#include <atomic>
+
 class QQuickItem;
 class QQuickWindow;
 
@@ -24,16 +26,20 @@ public:
     /// The batch of `window`, made on first use.
     static MpvFrameBatch *of(QQuickWindow *window);
     /// `now`: drawn at once, whatever the pace of the window (a paused player: a seek, an opened clip).
-    void request(QQuickItem *item, bool now = false);
+    /// `drawnEachFrame`: the item draws its picture in every window frame, so a frame drawn at once
+    /// needs no update of the item (whose own update request would draw a second frame after it).
+    void request(QQuickItem *item, bool now = false, bool drawnEachFrame = false);
 
 private:
     explicit MpvFrameBatch(QQuickWindow *window);
     void flush();
     void renderNow();
+    void passNow(QQuickItem *item, bool drawnEachFrame);
 
     QQuickWindow *m_window;
     QTimer m_interval;
     QList<QPointer<QQuickItem>> m_pending;
     QPointer<QQuickItem> m_opener; // the item passed on at the start of this interval
     QElapsedTimer m_lastRequest;
+    std::atomic<bool> m_threaded { false }; // the window draws on a render thread of its own
 };

@@ -41,9 +41,10 @@ MpvVideoItem::MpvVideoItem(QQuickItem *parent)
 {
     m_relay->item = this;
     m_relay->onUpdate = [](QQuickItem *item) {
-        const MpvController *player = static_cast<MpvVideoItem *>(item)->m_controller;
+        const auto *self = static_cast<MpvVideoItem *>(item);
+        const MpvController *player = self->m_controller;
         if (QQuickWindow *window = item->window())
-            MpvFrameBatch::of(window)->request(item, player && player->isPaused());
+            MpvFrameBatch::of(window)->request(item, player && player->isPaused(), self->m_underlayActive);
         else
             item->update();
     };
