@@ -9,6 +9,7 @@
 #include <QQuickWindow>
 #include <QSGRendererInterface>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QtTest>
 
 /// Video items draw real frames under the scene graph this process runs (OpenGL by default; the
@@ -170,10 +171,21 @@ Window {
         item->setStreamKind(MpvController::Recording);
         MpvController player(MpvController::Options { 0, false });
         item->setController(&player);
+        std::atomic<bool> renderThread { false };
+        connect(
+            &window,
+            &QQuickWindow::frameSwapped,
+            this,
+            [&renderThread] {
+                renderThread = QThread::currentThread() != qApp->thread();
+            },
+            Qt::DirectConnection);
         player.open(m_clip);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         QTRY_VERIFY_WITH_TIMEOUT(item->renderedFrames() > 5, scaledMs(20000));
+        if (!renderThread)
+            QSKIP("a window drawn on the UI thread draws no unchanged frame");
         player.setPaused(true);
 
         // Both signals come on the render thread, which swaps each frame before it syncs the next:
