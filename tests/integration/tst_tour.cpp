@@ -107,19 +107,18 @@ class TestTour : public QObject
         auto *stack = window()->findChild<QQuickItem *>(QStringLiteral("rootStack"));
         if (!stack || stack->property("busy").toBool() || !popupsSettled(window()))
             return false;
-        // Popups the window does not own (tool tips) are done fading too.
-        for (auto *item : shownItems()) {
-            if (item->inherits("QQuickPopupItem") && item->opacity() < 1)
+        // Popups the window does not own (tool tips) are done fading too, and tab bars' underlines
+        // have reached their tab: a shot taken sooner shows the old tab marked.
+        const auto underlineMoving = [](const QQuickItem *list) {
+            if (!list->inherits("QQuickListView") || !list->property("highlightFollowsCurrentItem").toBool())
                 return false;
-        }
-        // Tab bars' underlines have reached their tab: a shot taken sooner shows the old tab marked.
+            const auto *mark = list->property("highlightItem").value<QQuickItem *>();
+            const auto *current = list->property("currentItem").value<QQuickItem *>();
+            const bool across = list->property("orientation").toInt() == Qt::Horizontal;
+            return mark && current && qAbs(across ? mark->x() - current->x() : mark->y() - current->y()) > 0.5;
+        };
         for (auto *item : shownItems()) {
-            if (!item->inherits("QQuickListView") || !item->property("highlightFollowsCurrentItem").toBool())
-                continue;
-            const auto *mark = item->property("highlightItem").value<QQuickItem *>();
-            const auto *current = item->property("currentItem").value<QQuickItem *>();
-            const bool across = item->property("orientation").toInt() == Qt::Horizontal;
-            if (mark && current && qAbs(across ? mark->x() - current->x() : mark->y() - current->y()) > 0.5)
+            if ((item->inherits("QQuickPopupItem") && item->opacity() < 1) || underlineMoving(item))
                 return false;
         }
         auto *host = shown(QStringLiteral("sectionHost"));
