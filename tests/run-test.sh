@@ -43,6 +43,20 @@ if [ -z "${APP_TEST_MEDIA_DIR:-}" ]; then
     media_code=$(cat "$here"/../tools/fakefrigate/{fakemedia,exportroutes}.cpp 2>/dev/null | md5sum | cut -c1-12)
     export APP_TEST_MEDIA_DIR="$(dirname "$home")/.fake-media-$media_code"
 fi
+# True when every leak record of a LeakSanitizer report was allocated by one of the functions of
+# Qt's cross-thread signal relay, the relay's own object among them.
+only_qml_relay() {
+    awk '
+        /^(Direct|Indirect) leak of/ { want = 1; next }
+        want && /^ *#1 / {
+            want = 0; records++
+            if ($0 ~ /QQmlData::signalEmitted\(/) { relay++; next }
+            if ($0 ~ /QObject::QObject\(QObject\*\)|QObject::event\(QEvent\*\)|QtSharedPointer::ExternalRefCountData::getAndRef\(/) next
+            other++
+        }
+        END { exit !(records > 0 && relay > 0 && other == 0) }
+    ' "$1"
+}
 if [ -n "${APP_TEST_PRELOAD:-}" ] && [ -z "${APP_TEST_NO_LEAK_CHECK:-}" ] \
     && [ -z "${APP_TEST_LSAN_RETRY:-}" ]; then
     # LeakSanitizer's stop-the-world tracer itself crashes now and then at exit ("Tracer caught
@@ -65,6 +79,17 @@ if [ -n "${APP_TEST_PRELOAD:-}" ] && [ -z "${APP_TEST_NO_LEAK_CHECK:-}" ] \
         && ! grep -q "^Direct leak" "$log" && grep -q "QNetworkAccessManager::QNetworkAccessManager" "$log" \
         && ! grep -q "^FAIL!" "$log" && ! grep -q "ERROR: AddressSanitizer" "$log"; then
         echo "run-test: only Qt's network objects were left at exit (a late network thread); running the suite once more" >&2
+        APP_TEST_LSAN_RETRY=1 exec "$0" "$mode" "$home.again" "$@"
+    fi
+    # Qt Qml relays a signal sent from another thread (a render thread's) to its object through a
+    # proxy object, and never frees the proxy when the object is gone before the relay arrives (a
+    # window closing while its render thread still signals). Such a report is only indirect leaks:
+    # the proxy, its private part, its connection list and its guarded pointer, allocated by the four
+    # Qt functions named here. A leak of ours has a block allocated by our code; it is not forgiven.
+    if [ "$status" -ne 0 ] && grep -q "ERROR: LeakSanitizer: detected memory leaks" "$log" \
+        && ! grep -q "^Direct leak" "$log" && ! grep -q "^FAIL!" "$log" && ! grep -q "ERROR: AddressSanitizer" "$log" \
+        && only_qml_relay "$log"; then
+        echo "run-test: only Qt's relay of a signal from another thread was left at exit; running the suite once more" >&2
         APP_TEST_LSAN_RETRY=1 exec "$0" "$mode" "$home.again" "$@"
     fi
     exit "$status"
