@@ -71,26 +71,24 @@ if [ -n "${APP_TEST_PRELOAD:-}" ] && [ -z "${APP_TEST_NO_LEAK_CHECK:-}" ] \
         echo "run-test: LeakSanitizer's tracer crashed at exit; running the suite once more" >&2
         APP_TEST_LSAN_RETRY=1 exec "$0" "$mode" "$home.again" "$@"
     fi
-    # Qt gives a network access manager's thread five seconds to end when the manager is deleted at
-    # exit, then lets it go with everything it holds: on a starved machine that reads as an indirect
-    # leak of Qt's network objects, with no direct leak and no failed test. A leak of ours comes back
-    # on the second run; only the first run is forgiven.
+    # Two of Qt's own leaks show only as indirect leaks, with no direct leak, no failed test and no
+    # address error; a leak of ours comes back on the second run, and only the first is forgiven.
     if [ "$status" -ne 0 ] && grep -q "ERROR: LeakSanitizer: detected memory leaks" "$log" \
-        && ! grep -q "^Direct leak" "$log" && grep -q "QNetworkAccessManager::QNetworkAccessManager" "$log" \
-        && ! grep -q "^FAIL!" "$log" && ! grep -q "ERROR: AddressSanitizer" "$log"; then
-        echo "run-test: only Qt's network objects were left at exit (a late network thread); running the suite once more" >&2
-        APP_TEST_LSAN_RETRY=1 exec "$0" "$mode" "$home.again" "$@"
-    fi
-    # Qt Qml relays a signal sent from another thread (a render thread's) to its object through a
-    # proxy object, and never frees the proxy when the object is gone before the relay arrives (a
-    # window closing while its render thread still signals). Such a report is only indirect leaks:
-    # the proxy, its private part, its connection list and its guarded pointer, allocated by the four
-    # Qt functions named here. A leak of ours has a block allocated by our code; it is not forgiven.
-    if [ "$status" -ne 0 ] && grep -q "ERROR: LeakSanitizer: detected memory leaks" "$log" \
-        && ! grep -q "^Direct leak" "$log" && ! grep -q "^FAIL!" "$log" && ! grep -q "ERROR: AddressSanitizer" "$log" \
-        && only_qml_relay "$log"; then
-        echo "run-test: only Qt's relay of a signal from another thread was left at exit; running the suite once more" >&2
-        APP_TEST_LSAN_RETRY=1 exec "$0" "$mode" "$home.again" "$@"
+        && ! grep -q "^Direct leak" "$log" && ! grep -q "^FAIL!" "$log" && ! grep -q "ERROR: AddressSanitizer" "$log"; then
+        # Qt gives a network access manager's thread five seconds to end when the manager is deleted
+        # at exit, then lets it go with everything it holds (on a starved machine).
+        if grep -q "QNetworkAccessManager::QNetworkAccessManager" "$log"; then
+            echo "run-test: only Qt's network objects were left at exit (a late network thread); running the suite once more" >&2
+            APP_TEST_LSAN_RETRY=1 exec "$0" "$mode" "$home.again" "$@"
+        fi
+        # Qt Qml relays a signal sent from another thread (a render thread's) to its object through a
+        # proxy object, and never frees the proxy when the object is gone before the relay arrives (a
+        # window closing while its render thread still signals): the proxy, its private part, its
+        # connection list and its guarded pointer. A block allocated by our code is not forgiven.
+        if only_qml_relay "$log"; then
+            echo "run-test: only Qt's relay of a signal from another thread was left at exit; running the suite once more" >&2
+            APP_TEST_LSAN_RETRY=1 exec "$0" "$mode" "$home.again" "$@"
+        fi
     fi
     exit "$status"
 fi
