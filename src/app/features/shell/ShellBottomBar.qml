@@ -40,6 +40,9 @@ Pane {
         anchors.fill: parent
         orientation: ListView.Horizontal
         interactive: false
+        // No current row: one would have an unseen highlight chase it across the list,
+        // redrawing the window while the rows move.
+        currentIndex: -1
         model: root.pageState.sections
         delegate: ShellBottomBarItem {
             id: entry

@@ -69,6 +69,9 @@ Pane {
             Layout.topMargin: root.narrowWindow ? Units.spacingRoomy : Units.spacingXWide
             spacing: Units.spacingXSmall
             clip: true
+            // No current row: one would have an unseen highlight chase it across the list,
+            // redrawing the window while the rows move.
+            currentIndex: -1
             model: root.pageState.sections
 
             delegate: ShellSidebarEntry {

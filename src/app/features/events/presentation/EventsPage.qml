@@ -221,6 +221,9 @@ Page {
             bottomMargin: root.pageState.bottomInset
             cellWidth: grid.tileWidth + grid.gap
             cellHeight: grid.tileWidth / root.pageState.tileAspect + grid.gap
+            // No current row: one would have an unseen highlight chase it across the list,
+            // redrawing the window while the rows move.
+            currentIndex: -1
             model: root.pageState.body === EventsPageState.Loading ? null : root.pageState.events
             onDragEnded: {
                 if (grid.verticalOvershoot < -root.pullDistance)

@@ -41,6 +41,9 @@ BottomSheet {
         Layout.preferredHeight: Math.min(options.contentHeight, sheet.parent ? sheet.parent.height / 2 : 0)
         visible: sheet.pageState.sheetOptions.length > 0
         clip: true
+        // No current row: one would have an unseen highlight chase it across the list,
+        // redrawing the window while the rows move.
+        currentIndex: -1
         model: sheet.pageState.sheetOptions
 
         delegate: Switch {

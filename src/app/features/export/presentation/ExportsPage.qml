@@ -261,6 +261,9 @@ Page {
                 objectName: "exportsList"
                 Layout.fillWidth: true
                 Layout.fillHeight: true
+                // No current row: one would have an unseen highlight chase it across the list,
+                // redrawing the window while the rows move.
+                currentIndex: -1
                 model: root.pageState.rows
                 spacing: Units.spacingCozy
                 clip: true

@@ -202,6 +202,9 @@ Page {
                         objectName: "inboxList_" + tabPage.index
                         anchors.fill: parent
                         anchors.topMargin: Units.spacingSmall
+                        // No current row: one would have an unseen highlight chase it across the list,
+                        // redrawing the window while the rows move.
+                        currentIndex: -1
                         model: tabPage.rows
                         spacing: Units.spacingSmall
                         clip: true

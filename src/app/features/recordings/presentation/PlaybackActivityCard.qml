@@ -88,6 +88,9 @@ Rectangle {
             visible: panel.state_ === CameraPlaybackPageState.Rows
             clip: true
             spacing: Units.spacingSmall
+            // No current row: one would have an unseen highlight chase it across the list,
+            // redrawing the window while the rows move.
+            currentIndex: -1
             model: panel.rows
             delegate: ItemDelegate {
                 id: row

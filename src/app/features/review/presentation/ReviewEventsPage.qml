@@ -353,6 +353,9 @@ Page {
                     anchors.fill: parent
                     anchors.rightMargin: root.pageState.type === ReviewType.Motion ? 0 : root.railWidth
                     clip: true
+                    // No current row: one would have an unseen highlight chase it across the list,
+                    // redrawing the window while the rows move.
+                    currentIndex: -1
                     model: root.pageState.rows
                     boundsBehavior: Flickable.DragAndOvershootBounds
                     cacheBuffer: 600

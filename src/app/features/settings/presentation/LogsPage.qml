@@ -198,6 +198,9 @@ Page {
                     Layout.fillHeight: true
                     clip: true
                     spacing: Units.spacingTiny
+                    // No current row: one would have an unseen highlight chase it across the list,
+                    // redrawing the window while the rows move.
+                    currentIndex: -1
                     model: tab.modelData
                     boundsBehavior: Flickable.DragOverBounds
                     reuseItems: true

@@ -100,6 +100,9 @@ Item {
             leftMargin: Units.spacingMedium
             rightMargin: Units.spacingMedium
             boundsBehavior: Flickable.DragAndOvershootBounds
+            // No current row: one would have an unseen highlight chase it across the list,
+            // redrawing the window while the rows move.
+            currentIndex: -1
             model: root.panelState.items
             onDragEnded: {
                 if (list.contentY < -list.topMargin - Units.spacingXXLarge)
