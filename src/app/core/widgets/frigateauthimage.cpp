@@ -40,7 +40,15 @@ FrigateAuthImage::FrigateAuthImage(QQuickItem *parent)
     connect(&m_retryTimer, &QTimer::timeout, this, &FrigateAuthImage::attempt);
 }
 
-FrigateAuthImage::~FrigateAuthImage() = default;
+FrigateAuthImage::~FrigateAuthImage()
+{
+    // A picture scrolled away often has its answer (a 404 of a candidate) already reported by Qt's
+    // network thread and queued here; aborting the reply then makes Qt report a second error
+    // ("this method must only be called once"). Deleted, the reply stops its transfer and drops
+    // what was queued for it.
+    if (m_reply && !m_reply->isFinished())
+        delete m_reply.data();
+}
 
 void FrigateAuthImage::setServices(AppServices *services)
 {
@@ -214,6 +222,7 @@ void FrigateAuthImage::load(const QString &url, bool afterLogin)
     request.setRawHeader("Authorization", QByteArray());
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     QNetworkReply *reply = MediaNetwork::get(client.get(), request);
+    m_reply = reply;
     const auto scope = m_scope.handle();
     scope.track(reply);
     // One limit for the whole answer, connecting included.

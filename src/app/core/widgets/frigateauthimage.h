@@ -149,5 +149,7 @@ private:
     bool m_reloadPending = false;
     QTimer m_retryTimer;
     RequestScope m_scope;
+    // The request under way, deleted with the item rather than aborted (see the destructor).
+    QPointer<QNetworkReply> m_reply;
     quint64 m_generation = 0;
 };
