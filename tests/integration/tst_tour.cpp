@@ -102,27 +102,67 @@ class TestTour : public QObject
         }
         return out;
     }
-    bool settled() const
+    /// What keeps the screen from settling, or nothing once it has: a page or section still moving
+    /// in, a popup opening or fading, a tab bar's underline on its way to its tab.
+    QString unsettled() const
     {
         auto *stack = window()->findChild<QQuickItem *>(QStringLiteral("rootStack"));
-        if (!stack || stack->property("busy").toBool() || !popupsSettled(window()))
-            return false;
+        if (!stack)
+            return QStringLiteral("no page stack yet");
+        if (stack->property("busy").toBool())
+            return QStringLiteral("the page stack is moving a page");
+        for (const QObject *o : window()->findChildren<QObject *>()) {
+            if (o->inherits("QQuickPopup") && o->property("visible").toBool() != o->property("opened").toBool())
+                return QStringLiteral("popup \"%1\" (%2) is opening or closing")
+                    .arg(o->objectName(), QString::fromLatin1(o->metaObject()->className()));
+        }
         // Popups the window does not own (tool tips) are done fading too, and tab bars' underlines
         // have reached their tab: a shot taken sooner shows the old tab marked.
-        const auto underlineMoving = [](const QQuickItem *list) {
-            if (!list->inherits("QQuickListView") || !list->property("highlightFollowsCurrentItem").toBool())
-                return false;
-            const auto *mark = list->property("highlightItem").value<QQuickItem *>();
-            const auto *current = list->property("currentItem").value<QQuickItem *>();
-            const bool across = list->property("orientation").toInt() == Qt::Horizontal;
-            return mark && current && qAbs(across ? mark->x() - current->x() : mark->y() - current->y()) > 0.5;
-        };
         for (auto *item : shownItems()) {
-            if ((item->inherits("QQuickPopupItem") && item->opacity() < 1) || underlineMoving(item))
-                return false;
+            if (item->inherits("QQuickPopupItem") && item->opacity() < 1)
+                return QStringLiteral("a popup of %1 is fading (opacity %2)")
+                    .arg(describe(item->parentItem()), QString::number(item->opacity()));
+            if (!item->inherits("QQuickListView") || !item->property("highlightFollowsCurrentItem").toBool())
+                continue;
+            const auto *mark = item->property("highlightItem").value<QQuickItem *>();
+            const auto *current = item->property("currentItem").value<QQuickItem *>();
+            const bool across = item->property("orientation").toInt() == Qt::Horizontal;
+            if (mark && current) {
+                const qreal from = across ? mark->x() : mark->y();
+                const qreal to = across ? current->x() : current->y();
+                if (qAbs(from - to) > 0.5)
+                    return QStringLiteral("the underline of %1 is at %2, its tab at %3")
+                        .arg(describe(item), QString::number(from), QString::number(to));
+            }
         }
         auto *host = shown(QStringLiteral("sectionHost"));
-        return !host || !host->property("busy").toBool();
+        if (host && host->property("busy").toBool())
+            return QStringLiteral("the section host is changing sections");
+        return {};
+    }
+    bool settled() const { return unsettled().isEmpty(); }
+    bool waitSettled() const
+    {
+        return QTest::qWaitFor(
+            [this] {
+                return settled();
+            },
+            scaledMs(5000));
+    }
+    /// An item as a failure message names it: its name or type, and the named item it is in.
+    static QString describe(const QQuickItem *item)
+    {
+        if (!item)
+            return QStringLiteral("(none)");
+        QString out =
+            item->objectName().isEmpty() ? QString::fromLatin1(item->metaObject()->className()) : item->objectName();
+        for (const QQuickItem *up = item->parentItem(); up; up = up->parentItem()) {
+            if (!up->objectName().isEmpty()) {
+                out += QStringLiteral(" in ") + up->objectName();
+                break;
+            }
+        }
+        return out;
     }
     HomeShellState *shell() const
     {
@@ -137,7 +177,7 @@ class TestTour : public QObject
     {
         QQuickItem *item = nullptr;
         QTRY_VERIFY2((item = shown(name)), qPrintable(name + " is not on screen"));
-        QTRY_VERIFY(settled());
+        QVERIFY2(waitSettled(), qPrintable(QStringLiteral("not settled: ") + unsettled()));
         QTRY_VERIFY2(item->isEnabled(), qPrintable(name + " is disabled"));
         tapItem(item);
     }
@@ -150,18 +190,18 @@ class TestTour : public QObject
     void waitScreen(const QString &type)
     {
         QTRY_COMPARE_WITH_TIMEOUT(m_h->screen(), type, scaledMs(10000));
-        QTRY_VERIFY(settled());
+        QVERIFY2(waitSettled(), qPrintable(QStringLiteral("not settled: ") + unsettled()));
     }
     void section(int index)
     {
         QTRY_VERIFY(shell());
         shell()->select(index);
-        QTRY_VERIFY(settled());
+        QVERIFY2(waitSettled(), qPrintable(QStringLiteral("not settled: ") + unsettled()));
         QVERIFY(shell()->selectedIndex() == index);
     }
     void back()
     {
-        QTRY_VERIFY(settled());
+        QVERIFY2(waitSettled(), qPrintable(QStringLiteral("not settled: ") + unsettled()));
         auto *stack = window()->findChild<QQuickItem *>(QStringLiteral("rootStack"));
         const int depth = stack->property("depth").toInt();
         QVERIFY(depth > 1);
@@ -180,21 +220,21 @@ class TestTour : public QObject
         QVERIFY2(button, qPrintable(m_h->screen() + " shows no back button"));
         tapItem(button);
         QTRY_VERIFY(stack->property("depth").toInt() < depth);
-        QTRY_VERIFY(settled());
+        QVERIFY2(waitSettled(), qPrintable(QStringLiteral("not settled: ") + unsettled()));
     }
     /// Opens the popup that `buttonName` opens and waits until it has finished rising.
     void openSheet(const QString &buttonName)
     {
         tap(buttonName);
         QTRY_VERIFY2(!openPopups().isEmpty(), qPrintable(buttonName + " opened nothing"));
-        QTRY_VERIFY(settled());
+        QVERIFY2(waitSettled(), qPrintable(QStringLiteral("not settled: ") + unsettled()));
     }
     void closeSheets()
     {
         for (auto *popup : openPopups())
             QMetaObject::invokeMethod(popup, "close");
         QTRY_VERIFY(openPopups().isEmpty());
-        QTRY_VERIFY(settled());
+        QVERIFY2(waitSettled(), qPrintable(QStringLiteral("not settled: ") + unsettled()));
     }
     /// Every open popup shows something inside its content area.
     void popupsHaveContent()
@@ -256,7 +296,7 @@ class TestTour : public QObject
     /// a screenshot is kept.
     void stop(const QString &name)
     {
-        QTRY_VERIFY(settled());
+        QVERIFY2(waitSettled(), qPrintable(QStringLiteral("not settled: ") + unsettled()));
         QVERIFY(waitForFrames(window()));
         popupsHaveContent();
         markupShowsAsWritten();
@@ -387,7 +427,7 @@ class TestTour : public QObject
         QTest::mousePress(window(), Qt::LeftButton, {}, at);
         QTRY_VERIFY(!openPopups().isEmpty());
         QTest::mouseRelease(window(), Qt::LeftButton, {}, at);
-        QTRY_VERIFY(settled());
+        QVERIFY2(waitSettled(), qPrintable(QStringLiteral("not settled: ") + unsettled()));
         STEP(stop("explore-delete-sheet"));
         STEP(closeSheets());
 
@@ -434,7 +474,7 @@ class TestTour : public QObject
             qBound(0.0,
                 row->mapToItem(content, QPointF(0, 0)).y() - list->height() / 3,
                 qMax(0.0, list->property("contentHeight").toReal() - list->height())));
-        QTRY_VERIFY(settled());
+        QVERIFY2(waitSettled(), qPrintable(QStringLiteral("not settled: ") + unsettled()));
     }
     /// Taps a settings row and stops at the sheet or dialog it opens, then closes it.
     void settingsSheet(const QString &key, const QString &stopName)
@@ -523,8 +563,13 @@ private Q_SLOTS:
         if (!qEnvironmentVariableIsEmpty("APP_TEST_PRELOAD")
             && !(language == QLatin1String("en") && size.width() >= 1000))
             QSKIP("a later start-up hangs with every library kept mapped; run the suite without the preload");
-        for (const char *pattern :
-            { "TypeError", "ReferenceError", "Binding loop", "Cannot create children", "Unable to assign" })
+        for (const char *pattern : { "TypeError",
+                 "ReferenceError",
+                 "Binding loop",
+                 "Cannot create children",
+                 "Unable to assign",
+                 // A reply aborted while Qt's network thread had its answer on the way.
+                 "this method must only be called once" })
             QTest::failOnWarning(QRegularExpression(QString::fromLatin1(pattern)));
 
         m_stop = 0;
