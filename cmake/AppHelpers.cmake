@@ -1,3 +1,19 @@
+# APP_TEST_MACHINE_FACTOR in tenths ("1.4" gives 14).
+function(app_machine_tenths out)
+    set(f "${APP_TEST_MACHINE_FACTOR}")
+    if(f MATCHES "^([0-9]+)\\.([0-9])[0-9]*$")
+        math(EXPR t "${CMAKE_MATCH_1} * 10 + ${CMAKE_MATCH_2}")
+    elseif(f MATCHES "^[0-9]+$")
+        math(EXPR t "${f} * 10")
+    else()
+        message(FATAL_ERROR "APP_TEST_MACHINE_FACTOR must be a number such as 1.4, not \"${f}\"")
+    endif()
+    if(t LESS 10)
+        set(t 10)
+    endif()
+    set(${out} ${t} PARENT_SCOPE)
+endfunction()
+
 # app_add_test(<name> SOURCES ... [LIBS ...] [XVFB] [KEYRING] [LABELS ...])
 # Every test runs with HOME and XDG_* inside the build tree, so no test touches a user's settings,
 # keyring or caches. XVFB runs it under xvfb-run (real OpenGL); KEYRING inside a private D-Bus
@@ -42,23 +58,28 @@ function(app_add_test name)
         # Sanitized code runs a few times slower; the limits are for hangs, not for speed.
         math(EXPR timeout "${timeout} * 3")
     endif()
-    if(APP_TEST_CORES AND APP_TEST_CORES LESS 4)
-        # Fewer cores than two suites at a time need: every suite takes longer (tests/run-test.sh
-        # grows their waits alike).
-        math(EXPR timeout "${timeout} * 4 / ${APP_TEST_CORES}")
-    endif()
+    # A slower or busier machine than the one the limits were set on (scripts/calibrate): every
+    # suite takes longer, and its waits grow alike.
+    app_machine_tenths(tenths)
+    math(EXPR timeout "(${timeout} * ${tenths} + 9) / 10")
     # Qt 6.4's per-function hang guard misses the end of a function whose watchdog thread did not
     # run before the next one began (a busy machine), and then times several functions as one. It
     # only fires shortly before the suite's own limit, so a hang still leaves its stack trace.
     math(EXPR guard "${timeout} * 900")
     set_tests_properties(${name} PROPERTIES TIMEOUT ${timeout} LABELS "${ARG_LABELS}"
         ENVIRONMENT "QTEST_FUNCTION_TIMEOUT=${guard}")
+    # Waits for a condition grow with the sanitizers' slowdown and the machine's; a wait only lasts
+    # its full length when something is wrong. A factor set in the environment is taken as it is
+    # (tests/run-test.sh).
     if(APP_SANITIZE)
-        # Waits for a condition grow with the slowdown too; a wait only lasts its full length when
-        # something is wrong.
-        set_property(TEST ${name} APPEND PROPERTY ENVIRONMENT "APP_TEST_PRELOAD=$<TARGET_FILE:nodlclose>"
-            "APP_TEST_WAIT_FACTOR=3")
+        math(EXPR wait_tenths "${tenths} * 3")
+        set_property(TEST ${name} APPEND PROPERTY ENVIRONMENT "APP_TEST_PRELOAD=$<TARGET_FILE:nodlclose>")
+    else()
+        set(wait_tenths ${tenths})
     endif()
+    math(EXPR whole "${wait_tenths} / 10")
+    math(EXPR part "${wait_tenths} % 10")
+    set_property(TEST ${name} APPEND PROPERTY ENVIRONMENT "APP_TEST_DEFAULT_WAIT_FACTOR=${whole}.${part}")
 endfunction()
 
 # Lists QML files of the App module with a flat resource alias, so the source tree can be grouped by

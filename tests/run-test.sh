@@ -18,17 +18,16 @@ chmod 700 "$home/runtime"
 export HOME="$home" XDG_CONFIG_HOME="$home/config" XDG_DATA_HOME="$home/data" \
        XDG_CACHE_HOME="$home/cache" XDG_RUNTIME_DIR="$home/runtime"
 export QTEST_FUNCTION_TIMEOUT="${QTEST_FUNCTION_TIMEOUT:-90000}"
-# With fewer than four cores for the whole run (two suites at a time, each with its own Xvfb,
-# player and server), every step waits its turn longer: the waits and the application's limits
-# grow with the shortage. A wait only lasts its full length when something is wrong.
-cores=$(nproc)
-if [ -z "${APP_TEST_LSAN_RETRY:-}" ] && [ "$cores" -lt 4 ]; then
-    export APP_TEST_WAIT_FACTOR
-    APP_TEST_WAIT_FACTOR=$(awk -v f="${APP_TEST_WAIT_FACTOR:-1}" -v c="$cores" 'BEGIN { if (f < 1) f = 1; print f * 4 / c }')
-    # The software GL driver draws each frame on threads of its own, one per core, beside the
-    # render thread: on two cores they took most of the CPU from the thread that runs the program
-    # and its fake server, whose answers then came after the tests' waits. The render thread
-    # draws alone.
+# Waits grow with how slow the machine runs now (scripts/calibrate, through the build's
+# APP_TEST_MACHINE_FACTOR) and with the build's own slowdown: the suite's default. A factor set in
+# the environment is taken as it is.
+if [ -z "${APP_TEST_WAIT_FACTOR:-}" ] && [ -n "${APP_TEST_DEFAULT_WAIT_FACTOR:-}" ]; then
+    export APP_TEST_WAIT_FACTOR="$APP_TEST_DEFAULT_WAIT_FACTOR"
+fi
+# With fewer than four cores, the software GL driver's threads (one per core, beside the render
+# thread) took most of the CPU from the thread that runs the program and its fake server, whose
+# answers then came after the tests' waits. The render thread draws alone.
+if [ "$(nproc)" -lt 4 ]; then
     export LP_NUM_THREADS="${LP_NUM_THREADS:-0}"
 fi
 # The GL driver's compiled shaders are shared by the suites of one tree: llvmpipe compiles each

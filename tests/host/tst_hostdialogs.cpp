@@ -35,7 +35,7 @@ class TestHostDialogs : public QObject
                 }
                 return found != nullptr;
             },
-            10000);
+            scaledMs(10000));
         return found;
     }
 

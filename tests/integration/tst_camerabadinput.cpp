@@ -78,7 +78,7 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(m_h->screen(), QStringLiteral("HomeShell"), scaledMs(20000));
         QTRY_VERIFY(cameraPage());
         QTRY_VERIFY2(pageState()->body() == CameraPageState::Ready, qPrintable(pageState()->errorText()));
-        QVERIFY(QTest::qWaitForWindowExposed(m_h->window()));
+        QVERIFY(QTest::qWaitForWindowExposed(m_h->window(), scaledMs(5000)));
         // The section's entrance has ended: a tap lands where the button is shown.
         QTRY_VERIFY(!m_h->window()->findChild<QQuickItem *>("sectionHost")->property("busy").toBool());
         QVERIFY(waitForFrames(m_h->window()));

@@ -364,7 +364,7 @@ private Q_SLOTS:
             [&] {
                 return m_world->server.count("/api/config/set") > 0;
             },
-            200));
+            scaledMs(200)));
 
         const int reads = m_world->server.count("/api/config", "GET");
         page->confirmSwitch(CameraPlayerPageState::Snapshots);

@@ -74,7 +74,7 @@ struct Screen {
         item->setSize(QSizeF(320, 240));
         item->setController(&player);
         window.show();
-        return player.isValid() && QTest::qWaitForWindowExposed(&window);
+        return player.isValid() && QTest::qWaitForWindowExposed(&window, scaledMs(5000));
     }
     ~Screen()
     {

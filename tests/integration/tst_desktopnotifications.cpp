@@ -86,7 +86,7 @@ private Q_SLOTS:
             [&] {
                 return opened.size() > 1;
             },
-            200));
+            scaledMs(200)));
 
         QCoro::waitFor(state->inbox()->markAllRead());
         QTRY_COMPARE(m_service->badgeUpdates.last().value("count").toLongLong(), 0);

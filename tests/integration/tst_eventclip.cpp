@@ -216,7 +216,7 @@ private Q_SLOTS:
                  [&] {
                      return saveDownloads() != downloads;
                  },
-                 1500);
+                 scaledMs(1500));
              ++round)
             downloads = saveDownloads();
         tapNamed(QStringLiteral("downloadButton"));

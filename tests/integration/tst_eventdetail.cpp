@@ -553,7 +553,7 @@ private Q_SLOTS:
             [&] {
                 return messages.count() > 0;
             },
-            1200));
+            scaledMs(1200)));
     }
 
     // The two forms, in English and Traditional Chinese, and the viewer zoomed in.

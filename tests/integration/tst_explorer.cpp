@@ -375,7 +375,7 @@ private Q_SLOTS:
             [&] {
                 return !listRequests().isEmpty();
             },
-            400));
+            scaledMs(400)));
         tap(findItem(m_h->currentScreen(), "backButton"));
         QTRY_COMPARE_WITH_TIMEOUT(m_h->screen(), QStringLiteral("HomeShell"), scaledMs(20000));
         QTRY_COMPARE(listRequests().size(), 1);
@@ -383,7 +383,7 @@ private Q_SLOTS:
             [&] {
                 return listRequests().size() > 1;
             },
-            400));
+            scaledMs(400)));
         QVERIFY(!state()->covered());
 
         // A sheet covers the page too.
@@ -395,7 +395,7 @@ private Q_SLOTS:
             [&] {
                 return !listRequests().isEmpty();
             },
-            300));
+            scaledMs(300)));
         tap(findItem(page()->window()->contentItem(), "cameraSheetCancel"));
         QTRY_VERIFY(!state()->paused());
         QVERIFY(listRequests().isEmpty());
@@ -598,7 +598,7 @@ private Q_SLOTS:
             [&] {
                 return shownIds() != QStringList { "newer" } || !state()->errorText().isEmpty();
             },
-            2000));
+            scaledMs(2000)));
     }
 
     // A cover whose first candidate fails in any way falls to the next, and nothing of the

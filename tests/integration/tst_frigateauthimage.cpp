@@ -345,7 +345,7 @@ private Q_SLOTS:
                 [&] {
                     return w.server.count(path) != 1;
                 },
-                300));
+                scaledMs(300)));
             return;
         }
         if (when == "failed")

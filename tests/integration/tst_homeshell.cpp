@@ -167,7 +167,7 @@ private Q_SLOTS:
             [&] {
                 return sectionPage() != cameras.data();
             },
-            300));
+            scaledMs(300)));
         QCOMPARE(sectionPage(), cameras.data());
 
         shell()->select(3);

@@ -431,7 +431,7 @@ private Q_SLOTS:
                 [this] {
                     return m_h->screen() != QLatin1String("HomeShell");
                 },
-                500));
+                scaledMs(500)));
             return;
         }
         QTRY_COMPARE_WITH_TIMEOUT(m_h->screen(), screen, scaledMs(10000));

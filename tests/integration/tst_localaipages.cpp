@@ -375,7 +375,7 @@ private Q_SLOTS:
                 [this] {
                     return named(QStringLiteral("downloadProgress")) != nullptr;
                 },
-                300));
+                scaledMs(300)));
         }
         m_held->write(m_held->property("rest").toByteArray());
         m_held->disconnectFromHost();
@@ -393,7 +393,7 @@ private Q_SLOTS:
             [this] {
                 return named(QStringLiteral("generateDescriptionButton")) != nullptr;
             },
-            300));
+            scaledMs(300)));
     }
 
     void eventDetailDescribesTheShownImage()

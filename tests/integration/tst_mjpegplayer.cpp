@@ -370,7 +370,7 @@ private Q_SLOTS:
             [&] {
                 return world.server.count(QStringLiteral("/api/front")) != connects;
             },
-            1200));
+            scaledMs(1200)));
         QSignalSpy retries(player.get(), &MjpegStreamPlayerState::retryScheduled);
         player->handleApplicationState(Qt::ApplicationActive);
         QCOMPARE(retries.size(), 1);

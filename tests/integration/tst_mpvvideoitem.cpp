@@ -67,7 +67,7 @@ private Q_SLOTS:
             items.push_back(item);
         }
         window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(QTest::qWaitForWindowExposed(&window, scaledMs(5000)));
         QCOMPARE(window.rendererInterface()->graphicsApi() == QSGRendererInterface::Software, software);
         for (MpvVideoItem *item : items)
             QTRY_VERIFY_WITH_TIMEOUT(item->renderedFrames() > 10, scaledMs(20000));
@@ -121,7 +121,7 @@ Window {
         std::unique_ptr<QObject> root(component.create());
         QVERIFY2(root, qPrintable(component.errorString()));
         auto *window = qobject_cast<QQuickWindow *>(root.get());
-        QVERIFY(QTest::qWaitForWindowExposed(window));
+        QVERIFY(QTest::qWaitForWindowExposed(window, scaledMs(5000)));
         auto *item = window->findChild<MpvVideoItem *>(QStringLiteral("video"));
         auto *holder = window->findChild<QQuickItem *>(QStringLiteral("holder"));
         MpvController player(MpvController::Options { 0, false });
@@ -182,7 +182,7 @@ Window {
             Qt::DirectConnection);
         player.open(m_clip);
         window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(QTest::qWaitForWindowExposed(&window, scaledMs(5000)));
         QTRY_VERIFY_WITH_TIMEOUT(item->renderedFrames() > 5, scaledMs(20000));
         if (!renderThread)
             QSKIP("a window drawn on the UI thread draws no unchanged frame");

@@ -138,7 +138,7 @@ private Q_SLOTS:
             [detail] {
                 return detail->label() == QLatin1String("late answer");
             },
-            1500));
+            scaledMs(1500)));
         QCOMPARE(detail->body(), EventDetailPageState::Ready);
     }
 

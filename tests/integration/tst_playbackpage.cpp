@@ -336,7 +336,7 @@ private Q_SLOTS:
                 return state->eventItems().isEmpty()
                     || !state->eventItems().first().value("id").toString().startsWith("new");
             },
-            2000));
+            scaledMs(2000)));
     }
 
     void theToolsSheetAndTheExportDialog()

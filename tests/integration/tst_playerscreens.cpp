@@ -160,7 +160,7 @@ struct Scene {
                 { QStringLiteral("cam"), QVariant::fromValue(CameraDeviceEntity::fromServerName(camera)) },
                 { QStringLiteral("mode"), mode } }));
         error = component.errorString();
-        if (root && !QTest::qWaitForWindowExposed(window()))
+        if (root && !QTest::qWaitForWindowExposed(window(), scaledMs(5000)))
             error = QStringLiteral("window not exposed");
     }
     QQuickWindow *window() const { return qobject_cast<QQuickWindow *>(root.get()); }
@@ -251,7 +251,7 @@ private Q_SLOTS:
         QVERIFY2(root, qPrintable(component.errorString()));
         auto *window = qobject_cast<QQuickWindow *>(root.get());
         QVERIFY(window);
-        QVERIFY(QTest::qWaitForWindowExposed(window));
+        QVERIFY(QTest::qWaitForWindowExposed(window, scaledMs(5000)));
 
         const auto stateOf = [&](const char *name) {
             auto *player = root->findChild<QQuickItem *>(QString::fromLatin1(name));
@@ -462,7 +462,7 @@ Window {
         std::unique_ptr<QObject> root(component.createWithInitialProperties({ { QStringLiteral("markup"), markup } }));
         QVERIFY2(root, qPrintable(component.errorString()));
         auto *window = qobject_cast<QQuickWindow *>(root.get());
-        QVERIFY(QTest::qWaitForWindowExposed(window));
+        QVERIFY(QTest::qWaitForWindowExposed(window, scaledMs(5000)));
         int shown = 0;
         for (QQuickItem *item : itemsUnder(window->contentItem())) {
             if (item->property("text").toString() != markup)

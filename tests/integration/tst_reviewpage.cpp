@@ -435,7 +435,7 @@ private Q_SLOTS:
                 [&] {
                     return !snackText().isEmpty();
                 },
-                300));
+                scaledMs(300)));
         } else {
             QTRY_VERIFY(snackText().startsWith(message));
             QVERIFY(tileIds(state).contains("ev1"));
@@ -761,7 +761,7 @@ private Q_SLOTS:
             [&] {
                 return state->body() != ReviewEventsPageState::Failed || !onScreen("retryButton");
             },
-            2000));
+            scaledMs(2000)));
         m_h->server.clearScripts();
         m_h->server.script("GET",
             "/api/review",
@@ -816,7 +816,7 @@ private Q_SLOTS:
             [&] {
                 return tileIds(state) != QStringList { "new" };
             },
-            3500));
+            scaledMs(3500)));
     }
 
     void aStalledServerEndsSyncing()

@@ -371,7 +371,7 @@ private Q_SLOTS:
             [&] {
                 return m_world->server.count(QStringLiteral("/api/login"), "POST") > 1;
             },
-            300));
+            scaledMs(300)));
         QCOMPARE(m_world->server.count(QStringLiteral("/api/login"), "POST"), 1); // never tried again
         failing.reset();
 

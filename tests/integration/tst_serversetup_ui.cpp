@@ -224,7 +224,7 @@ private Q_SLOTS:
         QCOMPARE(m_engine->rootObjects().size(), 1);
         m_window = qobject_cast<QQuickWindow *>(m_engine->rootObjects().constFirst());
         QVERIFY(m_window);
-        QVERIFY(QTest::qWaitForWindowExposed(m_window));
+        QVERIFY(QTest::qWaitForWindowExposed(m_window, scaledMs(5000)));
 
         // No saved server: the splash falls back to the setup page.
         QTRY_VERIFY_WITH_TIMEOUT(item("hostField"), scaledMs(5000));
@@ -285,7 +285,7 @@ private Q_SLOTS:
             return std::optional<QString>(prefix + QStringLiteral("1"));
         });
         auto *window = qobject_cast<QQuickWindow *>(root.get());
-        QVERIFY(QTest::qWaitForWindowExposed(window));
+        QVERIFY(QTest::qWaitForWindowExposed(window, scaledMs(5000)));
         QTRY_VERIFY_WITH_TIMEOUT(sheet->foundHosts().size() == 1 && !sheet->loading(), scaledMs(8000));
         m_services->setAddressSource({});
         QVERIFY(waitForFrames(window));

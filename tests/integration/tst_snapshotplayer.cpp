@@ -170,7 +170,7 @@ private Q_SLOTS:
         QVERIFY(startPlayerWorld(world));
         world.server.script("GET",
             QStringLiteral("/api/front/latest.jpg"),
-            FakeResponse::bytes(world.server.media()->latestFrame(0, 0), "image/jpeg").withDelay(1200));
+            FakeResponse::bytes(world.server.media()->latestFrame(0, 0), "image/jpeg").withDelay(scaledMs(1200)));
         {
             auto player = makePlayer(world, world.url(QStringLiteral("/api/front/latest.jpg")), 200);
             QTRY_COMPARE(player->fetches(), 1);
@@ -179,7 +179,7 @@ private Q_SLOTS:
                 [&] {
                     return player->fetches() > 1;
                 },
-                1000));
+                scaledMs(1000)));
             QTRY_VERIFY_WITH_TIMEOUT(player->hasPicture(), scaledMs(5000));
             for (int i = 0; i < 10; ++i)
                 makePlayer(world, world.url(QStringLiteral("/api/garage/latest.jpg")), 100);

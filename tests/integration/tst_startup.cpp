@@ -104,7 +104,7 @@ private Q_SLOTS:
             [&] {
                 return h.screen() != QStringLiteral("ServerSetupPage");
             },
-            300));
+            scaledMs(300)));
     }
 };
 

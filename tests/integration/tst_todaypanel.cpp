@@ -270,7 +270,7 @@ private Q_SLOTS:
             [this] {
                 return summaries().join(",").contains("stale");
             },
-            2000));
+            scaledMs(2000)));
     }
     void aRefusalShowsAnErrorWithRetry()
     {

@@ -163,7 +163,7 @@ private Q_SLOTS:
             [&] {
                 return m_world->server.count(QStringLiteral("/api/go2rtc/ws")) > 1;
             },
-            500));
+            scaledMs(500)));
         QCOMPARE(m_relay->offersReceived(), 1);
         state->stop();
         QTRY_VERIFY(released(*state));
@@ -251,7 +251,7 @@ private Q_SLOTS:
             [&] {
                 return state->status() != kFailed || state->streamName() != QLatin1String("front");
             },
-            1500));
+            scaledMs(1500)));
     }
 
     void answerBeforeThePeerIsIgnored()

@@ -128,7 +128,7 @@ private:
                 socket.abort();
                 return up;
             },
-            10000);
+            scaledMs(10000));
         if (accepting && m_process.state() == QProcess::Running
             && !log().mid(logBefore).contains("Address already in use"))
             return true;

@@ -276,7 +276,7 @@ private Q_SLOTS:
             [&] {
                 return messages.size() > 0;
             },
-            300));
+            scaledMs(300)));
         QVERIFY(QDir(target.path()).isEmpty());
 
         // A save of the cached file copies it, the bar reaching 100 % before the message.

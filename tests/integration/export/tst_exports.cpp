@@ -692,7 +692,7 @@ private Q_SLOTS:
             [&] {
                 return state.rows()->rowCount() != 1;
             },
-            800));
+            scaledMs(800)));
         QCOMPARE(titles(state), QStringList { "b" });
     }
 

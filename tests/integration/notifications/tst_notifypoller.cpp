@@ -571,7 +571,7 @@ private Q_SLOTS:
             [&] {
                 return !poller.isMqttConnected() || !other.isMqttConnected();
             },
-            500));
+            scaledMs(500)));
         QVERIFY(!rig.broker.log().contains("already connected"));
         qInstallMessageHandler(previous);
         for (const QString &m : std::as_const(messages)) {

@@ -205,7 +205,7 @@ private Q_SLOTS:
             [&] {
                 return sub.payloads().size() > 6;
             },
-            200));
+            scaledMs(200)));
 
         QElapsedTimer clock;
         QObject guard;
@@ -224,7 +224,7 @@ private Q_SLOTS:
             [&] {
                 return sub.payloads().size() > 9;
             },
-            200));
+            scaledMs(200)));
     }
 
     // Without pt the pad is off, the sheet says so and at most 18 presets show; a trimmed preset
@@ -333,7 +333,7 @@ private Q_SLOTS:
             [&] {
                 return sub.payloads().last() != "STOP";
             },
-            400));
+            scaledMs(400)));
         QTest::mouseRelease(m_h->window(), Qt::LeftButton);
         if (!disposePanel) {
             // The connection closes with the screen.

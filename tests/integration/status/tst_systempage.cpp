@@ -301,7 +301,7 @@ private Q_SLOTS:
             [&] {
                 return m_h->server.count("/api/stats") > 1;
             },
-            1000));
+            scaledMs(1000)));
         QTRY_COMPARE_WITH_TIMEOUT(state()->body(), SystemPageState::Ready, scaledMs(10000));
         // Once it answered, the timer goes on.
         QTRY_VERIFY_WITH_TIMEOUT(m_h->server.count("/api/stats") >= 2, scaledMs(5000));
@@ -325,7 +325,7 @@ private Q_SLOTS:
             [&] {
                 return m_h->server.count("/api/stats") > 1;
             },
-            600));
+            scaledMs(600)));
         QCOMPARE(m_h->screen(), QStringLiteral("HomeShell"));
         SystemPageState::setRefreshIntervalForTests(60000);
     }
@@ -345,7 +345,7 @@ private Q_SLOTS:
             [&] {
                 return m_h->server.count("/api/stats") > 0;
             },
-            300));
+            scaledMs(300)));
         runInQml("AppNavigator.back()");
         QTRY_VERIFY(!s->covered());
         QTRY_VERIFY(m_h->server.count("/api/stats") > 0);

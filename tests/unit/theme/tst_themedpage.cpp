@@ -4,6 +4,7 @@
 #include "localecontroller.h"
 #include "preferences.h"
 #include "themecolors.h"
+#include "waits.h"
 
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
@@ -69,7 +70,7 @@ private Q_SLOTS:
         QCOMPARE(m_engine->rootObjects().size(), 1);
         m_window = qobject_cast<QQuickWindow *>(m_engine->rootObjects().first());
         QVERIFY(m_window);
-        QVERIFY(QTest::qWaitForWindowExposed(m_window));
+        QVERIFY(QTest::qWaitForWindowExposed(m_window, scaledMs(5000)));
     }
 
     void rendersSchemeAndTexts_data()
