@@ -388,16 +388,23 @@ private Q_SLOTS:
         cameras.insert("garage", garage);
         config.insert("cameras", cameras);
         m_h->server.setConfig(config);
+        // The proxy's page for a session it no longer knows, whoever logged in meanwhile.
+        const FakeResponse refused = FakeResponse::html("<html><head><title>401 Authorization Required</title>"
+                                                        "</head><body>nginx</body></html>",
+            401);
         m_h->server.invalidateSessions();
+        m_h->server.script("GET", "/api/config", refused, 1);
         m_h->server.clearRequests();
 
         auto *pane = find(player(), "videoPane");
         drag(pane, -int(pane->width() * 0.6));
         QTRY_COMPARE(state()->currentCamera().id, QStringLiteral("garage"));
         QTRY_VERIFY(!state()->detectEnabled());
+        QVERIFY(m_h->server.count("/api/config", "GET") >= 2);
         QVERIFY(m_h->server.count("/api/login", "POST") >= 1);
 
         m_h->server.invalidateSessions();
+        m_h->server.script("PUT", "/api/config/set", refused, 1);
         m_h->server.clearRequests();
         auto *detect = find(player(), "actionDetect");
         QTRY_VERIFY(detect->isEnabled());
