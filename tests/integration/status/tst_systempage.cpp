@@ -227,6 +227,7 @@ private Q_SLOTS:
         QCOMPARE(item("mountPercent")->property("text").toString(), dash);
         QCOMPARE(item("mountUsed")->property("text").toString(), dash + " used");
         QCOMPARE(item("mountFree")->property("text").toString(), dash + " free");
+        shoot(QStringLiteral("status-out-of-bounds"));
     }
 
     // After the server stops the figures stay, saying since when; Refresh shows that it works, and
@@ -253,6 +254,7 @@ private Q_SLOTS:
         QCOMPARE(item("statusStale")->property("text").toString(),
             QStringLiteral("The server is not answering: figures from 14:03:12"));
         QCOMPARE(state()->systemCpuText(), "12.0%");
+        shoot(QStringLiteral("status-stale"));
 
         m_h->server.clearScripts();
         m_h->server.script("GET", "/api/stats", FakeResponse::json(fixture()).withDelay(scaledMs(600)));
