@@ -37,6 +37,9 @@ constexpr std::size_t kMaxModelBytes = 256u * 1024u * 1024u;
 /// passes the FlatBuffers verifier, at least one subgraph with an input and an output, within
 /// the size limit); otherwise why not.
 std::string checkModel(const std::uint8_t *data, std::size_t size);
+/// How many values the model's first output holds per image (its dimensions after the batch
+/// multiplied), 0 when the model is not well formed or leaves a dimension open.
+std::size_t outputCount(const std::uint8_t *data, std::size_t size);
 
 class Classifier
 {

@@ -30,4 +30,23 @@ std::string checkModel(const std::uint8_t *data, std::size_t size)
         return "The TensorFlow Lite model has no input or output";
     return {};
 }
+
+std::size_t outputCount(const std::uint8_t *data, std::size_t size)
+{
+    if (!checkModel(data, size).empty())
+        return 0;
+    const tflite::SubGraph *graph = tflite::GetModel(data)->subgraphs()->Get(0);
+    const tflite::Tensor *output = graph->tensors()->Get(static_cast<flatbuffers::uoffset_t>(graph->outputs()->Get(0)));
+    const auto *shape = output ? output->shape() : nullptr;
+    if (!shape || shape->size() == 0)
+        return 0;
+    // The first dimension is the batch once there are two or more.
+    std::size_t count = 1;
+    for (flatbuffers::uoffset_t i = shape->size() > 1 ? 1 : 0; i < shape->size(); ++i) {
+        if (shape->Get(i) <= 0)
+            return 0;
+        count *= static_cast<std::size_t>(shape->Get(i));
+    }
+    return count;
+}
 } // namespace inference

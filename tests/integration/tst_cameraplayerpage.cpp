@@ -11,6 +11,7 @@
 #include "streammode.h"
 #include "viewportzoom.h"
 
+#include <QMutex>
 #include <QSettings>
 #include <QTcpSocket>
 #include <QtTest>
@@ -27,6 +28,40 @@ CameraDeviceEntity cam(const QString &name)
 {
     return CameraDeviceEntity::fromServerName(name);
 }
+
+/// The lines logged while it lives.
+struct LogLines {
+    LogLines()
+    {
+        s_lines = &lines;
+        m_previous = qInstallMessageHandler(keep);
+    }
+    ~LogLines()
+    {
+        qInstallMessageHandler(m_previous);
+        const QMutexLocker lock(&s_mutex);
+        s_lines = nullptr;
+    }
+    bool any(const QString &part) const
+    {
+        const QMutexLocker lock(&s_mutex);
+        return std::any_of(lines.cbegin(), lines.cend(), [&part](const QString &line) {
+            return line.contains(part);
+        });
+    }
+    QStringList lines;
+
+private:
+    static void keep(QtMsgType, const QMessageLogContext &, const QString &text)
+    {
+        const QMutexLocker lock(&s_mutex);
+        if (s_lines)
+            s_lines->append(text);
+    }
+    static inline QMutex s_mutex;
+    static inline QStringList *s_lines = nullptr;
+    QtMessageHandler m_previous = nullptr;
+};
 
 /// Why `area` of `shot` does not show the fake's coloured test pattern, "" when it does.
 QString notThePattern(const QImage &shot, const QRectF &area)
@@ -211,7 +246,8 @@ private Q_SLOTS:
         AutoStreamPlayerState::setOpenLimitMs(60000);
         m_h = new ShellHarness;
         m_h->server.setCameras({ "front", "garage", "yard", kMarkupCamera });
-        m_h->storeServer();
+        m_h->world.withLogin();
+        m_h->storeServer(QStringLiteral("admin"), QStringLiteral("secret"));
         // The fake's MJPEG: a picture without a video decoder in the way.
         QSettings prefs(m_h->world.settingsFile(), QSettings::IniFormat);
         for (const QString &camera : QStringList { "front", "garage", "yard", kMarkupCamera })
@@ -334,6 +370,52 @@ private Q_SLOTS:
         tap(detect);
         QTRY_COMPARE(m_h->server.count("/api/config/set", "PUT"), 2);
         QTRY_VERIFY(state()->detectEnabled());
+        closePlayer();
+    }
+
+    // The server ended the session: the switches' read and a change each log in again once and
+    // go through, and no refusal's page reaches the log.
+    void switchesAfterTheSessionEnded()
+    {
+        LogLines log;
+        openPlayer("front");
+        QTRY_VERIFY(find(player(), "actionDetect")->isEnabled());
+        QVERIFY(state()->detectEnabled());
+        QJsonObject config = m_h->server.config();
+        QJsonObject cameras = config.value("cameras").toObject();
+        QJsonObject garage = cameras.value("garage").toObject();
+        garage.insert("detect", QJsonObject { { "enabled", false } });
+        cameras.insert("garage", garage);
+        config.insert("cameras", cameras);
+        m_h->server.setConfig(config);
+        // The proxy's page for a session it no longer knows, whoever logged in meanwhile.
+        const FakeResponse refused = FakeResponse::html("<html><head><title>401 Authorization Required</title>"
+                                                        "</head><body>nginx</body></html>",
+            401);
+        m_h->server.invalidateSessions();
+        m_h->server.script("GET", "/api/config", refused, 1);
+        m_h->server.clearRequests();
+
+        auto *pane = find(player(), "videoPane");
+        drag(pane, -int(pane->width() * 0.6));
+        QTRY_COMPARE(state()->currentCamera().id, QStringLiteral("garage"));
+        QTRY_VERIFY(!state()->detectEnabled());
+        QVERIFY(m_h->server.count("/api/config", "GET") >= 2);
+        QVERIFY(m_h->server.count("/api/login", "POST") >= 1);
+
+        m_h->server.invalidateSessions();
+        m_h->server.script("PUT", "/api/config/set", refused, 1);
+        m_h->server.clearRequests();
+        auto *detect = find(player(), "actionDetect");
+        QTRY_VERIFY(detect->isEnabled());
+        tap(detect);
+        QTRY_VERIFY(state()->detectEnabled());
+        QCOMPARE(m_h->server.count("/api/config/set", "PUT"), 2);
+        const QJsonObject stored = m_h->server.config().value("cameras").toObject().value("garage").toObject();
+        QVERIFY(stored.value("detect").toObject().value("enabled").toBool());
+        QVERIFY(!log.any("<html") && !log.any("Authorization Required"));
+        m_h->server.setConfig({});
+        QTRY_VERIFY(detect->isEnabled());
         closePlayer();
     }
 

@@ -556,6 +556,35 @@ private Q_SLOTS:
             scaledMs(1200)));
     }
 
+    // A label of 10 KB takes one line, cut with "…", in the Details rows and in the Summary.
+    void aLongLabelIsCut()
+    {
+        const QString id = QStringLiteral("1718000000.5-longlabel");
+        const QString label = QStringLiteral("person ").repeated(1500);
+        const double start = double(QDateTime::currentSecsSinceEpoch() - 120);
+        m_h->server.addEvent(QJsonObject { { "id", id },
+            { "camera", "front" },
+            { "label", label },
+            { "start_time", start },
+            { "end_time", start + 10 },
+            { "has_snapshot", false },
+            { "has_clip", false } });
+        m_h->window()->resize(1280, 800);
+        auto *s = open(id);
+        QVERIFY(s && ready(s));
+        QTRY_VERIFY(s->tablet() && visibleNamed("summaryCard"));
+        for (const char *name : { "labelRow", "summaryLabelRow" }) {
+            QQuickItem *row = nullptr;
+            QTRY_VERIFY2((row = visibleNamed(QString::fromLatin1(name))), name);
+            auto *value = row->findChild<QQuickItem *>(QStringLiteral("value"));
+            QVERIFY(value);
+            QCOMPARE(value->property("text").toString(), label);
+            QTRY_COMPARE(value->property("lineCount").toInt(), 1);
+            QVERIFY2(value->property("truncated").toBool(), name);
+            QVERIFY2(row->height() < 3 * QFontMetricsF(value->property("font").value<QFont>()).height(), name);
+        }
+    }
+
     // The two forms, in English and Traditional Chinese, and the viewer zoomed in.
     void screenshots()
     {

@@ -508,6 +508,28 @@ private Q_SLOTS:
         QTRY_VERIFY(tile(id) ? !tile(id)->property("deleting").toBool() : true);
     }
 
+    // An id that cannot name a path segment is never sent; the message says why.
+    void deletingAnIdNoPathCanName()
+    {
+        serve({ ev(".", "front", secondsAgo(5)), ev("stays", "yard", secondsAgo(50)) });
+        QTRY_VERIFY(tile("."));
+        m_h->server.clearRequests();
+        QQuickItem *t = tile(".");
+        const QPoint at = t->mapToScene(QPointF(t->width() / 2, t->height() / 3)).toPoint();
+        QTest::mousePress(m_h->window(), Qt::LeftButton, {}, at);
+        QObject *sheet = popup("deleteSheet");
+        QTRY_VERIFY(sheet->property("opened").toBool());
+        QTest::mouseRelease(m_h->window(), Qt::LeftButton, {}, at);
+        auto *snack = named("snackText");
+        snack->setProperty("text", QString());
+        tap(findItem(page()->window()->contentItem(), "deleteConfirm"));
+        QTRY_COMPARE(snack->property("text").toString(),
+            QStringLiteral("Delete failed: FrigateApiException: Invalid path segment: \".\""));
+        QVERIFY(tile("."));
+        QCOMPARE(m_h->server.requestsTo("/api/events/.", "DELETE").size(), 0);
+        QTRY_VERIFY(!tile(".")->property("deleting").toBool());
+    }
+
     // A refresh that puts a new event above the pressed one while the delete sheet is open: the
     // delete still goes to the event that was pressed.
     void deleteFollowsItsEventThroughARefresh()

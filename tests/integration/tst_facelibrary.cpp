@@ -386,6 +386,63 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(card(name), scaledMs(10000));
     }
 
+    // A large photo is decoded at the size its preview shows; a file that is no picture is
+    // refused with a message, keeps the step closed and is never uploaded.
+    void thePickedPictureIsCheckedAndShownSmall()
+    {
+        m_h->server.setFaces({});
+        openPage();
+        QTRY_COMPARE_WITH_TIMEOUT(state()->status(), FaceLibraryPageState::Empty, scaledMs(10000));
+        m_h->server.clearRequests();
+        tap(item(QStringLiteral("addFaceButton")));
+        QTRY_VERIFY(item(QStringLiteral("addFaceName")));
+        item(QStringLiteral("addFaceName"))->setProperty("text", QStringLiteral("dora"));
+        auto *nextButton = item(QStringLiteral("addFaceNext"));
+        QTRY_VERIFY(nextButton->isEnabled());
+        tap(nextButton);
+
+        const QString notes = m_dir.filePath(QStringLiteral("notes.jpg"));
+        QFile text(notes);
+        QVERIFY(text.open(QIODevice::WriteOnly));
+        text.write(QByteArray("a shopping list, not a picture\n").repeated(40));
+        text.close();
+        m_picker->answer = notes;
+        QTRY_VERIFY(item(QStringLiteral("addFaceChoose")));
+        tap(item(QStringLiteral("addFaceChoose")));
+        QTRY_VERIFY(item(QStringLiteral("addFaceError")));
+        QCOMPARE(item(QStringLiteral("addFaceError"))->property("text").toString(),
+            QStringLiteral("notes.jpg is not a picture that can be read. Choose a JPEG, PNG, WebP, BMP or GIF image."));
+        QCOMPARE(item(QStringLiteral("addFaceFileLine"))->property("text").toString(),
+            QStringLiteral("Please choose a training image"));
+        QVERIFY(!nextButton->isEnabled());
+        QVERIFY(!item(QStringLiteral("addFacePreview")));
+
+        const QString photo = m_dir.filePath(QStringLiteral("photo.jpg"));
+        QImage big(4000, 3000, QImage::Format_RGB32);
+        big.fill(Qt::darkYellow);
+        QVERIFY(big.save(photo, "JPEG"));
+        big = QImage();
+        m_picker->answer = photo;
+        tap(item(QStringLiteral("addFaceChoose")));
+        QTRY_VERIFY(!item(QStringLiteral("addFaceError")));
+        QTRY_VERIFY(nextButton->isEnabled());
+        QQuickItem *preview = nullptr;
+        QTRY_VERIFY((preview = item(QStringLiteral("addFacePreview"))));
+        QTRY_COMPARE_WITH_TIMEOUT(preview->property("status").toInt(), 1, scaledMs(10000)); // Image.Ready
+        const qreal ratio = m_h->window()->effectiveDevicePixelRatio();
+        const QSizeF decoded(preview->implicitWidth() * ratio, preview->implicitHeight() * ratio);
+        QVERIFY2(decoded.width() <= std::ceil(preview->width() * ratio) + 1 && decoded.height() < 1500,
+            qPrintable(QStringLiteral("decoded %1x%2 for %3x%4")
+                           .arg(decoded.width())
+                           .arg(decoded.height())
+                           .arg(preview->width())
+                           .arg(preview->height())));
+        tap(item(QStringLiteral("addFaceBack")));
+        tap(item(QStringLiteral("addFaceBack")));
+        QTRY_VERIFY(!item(QStringLiteral("addFaceNext")));
+        QCOMPARE(rawPathsStartingWith("/api/faces/", "POST"), QStringList());
+    }
+
     void aFailedUploadRetriesOnlyTheRegister()
     {
         m_h->server.setFaces({});

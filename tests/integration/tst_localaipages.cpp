@@ -334,6 +334,58 @@ private Q_SLOTS:
         QTRY_VERIFY(named(QStringLiteral("noModelText")));
     }
 
+    // A labels file must fit the model's outputs (3 here), or have one more line for a background
+    // the model does not give; any other count is refused and the earlier labels stay.
+    void labelsMustFitTheModel()
+    {
+        const QString picked = m_docs.filePath(QStringLiteral("Picked.tflite"));
+        QVERIFY(TinyModels::write(picked, TinyModels::averagePoolClassifier(TinyModels::Kind::Float32)));
+        auto *s = openManager();
+        QVERIFY(s);
+        m_picker->answer = picked;
+        tapNamed(QStringLiteral("importModelRow"));
+        QTRY_COMPARE(snack(), QStringLiteral("Model imported"));
+        struct Case {
+            QByteArray text;
+            bool accepted;
+        };
+        const QList<Case> cases {
+            { "red\ngreen\n", false },
+            { "red\ngreen\nblue\nyellow\nblack\n", false },
+            { "0 background\n1 red\n2 green\n3 blue\n", true },
+            { "red\n\ngreen\nblue", true },
+            { "red\n", false },
+        };
+        QByteArray kept;
+        for (const Case &c : cases) {
+            const QString labels = m_docs.filePath(QStringLiteral("labels.txt"));
+            QVERIFY(TinyModels::write(labels, c.text));
+            m_picker->answer = labels;
+            anyNamed(QStringLiteral("snackText"))->setProperty("text", QString());
+            tapNamed(QStringLiteral("importLabelsRow"));
+            const QString count = QString::number(LocalAiImageDescriptionService::labelsOf(c.text).size());
+            QTRY_COMPARE(snack(),
+                c.accepted ? QStringLiteral("Labels file imported")
+                           : QStringLiteral("Exception: The labels file has %1 labels, but the model gives 3 "
+                                            "classes. Choose the labels file that belongs to this model.")
+                                 .arg(count));
+            if (c.accepted)
+                kept = c.text;
+            const auto stored = service()->loadModelInfo()->labelsPath;
+            QCOMPARE(stored.has_value(), !kept.isEmpty());
+            if (stored) {
+                QFile file(*stored);
+                QVERIFY(file.open(QIODevice::ReadOnly));
+                QCOMPARE(file.readAll(), kept);
+            }
+        }
+        // The background line names nothing: output 1 is green.
+        QCOMPARE(LocalAiImageDescriptionService::pickPrediction({ 0.1f, 0.9f, 0.2f },
+                     LocalAiImageDescriptionService::labelsOf("background\nred\ngreen\nblue"))
+                     .label,
+            QStringLiteral("green"));
+    }
+
     void downloadProgress_data()
     {
         QTest::addColumn<bool>("sized");

@@ -123,7 +123,8 @@ private Q_SLOTS:
     {
         m_h = new ShellHarness;
         m_h->server.setCameras({ QStringLiteral("front_door"), QStringLiteral("garage") });
-        m_h->storeServer();
+        m_h->world.withLogin();
+        m_h->storeServer(QStringLiteral("admin"), QStringLiteral("secret"));
         m_h->start();
         QTRY_COMPARE_WITH_TIMEOUT(m_h->screen(), QStringLiteral("HomeShell"), scaledMs(20000));
         m_h->window()->resize(1100, 760);
@@ -195,6 +196,75 @@ private Q_SLOTS:
         QTRY_COMPARE(state()->systemCpuText(), "20.0%");
         QCOMPARE(state()->cpuPointCount(), 2);
         QCOMPARE(state()->trendLatest(), "20.0%  /  41.0%");
+    }
+
+    // Figures no row can hold show the dash: never hundreds of digits, "inf" or a negative size.
+    void figuresOutOfBoundsShowTheDash()
+    {
+        QJsonObject stats = withSystem(fixture(), 1e300, -3);
+        QJsonObject service = stats.value("service").toObject();
+        service.insert("storage",
+            QJsonObject { { "/media/frigate/recordings",
+                QJsonObject { { "total", 1e-300 }, { "used", 1e305 }, { "free", -5 } } } });
+        stats.insert("service", service);
+        QJsonObject cameras = stats.value("cameras").toObject();
+        for (auto it = cameras.begin(); it != cameras.end(); ++it) {
+            QJsonObject camera = it.value().toObject();
+            camera.insert("camera_fps", 1e300);
+            *it = camera;
+        }
+        stats.insert("cameras", cameras);
+        m_h->server.script("GET", "/api/stats", FakeResponse::json(stats));
+        openPage();
+        QTRY_COMPARE(state()->body(), SystemPageState::Ready);
+        const QString dash = QStringLiteral("—");
+        QCOMPARE(state()->systemCpuText(), dash);
+        QCOMPARE(state()->systemMemText(), dash);
+        QCOMPARE(state()->trendLatest(), dash + "  /  " + dash);
+        QCOMPARE(state()->framesTotal(), dash);
+        tap(item("tabStorage"));
+        QTRY_VERIFY(item("mountCard"));
+        QCOMPARE(item("mountPercent")->property("text").toString(), dash);
+        QCOMPARE(item("mountUsed")->property("text").toString(), dash + " used");
+        QCOMPARE(item("mountFree")->property("text").toString(), dash + " free");
+        shoot(QStringLiteral("status-out-of-bounds"));
+    }
+
+    // After the server stops the figures stay, saying since when; Refresh shows that it works, and
+    // the next load that succeeds takes the note away.
+    void staleFiguresSaySinceWhen()
+    {
+        AppServices::installed()->setClock([] {
+            return QDateTime(QDate(2026, 3, 4), QTime(14, 3, 12));
+        });
+        m_h->server.script("GET", "/api/stats", FakeResponse::json(fixture()));
+        openPage();
+        QTRY_COMPARE(state()->body(), SystemPageState::Ready);
+        QVERIFY(!item("statusStale"));
+        QVERIFY(!item("statusRefreshing"));
+
+        m_h->server.clearScripts();
+        FakeResponse gone;
+        gone.closeWithoutAnswer = true;
+        m_h->server.script("GET", "/api/stats", gone);
+        QSignalSpy finished(state(), &SystemPageState::loadFinished);
+        state()->tick();
+        QVERIFY(finished.wait(scaledMs(10000)));
+        QTRY_VERIFY(item("statusStale"));
+        QCOMPARE(item("statusStale")->property("text").toString(),
+            QStringLiteral("The server is not answering: figures from 14:03:12"));
+        QCOMPARE(state()->systemCpuText(), "12.0%");
+        shoot(QStringLiteral("status-stale"));
+
+        m_h->server.clearScripts();
+        m_h->server.script("GET", "/api/stats", FakeResponse::json(fixture()).withDelay(scaledMs(600)));
+        tap(item("refreshButton"));
+        QTRY_VERIFY(item("statusRefreshing"));
+        QVERIFY(!item("refreshButton"));
+        QTRY_VERIFY(!item("statusStale"));
+        QTRY_VERIFY(item("refreshButton"));
+        QVERIFY(!item("statusRefreshing"));
+        AppServices::installed()->setClock({});
     }
 
     void pointsComeFromNumbersAndNumberTextsOnly()

@@ -50,9 +50,11 @@ EventTabColumns {
                 spacing: Units.spacingSmall
 
                 EventInfoRow {
+                    objectName: "labelRow"
                     Layout.fillWidth: true
                     label: qsTrId("event.label")
                     value: root.pageState.label
+                    maxLines: 1
                 }
                 EventInfoRow {
                     objectName: "subLabelRow"
@@ -202,9 +204,11 @@ EventTabColumns {
                 font.bold: true
             }
             EventInfoRow {
+                objectName: "summaryLabelRow"
                 Layout.fillWidth: true
                 label: qsTrId("event.label")
                 value: root.pageState.label
+                maxLines: 1
             }
             EventInfoRow {
                 Layout.fillWidth: true

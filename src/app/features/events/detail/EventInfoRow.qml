@@ -11,6 +11,8 @@ RowLayout {
     required property string label
     required property string value
     property bool editable: false
+    /// Lines the value may take before it is cut with "…"; unbounded by default.
+    property alias maxLines: valueText.maximumLineCount
 
     signal edit
 
@@ -25,12 +27,15 @@ RowLayout {
         wrapMode: Text.Wrap
     }
     Label {
+        id: valueText
+
         objectName: "value"
         Layout.fillWidth: true
         Layout.alignment: Qt.AlignTop
         text: root.value
         textFormat: Text.PlainText
         wrapMode: Text.WrapAnywhere
+        elide: Text.ElideRight
     }
     ToolButton {
         objectName: "editButton"

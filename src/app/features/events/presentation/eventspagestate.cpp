@@ -1,6 +1,7 @@
 #include "eventspagestate.h"
 
 #include "apibodyreaders.h"
+#include "apirequests.h"
 #include "camerastate.h"
 #include "explorerequests.h"
 #include "frigateapiclient.h"
@@ -440,8 +441,10 @@ QCoro::Task<> EventsPageState::removeEvent(QString id)
     auto request = ExploreRequests::deleteEvent(id);
     QString failure;
     bool done = false;
-    if (!apiClient() || !request) {
-        failure = QStringLiteral("Request failed");
+    if (!request) {
+        failure = ApiRequests::invalidId({ id }).toString();
+    } else if (!apiClient()) {
+        failure = noServerText();
     } else {
         const LoadTicket life = lifeTicket();
         const HttpResult answer = co_await send(std::move(*request));

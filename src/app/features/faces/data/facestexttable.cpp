@@ -41,6 +41,7 @@ const TextEntry kFaces[] = {
     {u"faces.nameHint", u"Enter a face name", u"请输入人脸名称", u"請輸入人臉名稱"},
     {u"faces.noFile", u"Please choose a training image", u"请选择训练图片", u"請選擇訓練圖片"},
     {u"faces.fileChosen", u"Selected file: ", u"已选择文件：", u"已選擇檔案："},
+    {u"faces.notAnImage", u"%1 is not a picture that can be read. Choose a JPEG, PNG, WebP, BMP or GIF image.", u"%1 不是可读取的图片，请选择 JPEG、PNG、WebP、BMP 或 GIF 图片。", u"%1 不是可讀取的圖片，請選擇 JPEG、PNG、WebP、BMP 或 GIF 圖片。"},
     {u"faces.chooseImage", u"Choose Image", u"选择图片", u"選擇圖片"},
     {u"faces.confirmHeading", u"The following face will be added:", u"即将添加以下人脸：", u"即將新增以下人臉："},
     {u"faces.confirmName", u"Name: ", u"姓名：", u"名稱："},

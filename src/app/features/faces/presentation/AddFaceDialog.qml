@@ -98,6 +98,9 @@ Dialog {
             objectName: "addFacePreview"
             anchors.fill: parent
             fillMode: Image.PreserveAspectCrop
+            // Decoded at the size shown: a camera's full photo would hold hundreds of megabytes.
+            sourceSize.width: Math.ceil(width * Screen.devicePixelRatio)
+            sourceSize.height: Math.ceil(height * Screen.devicePixelRatio)
             asynchronous: true
             source: root.dialogState ? root.dialogState.pickedUrl : ""
         }

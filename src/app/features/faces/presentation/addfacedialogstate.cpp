@@ -4,6 +4,7 @@
 #include "platformservices.h"
 
 #include <QFileInfo>
+#include <QImageReader>
 
 AddFaceDialogState::AddFaceDialogState(QObject *parent)
     : PageState(parent)
@@ -34,6 +35,8 @@ QString AddFaceDialogState::fileLine() const
 
 QString AddFaceDialogState::errorLine() const
 {
+    if (!m_refusedFile.isEmpty())
+        return textFor("faces.notAnImage").arg(m_refusedFile.section(QLatin1Char('/'), -1));
     return m_error.isEmpty() ? QString() : textFor("faces.operationFailed") + m_error;
 }
 
@@ -86,6 +89,15 @@ void AddFaceDialogState::choose(const QString &path)
 {
     if (path.isEmpty() || m_busy)
         return;
+    // The header alone tells: a file no decoder reads is refused before anything is uploaded, and
+    // an earlier choice stays.
+    QImageReader reader(path);
+    if (!reader.canRead()) {
+        m_refusedFile = path;
+        Q_EMIT changed();
+        return;
+    }
+    m_refusedFile.clear();
     m_file = path;
     Q_EMIT changed();
 }
@@ -94,6 +106,7 @@ QCoro::Task<> AddFaceDialogState::runPick()
 {
     const LoadTicket life = lifeTicket();
     m_error.clear();
+    m_refusedFile.clear();
     Q_EMIT changed();
     const auto picker = services()
         ? services()->platformServices()->get<FilePickerService>()

@@ -59,6 +59,7 @@ private:
     bool m_busy = false;
     bool m_picking = false;
     QString m_error;
+    QString m_refusedFile; // a picked file that is no picture
     // The name a face was already created under by an earlier try of this dialog.
     QString m_created;
 };

@@ -55,6 +55,20 @@ bool replaceWith(const QString &from, const QString &to)
     return std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
 }
 
+/// The values the model gives per image, 0 when its file cannot tell.
+std::size_t modelOutputCount(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly) || file.size() > static_cast<qint64>(inference::kMaxModelBytes))
+        return 0;
+    uchar *data = file.map(0, file.size());
+    if (!data)
+        return 0;
+    const std::size_t count = inference::outputCount(data, static_cast<std::size_t>(file.size()));
+    file.unmap(data);
+    return count;
+}
+
 QString checkModelFile(QFile &file)
 {
     if (file.size() > static_cast<qint64>(inference::kMaxModelBytes))
@@ -308,6 +322,13 @@ QCoro::Task<ApiResult<LocalAiModelInfo>> LocalAiImageDescriptionService::importL
     if (source.size() > kMaxLabelsBytes)
         co_return ApiError::apiException(QStringLiteral("The labels file is too large"));
     const QByteArray bytes = source.readAll();
+    // A label per output, or one more for the background line many label files begin with:
+    // any other count would name the wrong class in every description.
+    const auto labelCount = static_cast<std::size_t>(labelsOf(bytes).size());
+    const std::size_t outputs = modelOutputCount(current->modelPath);
+    if (outputs > 0 && labelCount != outputs && labelCount != outputs + 1)
+        co_return ApiError::apiException(
+            AppServices::textFor(m_services, "localai.labelsMismatch").arg(labelCount).arg(outputs));
     const QString target =
         QDir(ensureModelDirectory())
             .filePath(storedFileStem(LocalAiModelInfo::safeFileName(current->name)) + QStringLiteral("_labels.txt"));
@@ -532,10 +553,15 @@ QStringList LocalAiImageDescriptionService::readLabels(const QString &path)
         throw inference::Error("The labels file cannot be read");
     if (file.size() > kMaxLabelsBytes)
         throw inference::Error("The labels file is too large");
+    return labelsOf(file.readAll());
+}
+
+QStringList LocalAiImageDescriptionService::labelsOf(const QByteArray &text)
+{
     static const QRegularExpression lineEnds(QStringLiteral("\r\n|\r|\n"));
     static const QRegularExpression indexPrefix(QStringLiteral("^\\d+\\s+"));
     QStringList labels;
-    const QStringList lines = QString::fromUtf8(file.readAll()).split(lineEnds);
+    const QStringList lines = QString::fromUtf8(text).split(lineEnds);
     for (const QString &raw : lines) {
         QString line = raw.trimmed();
         if (line.isEmpty())
@@ -609,9 +635,12 @@ LocalAiPrediction LocalAiImageDescriptionService::pickPrediction(const std::vect
         if (values[i] > values[best])
             best = i;
     }
+    // One label more than outputs: the first line names a background the model does not give.
+    const std::size_t skipped = static_cast<std::size_t>(labels.size()) == values.size() + 1 ? 1 : 0;
+    const std::size_t at = best + skipped;
     LocalAiPrediction p;
-    p.label = best < static_cast<std::size_t>(labels.size()) ? labels.at(static_cast<qsizetype>(best))
-                                                             : QStringLiteral("object #%1").arg(best);
+    p.label = at < static_cast<std::size_t>(labels.size()) ? labels.at(static_cast<qsizetype>(at))
+                                                           : QStringLiteral("object #%1").arg(best);
     p.score = std::isfinite(values[best]) ? static_cast<double>(values[best]) : 0.0;
     return p;
 }

@@ -72,6 +72,8 @@ public:
 
     // The steps of a description, public for their tests.
     static QStringList readLabels(const QString &path);
+    /// The labels of a labels file's text: one per non-empty line, a leading index dropped.
+    static QStringList labelsOf(const QByteArray &text);
     /// Nearest-neighbour resize to size x size (aspect ratio not kept).
     static QImage resizeNearest(const QImage &image, int size);
     /// [1][size][size][3] in row order: 0..255 for a uint8 input, (v - 127.5) / 127.5 otherwise.

@@ -36,6 +36,7 @@ const TextEntry kLocalAi[] = {
     {u"localai.importModelSubtitle", u"Import a model file into the app local folder", u"从文件中导入模型到 App 本地目录", u"從檔案匯入模型到 App 本機目錄"},
     {u"localai.importLabels", u"Import labels.txt", u"导入 labels.txt", u"匯入 labels.txt"},
     {u"localai.importLabelsSubtitle", u"Maps model output indexes to text labels", u"用于把模型输出编号转换成文字描述", u"用於將模型輸出編號轉換成文字描述"},
+    {u"localai.labelsMismatch", u"The labels file has %1 labels, but the model gives %2 classes. Choose the labels file that belongs to this model.", u"标签文件有 %1 个标签，但模型输出 %2 个类别。请选择与该模型配套的标签文件。", u"標籤檔案有 %1 個標籤，但模型輸出 %2 個類別。請選擇與此模型配套的標籤檔案。"},
     {u"localai.delete", u"Delete local model", u"删除本机模型", u"刪除本機模型"},
     {u"localai.deleteSubtitle", u"Delete the downloaded/imported model and label files", u"删除已下载/导入的模型和标签文件", u"刪除已下載/匯入的模型和標籤檔案"},
     {u"localai.note", u"Note: “The AI Generated Description in the event details reads the event snapshot image and runs the installed TFLite image model locally on the device to generate a descriptive text based on the recognition results. It does not use the Frigate backend to generate descriptions.", u"说明：事件详情里的“AI生成描述”会读取事件快照图片，在本机运行已安装的 TFLite 图片模型，然后把识别结果生成描述文字。不会调用 Frigate 后端生成描述。", u"說明：事件詳情裡的「AI生成描述」會讀取事件快照圖片，在手機/電腦本機運行已安裝的 TFLite 圖片模型，然後把識別結果生成描述文字。不會調用 Frigate 後端生成描述。"},

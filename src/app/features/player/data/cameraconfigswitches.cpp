@@ -69,65 +69,99 @@ QString hostRoot(const FrigateApiClient &client)
     return root;
 }
 
+namespace
+{
+    struct Exchange {
+        int status = 0;
+        QByteArray body;
+        QNetworkReply::NetworkError error = QNetworkReply::NoError;
+        QString errorText;
+        QByteArray cookie; // the session the request carried
+    };
+
+    /// One request on a connection of its own, closed once the request ends.
+    QCoro::Task<Exchange> exchange(std::shared_ptr<FrigateApiClient> client,
+        QByteArray method,
+        QUrl url,
+        std::optional<QByteArray> jsonBody,
+        RequestScope::Handle scope)
+    {
+        // Deleted later, never here: the coroutine resumes inside the reply's own `finished`.
+        auto *manager = new QNetworkAccessManager();
+        QNetworkRequest request(url);
+        request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+        request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
+        request.setTransferTimeout(TimeLimit::stretchedMs(kTransferLimitMs));
+        const auto headers = client->getAuthHeadersFor(url.toString());
+        for (auto it = headers.cbegin(); it != headers.cend(); ++it)
+            request.setRawHeader(it.key().toUtf8(), it.value().toUtf8());
+        request.setRawHeader("Accept", "application/json");
+        QByteArray payload;
+        if (jsonBody) {
+            request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
+            payload = *jsonBody;
+        }
+        QNetworkReply *reply = method == "PUT" ? manager->put(request, payload) : manager->get(request);
+        scope.track(reply);
+        const bool anyCertificate = url.scheme() == QLatin1String("https") && client->config().allowBadCert;
+        QObject::connect(reply, &QNetworkReply::sslErrors, reply, [reply, anyCertificate](const QList<QSslError> &) {
+            if (anyCertificate)
+                reply->ignoreSslErrors();
+        });
+        if (!reply->isFinished())
+            co_await qCoro(reply, &QNetworkReply::finished);
+        Exchange out;
+        out.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        out.body = reply->readAll();
+        out.error = reply->error();
+        out.errorText = reply->errorString();
+        out.cookie = request.rawHeader("Cookie");
+        // The connection ends with the request, once the reply has finished emitting.
+        manager->deleteLater();
+        co_return out;
+    }
+} // namespace
+
 QCoro::Task<std::optional<QJsonValue>> send(std::shared_ptr<FrigateApiClient> client,
     QByteArray method,
     QUrl url,
     std::optional<QByteArray> jsonBody,
     RequestScope::Handle scope)
 {
-    // The session cookie rides along; these requests do not log in again on a refusal.
     co_await client->ensureLoggedIn();
     if (scope.cancelled())
         co_return std::nullopt;
     const QString label = QString::fromLatin1(method) + QLatin1Char(' ') + url.toString(QUrl::RemoveUserInfo);
-    // Deleted later, never here: the coroutine resumes inside the reply's own `finished`.
-    auto *manager = new QNetworkAccessManager();
-    QNetworkRequest request(url);
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
-    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
-    request.setTransferTimeout(TimeLimit::stretchedMs(kTransferLimitMs));
-    const auto headers = client->getAuthHeadersFor(url.toString());
-    for (auto it = headers.cbegin(); it != headers.cend(); ++it)
-        request.setRawHeader(it.key().toUtf8(), it.value().toUtf8());
-    request.setRawHeader("Accept", "application/json");
-    QByteArray payload;
-    if (jsonBody) {
-        request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
-        payload = *jsonBody;
-    }
-    QNetworkReply *reply = method == "PUT" ? manager->put(request, payload) : manager->get(request);
-    scope.track(reply);
-    const bool anyCertificate = url.scheme() == QLatin1String("https") && client->config().allowBadCert;
-    QObject::connect(reply, &QNetworkReply::sslErrors, reply, [reply, anyCertificate](const QList<QSslError> &) {
-        if (anyCertificate)
-            reply->ignoreSslErrors();
-    });
-    if (!reply->isFinished())
-        co_await qCoro(reply, &QNetworkReply::finished);
-    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    const QByteArray raw = reply->readAll();
-    const auto error = reply->error();
-    const QString errorText = reply->errorString();
-    // The connection ends with the request, once the reply has finished emitting.
-    manager->deleteLater();
+    Exchange answer = co_await exchange(client, method, url, jsonBody, scope);
     if (scope.cancelled())
         co_return std::nullopt;
-    if (status == 0) {
-        if (error == QNetworkReply::OperationCanceledError || error == QNetworkReply::TimeoutError)
+    // A session the server ended: the one shared recovery login, then the request once more.
+    if (answer.status == 401) {
+        const bool renewed = co_await client->recoverSession(answer.cookie);
+        if (scope.cancelled())
+            co_return std::nullopt;
+        if (renewed) {
+            answer = co_await exchange(client, method, url, jsonBody, scope);
+            if (scope.cancelled())
+                co_return std::nullopt;
+        }
+    }
+    if (answer.status == 0) {
+        if (answer.error == QNetworkReply::OperationCanceledError || answer.error == QNetworkReply::TimeoutError)
             Log::w(lcCamera, label + QStringLiteral(" timeout"));
         else
-            Log::w(lcCamera, label + QStringLiteral(" exception: ") + errorText);
+            Log::w(lcCamera, label + QStringLiteral(" exception: ") + answer.errorText);
         co_return std::nullopt;
     }
-    if (status < 200 || status > 299) {
-        Log::w(lcCamera,
-            label + QStringLiteral(" failed: ") + QString::number(status) + QLatin1Char(' ') + QString::fromUtf8(raw));
+    if (answer.status < 200 || answer.status > 299) {
+        // The status alone: a refusal's body is often a whole error page.
+        Log::w(lcCamera, label + QStringLiteral(" failed: ") + QString::number(answer.status));
         co_return std::nullopt;
     }
-    if (raw.trimmed().isEmpty())
+    if (answer.body.trimmed().isEmpty())
         co_return QJsonValue(QJsonObject {});
     QJsonParseError parseError {};
-    const QJsonDocument document = QJsonDocument::fromJson(raw, &parseError);
+    const QJsonDocument document = QJsonDocument::fromJson(answer.body, &parseError);
     if (parseError.error != QJsonParseError::NoError) {
         Log::w(lcCamera, label + QStringLiteral(" exception: ") + parseError.errorString());
         co_return std::nullopt;

@@ -38,7 +38,8 @@ QJsonObject changeBody(const QString &camera, const QString &section, bool enabl
 QString hostRoot(const FrigateApiClient &client);
 
 /// GET or PUT (with the JSON text `jsonBody`) `url` with the client's media headers; the decoded JSON of a 2xx answer
-/// (an empty object for an empty body), none otherwise. Failures are logged.
+/// (an empty object for an empty body), none otherwise. A 401 runs the client's recovery login and
+/// the request once more. Failures are logged without the answer's body.
 QCoro::Task<std::optional<QJsonValue>> send(std::shared_ptr<FrigateApiClient> client,
     QByteArray method,
     QUrl url,

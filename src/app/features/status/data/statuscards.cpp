@@ -3,6 +3,7 @@
 #include "statusvalues.h"
 
 #include <algorithm>
+#include <cmath>
 
 using namespace StatusValues;
 
@@ -17,7 +18,7 @@ namespace
 
     QString percentOf(std::optional<double> value)
     {
-        return fixed1(value, QStringLiteral("%"));
+        return percent(value);
     }
 
     QString textOrDash(const QJsonValue &value)
@@ -41,9 +42,10 @@ namespace
         return card;
     }
 
-    double clampedFill(std::optional<double> percent)
+    double clampedFill(std::optional<double> share)
     {
-        return std::clamp(percent.value_or(0) / 100.0, 0.0, 1.0);
+        const double fill = share.value_or(0) / 100.0;
+        return std::isfinite(fill) ? std::clamp(fill, 0.0, 1.0) : 0.0;
     }
 } // namespace
 
@@ -117,10 +119,10 @@ QList<StatusCard> mounts(const QJsonObject &stats, const Texts &tr)
         const auto used = asNum(mount.value(QLatin1String("used")));
         const auto free = asNum(mount.value(QLatin1String("free")));
         // Sizes are MiB; a used figure above the total is shown as it is, the bar stops full.
-        const double percent = total && used && *total > 0 ? *used / *total * 100 : 0;
+        const double share = total && used && *total > 0 ? *used / *total * 100 : 0;
         StatusCard card = titled(path);
-        card.percentText = percentOf(percent);
-        card.fill = clampedFill(percent);
+        card.percentText = percentOf(share);
+        card.fill = clampedFill(share);
         if (used)
             card.leftText = tr(QStringLiteral("status.used")).arg(fmtBytes(*used * 1024 * 1024));
         if (free)
@@ -138,8 +140,8 @@ QList<StatusCard> cameraStorage(const QJsonObject &storage)
         const auto usage = usageGiB(camera.value(QLatin1String("usage")));
         const auto bandwidth = asNum(camera.value(QLatin1String("bandwidth")));
         StatusCard card = titled(name);
-        card.values = { usage ? QString::number(*usage, 'f', 2) + QStringLiteral(" GiB") : kDash,
-            bandwidth ? QString::number(*bandwidth, 'f', 1) + QStringLiteral(" MiB/hr") : kDash };
+        card.values = { fixedOrDash(usage, 2, QStringLiteral(" GiB"), true),
+            fixedOrDash(bandwidth, 1, QStringLiteral(" MiB/hr"), true) };
         card.fill = clampedFill(asNum(camera.value(QLatin1String("usage_percent"))));
         out << card;
     }
@@ -155,7 +157,7 @@ QList<StatusCard> cameras(const QJsonObject &stats, const Texts &tr)
     for (const QString &name : sortedKeys(all)) {
         const QJsonObject camera = asMap(all.value(name));
         StatusCard card = titled(name);
-        card.values = { fixed1(cameraFps(camera)), fixed1(detectionFps(camera)) };
+        card.values = { fixedOrDash(cameraFps(camera), 1, {}, true), fixedOrDash(detectionFps(camera), 1, {}, true) };
         card.labels = { tr(QStringLiteral("status.process")),
             tr(QStringLiteral("status.capture")),
             tr(QStringLiteral("status.ffmpeg")) };

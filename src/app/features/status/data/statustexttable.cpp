@@ -11,6 +11,7 @@ const TextEntry kStatus[] = {
     {u"status.cameras", u"CAMERAS", u"摄像头", u"攝像頭"},
     {u"status.refresh", u"Refresh", u"刷新", u"刷新"},
     {u"status.loadFailed", u"Load failed: %1", u"加载失败：%1", u"加載失敗：%1"},
+    {u"status.stale", u"The server is not answering: figures from %1", u"服务器无响应：数据停留在 %1", u"伺服器無回應：資料停留在 %1"},
     {u"status.version", u"Version", u"版本", u"版本"},
     {u"status.uptime", u"Uptime", u"运行时间", u"運行時間"},
     {u"status.unknown", u"unknown", u"未知", u"未知"},

@@ -10,8 +10,10 @@ namespace StatusValues
 {
 std::optional<double> asNum(const QJsonValue &value)
 {
-    if (value.isDouble())
-        return value.toDouble();
+    if (value.isDouble()) {
+        const double number = value.toDouble();
+        return std::isfinite(number) ? std::optional<double>(number) : std::nullopt;
+    }
     if (!value.isString())
         return std::nullopt;
     bool ok = false;
@@ -65,26 +67,45 @@ QString formatUptime(qint64 seconds)
     return parts.join(QLatin1Char(' '));
 }
 
+bool shownNumber(double value)
+{
+    // A billion keeps every figure of the page within a dozen characters.
+    return std::isfinite(value) && std::abs(value) < 1e9;
+}
+
+QString fixedOrDash(std::optional<double> value, int decimals, const QString &unit, bool nonNegative)
+{
+    if (!value || !shownNumber(*value) || (nonNegative && *value < 0))
+        return kDash;
+    return QString::number(*value, 'f', decimals) + unit;
+}
+
 QString fixed1(std::optional<double> value, const QString &unit)
 {
-    return value ? QString::number(*value, 'f', 1) + unit : kDash;
+    return fixedOrDash(value, 1, unit, false);
+}
+
+QString percent(std::optional<double> value)
+{
+    return fixedOrDash(value, 1, QStringLiteral("%"), true);
 }
 
 QString fmtMs(const QJsonValue &value)
 {
-    const auto ms = asNum(value);
-    return ms ? QString::number(*ms, 'f', 2) + QStringLiteral("ms") : kDash;
+    return fixedOrDash(asNum(value), 2, QStringLiteral("ms"), true);
 }
 
 QString fmtBytes(double bytes)
 {
+    if (!std::isfinite(bytes) || bytes < 0)
+        return kDash;
     if (bytes < 1024)
         return QString::number(bytes, 'f', 0) + QStringLiteral(" B");
     if (bytes < 1048576)
         return QString::number(bytes / 1024, 'f', 1) + QStringLiteral(" KiB");
     if (bytes < 1073741824)
         return QString::number(bytes / 1048576, 'f', 1) + QStringLiteral(" MiB");
-    return QString::number(bytes / 1073741824, 'f', 2) + QStringLiteral(" GiB");
+    return fixedOrDash(bytes / 1073741824, 2, QStringLiteral(" GiB"), true);
 }
 
 QStringList orderedMounts(const QJsonObject &mounts)

@@ -22,11 +22,18 @@ QString textOf(const QJsonValue &value);
 
 /// "2d 7h 33m", "1h 2m", "0m".
 QString formatUptime(qint64 seconds);
+/// Whether `value` fits a row: finite and below a billion either way.
+bool shownNumber(double value);
+/// `decimals` decimals and `unit`, or the dash for an absent value, one that does not fit a row,
+/// or a negative one where `nonNegative` says none can be.
+QString fixedOrDash(std::optional<double> value, int decimals, const QString &unit, bool nonNegative);
 /// One decimal and `unit`, or the dash.
 QString fixed1(std::optional<double> value, const QString &unit = {});
-/// Two decimals and "ms", or the dash.
+/// A share in percent: one decimal and "%", the dash when absent, negative or out of bounds.
+QString percent(std::optional<double> value);
+/// Two decimals and "ms", or the dash (a duration is never negative).
 QString fmtMs(const QJsonValue &value);
-/// "512 B", "1.5 KiB", "512.0 MiB", "1.50 GiB".
+/// "512 B", "1.5 KiB", "512.0 MiB", "1.50 GiB"; the dash for a negative size or one out of bounds.
 QString fmtBytes(double bytes);
 
 /// Mount paths in display order: the server's own folders first, then the rest by path.

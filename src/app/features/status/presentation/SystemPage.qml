@@ -14,6 +14,8 @@ Page {
         windowWidth: root.Window.width
     }
 
+    readonly property bool refreshing: root.pageState.loading && root.pageState.body === SystemPageState.Ready
+
     objectName: "systemPage"
 
     header: ToolBar {
@@ -43,11 +45,32 @@ Page {
                 }
                 ToolButton {
                     objectName: "refreshButton"
+                    visible: !root.refreshing
                     icon.source: "qrc:/qt/qml/App/explore_refresh.svg"
                     ToolTip.text: qsTrId("status.refresh")
                     ToolTip.visible: hovered
                     onClicked: root.pageState.refresh()
                 }
+                // In the button's place while a Refresh over shown figures runs.
+                BusyIndicator {
+                    objectName: "statusRefreshing"
+                    visible: root.refreshing
+                    running: visible
+                    Layout.preferredWidth: Units.iconXLarge
+                    Layout.preferredHeight: Units.iconXLarge
+                }
+            }
+            Label {
+                objectName: "statusStale"
+                Layout.fillWidth: true
+                Layout.leftMargin: Units.spacingLarge
+                Layout.rightMargin: Units.spacingLarge
+                visible: text !== ""
+                text: root.pageState.staleText
+                textFormat: Text.PlainText
+                elide: Text.ElideRight
+                font.pixelSize: Units.fontSmall
+                color: AppTheme.colors.error
             }
             TabBar {
                 id: tabs

@@ -115,6 +115,7 @@ Flickable {
                             Layout.fillWidth: true
 
                             Label {
+                                objectName: "mountUsed"
                                 Layout.fillWidth: true
                                 text: mount.leftText
                                 textFormat: Text.PlainText
@@ -122,6 +123,7 @@ Flickable {
                                 font.pixelSize: Units.fontSmall
                             }
                             Label {
+                                objectName: "mountFree"
                                 text: mount.rightText
                                 textFormat: Text.PlainText
                                 color: AppTheme.colors.onSurfaceVariant

@@ -26,7 +26,7 @@ bool present(const QJsonValue &value)
 
 QString latest(const QList<SystemPageState::Point> &series)
 {
-    return series.isEmpty() ? kDash : fixed1(series.last().value, QStringLiteral("%"));
+    return series.isEmpty() ? kDash : percent(series.last().value);
 }
 } // namespace
 
@@ -144,6 +144,8 @@ QCoro::Task<> SystemPageState::load(bool silent)
     Q_EMIT loadStarted();
     const auto fail = [this](const QString &message) {
         m_running = false;
+        // The figures stay, marked as old until a load succeeds.
+        m_stale = m_stats.has_value();
         setLoadState(false, message);
         Q_EMIT loadFinished();
     };
@@ -180,6 +182,8 @@ QCoro::Task<> SystemPageState::load(bool silent)
     m_version = version ? std::move(*version) : QJsonObject {};
     m_storage = storage ? std::move(*storage) : QJsonObject {};
     m_running = false;
+    m_stale = false;
+    m_shownAt = services() ? services()->now() : QDateTime::currentDateTime();
     rebuild();
     Q_EMIT seriesChanged();
     setLoadState(false, {});
@@ -189,6 +193,9 @@ QCoro::Task<> SystemPageState::load(bool silent)
 void SystemPageState::addSample(qint64 timeMs, std::optional<double> cpu, std::optional<double> mem)
 {
     const auto push = [timeMs](QList<Point> &series, double value) {
+        // A share no machine reports would flatten every other point of the chart.
+        if (value < 0 || !shownNumber(value))
+            return;
         series.append({ timeMs, value });
         if (series.size() > kMaxPoints)
             series.remove(0, series.size() - kMaxPoints);
@@ -243,6 +250,16 @@ QString SystemPageState::uptimeText() const
     return formatUptime(static_cast<qint64>(std::trunc(*uptime)));
 }
 
+QString SystemPageState::staleText() const
+{
+    if (!m_stale || !m_shownAt.isValid())
+        return {};
+    const QDateTime now = services() ? services()->now() : QDateTime::currentDateTime();
+    const QString format =
+        m_shownAt.date() == now.date() ? QStringLiteral("HH:mm:ss") : QStringLiteral("yyyy-MM-dd HH:mm:ss");
+    return textFor("status.stale").arg(m_shownAt.toString(format));
+}
+
 QString SystemPageState::trendLatest() const
 {
     return latest(m_cpu) + QStringLiteral("  /  ") + latest(m_mem);
@@ -264,20 +281,20 @@ bool SystemPageState::hasSystem() const
 
 QString SystemPageState::systemCpuText() const
 {
-    return fixed1(asNum(fullSystem(m_stats).value(QLatin1String("cpu"))), QStringLiteral("%"));
+    return percent(asNum(fullSystem(m_stats).value(QLatin1String("cpu"))));
 }
 
 QString SystemPageState::systemMemText() const
 {
-    return fixed1(asNum(fullSystem(m_stats).value(QLatin1String("mem"))), QStringLiteral("%"));
+    return percent(asNum(fullSystem(m_stats).value(QLatin1String("mem"))));
 }
 
 QString SystemPageState::framesTotal() const
 {
-    return QString::number(sumCameraFps(branch(m_stats.value_or(QJsonObject {}), "cameras")).first, 'f', 1);
+    return fixedOrDash(sumCameraFps(branch(m_stats.value_or(QJsonObject {}), "cameras")).first, 1, {}, true);
 }
 
 QString SystemPageState::detectionsTotal() const
 {
-    return QString::number(sumCameraFps(branch(m_stats.value_or(QJsonObject {}), "cameras")).second, 'f', 1);
+    return fixedOrDash(sumCameraFps(branch(m_stats.value_or(QJsonObject {}), "cameras")).second, 1, {}, true);
 }

@@ -4,6 +4,7 @@
 #include "statuscardmodel.h"
 
 #include <QCoroTask>
+#include <QDateTime>
 #include <QJsonObject>
 #include <QTimer>
 #include <QtQml/qqmlregistration.h>
@@ -19,6 +20,8 @@ class SystemPageState : public PageState
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(Body body READ body NOTIFY loadStateChanged FINAL)
+    /// "Not updated since …" while the shown figures are older than a failed load; "" otherwise.
+    Q_PROPERTY(QString staleText READ staleText NOTIFY loadStateChanged FINAL)
 
     // Widths.
     Q_PROPERTY(bool isTablet READ isTablet NOTIFY windowWidthChanged FINAL)
@@ -69,6 +72,7 @@ public:
     ~SystemPageState() override;
 
     Body body() const;
+    QString staleText() const;
     /// True from a load's start until its answers are in (the timer skips its tick meanwhile).
     bool loadRunning() const { return m_running; }
     bool timerRunning() const { return m_timer.isActive(); }
@@ -144,6 +148,8 @@ private:
     QJsonObject m_storage;
     QString m_error;
     bool m_running = false;
+    bool m_stale = false;
+    QDateTime m_shownAt; // when the shown figures arrived
     QList<Point> m_cpu;
     QList<Point> m_mem;
 
