@@ -301,9 +301,9 @@ Page {
         function onCopied() {
             snack.show(qsTrId("settingsActions.logs.copied"));
         }
-        function onSaved(fileName: string, failure: string) {
+        function onSaved(path: string, failure: string) {
             if (failure === "")
-                snack.show(qsTrId("settingsActions.logs.saved").arg(fileName));
+                snack.show(qsTrId("settingsActions.logs.saved").arg(path));
             else
                 snack.showError(qsTrId("settingsActions.logs.saveFailed").arg(failure));
         }
