@@ -2,6 +2,7 @@ pragma ComponentBehavior: Bound
 
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Controls.Material as M
 import QtQuick.Layouts
 import App
 
@@ -23,6 +24,8 @@ Page {
     objectName: "logsPage"
 
     header: ToolBar {
+        M.Material.background: AppTheme.colors.surface
+        M.Material.foreground: AppTheme.colors.onSurface
         ColumnLayout {
             width: parent.width
             spacing: 0
