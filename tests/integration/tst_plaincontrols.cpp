@@ -211,15 +211,7 @@ private Q_SLOTS:
         QSignalSpy messages(state, &CameraPlayerPageState::message);
         tap(shown(QStringLiteral("actionSnapshot")));
         QObject *dialog = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT(
-            [&] {
-                for (auto *o : m_h->engine->findChildren<QObject *>()) {
-                    if (o->inherits("QQuickFileDialog") && o->property("visible").toBool())
-                        dialog = o;
-                }
-                return dialog != nullptr;
-            }(),
-            scaledMs(10000));
+        QTRY_VERIFY_WITH_TIMEOUT((dialog = shownFileDialog(m_h->engine.get())), scaledMs(10000));
         QCOMPARE(dialog->property("currentFolder").toUrl().toLocalFile(), pictures.absolutePath());
         auto *field = shown(QStringLiteral("fileNameTextField"));
         QVERIFY(field);

@@ -368,15 +368,7 @@ private Q_SLOTS:
             QVERIFY(QDir().mkpath(documents));
             QVERIFY(m_s.tapShown(QStringLiteral("logsSave")));
             QObject *dialog = nullptr;
-            QTRY_VERIFY_WITH_TIMEOUT(
-                [&] {
-                    for (auto *o : m_h->engine->findChildren<QObject *>()) {
-                        if (o->inherits("QQuickFileDialog") && o->property("visible").toBool())
-                            dialog = o;
-                    }
-                    return dialog != nullptr;
-                }(),
-                scaledMs(10000));
+            QTRY_VERIFY_WITH_TIMEOUT((dialog = shownFileDialog(m_h->engine.get())), scaledMs(10000));
             QCOMPARE(dialog->property("currentFolder").toUrl().toLocalFile(), documents);
             QTRY_VERIFY(m_s.shown(QStringLiteral("fileNameTextField")));
             const QString saved = m_s.shownText(QStringLiteral("fileNameTextField"));
