@@ -21,6 +21,9 @@ ApplicationWindow {
     M.Material.accent: AppTheme.materialAccent
     M.Material.background: AppTheme.materialBackground
     M.Material.foreground: AppTheme.materialForeground
+    // Texts keep the case they were written in, also on the controls of Qt's own dialogs (the file
+    // dialogs), which the style's overrides do not reach and Material writes in capitals.
+    font.capitalization: Font.MixedCase
 
     Behavior on color {
         ColorAnimation {

@@ -10,7 +10,9 @@
 #include "viewportzoom.h"
 #include "waits.h"
 
+#include <QDir>
 #include <QJsonArray>
+#include <QScopeGuard>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QStandardPaths>
@@ -500,10 +502,25 @@ private Q_SLOTS:
         QVERIFY(saved.readAll().startsWith("\xFF\xD8\xFF"));
         saved.remove();
 
+        // The user names the file otherwise in the save dialog: the message names that file.
+        const QString chosen = QDir(dir).filePath(QStringLiteral("door.jpg"));
+        DownloadService::setSaveDialog([chosen](QString) -> QCoro::Task<DownloadService::DialogChoice> {
+            co_return DownloadService::DialogChoice { DownloadService::DialogOutcome::Picked, chosen };
+        });
+        const auto noDialog = qScopeGuard([] {
+            DownloadService::setSaveDialog({});
+        });
+        page->takeSnapshot();
+        QTRY_COMPARE(messages.size(), 2);
+        QTRY_VERIFY(!page->snapshotBusy());
+        QCOMPARE(messages.last().at(0).toString(), QStringLiteral("Saved snapshot: door.jpg"));
+        QVERIFY(QFile::remove(chosen));
+        messages.clear();
+
         // An HTML page in place of the picture: nothing saved, the failure shown.
         m_world->server.script("GET", "/api/garage/latest.jpg", FakeResponse::html("<html><body>Login</body></html>"));
         page->takeSnapshot();
-        QTRY_COMPARE(messages.size(), 2);
+        QTRY_COMPARE(messages.size(), 1);
         QTRY_VERIFY(!page->snapshotBusy());
         QVERIFY(messages.last().at(0).toString().startsWith(QStringLiteral("Snapshot download failed: ")));
         QVERIFY(!QFile::exists(dir + "/garage_2026-03-05T14-03-27.500.jpg"));

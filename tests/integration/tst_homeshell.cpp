@@ -156,6 +156,45 @@ private Q_SLOTS:
         }
     }
 
+    // A sidebar entry's tip stands beside it, clear of the entry above, and goes by itself while the
+    // pointer rests.
+    void sidebarTipsStandBeside()
+    {
+        resize(1180);
+        QList<QQuickItem *> entries;
+        QList<QQuickItem *> pending { m_h->window()->contentItem() };
+        while (!pending.isEmpty()) {
+            QQuickItem *item = pending.takeFirst();
+            if (!item->isVisible())
+                continue;
+            if (item->objectName() == u"sectionEntry")
+                entries << item;
+            pending << item->childItems();
+        }
+        QVERIFY(entries.size() == 5);
+        std::sort(entries.begin(), entries.end(), [](QQuickItem *a, QQuickItem *b) {
+            return a->mapToScene(QPointF()).y() < b->mapToScene(QPointF()).y();
+        });
+        QQuickItem *above = entries.at(0);
+        QQuickItem *entry = entries.at(1);
+        QTest::mouseMove(m_h->window(), entry->mapToScene(QPointF(entry->width() / 2, entry->height() / 2)).toPoint());
+        auto *tip = entry->findChild<QObject *>(QStringLiteral("sectionTip"));
+        QVERIFY(tip);
+        QTRY_VERIFY(tip->property("opened").toBool());
+        QCOMPARE(tip->property("text").toString(), entry->property("label").toString());
+        const QRectF at(tip->property("x").toReal(),
+            tip->property("y").toReal(),
+            tip->property("width").toReal(),
+            tip->property("height").toReal());
+        QVERIFY2(at.left() >= entry->width(), qPrintable(QString::number(at.left())));
+        const QRectF aboveAt = above->mapRectToItem(entry, QRectF(0, 0, above->width(), above->height()));
+        QVERIFY(!at.intersects(aboveAt));
+        QVERIFY(waitForFrames(m_h->window()));
+        shoot(QStringLiteral("sidebar-tip"));
+        QTRY_VERIFY_WITH_TIMEOUT(!tip->property("visible").toBool(), scaledMs(10000));
+        QVERIFY(entry->property("hovered").toBool());
+    }
+
     void switchingSectionsMakesPagesAnew()
     {
         resize(1180);

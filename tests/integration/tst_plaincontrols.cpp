@@ -8,6 +8,7 @@
 
 #include <QLocale>
 #include <QSettings>
+#include <QStandardPaths>
 #include <QtTest>
 
 namespace
@@ -196,6 +197,55 @@ private Q_SLOTS:
         QVERIFY2(texts.contains(QStringLiteral("Today")) || texts.contains(QStringLiteral("Playback")),
             qPrintable(texts.join(QLatin1String(", "))));
         shoot(QStringLiteral("player-texts"));
+        closePlayer();
+    }
+
+    // The snapshot action asks where with the save dialog: it opens in the Pictures folder with the
+    // snapshot's name, and its buttons read as written.
+    void snapshotSaveDialog()
+    {
+        const QDir pictures(QStandardPaths::writableLocation(QStandardPaths::PicturesLocation));
+        QVERIFY(pictures.mkpath(QStringLiteral(".")));
+        openPlayer(QStringLiteral("front"));
+        auto *state = player()->property("pageState").value<CameraPlayerPageState *>();
+        QSignalSpy messages(state, &CameraPlayerPageState::message);
+        tap(shown(QStringLiteral("actionSnapshot")));
+        QObject *dialog = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((dialog = shownFileDialog(m_h->engine.get())), scaledMs(10000));
+        QCOMPARE(dialog->property("currentFolder").toUrl().toLocalFile(), pictures.absolutePath());
+        auto *field = shown(QStringLiteral("fileNameTextField"));
+        QVERIFY(field);
+        const QString suggested = field->property("text").toString();
+        QVERIFY2(suggested.startsWith(QStringLiteral("front_")) && suggested.endsWith(QStringLiteral(".jpg")),
+            qPrintable(suggested));
+
+        QQuickItem *save = nullptr;
+        QTRY_VERIFY([&] {
+            for (auto *button : shownItems("QQuickAbstractButton")) {
+                const QString text = button->property("text").toString();
+                if (text == QLatin1String("Save") || text == QLatin1String("Open"))
+                    save = button;
+            }
+            return save != nullptr;
+        }());
+        QTRY_VERIFY(waitForFrames(m_h->window()));
+        shoot(QStringLiteral("snapshot-save-dialog"));
+        QStringList texts;
+        for (auto *button : shownItems("QQuickAbstractButton")) {
+            const QString text = button->property("text").toString();
+            if (text.isEmpty())
+                continue;
+            texts << text;
+            QVERIFY2(button->property("font").value<QFont>().capitalization() == QFont::MixedCase,
+                qPrintable(text + " is not shown as written"));
+        }
+        QVERIFY2(texts.contains(QStringLiteral("Cancel")), qPrintable(texts.join(QLatin1String(", "))));
+
+        // Dismissed: nothing is written and nothing said.
+        QVERIFY(QMetaObject::invokeMethod(dialog, "reject"));
+        QTRY_VERIFY(!state->snapshotBusy());
+        QVERIFY(messages.isEmpty());
+        QVERIFY(pictures.entryList(QDir::Files).isEmpty());
         closePlayer();
     }
 

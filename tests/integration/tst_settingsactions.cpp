@@ -11,6 +11,7 @@
 #include "mosquittobroker.h"
 #include "notificationsstate.h"
 #include "notifyprefs.h"
+#include "savefiledialogpresenter.h"
 #include "settingsactionsharness.h"
 #include "settingsrepository.h"
 
@@ -360,19 +361,39 @@ private Q_SLOTS:
                           : QStringLiteral("last %1").arg(logs()->tailSize()));
             QVERIFY(m_s.tapShown(QStringLiteral("logsCopy")));
             QTRY_COMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("a\nb"));
+            // Saved where the user says, as every save is: the save dialog opens in Documents with
+            // the log's name; nothing is written before it is answered.
             const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
             QDir(documents).removeRecursively();
+            QVERIFY(QDir().mkpath(documents));
             QVERIFY(m_s.tapShown(QStringLiteral("logsSave")));
-            QTRY_COMPARE(QDir(documents).entryList(QDir::Files).size(), 1);
-            const QString saved = QDir(documents).entryList(QDir::Files).first();
+            QObject *dialog = nullptr;
+            QTRY_VERIFY_WITH_TIMEOUT((dialog = shownFileDialog(m_h->engine.get())), scaledMs(10000));
+            QCOMPARE(dialog->property("currentFolder").toUrl().toLocalFile(), documents);
+            QTRY_VERIFY(m_s.shown(QStringLiteral("fileNameTextField")));
+            const QString saved = m_s.shownText(QStringLiteral("fileNameTextField"));
             QVERIFY2(saved.startsWith(QStringLiteral("log_nginx_")) && saved.endsWith(QStringLiteral(".txt")),
                 qPrintable(saved));
             QVERIFY(!saved.contains(QLatin1Char(':')));
+            QVERIFY(QDir(documents).entryList(QDir::Files).isEmpty());
+            QVERIFY(QMetaObject::invokeMethod(dialog, "reject"));
+            QTRY_VERIFY(!dialog->property("visible").toBool());
+            QVERIFY(QDir(documents).entryList(QDir::Files).isEmpty());
+
+            // A place chosen: written there, and the message says where.
+            DownloadService::setSaveDialog([documents, saved](QString) -> QCoro::Task<DownloadService::DialogChoice> {
+                co_return DownloadService::DialogChoice { DownloadService::DialogOutcome::Picked,
+                    QDir(documents).filePath(saved) };
+            });
+            const auto realDialog = qScopeGuard([this] {
+                (new SaveFileDialogPresenter(m_h->engine.get(), m_h->engine.get()))->install();
+            });
+            QVERIFY(m_s.tapShown(QStringLiteral("logsSave")));
+            QTRY_COMPARE(QDir(documents).entryList(QDir::Files), QStringList { saved });
             QFile file(QDir(documents).filePath(saved));
             QVERIFY(file.open(QIODevice::ReadOnly));
             QCOMPARE(file.readAll(), QByteArray("a\nb"));
-            QTRY_VERIFY(m_s.shownText(QStringLiteral("snackText")).endsWith(saved));
-            QVERIFY(!m_s.shownText(QStringLiteral("snackText")).contains(documents));
+            QTRY_VERIFY(m_s.shownText(QStringLiteral("snackText")).endsWith(QDir(documents).filePath(saved)));
 
             // go2rtc: 50 MB of text, read down to its tail.
             QVERIFY(m_s.tapShown(QStringLiteral("logsTab_2")));

@@ -292,11 +292,62 @@ class TestTour : public QObject
                                                : QString())));
         }
     }
-    /// One stop: the screen has settled, its popups are not empty, names with markup are plain, and
-    /// a screenshot is kept.
+    /// Every player on screen has shown its first picture: a video its first frame, a snapshot or
+    /// MJPEG player its first image. One still without after the limit fails the stop with what it
+    /// shows instead (its error, or its spinner's text).
+    void playersShowPictures()
+    {
+        const auto waiting = [this] {
+            QList<QQuickItem *> out;
+            for (auto *item : shownItems()) {
+                if (item->width() <= 0 || item->height() <= 0)
+                    continue;
+                if (item->inherits("MpvVideoItem") && item->property("renderedFrames").toInt() == 0)
+                    out << item;
+                if (item->inherits("FrameView")) {
+                    const auto *source = item->property("source").value<QObject *>();
+                    if (source && !source->property("hasPicture").toBool())
+                        out << item;
+                }
+            }
+            return out;
+        };
+        if (QTest::qWaitFor(
+                [&] {
+                    return waiting().isEmpty();
+                },
+                scaledMs(30000)))
+            return;
+        QStringList report;
+        const QList<QQuickItem *> items = shownItems();
+        for (auto *player : waiting()) {
+            const QRectF area = player->mapRectToScene(QRectF(0, 0, player->width(), player->height()));
+            QStringList texts;
+            if (const auto *source = player->property("source").value<QObject *>())
+                texts << source->property("error").toString();
+            for (auto *item : items) {
+                if (!item->inherits("QQuickText"))
+                    continue;
+                const QRectF at = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+                if (at.intersects(area))
+                    texts << item->property("text").toString().simplified();
+            }
+            texts.removeAll(QString());
+            report << QStringLiteral("%1 \"%2\" shows no picture: %3")
+                          .arg(QString::fromLatin1(player->metaObject()->className()),
+                              player->objectName(),
+                              texts.isEmpty() ? QStringLiteral("(nothing said)") : texts.join(QLatin1String(" | ")));
+        }
+        QFAIL(qPrintable(report.join(QLatin1String("; "))));
+    }
+    /// One stop: the screen has settled, its players show pictures, its popups are not empty, names
+    /// with markup are plain, and a screenshot is kept.
     void stop(const QString &name)
     {
         QVERIFY2(waitSettled(), qPrintable(QStringLiteral("not settled: ") + unsettled()));
+        playersShowPictures();
+        if (QTest::currentTestFailed())
+            return;
         QVERIFY(waitForFrames(window()));
         popupsHaveContent();
         markupShowsAsWritten();

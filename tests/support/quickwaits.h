@@ -56,3 +56,13 @@ inline bool clickAt(QQuickWindow *window, QPoint at)
     QTest::mouseClick(window, Qt::LeftButton, {}, at);
     return drawn;
 }
+
+/// The file dialog shown now among the objects of `owner` (the engine holds the save dialog), or null.
+inline QObject *shownFileDialog(const QObject *owner)
+{
+    for (QObject *o : owner->findChildren<QObject *>()) {
+        if (o->inherits("QQuickFileDialog") && o->property("visible").toBool())
+            return o;
+    }
+    return nullptr;
+}

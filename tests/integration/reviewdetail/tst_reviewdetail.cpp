@@ -335,6 +335,42 @@ private Q_SLOTS:
         }
     }
 
+    // On a wide window the video takes its whole column, and the columns share the width 7 to 4.
+    void theVideoFillsItsColumn_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("1600 wide") << QSize(1600, 1000);
+        QTest::newRow("wide and low") << QSize(1600, 500);
+        QTest::newRow("just wide") << QSize(960, 800);
+    }
+    void theVideoFillsItsColumn()
+    {
+        QFETCH(QSize, size);
+        scriptItem(item("W", 100.0, 104.0));
+        m_h->window()->resize(size);
+        QVERIFY(m_d->open("W"));
+        QVERIFY(m_d->settled());
+        auto *page = m_h->currentScreen();
+        auto *panel = page->findChild<QQuickItem *>("playerPanel");
+        auto *column = page->findChild<QQuickItem *>("playerColumn");
+        auto *details = page->findChild<QQuickItem *>("detailsColumn");
+        QVERIFY(panel && column && details);
+        QTRY_VERIFY(column->isVisible() && column->width() > 0);
+        QTRY_COMPARE(qRound(column->width() * 4), qRound(details->width() * 7));
+        // As wide as the column, unless the column is too low for that width at 16:9.
+        const qreal room = column->property("availableWidth").toReal();
+        const qreal low = column->property("availableHeight").toReal() * 16 / 9;
+        QTRY_COMPARE(qRound(panel->width()), qRound(qMin(room, low)));
+        QCOMPARE(qRound(panel->height()), qRound(panel->width() * 9 / 16));
+        QVERIFY2(panel->width() > 400, qPrintable(QString::number(panel->width())));
+        if (size.height() >= 800)
+            QVERIFY2(panel->width() >= room - 1, qPrintable(QStringLiteral("%1 of %2").arg(panel->width()).arg(room)));
+        QTRY_VERIFY_WITH_TIMEOUT(m_d->state()->player()->isFileLoaded(), scaledMs(20000));
+        shoot(QStringLiteral("review-detail-%1x%2").arg(size.width()).arg(size.height()));
+        back();
+        m_h->window()->resize(1200, 800);
+    }
+
     void theIdGoesIntoPathsEncoded()
     {
         const QString id = "a/b c?";

@@ -41,6 +41,8 @@ class Units : public QObject
     Q_PROPERTY(int iconLarge MEMBER iconLarge CONSTANT FINAL)
     Q_PROPERTY(int iconXLarge MEMBER iconXLarge CONSTANT FINAL)
     Q_PROPERTY(int shortDuration MEMBER shortDuration CONSTANT FINAL)
+    Q_PROPERTY(int toolTipDelay MEMBER toolTipDelay CONSTANT FINAL)
+    Q_PROPERTY(int toolTipTimeout MEMBER toolTipTimeout CONSTANT FINAL)
     Q_PROPERTY(int dialogWidth MEMBER dialogWidth CONSTANT FINAL)
 
 public:
@@ -79,6 +81,9 @@ public:
     const int iconXLarge = 24;
     /// Milliseconds of a small state change (a fade, a width step).
     const int shortDuration = 180;
+    /// Milliseconds a pointer rests before a tool tip shows, and the tip stays.
+    const int toolTipDelay = 500;
+    const int toolTipTimeout = 5000;
     /// The widest a plain question or picker dialog grows.
     const int dialogWidth = 420;
 };

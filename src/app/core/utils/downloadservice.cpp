@@ -76,6 +76,28 @@ QCoro::Task<ApiResult<std::optional<QString>>> DownloadService::saveBytes(QByteA
     co_return path;
 }
 
+QString DownloadService::startFolderFor(const QString &name)
+{
+    static const QStringList pictures { QStringLiteral("jpg"),
+        QStringLiteral("jpeg"),
+        QStringLiteral("png"),
+        QStringLiteral("webp"),
+        QStringLiteral("gif") };
+    static const QStringList videos { QStringLiteral("mp4"),
+        QStringLiteral("mkv"),
+        QStringLiteral("mov"),
+        QStringLiteral("webm"),
+        QStringLiteral("ts") };
+    const QString suffix = QFileInfo(name).suffix().toLower();
+    const auto kind = pictures.contains(suffix) ? QStandardPaths::PicturesLocation
+        : videos.contains(suffix)               ? QStandardPaths::MoviesLocation
+                                                : QStandardPaths::DocumentsLocation;
+    const QString folder = QStandardPaths::writableLocation(kind);
+    if (!folder.isEmpty() && QFileInfo(folder).isDir())
+        return folder;
+    return QDir::homePath();
+}
+
 ApiResult<QString> DownloadService::defaultDir()
 {
     return defaultDirFor(QStandardPaths::writableLocation(QStandardPaths::DownloadLocation),

@@ -35,6 +35,11 @@ public:
     /// Chooses the path the same way, writes and flushes the bytes there and gives the path.
     static QCoro::Task<ApiResult<std::optional<QString>>> saveBytes(QByteArray bytes, QString name);
 
+    /// The folder a save dialog for `name` opens in, as desktop programs do: pictures in the
+    /// Pictures folder, videos in the Videos folder, anything else in Documents; the home folder
+    /// when that folder does not exist.
+    static QString startFolderFor(const QString &name);
+
     /// The user's Downloads folder when the platform has one (returned as it is), else
     /// "downloads" in the application's documents folder, created on demand.
     static ApiResult<QString> defaultDir();

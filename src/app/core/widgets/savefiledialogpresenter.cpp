@@ -3,6 +3,7 @@
 #include "log.h"
 
 #include <QCoroFuture>
+#include <QDir>
 #include <QGuiApplication>
 #include <QPromise>
 #include <QQmlComponent>
@@ -21,6 +22,16 @@ QQuickWindow *applicationWindow()
             return quick;
     }
     return nullptr;
+}
+
+// Qt's own dialog (where the platform has none) takes a selected file only when it exists, so its
+// name field is filled here; a platform dialog takes the name from the selected file.
+void proposeName(QQuickWindow *window, const QString &name)
+{
+    for (QObject *child : window->findChildren<QObject *>()) {
+        if (child->inherits("QQuickFileDialogImpl") && child->property("visible").toBool())
+            child->setProperty("fileName", name);
+    }
 }
 
 QCoro::Task<DownloadService::DialogChoice> unavailable()
@@ -85,10 +96,13 @@ QCoro::Task<DownloadService::DialogChoice> SaveFileDialogPresenter::ask(QString 
     if (!m_engine || !window)
         co_return DownloadService::DialogChoice {};
 
+    // A bare name would be taken as relative to the working folder, where nobody looks for it.
+    const QDir folder(DownloadService::startFolderFor(suggestedName));
     QQmlComponent component(m_engine, QUrl(QStringLiteral("qrc:/qt/qml/App/SaveFileDialog.qml")));
     QPointer<QObject> dialog = component.createWithInitialProperties({
         { QStringLiteral("parentWindow"), QVariant::fromValue(window) },
-        { QStringLiteral("selectedFile"), QUrl::fromLocalFile(suggestedName) },
+        { QStringLiteral("currentFolder"), QUrl::fromLocalFile(folder.absolutePath()) },
+        { QStringLiteral("selectedFile"), QUrl::fromLocalFile(folder.filePath(suggestedName)) },
     });
     if (!dialog) {
         Log::w(lcFiles, QStringLiteral("Save dialog unavailable: ") + component.errorString());
@@ -98,6 +112,7 @@ QCoro::Task<DownloadService::DialogChoice> SaveFileDialogPresenter::ask(QString 
     auto *relay = new SaveDialogRelay(dialog);
     QFuture<bool> settled = relay->future();
     QMetaObject::invokeMethod(dialog, "open");
+    proposeName(window, suggestedName);
 
     const bool accepted = co_await settled;
     if (!dialog)

@@ -26,8 +26,18 @@ ItemDelegate {
     icon.height: Units.iconLarge
     icon.color: root.selected ? AppTheme.materialAccent : AppTheme.materialForeground
     font.weight: root.selected ? Font.Bold : Font.Medium
-    ToolTip.visible: root.hovered
-    ToolTip.text: root.label
+
+    // Beside the entry rather than over the one above, and gone after a while as desktop tips go.
+    ToolTip {
+        objectName: "sectionTip"
+        parent: root
+        x: root.width + Units.spacingSmall
+        y: (root.height - height) / 2
+        visible: root.hovered
+        delay: Units.toolTipDelay
+        timeout: Units.toolTipTimeout
+        text: root.label
+    }
 
     Behavior on leftPadding {
         NumberAnimation {

@@ -2,6 +2,7 @@ pragma ComponentBehavior: Bound
 
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Controls.Material as M
 import QtQuick.Layouts
 import App
 
@@ -36,6 +37,8 @@ Page {
     }
 
     header: ToolBar {
+        M.Material.background: AppTheme.colors.surface
+        M.Material.foreground: AppTheme.colors.onSurface
         RowLayout {
             anchors.fill: parent
             ToolButton {

@@ -2,6 +2,7 @@ pragma ComponentBehavior: Bound
 
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Controls.Material as M
 import QtQuick.Layouts
 import App
 
@@ -64,7 +65,8 @@ Page {
             text: root.modeLabel(root.fullscreenState.currentMode)
             font.bold: true
             flat: true
-            palette.buttonText: AppTheme.colors.inverseOnSurface
+            // Over the video, which is dark in either theme.
+            M.Material.foreground: AppTheme.darkColors.onSurface
             background: Rectangle {
                 radius: height / 2
                 color: AppTheme.colors.scrim
@@ -75,7 +77,7 @@ Page {
         ToolButton {
             objectName: "exitFullscreenButton"
             icon.source: "qrc:/qt/qml/App/camera_fullscreen_exit.svg"
-            icon.color: AppTheme.colors.inverseOnSurface
+            icon.color: AppTheme.darkColors.onSurface
             ToolTip.visible: hovered
             ToolTip.text: qsTrId("cplayer.exitFullscreen")
             background: Rectangle {

@@ -11,6 +11,7 @@
 #include "preferences.h"
 #include "streammode.h"
 
+#include <QFileInfo>
 #include <QTimer>
 
 #include <algorithm>
@@ -495,7 +496,7 @@ QCoro::Task<> CameraPlayerPageState::runSnapshot(CameraDeviceEntity camera)
         if (!saved)
             failure = saved.error().toString();
         else if (saved->has_value())
-            showMessage(textFor(QStringLiteral("cplayer.savedSnapshot")) + name);
+            showMessage(textFor(QStringLiteral("cplayer.savedSnapshot")) + QFileInfo(**saved).fileName());
     }
     if (!failure.isEmpty()) {
         Log::w(lcCamera, QStringLiteral("snapshot of %1 failed: %2").arg(camera.frigateCamera, failure));

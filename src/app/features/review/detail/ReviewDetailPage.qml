@@ -115,6 +115,10 @@ Page {
 
     // Two columns, 7 to 4, each scrolling by itself.
     RowLayout {
+        id: wideBody
+
+        readonly property real columnsWidth: Math.max(0, wideBody.width - wideBody.spacing)
+
         objectName: "wideBody"
         anchors.fill: parent
         anchors.margins: Units.spacingMedium
@@ -122,22 +126,25 @@ Page {
         spacing: Units.spacingLarge
 
         ScrollView {
+            id: playerColumn
+
+            objectName: "playerColumn"
             Layout.fillHeight: true
-            Layout.fillWidth: true
-            Layout.preferredWidth: 7
+            Layout.preferredWidth: wideBody.columnsWidth * 7 / 11
             contentWidth: availableWidth
 
+            // The video fills its column, as high as the column lets it be.
             Item {
                 id: wideSlot
 
-                width: Math.min(parent.width, root.pageState.panelMaxHeight * 16 / 9)
+                width: Math.min(playerColumn.availableWidth, playerColumn.availableHeight * 16 / 9)
                 height: width * 9 / 16
             }
         }
         ScrollView {
+            objectName: "detailsColumn"
             Layout.fillHeight: true
-            Layout.fillWidth: true
-            Layout.preferredWidth: 4
+            Layout.preferredWidth: wideBody.columnsWidth * 4 / 11
             contentWidth: availableWidth
 
             ColumnLayout {

@@ -2,8 +2,8 @@ import QtQuick
 import QtQuick.Controls
 import App
 
-// The video in a black 16:9 box of at most 320 px, with the player's controls over it and a veil
-// with a spinner while anything runs.
+// The video in a black 16:9 box the page sizes, with the player's controls over it and a veil with
+// a spinner while anything runs.
 Rectangle {
     id: root
 

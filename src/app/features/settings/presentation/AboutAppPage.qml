@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Controls.Material as M
 import QtQuick.Layouts
 import App
 
@@ -14,6 +15,8 @@ Page {
     }
 
     header: ToolBar {
+        M.Material.background: AppTheme.colors.surface
+        M.Material.foreground: AppTheme.colors.onSurface
         ToolButton {
             objectName: "pageBack"
             anchors.left: parent.left

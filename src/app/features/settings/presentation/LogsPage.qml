@@ -2,6 +2,7 @@ pragma ComponentBehavior: Bound
 
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Controls.Material as M
 import QtQuick.Layouts
 import App
 
@@ -23,6 +24,8 @@ Page {
     objectName: "logsPage"
 
     header: ToolBar {
+        M.Material.background: AppTheme.colors.surface
+        M.Material.foreground: AppTheme.colors.onSurface
         ColumnLayout {
             width: parent.width
             spacing: 0
@@ -304,9 +307,9 @@ Page {
         function onCopied() {
             snack.show(qsTrId("settingsActions.logs.copied"));
         }
-        function onSaved(fileName: string, failure: string) {
+        function onSaved(path: string, failure: string) {
             if (failure === "")
-                snack.show(qsTrId("settingsActions.logs.saved").arg(fileName));
+                snack.show(qsTrId("settingsActions.logs.saved").arg(path));
             else
                 snack.showError(qsTrId("settingsActions.logs.saveFailed").arg(failure));
         }

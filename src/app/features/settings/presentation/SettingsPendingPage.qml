@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Controls.Material as M
 import App
 
 // Stands in for a settings page that this build does not have yet.
@@ -11,6 +12,8 @@ Page {
     objectName: "settingsPendingPage"
 
     header: ToolBar {
+        M.Material.background: AppTheme.colors.surface
+        M.Material.foreground: AppTheme.colors.onSurface
         ToolButton {
             objectName: "pageBack"
             anchors.left: parent.left

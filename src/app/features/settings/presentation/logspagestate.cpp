@@ -1,15 +1,13 @@
 #include "logspagestate.h"
 
 #include "appservices.h"
+#include "downloadservice.h"
 #include "frigateapiclient.h"
 #include "settingspagestate.h"
 
 #include <QClipboard>
 #include <QCoroFuture>
-#include <QDir>
 #include <QGuiApplication>
-#include <QSaveFile>
-#include <QStandardPaths>
 #include <QtConcurrent>
 
 #include <algorithm>
@@ -184,18 +182,20 @@ void LogsPageState::copyCurrent()
 
 void LogsPageState::saveCurrent()
 {
-    const QString name = LogRules::savedFileName(QLatin1String(kServices[static_cast<size_t>(m_currentTab)]),
-        QDateTime::currentDateTime());
-    const QString dir = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    if (dir.isEmpty() || !QDir().mkpath(dir)) {
-        Q_EMIT saved(name, QStringLiteral("no documents folder"));
-        return;
-    }
-    QSaveFile file(QDir(dir).filePath(name));
-    const QByteArray bytes = currentText().toUtf8();
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-        Q_EMIT saved(name, file.errorString());
-        return;
-    }
-    Q_EMIT saved(name, {});
+    runSave(LogRules::savedFileName(QLatin1String(kServices[static_cast<size_t>(m_currentTab)]),
+                QDateTime::currentDateTime()),
+        currentText().toUtf8());
+}
+
+QCoro::Task<> LogsPageState::runSave(QString name, QByteArray bytes)
+{
+    const LoadTicket life = lifeTicket();
+    // Asked where, as every save of the program is; a dismissed dialog saves nothing.
+    const auto saved = co_await DownloadService::saveBytes(std::move(bytes), std::move(name));
+    if (!life.current())
+        co_return;
+    if (!saved)
+        Q_EMIT this->saved({}, saved.error().toString());
+    else if (saved->has_value())
+        Q_EMIT this->saved(**saved, {});
 }

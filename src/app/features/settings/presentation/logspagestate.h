@@ -89,11 +89,12 @@ Q_SIGNALS:
     /// A load applied its lines: lists on screen go to their end.
     void loaded();
     void copied();
-    /// `fileName` is the saved file's name in the documents folder; `failure` empty on success.
-    void saved(const QString &fileName, const QString &failure);
+    /// `path` is where the file went; `failure` empty on success.
+    void saved(const QString &path, const QString &failure);
 
 private:
     QCoro::Task<> runLoad(bool silent);
+    QCoro::Task<> runSave(QString name, QByteArray bytes);
     QString currentText() const;
 
     QPointer<SettingsPageState> m_settings;
