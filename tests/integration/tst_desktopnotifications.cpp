@@ -98,7 +98,8 @@ private Q_SLOTS:
         QTest::addColumn<bool>("markup");
         QTest::addColumn<QString>("summary");
         QTest::addColumn<QString>("body");
-        QTest::newRow("markup rendered") << true << "&lt;b&gt;Gate&lt;/b&gt; &amp; yard"
+        // The summary is plain text to every service: escaping it shows the entities.
+        QTest::newRow("markup rendered") << true << "<b>Gate</b> & yard"
                                          << "&lt;i&gt;car&lt;/i&gt;";
         QTest::newRow("plain service") << false << "<b>Gate</b> & yard"
                                        << "<i>car</i>";
