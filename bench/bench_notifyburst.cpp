@@ -73,9 +73,9 @@ QByteArray message(int round, int i)
     return QJsonDocument(QJsonObject { { "type", "new" }, { "after", event } }).toJson(QJsonDocument::Compact);
 }
 
-/// Publishes the burst evenly over kSpreadMs; gives the ms from the first message until `arrived`
+/// Publishes the burst on `topic` evenly over kSpreadMs; gives the ms from the first message until `arrived`
 /// holds (-1 when it does not within 30 s).
-double burst(MqttClient &publisher, int round, const std::function<bool()> &arrived)
+double burst(MqttClient &publisher, const QString &topic, int round, const std::function<bool()> &arrived)
 {
     QElapsedTimer clock;
     clock.start();
@@ -85,7 +85,7 @@ double burst(MqttClient &publisher, int round, const std::function<bool()> &arri
         // Catches up after a late timer, so the burst lasts one second whatever the load.
         const auto due = std::min<qint64>(kMessages, clock.elapsed() * kMessages / kSpreadMs + 1);
         for (; sent < due; ++sent)
-            publisher.publish(QStringLiteral("frigate/events"), message(round, sent), 1);
+            publisher.publish(topic, message(round, sent), 1);
         if (sent == kMessages)
             pace.stop();
     });
@@ -177,7 +177,7 @@ int main(int argc, char **argv)
         Bench::idle(1500);
         const double before = rssMb();
         const int writesBefore = writes;
-        const double ms = burst(publisher, round, [&] {
+        const double ms = burst(publisher, QStringLiteral("frigate/events"), round, [&] {
             return page->list(0)->rowCount() == kMessages;
         });
         // Settled: the last write due and a quiet moment after it.
@@ -193,25 +193,11 @@ int main(int argc, char **argv)
     floorSubscriber.subscribe(QStringLiteral("bench/events"), 1);
     const auto floorRound = [&](int round, bool record) {
         floorReceived = 0;
-        QElapsedTimer clock;
-        clock.start();
-        int sent = 0;
-        QTimer pace;
-        QObject::connect(&pace, &QTimer::timeout, &pace, [&] {
-            const auto due = std::min<qint64>(kMessages, clock.elapsed() * kMessages / kSpreadMs + 1);
-            for (; sent < due; ++sent)
-                publisher.publish(QStringLiteral("bench/events"), message(round, sent), 1);
-            if (sent == kMessages)
-                pace.stop();
+        const double ms = burst(publisher, QStringLiteral("bench/events"), round, [&] {
+            return floorReceived == kMessages;
         });
-        pace.start(kSpreadMs / kMessages);
-        const bool ok = Bench::waitFor(
-            [&] {
-                return floorReceived == kMessages;
-            },
-            30000);
         if (record)
-            floorMs.push_back(ok ? double(clock.nsecsElapsed()) / 1e6 : -1);
+            floorMs.push_back(ms);
         Bench::idle(500);
     };
 
