@@ -66,12 +66,10 @@ QCoro::Task<ApiStatus> FreedesktopNotifier::setUp(QString appName)
 QCoro::Task<ApiStatus> FreedesktopNotifier::notify(QString title, QString body, QString openLabel, QString key)
 {
     QPointer<FreedesktopNotifier> self(this);
-    // Server and broker texts are plain text; a service that renders markup (in the body, and
-    // some in the summary too) must not read them as markup.
-    if (m_markup) {
-        title = title.toHtmlEscaped();
+    // Server and broker texts are plain text. The summary is plain text to every service; only a
+    // body that the service renders as markup needs escaping.
+    if (m_markup)
         body = body.toHtmlEscaped();
-    }
     QStringList actions;
     if (m_actions && !openLabel.isEmpty())
         actions << QStringLiteral("default") << openLabel;

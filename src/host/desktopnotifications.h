@@ -7,7 +7,8 @@
 #include <QObject>
 
 /// Desktop notifications through the freedesktop notification service on the session bus.
-/// Titles and bodies are plain text: where the service renders markup, it is escaped.
+/// Titles and bodies are plain text: the summary goes as it is, the body is escaped where the
+/// service renders markup in it.
 class FreedesktopNotifier : public QObject, public DesktopNotifierService
 {
     Q_OBJECT

@@ -64,8 +64,8 @@ private Q_SLOTS:
         QCOMPARE(call.summary, QStringLiteral("Front door"));
         QCOMPARE(call.body, QStringLiteral("Person detected"));
         QCOMPARE(call.actions.value(0), QStringLiteral("default"));
+        QTRY_COMPARE(storedInbox(world.settingsFile()).size(), 1);
         const QJsonArray stored = storedInbox(world.settingsFile());
-        QCOMPARE(stored.size(), 1);
         QCOMPARE(stored.first()["kind"].toString(), QStringLiteral("alert"));
         QCOMPARE(stored.first()["payload"].toString(), QStringLiteral("review:42"));
         QCOMPARE(stored.first()["read"].toBool(true), false);
@@ -98,7 +98,8 @@ private Q_SLOTS:
         QTest::addColumn<bool>("markup");
         QTest::addColumn<QString>("summary");
         QTest::addColumn<QString>("body");
-        QTest::newRow("markup rendered") << true << "&lt;b&gt;Gate&lt;/b&gt; &amp; yard"
+        // The summary is plain text to every service: escaping it shows the entities.
+        QTest::newRow("markup rendered") << true << "<b>Gate</b> & yard"
                                          << "&lt;i&gt;car&lt;/i&gt;";
         QTest::newRow("plain service") << false << "<b>Gate</b> & yard"
                                        << "<i>car</i>";
@@ -120,6 +121,41 @@ private Q_SLOTS:
         QCOMPARE(m_service->calls.first().actions.isEmpty(), !markup);
     }
 
+    // A title or body of any length is cut to 1 KB of UTF-8 at a character's boundary, for the
+    // inbox and for the desktop alike.
+    void longTextsAreCut_data()
+    {
+        QTest::addColumn<QString>("unit"); // one character, repeated
+        QTest::newRow("ascii") << "a";
+        QTest::newRow("accented, two code points") << "e\u0301";
+        QTest::newRow("emoji, a surrogate pair") << QString::fromUtf8("\xF0\x9F\x98\x80");
+        QTest::newRow("han") << QString::fromUtf8("\xE4\xBA\xBA");
+    }
+    void longTextsAreCut()
+    {
+        QFETCH(QString, unit);
+        TestWorld world;
+        world.services().setPlatformServices(makePlatformServices());
+        auto *state = NotificationsState::of(&world.services());
+        const QString title = unit.repeated(250 * 1024 / unit.toUtf8().size());
+        const QString body = QStringLiteral("x ") + unit.repeated(5000);
+        QVERIFY(QCoro::waitFor(LocalNotifications::show(title, body, "event", QStringLiteral("event:1"))));
+        QCOMPARE(m_service->calls.size(), 1);
+        const QString storedTitle = state->inbox()->items().first().title;
+        const QString storedBody = state->inbox()->items().first().body;
+        QCOMPARE(m_service->calls.first().summary, storedTitle);
+        for (const QString &text : { storedTitle, storedBody }) {
+            QVERIFY2(text.toUtf8().size() <= 1024, qPrintable(QString::number(text.toUtf8().size())));
+            QVERIFY(text.toUtf8().size() > 1024 - 3 - unit.toUtf8().size());
+            QVERIFY(text.endsWith(QStringLiteral("…")));
+            // Whole characters only: what is left is the character repeated.
+            const QString kept = text.chopped(1);
+            QCOMPARE(kept.right(unit.size()), unit);
+        }
+        QVERIFY(storedTitle.chopped(1) == unit.repeated(storedTitle.chopped(1).size() / unit.size()));
+        QTRY_COMPARE(storedInbox(world.settingsFile()).first()["title"].toString(), storedTitle);
+    }
+
     void withoutANotificationServiceTheItemIsStillStored()
     {
         auto platform = std::make_shared<PlatformServices>();
@@ -134,7 +170,8 @@ private Q_SLOTS:
             QTest::failOnWarning(QRegularExpression("desktop notifications unavailable"));
             for (int i = 0; i < 3; ++i)
                 QVERIFY(!QCoro::waitFor(local.showNotification(QString("Yard %1").arg(i), "dog", "detection", {})));
-            QCOMPARE(storedInbox(world.settingsFile()).size(), 3);
+            // Written with the next write of the preferences.
+            QTRY_COMPARE(storedInbox(world.settingsFile()).size(), 3);
             QCOMPARE(storedInbox(world.settingsFile()).first()["title"].toString(), QStringLiteral("Yard 2"));
             QTRY_VERIFY(
                 !m_service->badgeUpdates.isEmpty() && m_service->badgeUpdates.last().value("count").toLongLong() == 3);

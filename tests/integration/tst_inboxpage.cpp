@@ -3,8 +3,11 @@
 #include "inboxtargets.h"
 #include "localecontroller.h"
 #include "localnotifications.h"
+#include "mosquittobroker.h"
+#include "mqttclient.h"
 #include "notificationinboxpagestate.h"
 #include "notificationsstate.h"
+#include "notifyprefs.h"
 #include "preferences.h"
 #include "quickwaits.h"
 #include "recordingnotifications.h"
@@ -18,6 +21,7 @@
 #include <QQmlContext>
 #include <QQmlExpression>
 #include <QScopeGuard>
+#include <QSettings>
 #include <QtTest>
 
 namespace
@@ -447,6 +451,92 @@ private Q_SLOTS:
         // Back from it is the shell the user was on.
         back();
         QCOMPARE(m_h->screen(), QStringLiteral("HomeShell"));
+    }
+
+    // A burst from the broker reaches the open inbox, each text cut to 1 KB, with one write of the
+    // preferences however many messages come; a normal quit writes the rest.
+    void aBurstReachesTheOpenInboxInFewWritesAndSurvivesAQuit()
+    {
+        MosquittoBroker broker;
+        if (MosquittoBroker::binary().isEmpty())
+            QSKIP("mosquitto is not installed");
+        QVERIFY(broker.start());
+        m_h = new ShellHarness;
+        m_h->server.setCameras({ "front_door", "yard" });
+        {
+            Preferences prefs(m_h->world.settingsFile());
+            NotifyPrefs::setBool(&prefs, NotifyPrefs::kEnabled, true);
+        }
+        FrigateServerConfig config = m_h->world.config(false);
+        config.mqttHost = QStringLiteral("127.0.0.1");
+        config.mqttPort = broker.port();
+        config.mqttUsername = QString::fromLatin1(MosquittoBroker::kUser);
+        config.mqttPassword = QString::fromLatin1(MosquittoBroker::kPassword);
+        QVERIFY(QCoro::waitFor(m_h->world.repository()->saveServer(config)));
+        m_h->start();
+        QTRY_COMPARE_WITH_TIMEOUT(m_h->screen(), QStringLiteral("HomeShell"), scaledMs(20000));
+        QVERIFY(m_h->window()->property("localeController").value<LocaleController *>()->setLocale("en"));
+        auto *services = AppServices::installed();
+        QTRY_VERIFY_WITH_TIMEOUT(NotificationsState::of(services)->poller()
+                && NotificationsState::of(services)->poller()->isMqttConnected(),
+            scaledMs(20000));
+        auto *state = openInbox();
+        QVERIFY(state);
+        // From here every write after the first waits for the quit.
+        Preferences *prefs = services->preferences();
+        prefs->setWriteInterval(std::chrono::hours(1));
+        prefs->flush();
+        QSignalSpy writes(prefs, &Preferences::written);
+
+        MqttClient publisher;
+        MqttClient::Options o;
+        o.host = QStringLiteral("127.0.0.1");
+        o.port = broker.port();
+        o.clientId = QStringLiteral("inboxburst%1").arg(getpid());
+        o.username = QString::fromLatin1(MosquittoBroker::kUser);
+        o.password = QString::fromLatin1(MosquittoBroker::kPassword);
+        QSignalSpy connected(&publisher, &MqttClient::connectFinished);
+        publisher.connectToBroker(o);
+        QVERIFY(connected.wait(scaledMs(10000)) && publisher.isConnected());
+        const int count = 60;
+        const double start = QDateTime::currentSecsSinceEpoch() - 30;
+        for (int i = 0; i < count; ++i) {
+            // One label of 250 KB, as a hostile broker may send.
+            const QString label = i == 7 ? QString("x").repeated(250 * 1024) : QStringLiteral("person");
+            const QJsonObject event { { "id", QStringLiteral("burst-%1").arg(i) },
+                { "camera", "front_door" },
+                { "label", label },
+                { "start_time", start + i } };
+            const QByteArray message =
+                QJsonDocument(QJsonObject { { "type", "new" }, { "after", event } }).toJson(QJsonDocument::Compact);
+            QVERIFY(publisher.publish(QStringLiteral("frigate/events"), message, 1).isEmpty());
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(state->list(0)->rowCount(), count, scaledMs(30000));
+        // The first message's write; the rest wait.
+        QVERIFY2(writes.size() <= 1, qPrintable(QString::number(writes.size())));
+        const auto items = store()->items();
+        QCOMPARE(items.size(), count);
+        const auto big = std::find_if(items.cbegin(), items.cend(), [](const NotificationInboxItem &item) {
+            return item.payload == QStringLiteral("event:burst-7");
+        });
+        QVERIFY(big != items.cend());
+        QVERIFY(big->title.startsWith(QStringLiteral("Event · xxx")));
+        QVERIFY(big->title.endsWith(QStringLiteral("…")));
+        QVERIFY(big->title.toUtf8().size() <= 1024);
+        const QModelIndex bigRow = state->list(0)->index(int(count - 1 - 7));
+        QCOMPARE(bigRow.data(InboxRowsModel::TitleRole).toString(), big->title);
+
+        const QString newestId = items.first().id;
+
+        // A normal quit: the application goes, and everything is in the file afterwards.
+        m_h->engine.reset();
+        const QSettings file(m_h->world.settingsFile(), QSettings::IniFormat);
+        const QJsonArray kept =
+            QJsonDocument::fromJson(file.value(NotificationInboxStore::kStorageKey).toString().toUtf8()).array();
+        QCOMPARE(kept.size(), count);
+        QCOMPARE(kept.first()["id"].toString(), newestId);
+        QVERIFY(kept.at(count - 1 - 7)["title"].toString().endsWith(QStringLiteral("…")));
+        QCOMPARE(file.value(NotifyPrefs::kLastEventsTs).toDouble(), start + count - 1);
     }
 
     // Five items across the tabs, one of them unread, light and dark, for a look.

@@ -221,7 +221,7 @@ private Q_SLOTS:
         platform->add(std::move(picker));
         m_h->start(platform);
         QTRY_COMPARE_WITH_TIMEOUT(m_h->screen(), QStringLiteral("HomeShell"), scaledMs(20000));
-        service()->setDocumentsDirectory(m_docs.path());
+        service()->setDataDirectory(m_docs.path());
         auto client = AppServices::installed()->apiClient();
         HttpRequest list;
         list.path = QStringLiteral("/api/events");

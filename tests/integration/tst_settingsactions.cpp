@@ -7,6 +7,7 @@
 #include "exportspagestate.h"
 #include "exportstate.h"
 #include "imagecache.h"
+#include "localaiimagedescriptionservice.h"
 #include "logspagestate.h"
 #include "mosquittobroker.h"
 #include "notificationsstate.h"
@@ -501,7 +502,16 @@ private Q_SLOTS:
         QVERIFY(ExportState::of(services)->lastItems().isEmpty());
         QVERIFY(!ImageCache::of(services)->recall(ImageCache::Exports, QStringLiteral("a")));
         QVERIFY(!QFileInfo::exists(cover));
-        QVERIFY(QFileInfo(ImageCache::of(services)->dir(ImageCache::Covers)).isDir());
+        // No folder of the app's is left behind empty, and none is in the user's documents.
+        const QString coverFolder = ImageCache::of(services)->location(ImageCache::Covers);
+        QVERIFY2(coverFolder.startsWith(QStandardPaths::writableLocation(QStandardPaths::CacheLocation) + "/"),
+            qPrintable(coverFolder));
+        QVERIFY(!QFileInfo::exists(coverFolder));
+        const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+        for (const char *folder : { "thumb_cache", "local_ai_models" })
+            QVERIFY2(!QFileInfo::exists(QDir(documents).filePath(QLatin1String(folder))), folder);
+        const QString modelFolder = LocalAiImageDescriptionService::of(services)->modelDirectory();
+        QVERIFY(!QFileInfo(modelFolder).isDir() || !QDir(modelFolder).isEmpty());
         QCOMPARE(CameraState::of(services)->frames().size(), 0);
         QVERIFY(QFileInfo::exists(ownFile));
         QVERIFY(QFileInfo::exists(fallbackFile));

@@ -5,8 +5,10 @@
 #include "exportroutes.h"
 #include "talkrelay.h"
 
+#include <QDateTime>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QLocale>
 #include <QNetworkCookie>
 #include <QPointer>
 #include <QRandomGenerator>
@@ -434,6 +436,9 @@ void FakeFrigateServer::writeResponse(QTcpSocket *socket, const FakeResponse &re
     for (const auto &[name, value] : response.headers)
         out += name + ": " + value + "\r\n";
     out += "Content-Length: " + QByteArray::number(response.body.size()) + "\r\n";
+    const QDateTime date = QDateTime::currentDateTimeUtc().addSecs(m_clockOffset.count());
+    out +=
+        "Date: " + QLocale::c().toString(date, QStringLiteral("ddd, dd MMM yyyy HH:mm:ss 'GMT'")).toLatin1() + "\r\n";
     if (close)
         out += "Connection: close\r\n";
     out += "\r\n" + response.body;

@@ -15,6 +15,7 @@
 #include <QStringList>
 #include <QUrl>
 
+#include <chrono>
 #include <functional>
 #include <optional>
 #include <utility>
@@ -117,6 +118,8 @@ public:
     }
     void setBirdseyeEnabled(bool enabled) { m_birdseye = enabled; }
     void setVersion(const QString &version) { m_version = version; }
+    /// Every answer carries "Date", this far from the machine's clock.
+    void setClockOffset(std::chrono::seconds offset) { m_clockOffset = offset; }
     QString version() const { return m_version; }
     QJsonObject config() const;
     void setConfig(const QJsonObject &config) { m_configOverride = config; }
@@ -198,6 +201,7 @@ private:
     std::function<std::pair<QJsonObject, QJsonObject>(const QString &, const QString &, bool)> m_addActivity;
     std::function<void(bool, const QJsonObject &)> m_addItem;
     QString m_version = QStringLiteral("0.17.2-abc1234");
+    std::chrono::seconds m_clockOffset { 0 };
     mutable int m_statsServed = 0;
     QJsonObject m_configOverride;
     FakeMedia *m_media = nullptr;

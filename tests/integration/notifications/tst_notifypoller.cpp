@@ -401,6 +401,73 @@ private Q_SLOTS:
         QCOMPARE(shown(rig.inbox).size(), 1);
     }
 
+    // A time well ahead of the server's clock is a wrong clock: stored as last seen, it would hide
+    // every later item until then.
+    void aTimeAheadOfTheServersClockIsNotStoredAsLastSeen_data()
+    {
+        QTest::addColumn<int>("serverAhead"); // the server's clock against this machine's, in s
+        QTest::addColumn<double>("startAhead"); // the item's time against this machine's, in s
+        QTest::addColumn<bool>("stored");
+        QTest::newRow("year 2100") << 0 << 4102444800.0 - QDateTime::currentSecsSinceEpoch() << false;
+        QTest::newRow("an hour ahead") << 0 << 3600.0 << false;
+        QTest::newRow("a minute ahead") << 0 << 60.0 << true;
+        QTest::newRow("an hour ahead, as the server's clock") << 3600 << 3590.0 << true;
+    }
+    void aTimeAheadOfTheServersClockIsNotStoredAsLastSeen()
+    {
+        QFETCH(int, serverAhead);
+        QFETCH(double, startAhead);
+        QFETCH(bool, stored);
+        Rig rig;
+        QVERIFY(rig.startServer(false));
+        rig.world.server.setClockOffset(std::chrono::seconds(serverAhead));
+        rig.addEvents({ eventItem("ahead", rig.seconds(-startAhead)), eventItem("recent", rig.seconds(30)) });
+        rig.make(rig.config()).start();
+        QTRY_COMPARE_WITH_TIMEOUT(rig.ticks, 1, scaledMs(10000));
+        QCOMPARE(NotifyPrefs::load(rig.prefs()).lastEventsTs, stored ? rig.seconds(-startAhead) : rig.seconds(30));
+        // An item of a wrong clock is left out, not shown again at every poll.
+        QCOMPARE(shown(rig.inbox).size(), stored ? 2 : 1);
+        if (stored)
+            return;
+        rig.now += 20000;
+        rig.addEvents({ eventItem("later", rig.seconds(5)) });
+        QTRY_VERIFY_WITH_TIMEOUT(shown(rig.inbox).size() == 2, scaledMs(10000));
+        QVERIFY(shown(rig.inbox).last().endsWith("event:later"));
+        QVERIFY(shown(rig.inbox).first().endsWith("event:recent"));
+    }
+
+    // One message from a wrong clock, or such a time stored by an earlier version: the events of
+    // the next outage are still notified.
+    void aMessageFromAWrongClockHidesNoLaterEvent_data()
+    {
+        QTest::addColumn<bool>("storedBefore");
+        QTest::newRow("message") << false;
+        QTest::newRow("stored before") << true;
+    }
+    void aMessageFromAWrongClockHidesNoLaterEvent()
+    {
+        QFETCH(bool, storedBefore);
+        Rig rig;
+        QVERIFY(rig.startServer(true));
+        if (storedBefore)
+            NotifyPrefs::setDouble(rig.prefs(), NotifyPrefs::kLastEventsTs, 4102444800.0);
+        QVERIFY(rig.startConnected());
+        QVERIFY(rig.publish("frigate/events", eventMessage(eventItem("e2100", 4102444800.0))));
+        // Notified, as every new event of the broker is.
+        QCOMPARE(shown(rig.inbox).size(), 1);
+        QVERIFY(NotifyPrefs::load(rig.prefs()).lastEventsTs.value_or(0) < 4102444800.0 || storedBefore);
+
+        rig.broker.stop();
+        QTRY_VERIFY_WITH_TIMEOUT(rig.poller->isPolling(), scaledMs(10000));
+        rig.now += 60000;
+        rig.addEvents({ eventItem("outage", rig.seconds(10)) });
+        QTRY_VERIFY_WITH_TIMEOUT(shown(rig.inbox).size() == 2, scaledMs(10000));
+        QVERIFY(shown(rig.inbox).last().endsWith("event:outage"));
+        for (const FakeRequest &r : rig.world.server.requestsTo("/api/events/search", "GET"))
+            QVERIFY2(!r.queryValue("after").startsWith("4102444800"), qPrintable(r.queryValue("after")));
+        QTRY_COMPARE_WITH_TIMEOUT(NotifyPrefs::load(rig.prefs()).lastEventsTs, rig.seconds(10), scaledMs(10000));
+    }
+
     void aBurstLargerThanOnePageIsReadWhole()
     {
         Rig rig;

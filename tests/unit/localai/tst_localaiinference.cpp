@@ -52,7 +52,7 @@ private Q_SLOTS:
     {
         m_world = std::make_unique<TestWorld>();
         m_service = LocalAiImageDescriptionService::of(&m_world->services());
-        m_service->setDocumentsDirectory(m_world->dir.path());
+        m_service->setDataDirectory(m_world->dir.path());
         m_dir = m_service->modelDirectory();
         QVERIFY(QDir().mkpath(m_dir));
         // Noon, so every text reads "during the day".

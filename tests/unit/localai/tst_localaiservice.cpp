@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QSettings>
+#include <QStandardPaths>
 #include <QTcpSocket>
 #include <QtTest>
 
@@ -87,7 +88,7 @@ private Q_SLOTS:
         platform->add(std::move(picker));
         m_world->services().setPlatformServices(platform);
         m_service = LocalAiImageDescriptionService::of(&m_world->services());
-        m_service->setDocumentsDirectory(m_world->dir.path());
+        m_service->setDataDirectory(m_world->dir.path());
         m_dir = m_service->modelDirectory();
         QVERIFY(QDir().mkpath(m_dir));
     }
@@ -202,6 +203,53 @@ private Q_SLOTS:
         QVERIFY(withLabels);
         QCOMPARE(withLabels->labelsPath, std::optional<QString>(inDir(QStringLiteral("image_model_labels.txt"))));
         QCOMPARE(withLabels->inputSize, 300);
+    }
+
+    // The app's files live in its data folder; the models an earlier version kept in the user's
+    // documents are copied over once and left there.
+    void olderModelsInTheDocumentsAreCopiedOnce()
+    {
+        {
+            TestWorld world;
+            auto *service = LocalAiImageDescriptionService::of(&world.services());
+            const QString data = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+            QVERIFY(!data.isEmpty());
+            QCOMPARE(service->modelDirectory(), QDir(data).filePath("local_ai_models"));
+            const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+            QVERIFY(!service->modelDirectory().startsWith(documents + "/"));
+            // Looking makes no folder.
+            QVERIFY(!service->loadModelInfo());
+            QVERIFY(!QFileInfo::exists(service->modelDirectory()));
+        }
+        const QString documents = QDir(m_world->dir.path()).filePath("Documents");
+        m_service->setDocumentsDirectory(documents);
+        const QString olderDir = m_service->olderModelDirectory();
+        QCOMPARE(olderDir, QDir(documents).filePath("local_ai_models"));
+        QVERIFY(QDir().mkpath(olderDir));
+        const QString olderModel = QDir(olderDir).filePath("yard.tflite");
+        const QString olderLabels = QDir(olderDir).filePath("yard_labels.txt");
+        touch(olderModel, QDateTime::currentDateTime(), "model");
+        touch(olderLabels, QDateTime::currentDateTime(), "person");
+        auto info = record(olderModel, "Yard");
+        info.labelsPath = olderLabels;
+        store(kKey, info);
+
+        const auto loaded = m_service->loadModelInfo();
+        QVERIFY(loaded);
+        QCOMPARE(loaded->modelPath, inDir("yard.tflite"));
+        QCOMPARE(loaded->labelsPath, std::optional<QString>(inDir("yard_labels.txt")));
+        QCOMPARE(readAll(loaded->modelPath), QByteArray("model"));
+        QCOMPARE(readAll(*loaded->labelsPath), QByteArray("person"));
+        QCOMPARE(stored(kKey), loaded);
+        QVERIFY(QFileInfo::exists(olderModel));
+        QVERIFY(QFileInfo::exists(olderLabels));
+
+        // Deleted in the app, the copies go; the user's files stay and are not copied again.
+        QVERIFY(m_service->deleteModel());
+        QVERIFY(!QFileInfo::exists(inDir("yard.tflite")));
+        QVERIFY(QFileInfo::exists(olderModel));
+        QVERIFY(!m_service->loadModelInfo());
+        QVERIFY(!QFileInfo::exists(inDir("yard.tflite")));
     }
 
     void deleteTouchesOnlyTheModelFolder()

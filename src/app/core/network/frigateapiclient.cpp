@@ -7,9 +7,12 @@
 #include "timelimit.h"
 
 #include <QCoroFuture>
+#include <QDateTime>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QLocale>
 #include <QPromise>
+#include <QTimeZone>
 
 namespace
 {
@@ -358,7 +361,23 @@ QCoro::Task<HttpResult> FrigateApiClient::attempt(HttpRequest request, std::shar
     co_await ensureFor(call);
     if (request.scope.cancelled())
         co_return ApiError { ApiError::Kind::Cancelled, 0, QStringLiteral("Request cancelled"), {} };
-    co_return co_await m_connection->send(std::move(request));
+    auto result = co_await m_connection->send(std::move(request));
+    if (result) {
+        // "Sun, 06 Nov 1994 08:49:37 GMT", the one form servers send today.
+        const QByteArray date = result->header("Date").trimmed();
+        QDateTime at =
+            QLocale::c().toDateTime(QString::fromLatin1(date), QStringLiteral("ddd, dd MMM yyyy HH:mm:ss 'GMT'"));
+        if (at.isValid()) {
+            at.setTimeZone(QTimeZone::utc());
+            m_serverClockOffsetMs = at.toMSecsSinceEpoch() - QDateTime::currentMSecsSinceEpoch();
+        }
+    }
+    co_return result;
+}
+
+std::optional<qint64> FrigateApiClient::serverClockOffsetMs() const
+{
+    return m_serverClockOffsetMs;
 }
 
 QCoro::Task<HttpResult> FrigateApiClient::requestWithAutoLogin(HttpRequest request)

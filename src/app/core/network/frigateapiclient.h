@@ -73,6 +73,10 @@ public:
     /// now held, so the request is worth repeating.
     QCoro::Task<bool> recoverSession(QByteArray rejectedCookieHeader);
 
+    /// The server's clock minus this machine's, in ms, from the "Date" of its last answer that had
+    /// one; none before that. Good to a second or two.
+    std::optional<qint64> serverClockOffsetMs() const;
+
     /// GET/POST/PUT... with the session, "Accept: application/json" and the 401 recovery.
     QCoro::Task<HttpResult> requestWithAutoLogin(HttpRequest request);
 
@@ -233,5 +237,6 @@ private:
     std::optional<int> m_noLoginStatus;
     // After refused credentials, automatic logins pause, so retries never lock the user out.
     QDeadlineTimer m_refusedPause;
+    std::optional<qint64> m_serverClockOffsetMs;
     std::array<std::chrono::milliseconds, 3> m_timeouts;
 };

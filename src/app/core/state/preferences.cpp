@@ -1,5 +1,6 @@
 #include "preferences.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -25,9 +26,17 @@ Preferences::Preferences(const QString &file, QObject *parent)
             created.close();
     }
     restrictToOwner();
+    m_soonTimer.setSingleShot(true);
+    connect(&m_soonTimer, &QTimer::timeout, this, &Preferences::flush);
+    // A normal quit loses nothing; the destructor writes the rest where there is no quit.
+    if (QCoreApplication::instance())
+        connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this, &Preferences::flush);
 }
 
-Preferences::~Preferences() = default;
+Preferences::~Preferences()
+{
+    flush();
+}
 
 QString Preferences::fileName() const
 {
@@ -41,11 +50,36 @@ bool Preferences::readable() const
 
 QVariant Preferences::value(const QString &name) const
 {
-    return m_settings->value(name);
+    const auto soon = m_soon.constFind(name);
+    return soon != m_soon.cend() ? *soon : m_settings->value(name);
+}
+
+void Preferences::setValueSoon(const QString &name, const QVariant &value)
+{
+    const QVariant before = this->value(name);
+    m_soon.insert(name, value);
+    if (!m_soonTimer.isActive()) {
+        const auto since = std::chrono::milliseconds(m_sinceWrite.isValid() ? m_sinceWrite.elapsed() : 0);
+        const bool quiet = !m_sinceWrite.isValid() || since >= m_writeInterval;
+        m_soonTimer.start(quiet ? std::chrono::milliseconds::zero() : m_writeInterval - since);
+    }
+    if (before != value)
+        Q_EMIT changed(name);
+}
+
+void Preferences::flush()
+{
+    m_soonTimer.stop();
+    if (m_soon.isEmpty())
+        return;
+    // A failed write leaves the values in memory: read back as set, tried again with the next.
+    if (!commit())
+        m_soonTimer.start(m_writeInterval);
 }
 
 bool Preferences::setValue(const QString &name, const QVariant &value)
 {
+    m_soon.remove(name);
     const QVariant before = m_settings->value(name);
     m_settings->setValue(name, value);
     if (!commit()) {
@@ -62,6 +96,10 @@ bool Preferences::setValue(const QString &name, const QVariant &value)
 
 bool Preferences::removeValue(const QString &name)
 {
+    if (m_soon.remove(name) && !m_settings->contains(name)) {
+        Q_EMIT changed(name);
+        return true;
+    }
     if (!m_settings->contains(name))
         return true;
     m_settings->remove(name);
@@ -73,9 +111,18 @@ bool Preferences::removeValue(const QString &name)
 
 bool Preferences::commit()
 {
+    for (auto it = m_soon.cbegin(); it != m_soon.cend(); ++it)
+        m_settings->setValue(it.key(), it.value());
     m_settings->sync();
     restrictToOwner();
-    return m_settings->status() == QSettings::NoError;
+    m_sinceWrite.start();
+    const bool ok = m_settings->status() == QSettings::NoError;
+    if (ok) {
+        m_soon.clear();
+        m_soonTimer.stop();
+    }
+    Q_EMIT written();
+    return ok;
 }
 
 void Preferences::restrictToOwner() const

@@ -33,9 +33,10 @@ QString exportStem(const QString &key)
 QString defaultDir(ImageCache::Folder folder)
 {
     switch (folder) {
-    case ImageCache::Covers:
-        return QDir(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation))
-            .filePath(QStringLiteral("thumb_cache"));
+    case ImageCache::Covers: {
+        const QString cache = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
+        return cache.isEmpty() ? QString() : QDir(cache).filePath(QStringLiteral("thumb_cache"));
+    }
     case ImageCache::Exports: {
         const QString data = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
         return data.isEmpty() ? QString() : QDir(data).filePath(QStringLiteral("export_thumbs"));

@@ -28,7 +28,7 @@ class ImageCache : public QObject
 public:
     enum Folder {
         NoFolder, // fetched every time, as before the picture had a folder
-        Covers, // the explorer's covers: "thumb_cache" in the documents folder
+        Covers, // the explorer's covers: "thumb_cache" in the application's cache folder
         // the exports' thumbnails: "export_thumbs" in the application's data folder, one PNG per
         // export id, "exp_<PathSegment::fileName(id)>.png"
         Exports,

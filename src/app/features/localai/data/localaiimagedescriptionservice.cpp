@@ -141,9 +141,64 @@ Preferences *LocalAiImageDescriptionService::preferences() const
 
 QString LocalAiImageDescriptionService::modelDirectory() const
 {
+    const QString data = m_data.isEmpty() ? QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) : m_data;
+    return QDir(data).filePath(kModelFolder);
+}
+
+QString LocalAiImageDescriptionService::olderModelDirectory() const
+{
     const QString documents =
         m_documents.isEmpty() ? QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) : m_documents;
-    return QDir(documents).filePath(kModelFolder);
+    return documents.isEmpty() ? QString() : QDir(documents).filePath(kModelFolder);
+}
+
+void LocalAiImageDescriptionService::carryOverOlderFolder()
+{
+    Preferences *prefs = preferences();
+    if (!prefs || prefs->value(QString::fromLatin1(kCarriedOverKey)).toBool())
+        return;
+    const QString older = olderModelDirectory();
+    const QDir from(older);
+    if (!older.isEmpty() && from.exists()
+        && QFileInfo(older).canonicalFilePath() != QFileInfo(modelDirectory()).canonicalFilePath()) {
+        // Copies: the files in the documents folder are the user's to keep or delete.
+        const QFileInfoList files = from.entryInfoList({ QStringLiteral("*.tflite"), QStringLiteral("*.txt") },
+            QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
+        bool copiedAll = true;
+        for (const QFileInfo &file : files) {
+            if (file.isSymLink())
+                continue;
+            const QString target = QDir(ensureModelDirectory()).filePath(file.fileName());
+            if (QFileInfo::exists(target))
+                continue;
+            if (!QFile::copy(file.filePath(), target)) {
+                Log::w(lcFiles, QStringLiteral("Cannot copy the model file %1").arg(file.fileName()));
+                copiedAll = false;
+            }
+        }
+        // A copy that failed (a full disk) is tried again at the next start.
+        if (!copiedAll)
+            return;
+    }
+    prefs->setValue(QString::fromLatin1(kCarriedOverKey), true);
+}
+
+LocalAiModelInfo LocalAiImageDescriptionService::relocated(LocalAiModelInfo info) const
+{
+    const QString older = QFileInfo(olderModelDirectory()).canonicalFilePath();
+    if (older.isEmpty())
+        return info;
+    const auto moved = [&](const QString &path) {
+        const QFileInfo file(path);
+        if (path.isEmpty() || QFileInfo(file.canonicalPath()).canonicalFilePath() != older)
+            return path;
+        const QString copy = QDir(modelDirectory()).filePath(file.fileName());
+        return QFileInfo::exists(copy) ? copy : path;
+    };
+    info.modelPath = moved(info.modelPath);
+    if (info.labelsPath)
+        info.labelsPath = moved(*info.labelsPath);
+    return info;
 }
 
 QString LocalAiImageDescriptionService::ensureModelDirectory() const
@@ -172,7 +227,8 @@ bool LocalAiImageDescriptionService::saveModelInfo(const LocalAiModelInfo &info)
 
 std::optional<LocalAiModelInfo> LocalAiImageDescriptionService::discoverInstalledModel() const
 {
-    const QDir dir(ensureModelDirectory());
+    // Looking makes no folder.
+    const QDir dir(modelDirectory());
     if (!dir.exists())
         return std::nullopt;
     // Listing order: the platform's (unsorted), as the directory gives it.
@@ -214,14 +270,21 @@ std::optional<LocalAiModelInfo> LocalAiImageDescriptionService::discoverInstalle
 
 std::optional<LocalAiModelInfo> LocalAiImageDescriptionService::loadModelInfo()
 {
+    carryOverOlderFolder();
     auto stored = readRecord(QString::fromLatin1(kRecordKey));
-    if (stored && stored->exists())
+    if (stored && stored->exists()) {
+        if (const LocalAiModelInfo moved = relocated(*stored); !(moved == *stored)) {
+            saveModelInfo(moved);
+            return moved;
+        }
         return stored;
+    }
     for (const QString &key : legacyKeys()) {
         auto legacy = readRecord(key);
         if (legacy && legacy->exists()) {
-            saveModelInfo(*legacy);
-            return legacy;
+            const LocalAiModelInfo moved = relocated(*legacy);
+            saveModelInfo(moved);
+            return moved;
         }
     }
     if (auto found = discoverInstalledModel()) {

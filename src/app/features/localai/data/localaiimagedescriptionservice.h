@@ -41,9 +41,14 @@ public:
 
     static LocalAiImageDescriptionService *of(AppServices *services);
 
-    /// `<documents>/local_ai_models` unless a test points the documents elsewhere.
+    /// `<app data>/local_ai_models` unless a test points the data folder elsewhere.
     QString modelDirectory() const;
+    void setDataDirectory(const QString &dir) { m_data = dir; }
+    /// `<documents>/local_ai_models`, where earlier versions kept the models: its models and
+    /// labels are copied into the model folder once, and left where they are.
+    QString olderModelDirectory() const;
     void setDocumentsDirectory(const QString &dir) { m_documents = dir; }
+    static constexpr const char *kCarriedOverKey = "local_ai.older_models_copied";
 
     std::optional<LocalAiModelInfo> loadModelInfo();
     bool hasEnabledVisionModel();
@@ -93,6 +98,9 @@ private:
     Preferences *preferences() const;
     std::optional<LocalAiModelInfo> readRecord(const QString &key) const;
     std::optional<LocalAiModelInfo> discoverInstalledModel() const;
+    void carryOverOlderFolder();
+    /// `info` with the paths into the older folder turned to their copies in the model folder.
+    LocalAiModelInfo relocated(LocalAiModelInfo info) const;
     QString ensureModelDirectory() const;
     QCoro::Task<ApiResult<QString>> pickFile(QString title);
     /// Writes `bytes` to `target` through a temporary file in the same folder.
@@ -100,5 +108,6 @@ private:
     static QString storedName(const QString &name);
 
     QPointer<AppServices> m_services;
+    QString m_data;
     QString m_documents;
 };

@@ -28,6 +28,9 @@ namespace
 // A server message is a few kilobytes; anything far larger is not read at all.
 constexpr qsizetype kMaxPayloadBytes = qsizetype { 256 } * 1024;
 constexpr int kLookBackSeconds = 120;
+// How far ahead of the server's clock an item's time may be and still count as seen: further on,
+// it is a wrong clock, and storing it would hide everything until then.
+constexpr int kFutureSlackSeconds = 300;
 
 void logLine(const QString &text)
 {
@@ -568,8 +571,12 @@ QCoro::Task<> FrigateNotifyPoller::tick()
     if (!self)
         co_return;
     const double base = double(nowMs()) / 1000.0 - kLookBackSeconds;
+    // A last-seen time stored from a wrong clock would hide everything until then.
+    const auto lastSeen = [this, base](std::optional<double> stored) {
+        return stored && *stored <= latestBelievable() ? *stored : base;
+    };
     if (prefs.events) {
-        co_await pollEvents(api, prefs.lastEventsTs.value_or(base));
+        co_await pollEvents(api, lastSeen(prefs.lastEventsTs));
         if (!self)
             co_return;
     }
@@ -577,8 +584,8 @@ QCoro::Task<> FrigateNotifyPoller::tick()
         co_await pollReview(api,
             prefs.alerts,
             prefs.detections,
-            prefs.lastAlertsTs.value_or(base),
-            prefs.lastDetectionsTs.value_or(base));
+            lastSeen(prefs.lastAlertsTs),
+            lastSeen(prefs.lastDetectionsTs));
     }
 }
 
@@ -650,6 +657,7 @@ QCoro::Task<> FrigateNotifyPoller::pollEvents(std::shared_ptr<FrigateApiClient> 
     std::stable_sort(found.begin(), found.end(), [](const auto &a, const auto &b) {
         return a.first < b.first;
     });
+    dropUnbelievable(found);
 
     double newest = after;
     for (const auto &[start, o] : std::as_const(found)) {
@@ -700,6 +708,7 @@ QCoro::Task<> FrigateNotifyPoller::pollReview(std::shared_ptr<FrigateApiClient> 
     std::stable_sort(found.begin(), found.end(), [](const auto &a, const auto &b) {
         return a.first < b.first;
     });
+    dropUnbelievable(found);
 
     double newestAlert = alertAfter;
     double newestDetection = detectionAfter;
@@ -919,13 +928,37 @@ void FrigateNotifyPoller::pruneRecentSeen(qint64 now)
 
 void FrigateNotifyPoller::bumpLastTs(const char *key, double value)
 {
+    const double latest = latestBelievable();
+    if (value > latest)
+        return;
     const NotifyPrefValues prefs = NotifyPrefs::load(m_preferences);
     const QLatin1String k(key);
     std::optional<double> stored = k == QLatin1String(NotifyPrefs::kLastEventsTs) ? prefs.lastEventsTs
         : k == QLatin1String(NotifyPrefs::kLastAlertsTs)                          ? prefs.lastAlertsTs
                                                                                   : prefs.lastDetectionsTs;
-    if (value > stored.value_or(0))
-        NotifyPrefs::setDouble(m_preferences, key, value);
+    // One stored from a wrong clock gives way to the first believable time.
+    if (stored && *stored > latest)
+        stored.reset();
+    // Raised by every message of a burst: written with the inbox, not once each.
+    if (value > stored.value_or(0) && m_preferences)
+        m_preferences->setValueSoon(QLatin1String(key), value);
+}
+
+double FrigateNotifyPoller::latestBelievable() const
+{
+    // The server's clock where its answers told it, else this machine's.
+    const qint64 offset = m_api ? m_api->serverClockOffsetMs().value_or(0) : 0;
+    return double(nowMs() + offset) / 1000.0 + kFutureSlackSeconds;
+}
+
+void FrigateNotifyPoller::dropUnbelievable(Burst &burst) const
+{
+    // Listed again by every poll while its time is ahead: shown once it is believable, not at
+    // every tick until then.
+    const double latest = latestBelievable();
+    burst.removeIf([latest](const auto &item) {
+        return item.first > latest;
+    });
 }
 
 FrigateNotifyPoller::Lang FrigateNotifyPoller::languageOf(const LocaleTag &locale)

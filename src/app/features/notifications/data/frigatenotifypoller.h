@@ -141,7 +141,11 @@ private:
 
     bool rememberRecentlySeen(const QString &key);
     void pruneRecentSeen(qint64 now);
+    /// Raises a last-seen time, never beyond latestBelievable().
     void bumpLastTs(const char *key, double value);
+    /// The latest item time, in server seconds, that is not taken for a wrong clock.
+    double latestBelievable() const;
+    void dropUnbelievable(Burst &burst) const;
 
     qint64 nowMs() const;
     Lang lang() const;

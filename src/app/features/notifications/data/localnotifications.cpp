@@ -103,14 +103,19 @@ LocalNotifications::showNotification(QString title, QString body, QString kind, 
     QString itemId;
     if (const QPointer<NotificationInboxStore> inbox = m_inbox)
         itemId = co_await inbox->add(title, body, kind, payload);
-    if (!*alive || !co_await setUp() || !*alive)
+    // One wait per statement: a quit while a notification waits must not reach a notifier that
+    // has gone.
+    if (!*alive)
+        co_return false;
+    const bool ready = co_await setUp();
+    if (!ready || !*alive)
         co_return false;
     const auto platform = m_platform;
     const auto notifier = platform->get<DesktopNotifierService>();
     if (!notifier)
         co_return false;
-    const auto shown = co_await (*notifier)->notify(title,
-        body,
+    const auto shown = co_await (*notifier)->notify(NotificationInboxItem::capped(title),
+        NotificationInboxItem::capped(body),
         AppLocalizations::text(nullptr, QStringLiteral("notify.open")),
         itemId);
     if (!shown) {

@@ -10,6 +10,7 @@
 #include <QJsonDocument>
 #include <QPointer>
 #include <QPromise>
+#include <QTextBoundaryFinder>
 
 #include <array>
 #include <cmath>
@@ -92,8 +93,9 @@ std::optional<NotificationInboxItem> NotificationInboxItem::fromJson(const QJson
         return std::nullopt;
     const QJsonValue kind = o.value(QLatin1String("kind"));
     item.kind = kind.isUndefined() ? NotificationInboxKind::Other : notificationKindFromName(textOf(kind));
-    item.title = textOf(o.value(QLatin1String("title")));
-    item.body = textOf(o.value(QLatin1String("body")));
+    // An earlier version stored texts whole.
+    item.title = capped(textOf(o.value(QLatin1String("title"))));
+    item.body = capped(textOf(o.value(QLatin1String("body"))));
     item.ts = timestampOf(o.value(QLatin1String("ts")));
     const QJsonValue payload = o.value(QLatin1String("payload"));
     if (!payload.isUndefined() && !payload.isNull())
@@ -123,6 +125,31 @@ NotificationInboxItem NotificationInboxItem::copyWith(bool isRead) const
     return copy;
 }
 
+QString NotificationInboxItem::capped(const QString &text)
+{
+    // Each UTF-16 unit is at most three bytes of UTF-8.
+    if (text.size() <= kMaxTextBytes / 3 || text.toUtf8().size() <= kMaxTextBytes)
+        return text;
+    const QString ellipsis = QStringLiteral("…");
+    const qsizetype room = kMaxTextBytes - ellipsis.toUtf8().size();
+    // The longest start that fits, never half a surrogate pair, then back to a character's start.
+    qsizetype end = 0;
+    for (qsizetype bytes = 0; end < text.size();) {
+        const char32_t c = text.at(end).unicode();
+        const bool pair = QChar::isHighSurrogate(c) && end + 1 < text.size() && text.at(end + 1).isLowSurrogate();
+        const qsizetype size = pair ? 4 : c < 0x80 ? 1 : c < 0x800 ? 2 : 3;
+        if (bytes + size > room)
+            break;
+        bytes += size;
+        end += pair ? 2 : 1;
+    }
+    QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, text);
+    graphemes.setPosition(int(end));
+    if (!graphemes.isAtBoundary() && graphemes.toPreviousBoundary() < 0)
+        return ellipsis;
+    return text.left(graphemes.position()) + ellipsis;
+}
+
 QString NotificationInboxItem::makeId(qint64 ts,
     const QString &title,
     const QString &body,
@@ -141,8 +168,9 @@ NotificationInboxStore::Storage NotificationInboxStore::preferencesStorage(Prefe
             return preferences ? preferences->value(QLatin1String(kStorageKey)).toString() : QString();
         },
         [preferences = QPointer<Preferences>(preferences)](const QString &text) {
+            // A burst of notifications is one write of the file, not one each.
             if (preferences)
-                preferences->setValue(QLatin1String(kStorageKey), text);
+                preferences->setValueSoon(QLatin1String(kStorageKey), text);
         },
     };
 }
@@ -158,20 +186,16 @@ NotificationInboxStore::NotificationInboxStore(Storage storage,
         return QDateTime::currentMSecsSinceEpoch();
     }))
 {
-    m_saveTimer.setSingleShot(true);
-    m_saveTimer.setInterval(0);
-    connect(&m_saveTimer, &QTimer::timeout, this, &NotificationInboxStore::saveNow);
+    m_broadcastTimer.setSingleShot(true);
+    m_broadcastTimer.setInterval(0);
+    connect(&m_broadcastTimer, &QTimer::timeout, this, &NotificationInboxStore::broadcastNow);
 }
 
 NotificationInboxStore::~NotificationInboxStore()
 {
     *m_alive = false;
-    // A change still waiting for its turn is written now rather than lost.
-    if (m_pendingSave) {
-        if (m_storage.write)
-            m_storage.write(encoded());
-        m_pendingSave->finish();
-    }
+    if (m_pendingBroadcast)
+        m_pendingBroadcast->finish();
 }
 
 void NotificationInboxStore::ensureLoaded()
@@ -205,8 +229,8 @@ NotificationInboxStore::add(QString title, QString body, QString kind, std::opti
     NotificationInboxItem item;
     item.kind = notificationKindFromName(kind);
     item.ts = m_clock();
-    item.title = title.trimmed();
-    item.body = body.trimmed();
+    item.title = NotificationInboxItem::capped(title.trimmed());
+    item.body = NotificationInboxItem::capped(body.trimmed());
     if (payload)
         item.payload = payload->trimmed();
     item.id = NotificationInboxItem::makeId(item.ts, item.title, item.body, item.payload);
@@ -294,12 +318,16 @@ int NotificationInboxStore::unreadCount() const
 QCoro::Task<> NotificationInboxStore::commit(NotificationInboxItems next)
 {
     m_items = std::move(next);
-    if (!m_pendingSave) {
-        m_pendingSave = std::make_shared<QPromise<void>>();
-        m_pendingSave->start();
-        m_saveTimer.start();
+    // Handed over at once, so nothing waits here when the application quits; a failed write
+    // leaves the list in memory, the broadcast and the badge as they are.
+    if (m_storage.write)
+        m_storage.write(encoded());
+    if (!m_pendingBroadcast) {
+        m_pendingBroadcast = std::make_shared<QPromise<void>>();
+        m_pendingBroadcast->start();
+        m_broadcastTimer.start();
     }
-    return waitFor(m_pendingSave->future());
+    return waitFor(m_pendingBroadcast->future());
 }
 
 QString NotificationInboxStore::encoded() const
@@ -310,12 +338,9 @@ QString NotificationInboxStore::encoded() const
     return QString::fromUtf8(QJsonDocument(array).toJson(QJsonDocument::Compact));
 }
 
-void NotificationInboxStore::saveNow()
+void NotificationInboxStore::broadcastNow()
 {
-    const auto done = std::exchange(m_pendingSave, nullptr);
-    // A failed write leaves the list in memory, the broadcast and the badge as they are.
-    if (m_storage.write)
-        m_storage.write(encoded());
+    const auto done = std::exchange(m_pendingBroadcast, nullptr);
     Q_EMIT itemsChanged(m_items);
     requestBadgeSync();
     if (done)

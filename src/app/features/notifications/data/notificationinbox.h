@@ -37,6 +37,10 @@ struct NotificationInboxItem {
     static std::optional<NotificationInboxItem> fromJson(const QJsonValue &value);
     QJsonObject toJson() const;
     NotificationInboxItem copyWith(bool read) const;
+    /// At most kMaxTextBytes of UTF-8: a longer text is cut at a character boundary and ends in
+    /// "…". Every title and body stored or shown is cut so.
+    static constexpr qsizetype kMaxTextBytes = 1024;
+    static QString capped(const QString &text);
     /// Items made in the same millisecond from the same (trimmed) texts share their id.
     static QString makeId(qint64 ts, const QString &title, const QString &body, const std::optional<QString> &payload);
 
@@ -45,9 +49,9 @@ struct NotificationInboxItem {
 using NotificationInboxItems = QList<NotificationInboxItem>;
 
 /// The stored inbox: newest first, at most 200 items, each with a read mark. Changes apply to the
-/// list in memory at once; the writes to the preferences, the broadcast and the launcher badge run
-/// once per turn of the event loop for every change made in it, so a burst of adds costs one save.
-/// UI thread only.
+/// list in memory at once and go to the storage at once (the preferences write it with their other
+/// frequent values, at most once a second, and on quit); the broadcast and the launcher badge run
+/// once per turn of the event loop for every change made in it. UI thread only.
 class NotificationInboxStore : public QObject
 {
     Q_OBJECT
@@ -76,7 +80,7 @@ public:
     void ensureLoaded();
     bool isLoaded() const { return m_loaded; }
 
-    /// Each completes once its change is saved; a change that changes nothing saves nothing.
+    /// Each completes once its change is broadcast; a change that changes nothing saves nothing.
     /// `kind` is a kind's value name; any other text gives `Other`. add() gives the new item's id.
     QCoro::Task<QString> add(QString title, QString body, QString kind, std::optional<QString> payload = std::nullopt);
     QCoro::Task<> markRead(QString id);
@@ -91,13 +95,13 @@ public:
     static int unreadIn(const NotificationInboxItems &items);
 
 Q_SIGNALS:
-    /// After each save, with the list that was saved.
+    /// After each change (once per turn of the event loop), with the list as it is then.
     void itemsChanged(const NotificationInboxItems &items);
 
 private:
     QCoro::Task<> commit(NotificationInboxItems next);
     QString encoded() const;
-    void saveNow();
+    void broadcastNow();
     void requestBadgeSync();
     QCoro::Task<> runBadgeSync();
 
@@ -106,8 +110,8 @@ private:
     Clock m_clock;
     NotificationInboxItems m_items;
     bool m_loaded = false;
-    QTimer m_saveTimer;
-    std::shared_ptr<QPromise<void>> m_pendingSave;
+    QTimer m_broadcastTimer;
+    std::shared_ptr<QPromise<void>> m_pendingBroadcast;
     bool m_badgeRunning = false;
     bool m_badgeAgain = false;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);

@@ -290,9 +290,9 @@ QCoro::Task<> SettingsActions::logoutCleanup(QPointer<AppServices> services)
     // The user's own saved files (a downloads folder of theirs included) are not caches and stay.
     ExportsPageState::clearAccountData(services);
     // The cameras' last stills and the explorer's covers belong to the old account too; the
-    // covers' folder stays, emptied, as the explorer keeps writing into it.
+    // covers' folder goes with them (a later cover makes it again).
     CameraState::of(services)->frames().clear();
-    const QString covers = ImageCache::of(services)->dir(ImageCache::Covers);
+    const QString covers = ImageCache::of(services)->location(ImageCache::Covers);
     const QStringList folders = cacheFolders(services);
     QFuture<void> removed = QtConcurrent::run([folders, covers] {
         for (const QString &folder : folders) {
@@ -300,7 +300,7 @@ QCoro::Task<> SettingsActions::logoutCleanup(QPointer<AppServices> services)
             if (!failure.isEmpty())
                 Log::w(lcFiles, QStringLiteral("logout: ") + failure);
         }
-        const QString failure = CacheFolders::recreateEmpty(covers);
+        const QString failure = covers.isEmpty() ? QString() : CacheFolders::remove(covers);
         if (!failure.isEmpty())
             Log::w(lcFiles, QStringLiteral("logout: ") + failure);
     });
