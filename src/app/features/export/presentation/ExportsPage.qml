@@ -172,7 +172,7 @@ Page {
                             ToolTip.visible: hovered
                             ToolTip.text: qsTrId("exports.sort")
                             onClicked: sortMenu.popup()
-                            Menu {
+                            AppMenu {
                                 id: sortMenu
 
                                 MenuItem {
@@ -376,7 +376,7 @@ Page {
                                     ToolTip.visible: hovered
                                     ToolTip.text: qsTrId("exports.actions")
                                     onClicked: rowMenu.popup()
-                                    Menu {
+                                    AppMenu {
                                         id: rowMenu
 
                                         MenuItem {

@@ -88,7 +88,7 @@ Page {
                     ToolTip.text: qsTrId("notify.clear")
                     onClicked: clearMenu.popup(menuButton, 0, menuButton.height)
 
-                    Menu {
+                    AppMenu {
                         id: clearMenu
 
                         objectName: "clearMenu"
@@ -317,7 +317,10 @@ Page {
                             maximumLineCount: 2
                             wrapMode: Text.Wrap
                             elide: Text.ElideRight
-                            font.weight: row.unread ? Font.ExtraBold : Font.Bold
+                            // Heavy when unread, light and muted once read: two bold weights
+                            // look the same in most fonts.
+                            font.weight: row.unread ? Font.ExtraBold : Font.Medium
+                            color: row.unread ? AppTheme.colors.onSurface : AppTheme.colors.onSurfaceVariant
                         }
                         Label {
                             objectName: "rowTime"
@@ -369,7 +372,7 @@ Page {
         }
     }
 
-    Menu {
+    AppMenu {
         id: rowMenu
 
         objectName: "rowMenu"
