@@ -2,6 +2,7 @@ pragma ComponentBehavior: Bound
 
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Controls.Material as M
 import QtQuick.Layouts
 import App
 
@@ -278,7 +279,11 @@ Page {
     }
 
     header: ToolBar {
+        M.Material.background: AppTheme.colors.surface
+        M.Material.foreground: AppTheme.colors.onSurface
+
         Label {
+            objectName: "settingsTitle"
             anchors.centerIn: parent
             text: qsTrId("settings.title")
             font.pixelSize: Units.fontTitle
