@@ -270,6 +270,16 @@ class TestNotifySettings : public QObject
         auto *content = item ? item->property("contentItem").value<QQuickItem *>() : nullptr;
         return content && content->opacity() < 0.6;
     }
+    static void collectTexts(QQuickItem *item, QList<QQuickItem *> &out)
+    {
+        for (auto *child : item->childItems()) {
+            if (!child->isVisible())
+                continue;
+            if (child->inherits("QQuickText") && !child->property("text").toString().isEmpty())
+                out << child;
+            collectTexts(child, out);
+        }
+    }
     /// The mode sheet's two choices keep their texts clear of their radio marks.
     void modeTextsClearTheirRadios()
     {
@@ -279,8 +289,10 @@ class TestNotifySettings : public QObject
             auto *radio = choice->property("indicator").value<QQuickItem *>();
             QVERIFY(radio && radio->isVisible());
             const QRectF mark = radio->mapRectToScene(QRectF(0, 0, radio->width(), radio->height()));
-            for (auto *text :
-                visibleNamed(choice, QStringLiteral("modeHint")) + visibleNamed(choice, QStringLiteral("modeTitle"))) {
+            QList<QQuickItem *> texts;
+            collectTexts(choice, texts);
+            QVERIFY(texts.size() >= 2);
+            for (auto *text : texts) {
                 const QRectF box = text->mapRectToScene(QRectF(0, 0, text->width(), text->height()));
                 QVERIFY2(!box.intersects(mark),
                     qPrintable(QStringLiteral("%1 at %2 wide %3 meets the radio at %4")
