@@ -151,6 +151,33 @@ class TestInboxPage : public QObject
         QTRY_VERIFY(settled());
     }
 
+    /// The open clear menu is as wide as its widest entry: no entry is cut.
+    void menuShowsWholeEntries()
+    {
+        auto *menu = m_h->currentScreen()->findChild<QObject *>("clearMenu");
+        QVERIFY(menu);
+        const qreal width = menu->property("width").toReal();
+        for (const char *name : { "clearCurrent", "clearAll" }) {
+            auto *entry = onScreen(name);
+            QVERIFY(entry);
+            QVERIFY2(entry->width() >= entry->implicitWidth() && width >= entry->implicitWidth(),
+                qPrintable(QStringLiteral("%1: %2 wide in a menu of %3, needs %4")
+                               .arg(name)
+                               .arg(entry->width())
+                               .arg(width)
+                               .arg(entry->implicitWidth())));
+        }
+    }
+    /// How the title of a row looks: whether bold, and its colour.
+    std::pair<bool, QColor> titleLook(const QString &row) const
+    {
+        auto *item = onScreen(row);
+        auto *title = item ? item->findChild<QQuickItem *>("rowTitle") : nullptr;
+        if (!title)
+            return {};
+        return { title->property("font").value<QFont>().bold(), title->property("color").value<QColor>() };
+    }
+
 private Q_SLOTS:
     void cleanup()
     {
@@ -269,6 +296,7 @@ private Q_SLOTS:
         auto *clearCurrent = onScreen("clearCurrent");
         QVERIFY(clearCurrent);
         QCOMPARE(clearCurrent->property("text").toString(), QStringLiteral("Clear Other notifications?"));
+        menuShowsWholeEntries();
         tap(clearCurrent);
         QTRY_VERIFY(onScreen("confirmText") && popupsSettled(m_h->window()));
         QCOMPARE(onScreen("confirmText")->property("text").toString(),
@@ -326,6 +354,13 @@ private Q_SLOTS:
         QTRY_COMPARE(state->list(NotificationInboxPageState::All)->rowCount(), 4);
         QTRY_VERIFY(onScreen("unreadDot"));
         QCOMPARE(store()->unreadCount(), 1);
+        const QString late = store()->items().first().id;
+        // The unread title is bold; a read one is not, and muted.
+        const auto unreadTitle = titleLook(QStringLiteral("inboxRow_") + late);
+        const auto readTitle = titleLook(QStringLiteral("inboxRow_b"));
+        QVERIFY(unreadTitle.first);
+        QVERIFY(!readTitle.first);
+        QVERIFY(readTitle.second.isValid() && readTitle.second != unreadTitle.second);
 
         // A swipe from the end deletes the row; the context menu deletes another.
         QTRY_VERIFY(settled());

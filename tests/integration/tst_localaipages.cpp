@@ -292,6 +292,63 @@ private Q_SLOTS:
         QVERIFY(named(QStringLiteral("noModelText")));
     }
 
+    // Wide, the form stands in the middle within the page's body limits; filled fields keep
+    // their names above them; the three file rows line up.
+    void managerLayoutWideAndNarrow_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("1280") << QSize(1280, 800);
+        QTest::newRow("600") << QSize(600, 900);
+    }
+    void managerLayoutWideAndNarrow()
+    {
+        QFETCH(QSize, size);
+        m_h->window()->resize(size);
+        QTRY_COMPARE(m_h->window()->size(), size);
+        auto *s = openManager();
+        QVERIFY(s);
+        QTRY_VERIFY(named(QStringLiteral("noModelText")));
+        setField(QStringLiteral("urlField"), QStringLiteral("https://example.org/m.tflite"));
+        setField(QStringLiteral("inputSizeField"), QStringLiteral("300"));
+
+        auto *list = named(QStringLiteral("localAiList"));
+        QVERIFY(list);
+        const QRectF body = list->mapRectToScene(QRectF(0, 0, list->width(), list->height()));
+        const qreal window = m_h->window()->width();
+        QVERIFY2(qAbs(body.center().x() - window / 2) <= 1,
+            qPrintable(QStringLiteral("body %1..%2 in %3").arg(body.left()).arg(body.right()).arg(window)));
+        if (size.width() >= 1280)
+            QVERIFY2(body.width() > 760, qPrintable(QString::number(body.width())));
+
+        for (const char *name : { "nameField", "urlField", "labelsUrlField", "inputSizeField" }) {
+            auto *field = named(QLatin1String(name));
+            auto *label = named(QLatin1String(name) + QStringLiteral("Label"));
+            QVERIFY2(field && label, name);
+            QVERIFY2(!field->property("text").toString().isEmpty() || QLatin1String(name) == "labelsUrlField", name);
+            QVERIFY(!label->property("text").toString().isEmpty());
+            const QRectF f = field->mapRectToScene(QRectF(0, 0, field->width(), field->height()));
+            const QRectF l = label->mapRectToScene(QRectF(0, 0, label->width(), label->height()));
+            QVERIFY2(l.bottom() <= f.top() + 1 && l.left() >= f.left() - 1, name);
+        }
+
+        QList<qreal> titles;
+        QList<qreal> icons;
+        for (const char *name : { "importModelRow", "importLabelsRow", "deleteRow" }) {
+            auto *row = named(QLatin1String(name));
+            QVERIFY2(row, name);
+            auto *title = row->findChild<QQuickItem *>(QStringLiteral("fileRowTitle"));
+            auto *icon = row->findChild<QQuickItem *>(QStringLiteral("fileRowIcon"));
+            QVERIFY2(title && icon, name);
+            titles << title->mapToScene(QPointF(0, 0)).x();
+            icons << icon->mapToScene(QPointF(0, 0)).x();
+        }
+        QCOMPARE(titles.at(1), titles.at(0));
+        QCOMPARE(titles.at(2), titles.at(0));
+        QCOMPARE(icons.at(1), icons.at(0));
+        QCOMPARE(icons.at(2), icons.at(0));
+        shoot(QStringLiteral("manager-") + QString::fromLatin1(QTest::currentDataTag()));
+    }
+
     void importWithTypedSizesAndDelete()
     {
         const QString picked = m_docs.filePath(QStringLiteral("Picked.tflite"));

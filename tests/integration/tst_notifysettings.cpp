@@ -263,6 +263,46 @@ class TestNotifySettings : public QObject
         auto *item = shown(QStringLiteral("settingsRow_") + row);
         return item && item->isEnabled();
     }
+    /// Whether the row is drawn dimmed, as a row that ignores taps should be.
+    bool rowDimmed(const QString &row) const
+    {
+        auto *item = shown(QStringLiteral("settingsRow_") + row);
+        auto *content = item ? item->property("contentItem").value<QQuickItem *>() : nullptr;
+        return content && content->opacity() < 0.6;
+    }
+    static void collectTexts(QQuickItem *item, QList<QQuickItem *> &out)
+    {
+        for (auto *child : item->childItems()) {
+            if (!child->isVisible())
+                continue;
+            if (child->inherits("QQuickText") && !child->property("text").toString().isEmpty())
+                out << child;
+            collectTexts(child, out);
+        }
+    }
+    /// The mode sheet's two choices keep their texts clear of their radio marks.
+    void modeTextsClearTheirRadios()
+    {
+        for (const char *name : { "notifyMode_0", "notifyMode_1" }) {
+            auto *choice = shown(QLatin1String(name));
+            QVERIFY(choice);
+            auto *radio = choice->property("indicator").value<QQuickItem *>();
+            QVERIFY(radio && radio->isVisible());
+            const QRectF mark = radio->mapRectToScene(QRectF(0, 0, radio->width(), radio->height()));
+            QList<QQuickItem *> texts;
+            collectTexts(choice, texts);
+            QVERIFY(texts.size() >= 2);
+            for (auto *text : texts) {
+                const QRectF box = text->mapRectToScene(QRectF(0, 0, text->width(), text->height()));
+                QVERIFY2(!box.intersects(mark),
+                    qPrintable(QStringLiteral("%1 at %2 wide %3 meets the radio at %4")
+                                   .arg(QLatin1String(name))
+                                   .arg(box.x())
+                                   .arg(box.width())
+                                   .arg(mark.x())));
+            }
+        }
+    }
     /// What the row's switch shows.
     bool switchOn(const QString &row) const
     {
@@ -357,9 +397,12 @@ private Q_SLOTS:
         QVERIFY(!switchOn(QStringLiteral("localEnable")));
         // Off: the poller runs idle and the kinds and the interval cannot be changed.
         QVERIFY(poller()->isRunning() && !poller()->isPolling());
-        for (const char *row : { "events", "alerts", "detections", "interval" })
+        for (const char *row : { "events", "alerts", "detections", "interval" }) {
             QVERIFY2(!rowEnabled(QLatin1String(row)), row);
+            QVERIFY2(rowDimmed(QLatin1String(row)), row);
+        }
         QVERIFY(rowEnabled(QStringLiteral("permission")) && rowEnabled(QStringLiteral("testNotify")));
+        QVERIFY(!rowDimmed(QStringLiteral("permission")) && !rowDimmed(QStringLiteral("localEnable")));
         const int before = polls();
         QVERIFY(staysFalse(
             [&] {
@@ -374,6 +417,7 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(polls() > before, scaledMs(20 * int(kSecond.count()) + 3000));
         QTRY_VERIFY(pollerPolls());
         QTRY_VERIFY(rowEnabled(QStringLiteral("interval")));
+        QVERIFY(!rowDimmed(QStringLiteral("interval")) && !rowDimmed(QStringLiteral("events")));
         QVERIFY(onlyTransport(false));
 
         // A stored interval outside the choices shows as it is; none of the rows is checked.
@@ -471,9 +515,25 @@ private Q_SLOTS:
         QVERIFY(shown(QStringLiteral("notifyModeCurrent")));
         QCOMPARE(shown(QStringLiteral("notifyModeCurrent"))->property("text").toString(),
             QStringLiteral("Current: FCM notifications"));
+        modeTextsClearTheirRadios();
         tapShown(QStringLiteral("notifyModeCancel"));
         QTRY_VERIFY_WITH_TIMEOUT(!sheetOpen(QStringLiteral("notifyModeSheet")), scaledMs(5000));
         QCOMPARE(stored(NotifyPrefs::kMode), QStringLiteral("fcm"));
+        // Narrow, the hints wrap beside the marks rather than under them.
+        const QSize wide = m_h->window()->size();
+        m_h->window()->resize(600, 900);
+        QTRY_COMPARE(m_h->window()->width(), 600);
+        tapToOpen(QStringLiteral("settingsRow_notifyMode"), [this] {
+            return sheetOpen(QStringLiteral("notifyModeSheet"));
+        });
+        QTRY_VERIFY_WITH_TIMEOUT(sheetOpen(QStringLiteral("notifyModeSheet")), scaledMs(5000));
+        QTRY_VERIFY(popupsSettled(m_h->window()));
+        modeTextsClearTheirRadios();
+        shoot(QStringLiteral("notify-mode-sheet-600"));
+        tapShown(QStringLiteral("notifyModeCancel"));
+        QTRY_VERIFY_WITH_TIMEOUT(!sheetOpen(QStringLiteral("notifyModeSheet")), scaledMs(5000));
+        m_h->window()->resize(wide);
+        QTRY_COMPARE(m_h->window()->size(), wide);
     }
 
     // "FCM" in another letter case is push mode for the shell and the settings alike.

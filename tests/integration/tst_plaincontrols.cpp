@@ -274,6 +274,36 @@ private Q_SLOTS:
         closePlayer();
     }
 
+    // In the stream-mode sheet the chosen chip is filled and its text coloured to match; the
+    // others are not.
+    void chosenChipStandsOut()
+    {
+        openPlayer(QStringLiteral("front"));
+        auto *state = player()->property("pageState").value<CameraPlayerPageState *>();
+        QVERIFY(state);
+        const int current = state->currentMode();
+        tap(shown(QStringLiteral("streamModeButton")));
+        QTRY_VERIFY(shown(QStringLiteral("mode_0")));
+        QTRY_VERIFY(popupsSettled(m_h->window()));
+        const auto look = [this](int mode) {
+            auto *chip = shown(QStringLiteral("mode_%1").arg(mode));
+            auto *background = chip ? chip->property("background").value<QQuickItem *>() : nullptr;
+            auto *content = chip ? chip->property("contentItem").value<QQuickItem *>() : nullptr;
+            return std::pair { background ? background->property("color").value<QColor>() : QColor(),
+                content ? content->property("color").value<QColor>() : QColor() };
+        };
+        const auto chosen = look(current);
+        const auto other = look(current == 0 ? 1 : 0);
+        QVERIFY(chosen.first.isValid() && other.first.isValid());
+        QVERIFY2(chosen.first != other.first, qPrintable(chosen.first.name()));
+        QVERIFY2(chosen.second != other.second, qPrintable(chosen.second.name()));
+        shoot(QStringLiteral("player-mode-chips"));
+        auto *sheet = player()->findChild<QObject *>(QStringLiteral("modeSheet"));
+        QVERIFY(sheet && QMetaObject::invokeMethod(sheet, "close"));
+        QTRY_VERIFY(!shown(QStringLiteral("mode_0")));
+        closePlayer();
+    }
+
     // The date picker's header names the weekdays, Monday first, in the app's language.
     void datePickerNamesTheWeekdays()
     {

@@ -13,6 +13,8 @@
 #include <QSettings>
 #include <QtTest>
 
+#include <cmath>
+
 namespace
 {
 
@@ -123,6 +125,27 @@ class TestSettingsPage : public QObject
         return label ? label->property("text").toString() : QStringLiteral("<no row>");
     }
     QQuickItem *list() const { return find(QStringLiteral("settingsList")); }
+    static qreal luminance(const QColor &c)
+    {
+        const auto channel = [](qreal v) {
+            return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+    }
+    /// The contrast ratio of the title of the settings toolbar against the toolbar (1 to 21).
+    qreal titleContrast() const
+    {
+        auto *title = shown(QStringLiteral("settingsTitle"));
+        QQuickItem *bar = title;
+        while (bar && !QString::fromLatin1(bar->metaObject()->className()).contains(QLatin1String("ToolBar")))
+            bar = bar->parentItem();
+        auto *background = bar ? bar->property("background").value<QQuickItem *>() : nullptr;
+        if (!background)
+            return 0;
+        const qreal a = luminance(title->property("color").value<QColor>());
+        const qreal b = luminance(background->property("color").value<QColor>());
+        return (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05);
+    }
     // Resizes the window until the list is `width` wide (the shell's sidebar and the page's
     // margins take their part).
     void setListWidth(int width)
@@ -342,6 +365,8 @@ private Q_SLOTS:
         auto *theme = m_h->engine->singletonInstance<AppTheme *>(typeId);
         QVERIFY(theme);
         const QColor before = theme->materialPrimary();
+        // The toolbar's title reads well in every theme (the usual 4.5:1 of body text).
+        QTRY_VERIFY2(titleContrast() >= 4.5, qPrintable(QString::number(titleContrast())));
         // The stored default is none of the six colours.
         tapShown(QStringLiteral("settingsRow_theme"));
         for (const char *dot : { "2196f3", "009688", "673ab7", "ff9800", "4caf50", "f44336" }) {
@@ -357,6 +382,7 @@ private Q_SLOTS:
         QCOMPARE(prefs()->value(QStringLiteral("app.themeMode")).toString(), QStringLiteral("dark"));
         QTRY_VERIFY(theme->dark());
         QVERIFY(theme->materialPrimary() != before);
+        QTRY_VERIFY2(titleContrast() >= 4.5, qPrintable(QString::number(titleContrast())));
         QVERIFY(textShown(shown(QStringLiteral("settingsRow_theme")), QStringLiteral("Dark")));
         shoot(QStringLiteral("settings-wide-dark"));
         m_h->window()->resize(700, 800);

@@ -488,6 +488,8 @@ private Q_SLOTS:
         auto *chart = item("trendChart");
         QVERIFY(chart);
         QVERIFY(waitForFrames(m_h->window()));
+        const QString tag = QString::fromLatin1(QTest::currentDataTag());
+        shoot("general-" + tag);
         // Both lines are drawn: pixels of each series' colour lie inside the chart.
         const QImage shot = m_h->window()->grabWindow();
         const QRectF box = chart->mapRectToScene(QRectF(0, 0, chart->width(), chart->height()));
@@ -504,10 +506,22 @@ private Q_SLOTS:
             }
             return n;
         };
-        QVERIFY(countNear(chart->property("firstColor").value<QColor>()) > 20);
-        QVERIFY(countNear(chart->property("secondColor").value<QColor>()) > 20);
-        const QString tag = QString::fromLatin1(QTest::currentDataTag());
-        shoot("general-" + tag);
+        const QColor cpu = chart->property("firstColor").value<QColor>();
+        const QColor mem = chart->property("secondColor").value<QColor>();
+        QVERIFY(countNear(cpu) > 20);
+        QVERIFY(countNear(mem) > 20);
+        // The two lines are told apart at a glance: far apart in hue or in lightness.
+        const int hueGap = qAbs(cpu.hslHue() - mem.hslHue());
+        const bool apartInHue =
+            cpu.hslSaturation() > 40 && mem.hslSaturation() > 40 && qMin(hueGap, 360 - hueGap) >= 90;
+        const bool apartInLightness = qAbs(cpu.lightness() - mem.lightness()) >= 70;
+        QVERIFY2(apartInHue || apartInLightness, qPrintable(cpu.name() + QLatin1Char(' ') + mem.name()));
+        // The axis names its values, in the series' unit, from the top line down.
+        QStringList axis;
+        QVERIFY(QMetaObject::invokeMethod(chart, "axisLabels", Q_RETURN_ARG(QStringList, axis)));
+        QCOMPARE(axis.size(), 5);
+        QVERIFY(axis.first().endsWith(QLatin1Char('%')));
+        QVERIFY2(axis.first().chopped(1).toDouble() > axis.last().chopped(1).toDouble(), qPrintable(axis.join(u' ')));
         tap(item("tabStorage"));
         QTRY_VERIFY(item("storageTab"));
         QTRY_VERIFY(!itemsNamed(page(), "mountCard").isEmpty());
@@ -515,6 +529,19 @@ private Q_SLOTS:
         tap(item("tabCameras"));
         QTRY_VERIFY(item("camerasTab"));
         QTRY_COMPARE(itemsNamed(page(), "cameraCard").size(), 2);
+        // The usage columns carry their captions, right over their values.
+        for (auto *card : itemsNamed(page(), "cameraCard")) {
+            const auto cpuHeader = itemsNamed(card, "pidCpuHeader");
+            const auto memHeader = itemsNamed(card, "pidMemHeader");
+            QCOMPARE(cpuHeader.size(), 1);
+            QCOMPARE(memHeader.size(), 1);
+            QCOMPARE(cpuHeader.first()->property("text").toString(), QStringLiteral("CPU"));
+            QCOMPARE(memHeader.first()->property("text").toString(), QStringLiteral("Memory"));
+            const auto cpuValue = itemsNamed(card, "pidCpu").value(0);
+            QVERIFY(cpuValue);
+            QCOMPARE(cpuHeader.first()->mapToScene(QPointF(cpuHeader.first()->width(), 0)).x(),
+                cpuValue->mapToScene(QPointF(cpuValue->width(), 0)).x());
+        }
         shoot("cameras-" + tag);
     }
 

@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Controls.Material as M
 import App
 
 // One chip of a choice that lives in a page's state: it shows `selected` and reports taps. A tap
@@ -13,4 +14,8 @@ Button {
     checkable: true
     checked: chip.selected
     onToggled: chip.checked = Qt.binding(() => chip.selected)
+    // The style marks a checked button with a thin line only: the chosen chip is filled instead.
+    M.Material.background: chip.selected ? AppTheme.colors.secondaryContainer
+                                         : chip.flat ? "transparent" : AppTheme.colors.surfaceContainerHigh
+    M.Material.foreground: chip.selected ? AppTheme.colors.onSecondaryContainer : AppTheme.colors.onSurface
 }

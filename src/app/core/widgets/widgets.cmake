@@ -7,6 +7,7 @@ target_sources(App PRIVATE
 )
 set_source_files_properties(core/widgets/AppNavigator.qml PROPERTIES QT_QML_SINGLETON_TYPE TRUE)
 app_qml_files(widgets_qml
+    core/widgets/AppMenu.qml
     core/widgets/AppNavigator.qml
     core/widgets/BottomSheet.qml
     core/widgets/ChoiceChip.qml

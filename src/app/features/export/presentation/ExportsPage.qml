@@ -175,7 +175,7 @@ Page {
                             ToolTip.visible: hovered
                             ToolTip.text: qsTrId("exports.sort")
                             onClicked: sortMenu.popup()
-                            Menu {
+                            AppMenu {
                                 id: sortMenu
 
                                 MenuItem {
@@ -382,7 +382,7 @@ Page {
                                     ToolTip.visible: hovered
                                     ToolTip.text: qsTrId("exports.actions")
                                     onClicked: rowMenu.popup()
-                                    Menu {
+                                    AppMenu {
                                         id: rowMenu
 
                                         MenuItem {

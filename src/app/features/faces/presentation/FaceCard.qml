@@ -78,7 +78,7 @@ Frame {
                 icon.source: "qrc:/qt/qml/App/face_more.svg"
                 onClicked: menu.open()
 
-                Menu {
+                AppMenu {
                     id: menu
 
                     MenuItem {

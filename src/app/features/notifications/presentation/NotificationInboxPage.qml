@@ -88,7 +88,7 @@ Page {
                     ToolTip.text: qsTrId("notify.clear")
                     onClicked: clearMenu.popup(menuButton, 0, menuButton.height)
 
-                    Menu {
+                    AppMenu {
                         id: clearMenu
 
                         objectName: "clearMenu"
@@ -320,7 +320,10 @@ Page {
                             maximumLineCount: 2
                             wrapMode: Text.Wrap
                             elide: Text.ElideRight
-                            font.weight: row.unread ? Font.ExtraBold : Font.Bold
+                            // Heavy when unread, light and muted once read: two bold weights
+                            // look the same in most fonts.
+                            font.weight: row.unread ? Font.ExtraBold : Font.Medium
+                            color: row.unread ? AppTheme.colors.onSurface : AppTheme.colors.onSurfaceVariant
                         }
                         Label {
                             objectName: "rowTime"
@@ -372,7 +375,7 @@ Page {
         }
     }
 
-    Menu {
+    AppMenu {
         id: rowMenu
 
         objectName: "rowMenu"

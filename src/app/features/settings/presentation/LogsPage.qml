@@ -55,7 +55,7 @@ Page {
                     ToolTip.text: qsTrId("settingsActions.logs.tailMenu")
                     onClicked: tailMenu.popup(tailButton, 0, tailButton.height)
 
-                    Menu {
+                    AppMenu {
                         id: tailMenu
 
                         Repeater {

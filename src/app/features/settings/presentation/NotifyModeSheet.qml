@@ -23,6 +23,39 @@ BottomSheet {
         root.open();
     }
 
+    // A radio row with a bold title and a wrapped hint. The text keeps the style's indicator at the
+    // row's end; the two lines stop short of it.
+    component ModeChoice: RadioDelegate {
+        id: choice
+
+        property string hint
+
+        Layout.fillWidth: true
+        contentItem: ColumnLayout {
+            spacing: Units.spacingHairline
+
+            Label {
+                objectName: "modeTitle"
+                Layout.fillWidth: true
+                Layout.rightMargin: choice.indicator.width + choice.spacing
+                text: choice.text
+                textFormat: Text.PlainText
+                font.bold: true
+                wrapMode: Text.Wrap
+            }
+            Label {
+                objectName: "modeHint"
+                Layout.fillWidth: true
+                Layout.rightMargin: choice.indicator.width + choice.spacing
+                text: choice.hint
+                textFormat: Text.PlainText
+                font.pixelSize: Units.fontCaption
+                color: AppTheme.colors.onSurfaceVariant
+                wrapMode: Text.Wrap
+            }
+        }
+    }
+
     objectName: "notifyModeSheet"
     openFraction: 0.52
     minFraction: 0.4
@@ -64,58 +97,24 @@ BottomSheet {
             width: parent.width
             spacing: 0
 
-            RadioDelegate {
+            ModeChoice {
                 objectName: "notifyMode_0"
-                Layout.fillWidth: true
                 checked: root.pending === NotifySettingsState.Local
+                text: qsTrId("notifySettings.modeLocal")
+                hint: qsTrId("notifySettings.radioLocalHint")
                 onClicked: root.pending = NotifySettingsState.Local
-                contentItem: ColumnLayout {
-                    spacing: Units.spacingHairline
-
-                    Label {
-                        Layout.fillWidth: true
-                        text: qsTrId("notifySettings.modeLocal")
-                        textFormat: Text.PlainText
-                        font.bold: true
-                    }
-                    Label {
-                        Layout.fillWidth: true
-                        text: qsTrId("notifySettings.radioLocalHint")
-                        textFormat: Text.PlainText
-                        font.pixelSize: Units.fontCaption
-                        color: AppTheme.colors.onSurfaceVariant
-                        wrapMode: Text.Wrap
-                    }
-                }
             }
             Rectangle {
                 Layout.fillWidth: true
                 implicitHeight: 1
                 color: Qt.rgba(AppTheme.colors.outlineVariant.r, AppTheme.colors.outlineVariant.g, AppTheme.colors.outlineVariant.b, 0.35)
             }
-            RadioDelegate {
+            ModeChoice {
                 objectName: "notifyMode_1"
-                Layout.fillWidth: true
                 checked: root.pending === NotifySettingsState.Fcm
+                text: qsTrId("notifySettings.radioFcm")
+                hint: qsTrId("notifySettings.radioFcmHint")
                 onClicked: root.pending = NotifySettingsState.Fcm
-                contentItem: ColumnLayout {
-                    spacing: Units.spacingHairline
-
-                    Label {
-                        Layout.fillWidth: true
-                        text: qsTrId("notifySettings.radioFcm")
-                        textFormat: Text.PlainText
-                        font.bold: true
-                    }
-                    Label {
-                        Layout.fillWidth: true
-                        text: qsTrId("notifySettings.radioFcmHint")
-                        textFormat: Text.PlainText
-                        font.pixelSize: Units.fontCaption
-                        color: AppTheme.colors.onSurfaceVariant
-                        wrapMode: Text.Wrap
-                    }
-                }
             }
         }
     }

@@ -23,6 +23,8 @@ ItemDelegate {
     onClicked: root.toggled(!root.on)
 
     contentItem: RowLayout {
+        // A row that ignores taps says so: dimmed as the style dims its own disabled controls.
+        opacity: root.enabled ? 1 : 0.38
         spacing: Units.spacingMedium
 
         Rectangle {

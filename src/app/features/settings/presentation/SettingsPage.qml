@@ -282,6 +282,7 @@ Page {
         M.Material.background: AppTheme.colors.surface
         M.Material.foreground: AppTheme.colors.onSurface
         Label {
+            objectName: "settingsTitle"
             anchors.centerIn: parent
             text: qsTrId("settings.title")
             font.pixelSize: Units.fontTitle

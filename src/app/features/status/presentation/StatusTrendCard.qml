@@ -9,6 +9,10 @@ Rectangle {
 
     required property SystemPageState pageState
 
+    function huesApart(a: color, b: color): bool {
+        return Math.min(Math.abs(a.hslHue - b.hslHue), 1 - Math.abs(a.hslHue - b.hslHue)) >= 0.25;
+    }
+
     implicitHeight: column.implicitHeight + 2 * Units.spacingMedium
     radius: Units.radiusLarge
     color: AppTheme.colors.surfaceContainerLow
@@ -45,8 +49,13 @@ Rectangle {
             Layout.preferredHeight: root.pageState.chartHeight
             source: root.pageState
             firstColor: AppTheme.colors.primary
-            secondColor: AppTheme.colors.tertiary
+            // The scheme's tertiary is a muted neighbour of the primary and reads as the same line:
+            // memory takes the error hue, or the tertiary where the seed is itself near that hue.
+            secondColor: root.huesApart(AppTheme.colors.primary, AppTheme.colors.error) ? AppTheme.colors.error
+                                                                                       : AppTheme.colors.tertiary
             gridColor: AppTheme.colors.outlineVariant
+            labelColor: AppTheme.colors.onSurfaceVariant
+            labelPixelSize: Units.fontCaption
             firstLabel: qsTrId("status.cpu")
             secondLabel: qsTrId("status.memory")
             unit: "%"

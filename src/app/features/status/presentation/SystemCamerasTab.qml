@@ -156,6 +156,35 @@ Flickable {
                                 value: camera.values[1] ?? ""
                             }
                         }
+                        // Captions over the two usage columns, in their widths.
+                        RowLayout {
+                            objectName: "pidHeader"
+                            Layout.fillWidth: true
+                            visible: camera.labels.length > 0
+                            spacing: Units.spacingSmall
+
+                            Item {
+                                Layout.fillWidth: true
+                            }
+                            Label {
+                                objectName: "pidCpuHeader"
+                                Layout.preferredWidth: 72
+                                horizontalAlignment: Text.AlignRight
+                                text: qsTrId("status.cpu")
+                                elide: Text.ElideRight
+                                font.pixelSize: Units.fontSmall
+                                color: AppTheme.colors.onSurfaceVariant
+                            }
+                            Label {
+                                objectName: "pidMemHeader"
+                                Layout.preferredWidth: 72
+                                horizontalAlignment: Text.AlignRight
+                                text: qsTrId("status.memory")
+                                elide: Text.ElideRight
+                                font.pixelSize: Units.fontSmall
+                                color: AppTheme.colors.onSurfaceVariant
+                            }
+                        }
                         Repeater {
                             model: camera.labels.length
 

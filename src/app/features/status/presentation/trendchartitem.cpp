@@ -1,5 +1,6 @@
 #include "trendchartitem.h"
 
+#include <QFontMetricsF>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -68,9 +69,36 @@ TrendChartItem::Range TrendChartItem::range() const
     return r;
 }
 
+QFont TrendChartItem::labelFont() const
+{
+    QFont font;
+    font.setPixelSize(std::max(1, m_labelPixelSize));
+    return font;
+}
+
+QStringList TrendChartItem::axisLabels() const
+{
+    const Range r = range();
+    const double step = (r.maxY - r.minY) / kGridLines;
+    // Whole numbers where the lines are a whole step apart, else one decimal.
+    const int decimals = step == std::floor(step) ? 0 : 1;
+    QStringList labels;
+    for (int line = 0; line <= kGridLines; ++line)
+        labels << QString::number(r.maxY - step * line, 'f', decimals) + m_unit;
+    return labels;
+}
+
 QRectF TrendChartItem::plotArea() const
 {
-    return QRectF(4, 4, std::max(0.0, width() - 8), std::max(0.0, height() - 8));
+    // Room at the left for the widest value, and half a line of text above and below so the top
+    // and bottom values are not cut.
+    const QFontMetricsF metrics(labelFont());
+    double labelWidth = 0;
+    for (const QString &label : axisLabels())
+        labelWidth = std::max(labelWidth, metrics.horizontalAdvance(label));
+    const double left = std::ceil(labelWidth) + 8;
+    const double vertical = std::ceil(metrics.height() / 2);
+    return QRectF(left, vertical, std::max(0.0, width() - left - 4), std::max(0.0, height() - 2 * vertical));
 }
 
 void TrendChartItem::paint(QPainter *painter)
@@ -81,35 +109,48 @@ void TrendChartItem::paint(QPainter *painter)
         return QPointF(area.left() + x / r.maxX * area.width(),
             area.bottom() - (y - r.minY) / (r.maxY - r.minY) * area.height());
     };
-    painter->setPen(QPen(m_gridColor, 1));
+    const QStringList labels = axisLabels();
+    const QFontMetricsF metrics(labelFont());
+    painter->setFont(labelFont());
     for (int line = 0; line <= kGridLines; ++line) {
         const double y = area.top() + area.height() * line / kGridLines;
+        painter->setPen(QPen(m_gridColor, 1));
         painter->drawLine(QPointF(area.left(), y), QPointF(area.right(), y));
+        const QRectF box(0, y - metrics.height() / 2, area.left() - 6, metrics.height());
+        painter->setPen(m_labelColor);
+        painter->drawText(box, Qt::AlignRight | Qt::AlignVCenter, labels.at(line));
     }
     if (!m_source)
         return;
-    const auto drawSeries = [&](const Series &series, const QColor &colour) {
-        if (series.isEmpty())
-            return;
+    const auto lineOf = [&](const Series &series) {
         QPainterPath line;
         line.moveTo(toPoint(0, series.first().value));
         for (qsizetype i = 1; i < series.size(); ++i)
             line.lineTo(toPoint(secondsAt(series, i), series.at(i).value));
-        QPainterPath fill = line;
-        fill.lineTo(QPointF(line.currentPosition().x(), area.bottom()));
+        return line;
+    };
+    const std::pair<const Series *, QColor> series[] = { { &m_source->cpuSeries(), m_firstColor },
+        { &m_source->memSeries(), m_secondColor } };
+    // Both areas first, then both lines: a line under the other series' area would take its tint.
+    // The areas need no smooth edge (their tops are covered by the lines); unsmoothed they cost
+    // over a third of the repaint.
+    painter->setRenderHint(QPainter::Antialiasing, false);
+    for (const auto &[points, colour] : series) {
+        if (points->isEmpty())
+            continue;
+        QPainterPath fill = lineOf(*points);
+        fill.lineTo(QPointF(fill.currentPosition().x(), area.bottom()));
         fill.lineTo(QPointF(area.left(), area.bottom()));
         fill.closeSubpath();
         QColor under = colour;
         under.setAlphaF(0.18F);
-        // The area needs no smooth edge (its top is covered by the line); unsmoothed it costs
-        // over a third of the repaint.
-        painter->setRenderHint(QPainter::Antialiasing, false);
         painter->fillPath(fill, under);
-        painter->setRenderHint(QPainter::Antialiasing, true);
-        painter->strokePath(line, QPen(colour, 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-    };
-    drawSeries(m_source->cpuSeries(), m_firstColor);
-    drawSeries(m_source->memSeries(), m_secondColor);
+    }
+    painter->setRenderHint(QPainter::Antialiasing, true);
+    for (const auto &[points, colour] : series) {
+        if (!points->isEmpty())
+            painter->strokePath(lineOf(*points), QPen(colour, 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    }
 }
 
 QString TrendChartItem::tooltipAt(qreal x) const
