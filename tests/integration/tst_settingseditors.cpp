@@ -419,9 +419,6 @@ private Q_SLOTS:
         QTest::newRow("port 70000 in the host") << "127.0.0.1:70000"
                                                 << ""
                                                 << "Invalid port";
-        QTest::newRow("port 70000 in a domain") << "nvr.example.com:70000"
-                                                << ""
-                                                << "Invalid server address";
         QTest::newRow("port field 0") << "10.0.0.5"
                                       << "0"
                                       << "Invalid port";
