@@ -59,6 +59,13 @@ ApplicationWindow {
         value: root.themePrefs.seedColor
     }
 
+    // Esc, Alt+Left and the mouse's Back button: the top sheet or dialog first, then the page.
+    BackNavigation {
+        window: root
+        canGoBack: AppNavigator.depth > 1
+        onBackRequested: AppNavigator.back()
+    }
+
     StackView {
         id: stack
 

@@ -628,6 +628,68 @@ private Q_SLOTS:
         }
     }
 
+    // An item that cannot be opened falls back to the review list as a page of its own: it shows
+    // a back control, and Esc, Alt+Left and the mouse's Back button lead back to the inbox, each
+    // closing an open sheet first.
+    void fallbackPageLeadsBack_data()
+    {
+        QTest::addColumn<QString>("way");
+        QTest::newRow("back control") << "control";
+        QTest::newRow("Esc") << "esc";
+        QTest::newRow("Alt+Left") << "altleft";
+        QTest::newRow("mouse Back") << "mouse";
+    }
+    void fallbackPageLeadsBack()
+    {
+        QFETCH(QString, way);
+        startWith({ stored("it", "event", 1700000000000, QJsonValue("camera:Nonexistent")) });
+        QVERIFY(openInbox());
+        tap(onScreen("inboxRow_it"));
+        QTRY_COMPARE_WITH_TIMEOUT(m_h->screen(), QStringLiteral("ReviewEventsPage"), scaledMs(10000));
+        QTRY_VERIFY(settled());
+        QQuickItem *page = m_h->currentScreen();
+        QQuickItem *backControl = visibleNamed(page, "backButton");
+        QVERIFY(backControl);
+        const QPoint middle(m_h->window()->width() / 2, m_h->window()->height() / 2);
+        const auto filtersShown = [this] {
+            auto *sheet = m_h->window()->findChild<QObject *>("reviewFilterSheet");
+            return sheet && sheet->property("visible").toBool();
+        };
+        const auto goBack = [&] {
+            if (way == "control")
+                QVERIFY(clickAt(m_h->window(),
+                    backControl->mapToScene(QPointF(backControl->width() / 2, backControl->height() / 2)).toPoint()));
+            else if (way == "esc")
+                QTest::keyClick(m_h->window(), Qt::Key_Escape);
+            else if (way == "altleft")
+                QTest::keyClick(m_h->window(), Qt::Key_Left, Qt::AltModifier);
+            else
+                QTest::mouseClick(m_h->window(), Qt::BackButton, {}, middle);
+        };
+        if (way != "control") {
+            // A sheet goes first, and the page stays.
+            tap(visibleNamed(page, "filtersButton"));
+            QTRY_VERIFY(filtersShown());
+            QTRY_VERIFY(settled());
+            goBack();
+            QTRY_VERIFY(!filtersShown());
+            QTRY_VERIFY(settled());
+            QCOMPARE(m_h->screen(), QStringLiteral("ReviewEventsPage"));
+        }
+        goBack();
+        QTRY_COMPARE(m_h->screen(), QStringLiteral("NotificationInboxPage"));
+        QTRY_VERIFY(settled());
+        // The inbox is a pushed page too; below it is the shell, where the way back ends.
+        if (way != "control") {
+            goBack();
+            QTRY_COMPARE(m_h->screen(), QStringLiteral("HomeShell"));
+            QTRY_VERIFY(settled());
+            goBack();
+            QVERIFY(runQueuedWork());
+            QCOMPARE(m_h->screen(), QStringLiteral("HomeShell"));
+        }
+    }
+
     void opening_data()
     {
         QTest::addColumn<QString>("kind");

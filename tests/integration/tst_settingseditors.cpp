@@ -10,7 +10,11 @@
 #include "shellharness.h"
 #include "waits.h"
 
+#include <QClipboard>
 #include <QDir>
+#include <QGuiApplication>
+#include <QQmlContext>
+#include <QQmlExpression>
 #include <QQuickItem>
 #include <QSettings>
 #include <QTcpServer>
@@ -164,6 +168,53 @@ class TestSettingsEditors : public QObject
         QTRY_VERIFY(sheetOpen("mqttEditorSheet"));
         QTRY_VERIFY(popupsSettled(m_h->window()));
     }
+    // Opens a sheet or dialog of the screen from its row.
+    void openFromRow(const QString &row, const QString &sheet)
+    {
+        QTRY_VERIFY(popupsSettled(m_h->window()));
+        const QByteArray name = sheet.toLatin1();
+        for (int attempt = 0; attempt < 3 && !sheetOpen(name.constData()); ++attempt) {
+            tapShown(row);
+            QTest::qWaitFor(
+                [&] {
+                    return sheetOpen(name.constData());
+                },
+                scaledMs(2000));
+        }
+        QTRY_VERIFY(sheetOpen(name.constData()));
+        QTRY_VERIFY(popupsSettled(m_h->window()));
+    }
+    // Whole inside the window and inside every scrolling view that holds it: a user sees it.
+    bool inView(QQuickItem *item) const
+    {
+        if (!item || !item->isVisible())
+            return false;
+        const QRectF rect = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+        const QRectF window(0, 0, m_h->window()->width(), m_h->window()->height());
+        if (!window.contains(rect))
+            return false;
+        for (auto *p = item->parentItem(); p; p = p->parentItem()) {
+            if (p->inherits("QQuickFlickable")
+                && !p->mapRectToScene(QRectF(0, 0, p->width(), p->height())).contains(rect))
+                return false;
+        }
+        return true;
+    }
+    QColor themeColor(const QString &role) const
+    {
+        QQmlExpression expression(qmlContext(m_h->window()), m_h->window(), "AppTheme.colors." + role);
+        return expression.evaluate().value<QColor>();
+    }
+    // Puts the text in the field as a paste does.
+    void pasteInto(const QString &name, const QString &text)
+    {
+        tapShown(name);
+        QTRY_VERIFY(shown(name)->hasActiveFocus());
+        QGuiApplication::clipboard()->setText(text);
+        QTest::keyClick(m_h->window(), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(m_h->window(), Qt::Key_V, Qt::ControlModifier);
+        QTRY_COMPARE(shown(name)->property("text").toString(), text);
+    }
     std::shared_ptr<ServerConfigNotifier> notifier() const { return AppServices::installed()->serverConfigNotifier(); }
     FrigateServerConfig stored() const { return notifier()->lastConfig().value_or(FrigateServerConfig {}); }
     // Back to the record the suite started from, as another screen would save it.
@@ -291,6 +342,162 @@ private Q_SLOTS:
         QTRY_VERIFY(!sheetOpen("serverEditorSheet"));
         QCOMPARE(storedText(), before);
         QCOMPARE(state()->fields().address.host, QStringLiteral("127.0.0.1"));
+    }
+
+    // Esc and a tap outside close every sheet and dialog of the screen as Cancel does: an edit
+    // made in it is dropped and nothing is stored.
+    void sheetsCloseOnEscAndTapOutside_data()
+    {
+        QTest::addColumn<QString>("row");
+        QTest::addColumn<QString>("sheet");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<bool>("escape");
+        const struct {
+            const char *row, *sheet, *field;
+        } sheets[] = {
+            { "settingsRow_serverAddress", "serverEditorSheet", "serverEditorHost" },
+            { "settingsRow_mqtt", "mqttEditorSheet", "mqttEditorHost" },
+            { "settingsRow_language", "languageSheet", "" },
+            { "settingsRow_theme", "themeSheet", "" },
+            { "settingsRow_notifyMode", "notifyModeSheet", "" },
+            { "settingsRow_exit", "logoutConfirm", "" },
+        };
+        for (const auto &sheet : sheets) {
+            for (const bool escape : { true, false }) {
+                QTest::addRow("%s, %s", sheet.sheet, escape ? "Esc" : "tap outside")
+                    << sheet.row << sheet.sheet << sheet.field << escape;
+            }
+        }
+    }
+    void sheetsCloseOnEscAndTapOutside()
+    {
+        QFETCH(QString, row);
+        QFETCH(QString, sheet);
+        QFETCH(QString, field);
+        QFETCH(bool, escape);
+        const QString before = storedText();
+        const QByteArray name = sheet.toLatin1();
+        openFromRow(row, sheet);
+        QString typed;
+        if (!field.isEmpty()) {
+            typed = shownText(field);
+            typeInto(field, QStringLiteral("10.9.9.9"));
+        }
+        if (escape) {
+            QTest::keyClick(m_h->window(), Qt::Key_Escape);
+        } else {
+            // Above the tallest sheet, and beside a centred dialog.
+            QVERIFY(clickAt(m_h->window(), QPoint(m_h->window()->width() / 2, 10)));
+        }
+        QTRY_VERIFY2(!sheetOpen(name.constData()), qPrintable(sheet));
+        QTRY_VERIFY(popupsSettled(m_h->window()));
+        QCOMPARE(m_h->screen(), QStringLiteral("HomeShell"));
+        QCOMPARE(storedText(), before);
+        QCOMPARE(stored(), m_home);
+        if (!field.isEmpty()) {
+            openFromRow(row, sheet);
+            QCOMPARE(shownText(field), typed);
+        }
+    }
+
+    // Save goes by the rules Test goes by: what cannot be an address is refused in the sheet and
+    // nothing is stored, the working address kept.
+    void serverSaveRefusesWhatIsNoAddress_data()
+    {
+        QTest::addColumn<QString>("host");
+        QTest::addColumn<QString>("port");
+        QTest::addColumn<QString>("refusal");
+        QTest::newRow("a blank in the host") << "my nvr.local"
+                                             << ""
+                                             << "Invalid server address";
+        QTest::newRow("markup") << "<b>x<"
+                                << ""
+                                << "Invalid server address";
+        QTest::newRow("10 KB of text") << QString(10 * 1024, QLatin1Char('a')) << ""
+                                       << "Invalid server address";
+        // The host's port fills the port field.
+        QTest::newRow("port 70000 in the host") << "127.0.0.1:70000"
+                                                << ""
+                                                << "Invalid port";
+        QTest::newRow("port field 0") << "10.0.0.5"
+                                      << "0"
+                                      << "Invalid port";
+        QTest::newRow("port field 70000") << "10.0.0.5"
+                                          << "70000"
+                                          << "Invalid port";
+    }
+    void serverSaveRefusesWhatIsNoAddress()
+    {
+        QFETCH(QString, host);
+        QFETCH(QString, port);
+        QFETCH(QString, refusal);
+        const QString before = storedText();
+        openServerSheet();
+        QSignalSpy followUp(server(), &ServerEditorState::followUpFinished);
+        if (host.size() > 100)
+            pasteInto(QStringLiteral("serverEditorHost"), host);
+        else
+            typeInto(QStringLiteral("serverEditorHost"), host);
+        if (!port.isEmpty())
+            typeInto(QStringLiteral("serverEditorPort"), port);
+        tapShown(QStringLiteral("serverEditorSave"));
+        QTRY_COMPARE(shownText("serverEditorResult"), refusal);
+        QVERIFY(shown(QStringLiteral("serverEditorResult"))->property("error").toBool());
+        QVERIFY(inView(shown(QStringLiteral("serverEditorResult"))));
+        QVERIFY(sheetOpen("serverEditorSheet"));
+        tapShown(QStringLiteral("serverEditorCancel"));
+        QTRY_VERIFY(!sheetOpen("serverEditorSheet"));
+        QVERIFY(runQueuedWork());
+        QCOMPARE(followUp.size(), 0);
+        QCOMPARE(storedText(), before);
+        QCOMPARE(stored(), m_home);
+        QCOMPARE(state()->fields().address.host, QStringLiteral("127.0.0.1"));
+    }
+
+    // At 1280x800 the result and the actions stay in view, the result stays until the next
+    // action, a failure shows in the error colours, and the sheet opens again at its top.
+    void serverResultKeepsTheActionsInView()
+    {
+        m_h->window()->resize(1280, 800);
+        QVERIFY(waitForFrames(m_h->window()));
+        QTcpServer closed;
+        QVERIFY(closed.listen(QHostAddress::LocalHost));
+        const quint16 refused = closed.serverPort();
+        closed.close();
+        openServerSheet();
+        QVERIFY(inView(shown(QStringLiteral("serverEditorPreview"))));
+        typeInto(QStringLiteral("serverEditorHost"), QStringLiteral("127.0.0.1:%1").arg(refused));
+        tapShown(QStringLiteral("serverEditorTest"));
+        QTRY_VERIFY_WITH_TIMEOUT(server()->resultText().startsWith(QStringLiteral("❌ Connection failed: ")),
+            scaledMs(10000));
+        QTRY_VERIFY(!server()->busy());
+        QVERIFY(waitForFrames(m_h->window()));
+        for (const char *name : { "serverEditorResult",
+                 "serverEditorTest",
+                 "serverEditorImport",
+                 "serverEditorCancel",
+                 "serverEditorSave" })
+            QVERIFY2(inView(shown(QLatin1String(name))), name);
+        auto *result = shown(QStringLiteral("serverEditorResult"));
+        QCOMPARE(result->property("color").value<QColor>(), themeColor(QStringLiteral("errorContainer")));
+        QVERIFY(staysFalse(
+            [this] {
+                return !shown(QStringLiteral("serverEditorResult"));
+            },
+            scaledMs(4000)));
+        // Scrolled down to the login, closed, opened again: the address preview is in view.
+        reveal(shown(QStringLiteral("serverEditorPassword")));
+        QVERIFY(waitForFrames(m_h->window()));
+        QVERIFY(!inView(shown(QStringLiteral("serverEditorPreview"))));
+        tapShown(QStringLiteral("serverEditorCancel"));
+        QTRY_VERIFY(!sheetOpen("serverEditorSheet"));
+        openServerSheet();
+        QVERIFY(waitForFrames(m_h->window()));
+        QVERIFY(inView(shown(QStringLiteral("serverEditorPreview"))));
+        QVERIFY(!shown(QStringLiteral("serverEditorResult")));
+        tapShown(QStringLiteral("serverEditorCancel"));
+        QTRY_VERIFY(!sheetOpen("serverEditorSheet"));
+        m_h->window()->resize(1180, 800);
     }
 
     // What Save stores, and what the screen reads back from it.
@@ -532,12 +739,13 @@ private Q_SLOTS:
         for (const QString &bad : { QStringLiteral("0"), QStringLiteral("70000") }) {
             typeInto(QStringLiteral("mqttEditorPort"), bad);
             tapShown(QStringLiteral("mqttEditorSave"));
-            QTRY_COMPARE(shownText("snackText"), QStringLiteral("Invalid MQTT port"));
+            // Said in the sheet, where the user looks, not behind it.
+            QTRY_COMPARE(shownText("mqttEditorResult"), QStringLiteral("Invalid MQTT port"));
+            QVERIFY(inView(shown(QStringLiteral("mqttEditorResult"))));
+            QVERIFY(shown(QStringLiteral("mqttEditorResult"))->property("error").toBool());
+            QVERIFY(!textShown(QStringLiteral("Invalid MQTT port"), find(QStringLiteral("editorSnackBar"))));
             QVERIFY(sheetOpen("mqttEditorSheet"));
             QCOMPARE(storedText(), before);
-            QMetaObject::invokeMethod(m_h->window()->findChild<QObject *>(QStringLiteral("editorSnackBar")),
-                "show",
-                Q_ARG(QString, QString()));
         }
         typeInto(QStringLiteral("mqttEditorHost"), QStringLiteral("broker.lan"));
         typeInto(QStringLiteral("mqttEditorPort"), QStringLiteral("1884"));

@@ -4,6 +4,8 @@
 
 #include <QUrl>
 
+#include <algorithm>
+
 namespace HostInput
 {
 
@@ -127,6 +129,23 @@ std::optional<QUrl> tryParseUrl(const QString &text)
     if (!url.isValid() || url.host().isEmpty())
         return std::nullopt;
     return url;
+}
+
+bool isUsableBaseUrl(const QString &text)
+{
+    const auto url = tryParseUrl(text);
+    if (!url || url->port() == 0)
+        return false;
+    const QString host = url->host();
+    if (host.size() > 253)
+        return false;
+    // An IPv6 literal has no labels.
+    if (host.contains(QLatin1Char(':')))
+        return true;
+    const auto labels = host.split(QLatin1Char('.'));
+    return std::all_of(labels.begin(), labels.end(), [](const QString &label) {
+        return !label.isEmpty() && label.size() <= 63;
+    });
 }
 
 namespace

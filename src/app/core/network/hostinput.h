@@ -37,6 +37,10 @@ QString suggestedPort(Mode mode, const QString &addressText, bool ssl, const QSt
 int portValueOrDefault(Mode mode, const QString &portText, bool https);
 /// The trimmed text as a URL with a host; nothing otherwise.
 std::optional<QUrl> tryParseUrl(const QString &text);
+/// Whether a base URL built by these rules can reach a server: it parses, its port lies in
+/// 1..65535 and its host is a name a resolver takes (at most 253 characters, labels of at most 63)
+/// or an IP literal. A host with blanks or markup, or a port out of range, is none.
+bool isUsableBaseUrl(const QString &text);
 
 /// The address fields as a form shows them.
 struct Form {

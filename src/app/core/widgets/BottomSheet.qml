@@ -6,12 +6,14 @@ import App
 // A modal sheet that rises from the bottom edge, with an optional title; the content goes into
 // its column. Every sheet of the app is one of these. As tall as its content, or, with an
 // openFraction, a share of the window the user can resize by its handle between minFraction and
-// maxFraction; dragging it well below the least share puts it away.
+// maxFraction; dragging it well below the least share puts it away. What goes into `footer` (a
+// form's result and actions) stays in view under the scrolling content. It opens scrolled to the top.
 Drawer {
     id: root
 
     property string title: ""
     default property alias content: column.data
+    property alias footer: footerColumn.data
     property real openFraction: 0
     property real minFraction: openFraction
     property real maxFraction: openFraction
@@ -25,11 +27,14 @@ Drawer {
     // The handle resizes a resizable sheet and puts it away; the drawer's own drag would move it.
     interactive: !resizable
     width: parent ? parent.width : 0
-    height: resizable ? windowHeight * fraction : Math.min(flick.contentHeight + 2 * Units.spacingLarge, windowHeight * 0.9)
+    height: resizable ? windowHeight * fraction : Math.min(flick.contentHeight + footerColumn.height + 2 * Units.spacingLarge, windowHeight * 0.9)
     topPadding: resizable ? 0 : Units.spacingLarge
     bottomPadding: Units.spacingLarge
 
-    onAboutToShow: fraction = openFraction
+    onAboutToShow: {
+        fraction = openFraction;
+        flick.contentY = 0;
+    }
 
     background: Rectangle {
         color: AppTheme.colors.surfaceContainerLow
@@ -81,7 +86,10 @@ Drawer {
     Flickable {
         id: flick
 
-        anchors.fill: parent
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.top: parent.top
+        anchors.bottom: footerColumn.top
         anchors.topMargin: handle.height
         contentWidth: width
         contentHeight: column.implicitHeight
@@ -106,5 +114,15 @@ Drawer {
                 elide: Text.ElideRight
             }
         }
+    }
+
+    ColumnLayout {
+        id: footerColumn
+
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+        height: implicitHeight
+        spacing: Units.spacingSmall
     }
 }

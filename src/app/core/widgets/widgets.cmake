@@ -1,4 +1,5 @@
 target_sources(App PRIVATE
+    core/widgets/backnavigation.h core/widgets/backnavigation.cpp
     core/widgets/frameswapwatch.h core/widgets/frameswapwatch.cpp
     core/widgets/frigateauthimage.h core/widgets/frigateauthimage.cpp
     core/widgets/imagecache.h core/widgets/imagecache.cpp

@@ -32,6 +32,8 @@ Page {
     readonly property int pullDistance: Units.spacingXXLarge + Units.spacingXLarge
     // Room at the list's right for the hour rail.
     readonly property int railWidth: 74
+    // Opened as a page of its own (from a notification) rather than as the shell's section.
+    readonly property bool pushed: root.StackView.view !== null && root.StackView.view === AppNavigator.stack
     // The tile the action sheet and the delete dialog act on: its id and source, not its row,
     // which a refresh may give to another item meanwhile.
     property reviewTile actionTile
@@ -90,10 +92,16 @@ Page {
 
         RowLayout {
             anchors.fill: parent
-            anchors.leftMargin: Units.spacingLarge
+            anchors.leftMargin: root.pushed ? Units.spacingSmall : Units.spacingLarge
             anchors.rightMargin: Units.spacingSmall
             spacing: Units.spacingTiny
 
+            ToolButton {
+                objectName: "backButton"
+                visible: root.pushed
+                icon.source: "qrc:/qt/qml/App/camera_back.svg"
+                onClicked: AppNavigator.back()
+            }
             Label {
                 objectName: "reviewTitle"
                 Layout.fillWidth: true

@@ -34,6 +34,8 @@ const TextEntry kEditors[] = {
     {u"settingsEditor.save", u"Save", u"保存", u"保存"},
     {u"settingsEditor.saving", u"Loading…", u"加载中…", u"加載中…"},
     {u"settingsEditor.enterHost", u"Please enter an IP address / domain", u"请填写 IP 地址 / 域名", u"請填冩 IP 地址 / 域名"},
+    {u"settingsEditor.invalidPort", u"Invalid port", u"端口不合法", u"端口不合法"},
+    {u"settingsEditor.invalidAddress", u"Invalid server address", u"服务器地址不合法", u"服務器地址不合法"},
     {u"settingsEditor.testOk", u"✅ Connection successful", u"✅ 连接成功", u"✅ 連接成功"},
     {u"settingsEditor.testFailed", u"❌ Connection failed: ", u"❌ 连接失败：", u"❌ 連接失敗："},
     {u"settingsEditor.importFailed", u"❌ Import failed: ", u"❌ 导入失败：", u"❌ 導入失敗："},

@@ -139,12 +139,20 @@ BottomSheet {
             text: root.editor.prefix
             onTextEdited: root.editor.prefix = text
         }
+    }
+
+    footer: ColumnLayout {
+        Layout.fillWidth: true
+        Layout.leftMargin: 16
+        Layout.rightMargin: 16
+        spacing: Units.spacingMedium
 
         EditorResult {
             objectName: "mqttEditorResult"
             Layout.fillWidth: true
             visible: root.editor.resultText !== ""
             text: root.editor.resultText
+            error: root.editor.resultError
         }
 
         RowLayout {

@@ -365,12 +365,20 @@ BottomSheet {
                 }
             }
         }
+    }
+
+    footer: ColumnLayout {
+        Layout.fillWidth: true
+        Layout.leftMargin: 14
+        Layout.rightMargin: 14
+        spacing: Units.spacingMedium
 
         EditorResult {
             objectName: "serverEditorResult"
             Layout.fillWidth: true
             visible: root.editor.resultText !== ""
             text: root.editor.resultText
+            error: root.editor.resultError
         }
 
         RowLayout {

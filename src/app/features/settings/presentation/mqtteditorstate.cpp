@@ -101,7 +101,7 @@ QCoro::Task<> MqttEditorState::runTest()
     if (host.isEmpty() && settings())
         host = HostInput::inferServerHost(settings()->currentConfig());
     if (host.isEmpty()) {
-        showResult(t("mqttTestFailed") + QStringLiteral("Exception: ") + t("mqttNoHost"));
+        showResult(t("mqttTestFailed") + QStringLiteral("Exception: ") + t("mqttNoHost"), true);
         setFlags(false, false);
         co_return;
     }
@@ -121,9 +121,9 @@ QCoro::Task<> MqttEditorState::runTest()
     if (!stillOpen(life, opening))
         co_return;
     if (!error)
-        showResult(t("mqttTestTimeout"));
+        showResult(t("mqttTestTimeout"), true);
     else if (!error->isEmpty())
-        showResult(t("mqttTestFailed") + QStringLiteral("Exception: ") + *error);
+        showResult(t("mqttTestFailed") + QStringLiteral("Exception: ") + *error, true);
     else
         showResult(t("mqttTestOk"));
     setFlags(false, false);
@@ -154,7 +154,8 @@ void MqttEditorState::save()
         return;
     const auto config = buildConfig();
     if (!config) {
-        showMessage(t("mqttInvalidPort"));
+        // Said in the sheet: a message of the screen would show behind it.
+        showResult(t("mqttInvalidPort"), true);
         return;
     }
     runSave(*config);
@@ -180,7 +181,7 @@ QCoro::Task<> MqttEditorState::runSave(FrigateServerConfig config)
     setFlags(false, false);
     if (!failure.isEmpty()) {
         Log::w(lcState, QStringLiteral("[MQTT Save] failed: ") + failure);
-        showResult(textFor("settingsEditor.saveFailed") + failure);
+        showResult(textFor("settingsEditor.saveFailed") + failure, true);
         co_return;
     }
     Log::d(lcState, QStringLiteral("[MQTT Save] config saved"));

@@ -165,6 +165,23 @@ std::optional<FrigateServerConfig> ServerEditorState::buildConfig() const
     return HostInput::buildConfig(fields, storedConfig(services()));
 }
 
+QString ServerEditorState::refusal() const
+{
+    const auto config = buildConfig();
+    if (!config)
+        return t("enterHost");
+    // A number out of range in the port field would otherwise turn silently into the default.
+    const QString port = m_port.trimmed();
+    bool numeric = false;
+    port.toLongLong(&numeric);
+    if (numeric && !HostInput::portValueOrNull(port))
+        return t("invalidPort");
+    if (!HostInput::isUsableBaseUrl(config->httpBase)
+        || (!config->httpsBase.isEmpty() && !HostInput::isUsableBaseUrl(config->httpsBase)))
+        return t("invalidAddress");
+    return {};
+}
+
 void ServerEditorState::test()
 {
     if (!editable())
@@ -186,9 +203,10 @@ QCoro::Task<> ServerEditorState::runCheck(bool thenSave)
     const QString prefix = thenSave ? t("importFailed") : t("testFailed");
     setFlags(true, false);
     showResult({});
+    const QString refused = refusal();
     const auto config = buildConfig();
-    if (!config) {
-        showResult(prefix + QStringLiteral("Exception: ") + t("enterHost"));
+    if (!refused.isEmpty() || !config) {
+        showResult(prefix + QStringLiteral("Exception: ") + refused, true);
         setFlags(false, false);
         co_return;
     }
@@ -211,7 +229,7 @@ QCoro::Task<> ServerEditorState::runCheck(bool thenSave)
     if (!stillOpen(life, opening))
         co_return;
     if (!failure.isEmpty()) {
-        showResult(prefix + failure);
+        showResult(prefix + failure, true);
         setFlags(false, false);
         co_return;
     }
@@ -232,10 +250,11 @@ void ServerEditorState::save()
         return;
     setFlags(false, true);
     showResult({});
-    // Nothing is sent to the server: the address is only checked for a host.
+    // Nothing is sent to the server: the address is only checked by the rules Test goes by.
+    const QString refused = refusal();
     const auto config = buildConfig();
-    if (!config) {
-        showResult(t("enterHost"));
+    if (!refused.isEmpty() || !config) {
+        showResult(refused, true);
         setFlags(false, false);
         return;
     }

@@ -61,6 +61,9 @@ public:
 
     /// The configuration the inputs describe; nothing when the host is empty.
     std::optional<FrigateServerConfig> buildConfig() const;
+    /// Why the inputs describe no server that could be reached ("" when they do): no host, a
+    /// port field out of range, or a host and port the address rules cannot make an address of.
+    QString refusal() const;
 
 Q_SIGNALS:
     /// The follow-up has run (stored or failed).

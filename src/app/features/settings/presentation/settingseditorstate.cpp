@@ -3,14 +3,6 @@
 SettingsEditorState::SettingsEditorState(QObject *parent)
     : PageState(parent)
 {
-    m_resultTimer.setSingleShot(true);
-    m_resultTimer.setInterval(kResultLife);
-    connect(&m_resultTimer, &QTimer::timeout, this, [this] {
-        if (!open())
-            return;
-        m_resultText.clear();
-        Q_EMIT resultTextChanged();
-    });
 }
 
 SettingsEditorState::~SettingsEditorState() = default;
@@ -27,11 +19,11 @@ void SettingsEditorState::begin()
 {
     ++m_opening;
     m_disposed = false;
-    m_resultTimer.stop();
     m_testing = false;
     m_saving = false;
     m_saved = false;
     m_resultText.clear();
+    m_resultError = false;
     loadFields(m_settings ? m_settings->fields() : HostInput::Fields {});
     Q_EMIT formChanged();
     Q_EMIT busyChanged();
@@ -77,7 +69,6 @@ bool SettingsEditorState::endOpening()
     if (m_disposed)
         return false;
     m_disposed = true;
-    m_resultTimer.stop();
     return true;
 }
 
@@ -90,12 +81,12 @@ void SettingsEditorState::setFlags(bool testing, bool saving)
     Q_EMIT busyChanged();
 }
 
-void SettingsEditorState::showResult(const QString &text)
+void SettingsEditorState::showResult(const QString &text, bool error)
 {
-    m_resultTimer.stop();
     if (!open())
         return;
+    // Kept until the next action: a failure read in passing would be lost.
     m_resultText = text;
+    m_resultError = error && !text.isEmpty();
     Q_EMIT resultTextChanged();
-    m_resultTimer.start();
 }

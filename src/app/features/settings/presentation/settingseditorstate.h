@@ -5,14 +5,11 @@
 #include "settingspagestate.h"
 
 #include <QPointer>
-#include <QTimer>
 #include <QtQml/qqmlregistration.h>
 
-#include <chrono>
-
 /// What the settings screen's editor sheets share: copies of a host, port and login made anew at
-/// each opening, Test and Save flags, and an inline result that fades. Edits are refused while the
-/// sheet is closed or busy, and results that arrive after the sheet closed or reopened are dropped
+/// each opening, Test and Save flags, and an inline result that stays until the next action. Edits are refused while
+/// the sheet is closed or busy, and results that arrive after the sheet closed or reopened are dropped
 /// (`stillOpen`). UI thread only.
 class SettingsEditorState : public PageState
 {
@@ -29,10 +26,10 @@ class SettingsEditorState : public PageState
     Q_PROPERTY(bool busy READ busy NOTIFY busyChanged FINAL)
     /// The inline result; "" while none is shown.
     Q_PROPERTY(QString resultText READ resultText NOTIFY resultTextChanged FINAL)
+    /// The inline result tells of a failure.
+    Q_PROPERTY(bool resultError READ resultError NOTIFY resultTextChanged FINAL)
 
 public:
-    static constexpr std::chrono::milliseconds kResultLife { 3000 };
-
     explicit SettingsEditorState(QObject *parent = nullptr);
     ~SettingsEditorState() override;
 
@@ -51,6 +48,7 @@ public:
     bool saving() const { return m_saving; }
     bool busy() const { return m_testing || m_saving; }
     QString resultText() const { return m_resultText; }
+    bool resultError() const { return m_resultError; }
 
     /// A new opening: the copies start from the settings screen's fields.
     Q_INVOKABLE void begin();
@@ -80,7 +78,7 @@ protected:
     }
     /// Ends the opening; false when it had already ended.
     bool endOpening();
-    void showResult(const QString &text);
+    void showResult(const QString &text, bool error = false);
     void setFlags(bool testing, bool saving);
     bool saved() const { return m_saved; }
     void setSaved() { m_saved = true; }
@@ -100,5 +98,5 @@ private:
     bool m_saving = false;
     bool m_saved = false;
     QString m_resultText;
-    QTimer m_resultTimer;
+    bool m_resultError = false;
 };
