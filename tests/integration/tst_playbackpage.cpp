@@ -532,9 +532,12 @@ private Q_SLOTS:
         auto *timeline = page->findChild<QQuickItem *>("dayTimeline");
         QVERIFY(timeline);
         QDateTime earliest;
-        connect(state, &CameraPlaybackPageState::timelineChanged, this, [&] {
+        const QMetaObject::Connection watch = connect(state, &CameraPlaybackPageState::timelineChanged, this, [&] {
             if (earliest.isValid() && state->cursor() < earliest)
                 earliest = state->cursor();
+        });
+        const auto unwatch = qScopeGuard([&] {
+            disconnect(watch);
         });
         const auto tapAndPlay = [&](qreal f, bool plays) {
             QVERIFY(waitForFrames(m_h->window()));
@@ -554,11 +557,15 @@ private Q_SLOTS:
             QVERIFY2(earliest.secsTo(tapped) <= 1, qPrintable(earliest.toString()));
         };
         tapAndPlay(0.5, true);
+        if (QTest::currentTestFailed())
+            return;
 
         // Held at its end, as a range that played through: a tap plays the moment.
         player->seekTo(player->duration() - 0.3);
         QTRY_VERIFY_WITH_TIMEOUT(player->atEnd() && !player->playing(), scaledMs(20000));
         tapAndPlay(0.25, true);
+        if (QTest::currentTestFailed())
+            return;
 
         // Paused by the user: the moment waits, paused.
         state->togglePlayPause();
