@@ -1,6 +1,7 @@
 #include "autostreamplayerstate.h"
 #include "cameragridpagestate.h"
 #include "camerapagestate.h"
+#include "camerapalette.h"
 #include "camerastate.h"
 #include "fakemedia.h"
 #include "liveplayerstate.h"
@@ -140,6 +141,24 @@ private Q_SLOTS:
             scaledMs(LivePlayerState::kStaleMs * 3));
         QVERIFY(stateOf("front")->property("hasFrame").toBool());
         QTRY_VERIFY(badgeShown("front") && badgeShown("garage"));
+        // On its card the badge leaves the camera's name readable, and the dot is no longer green.
+        for (const QString camera : { "front", "garage" }) {
+            QQuickItem *card = playerOf(page, camera);
+            while (card && !card->findChild<QQuickItem *>("cameraName"))
+                card = card->parentItem();
+            QVERIFY(card);
+            auto *name = card->findChild<QQuickItem *>("cameraName");
+            auto *dot = card->findChild<QQuickItem *>("statusDot");
+            QVERIFY(name && name->isVisible() && dot && dot->isVisible());
+            const auto sceneRect = [](QQuickItem *item) {
+                return item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+            };
+            for (QQuickItem *badge : itemsNamed(playerOf(page, camera), "staleBadge")) {
+                if (badge->isVisible())
+                    QVERIFY2(!sceneRect(badge).intersects(sceneRect(name)), qPrintable(camera));
+            }
+            QTRY_VERIFY2(dot->property("color").value<QColor>() != CameraPalette().online, qPrintable(camera));
+        }
 
         QVERIFY(m_h->server.listen(address, port));
         QTRY_VERIFY_WITH_TIMEOUT(!stale("front") && !badgeShown("front"), scaledMs(30000));

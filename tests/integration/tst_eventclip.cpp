@@ -135,8 +135,8 @@ private Q_SLOTS:
         QCOMPARE(cacheFiles(), QStringList());
     }
 
-    // Opened paused with the session's headers; the play button answers at once and the player
-    // follows; Download writes exactly the served file and says so.
+    // Opened paused with the session's headers; the controls' play/pause plays and pauses it;
+    // Download writes exactly the served file and says so.
     void playsAndSaves()
     {
         openVideoTab();
@@ -150,12 +150,13 @@ private Q_SLOTS:
         QVERIFY(!requests.isEmpty());
         QVERIFY(requests.first().cookie(QStringLiteral("frigate_token")).size() > 0);
 
-        tapNamed(QStringLiteral("playButton"));
-        QVERIFY(s->playing()); // at once, before the player reports
-        QTRY_VERIFY_WITH_TIMEOUT(s->player()->playing(), scaledMs(10000));
-        tapNamed(QStringLiteral("playButton"));
-        QVERIFY(!s->playing());
-        QTRY_VERIFY(!s->player()->playing());
+        tapNamed(QStringLiteral("playerPlayPause"));
+        QTRY_VERIFY_WITH_TIMEOUT(s->player()->playing() && s->playing(), scaledMs(10000));
+        // The bar hides itself while the clip plays: its button is pressed where it is.
+        auto *playPause = page()->findChild<QQuickItem *>(QStringLiteral("playerPlayPause"));
+        QVERIFY(playPause);
+        QMetaObject::invokeMethod(playPause, "clicked");
+        QTRY_VERIFY(!s->player()->playing() && !s->playing());
 
         m_picked = m_saves.filePath(QStringLiteral("saved.mp4"));
         tapNamed(QStringLiteral("downloadButton"));

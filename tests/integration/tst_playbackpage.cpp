@@ -1,5 +1,6 @@
 #include "camerapagestate.h"
 #include "cameraplaybackpagestate.h"
+#include "exportcreatedialogstate.h"
 #include "httpconnection.h"
 #include "mpvcontroller.h"
 #include "quickwaits.h"
@@ -108,6 +109,8 @@ private Q_SLOTS:
         m_h->server.route("GET", "/api/events", [this](const FakeRequest &r) {
             return m_events(r);
         });
+        // A minute, as a real server's clip of the shortest jump window is.
+        m_h->server.setRecordingLength(60);
         m_h->storeServer(QStringLiteral("admin"), QStringLiteral("secret"));
         m_h->start();
         QTRY_COMPARE_WITH_TIMEOUT(m_h->screen(), QStringLiteral("HomeShell"), scaledMs(20000));
@@ -396,6 +399,55 @@ private Q_SLOTS:
             1);
     }
 
+    /// The export dialog's custom range names its two ends: the day pickers and the times say
+    /// which is the start and which the end.
+    void theCustomRangeNamesItsStartAndEnd()
+    {
+        auto *state = openPage();
+        QVERIFY(state);
+        QTRY_VERIFY_WITH_TIMEOUT(settled(state), scaledMs(20000));
+        QQuickItem *page = m_h->currentScreen();
+        QMetaObject::invokeMethod(page->findChild<QQuickItem *>("exportButton"), "clicked");
+        QObject *dialog = page->findChild<QObject *>(QStringLiteral("exportCreateDialog"));
+        QVERIFY(dialog);
+        QTRY_VERIFY(dialog->property("visible").toBool() && popupsSettled(m_h->window()));
+        const auto tap = [&](QQuickItem *item) {
+            QVERIFY(item && item->isVisible());
+            QVERIFY(waitForFrames(m_h->window()));
+            QTest::mouseClick(m_h->window(),
+                Qt::LeftButton,
+                {},
+                item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint());
+        };
+        tap(dialog->findChild<QQuickItem *>(
+            QStringLiteral("exportRange_%1").arg(int(ExportCreateDialogState::Custom))));
+        QQuickItem *pick = nullptr;
+        QTRY_VERIFY((pick = dialog->findChild<QQuickItem *>(QStringLiteral("exportPickRange"))) && pick->isVisible());
+        tap(pick);
+        QObject *startPicker = dialog->findChild<QObject *>(QStringLiteral("exportStartPicker"));
+        QObject *endPicker = dialog->findChild<QObject *>(QStringLiteral("exportEndPicker"));
+        QObject *times = dialog->findChild<QObject *>(QStringLiteral("exportTimeDialog"));
+        QVERIFY(startPicker && endPicker && times);
+        QTRY_VERIFY(startPicker->property("visible").toBool() && popupsSettled(m_h->window()));
+        QCOMPARE(startPicker->property("title").toString(), QStringLiteral("Start"));
+        const QDateTime today(QDate::currentDate(), QTime(0, 0));
+        QMetaObject::invokeMethod(startPicker, "pick", Q_ARG(QVariant, QVariant(today)));
+        QTRY_VERIFY(endPicker->property("visible").toBool() && popupsSettled(m_h->window()));
+        QCOMPARE(endPicker->property("title").toString(), QStringLiteral("End"));
+        QMetaObject::invokeMethod(endPicker, "pick", Q_ARG(QVariant, QVariant(today)));
+        QTRY_VERIFY(times->property("visible").toBool() && popupsSettled(m_h->window()));
+        auto *startLabel = times->findChild<QQuickItem *>(QStringLiteral("exportTimeStart"));
+        auto *endLabel = times->findChild<QQuickItem *>(QStringLiteral("exportTimeEnd"));
+        QVERIFY(startLabel && startLabel->isVisible() && endLabel && endLabel->isVisible());
+        QCOMPARE(startLabel->property("text").toString(), QStringLiteral("Start"));
+        QCOMPARE(endLabel->property("text").toString(), QStringLiteral("End"));
+        // The start's row comes first.
+        QVERIFY(startLabel->mapToScene({}).y() < endLabel->mapToScene({}).y());
+        QMetaObject::invokeMethod(times, "reject");
+        QMetaObject::invokeMethod(dialog, "reject");
+        QTRY_VERIFY(!dialog->property("visible").toBool() && popupsSettled(m_h->window()));
+    }
+
     void dayNavigationAndTheTimeline()
     {
         auto *state = openPage();
@@ -453,6 +505,98 @@ private Q_SLOTS:
         QTRY_VERIFY(!next->isEnabled());
         QCOMPARE(state->cursor(), QDateTime(QDate::currentDate(), QTime(0, 0)));
         QTRY_VERIFY_WITH_TIMEOUT(settled(state), scaledMs(20000));
+    }
+
+    /// A tap on the day bar plays from the tapped moment, not from the start of the range around
+    /// it: playing on when it played or had played to its end, paused where the user paused it.
+    /// The cursor stays on the moment meanwhile.
+    void aTapPlaysFromTheTappedMoment()
+    {
+        auto *state = openPage();
+        QVERIFY(state);
+        QTRY_VERIFY_WITH_TIMEOUT(settled(state), scaledMs(20000));
+        QQuickItem *page = m_h->currentScreen();
+        const QDate yesterday = QDate::currentDate().addDays(-1);
+        QMetaObject::invokeMethod(page->findChild<QQuickItem *>("previousDay"), "clicked");
+        QTRY_VERIFY_WITH_TIMEOUT(settled(state) && state->rangeStart() == QDateTime(yesterday, QTime(0, 0)),
+            scaledMs(20000));
+        // The shortest jump window: a minute around the moment, the clip's length.
+        QMetaObject::invokeMethod(page->findChild<QQuickItem *>("timelineOptions"), "clicked");
+        QQuickItem *chip = nullptr;
+        QTRY_VERIFY((chip = findItem(page, QStringLiteral("jump_60"))) && chip->isVisible());
+        QMetaObject::invokeMethod(chip, "clicked");
+        QCOMPARE(state->jumpWindow(), 60);
+        MpvController *player = state->player();
+        QTRY_VERIFY_WITH_TIMEOUT(player->playing(), scaledMs(20000));
+
+        auto *timeline = page->findChild<QQuickItem *>("dayTimeline");
+        QVERIFY(timeline);
+        QDateTime earliest;
+        const QMetaObject::Connection watch = connect(state, &CameraPlaybackPageState::timelineChanged, this, [&] {
+            if (earliest.isValid() && state->cursor() < earliest)
+                earliest = state->cursor();
+        });
+        const auto unwatch = qScopeGuard([&] {
+            disconnect(watch);
+        });
+        const auto tapAndPlay = [&](qreal f, bool plays) {
+            QVERIFY(waitForFrames(m_h->window()));
+            earliest = QDateTime();
+            QTest::mouseClick(m_h->window(),
+                Qt::LeftButton,
+                {},
+                timeline->mapToScene(QPointF(timeline->width() * f, timeline->height() / 2)).toPoint());
+            const QDateTime tapped = state->cursor();
+            earliest = tapped;
+            QCOMPARE(state->rangeStart(), tapped.addSecs(-30));
+            QTRY_VERIFY2_WITH_TIMEOUT(settled(state) && player->isFileLoaded() && player->playing() == plays
+                    && player->position() >= 29 && player->position() <= 33,
+                qPrintable(QStringLiteral("at %1, playing %2").arg(player->position()).arg(player->playing())),
+                scaledMs(20000));
+            QVERIFY2(std::abs(state->cursor().secsTo(tapped)) <= 3, qPrintable(state->cursor().toString()));
+            QVERIFY2(earliest.secsTo(tapped) <= 1, qPrintable(earliest.toString()));
+        };
+        tapAndPlay(0.5, true);
+        if (QTest::currentTestFailed())
+            return;
+
+        // Held at its end, as a range that played through: a tap plays the moment.
+        player->seekTo(player->duration() - 0.3);
+        QTRY_VERIFY_WITH_TIMEOUT(player->atEnd() && !player->playing(), scaledMs(20000));
+        tapAndPlay(0.25, true);
+        if (QTest::currentTestFailed())
+            return;
+
+        // Paused by the user: the moment waits, paused.
+        state->togglePlayPause();
+        QTRY_VERIFY(!player->playing());
+        tapAndPlay(0.75, false);
+    }
+
+    /// A zoom chip shows the minute-detail strip over its span around the cursor.
+    void zoomChipsShowTheirSpan()
+    {
+        auto *state = openPage();
+        QVERIFY(state);
+        QTRY_VERIFY_WITH_TIMEOUT(settled(state), scaledMs(20000));
+        QQuickItem *page = m_h->currentScreen();
+        auto *strip = page->findChild<QQuickItem *>("minuteDetail");
+        QVERIFY(strip && !strip->isVisible());
+        QMetaObject::invokeMethod(page->findChild<QQuickItem *>("timelineOptions"), "clicked");
+        auto *detail = page->findChild<QQuickItem *>("detailTimeline");
+        for (const int seconds : { 7200, 86400, 21600 }) {
+            QQuickItem *chip = nullptr;
+            QTRY_VERIFY((chip = findItem(page, QStringLiteral("zoom_%1").arg(seconds))) && chip->isVisible());
+            QMetaObject::invokeMethod(chip, "clicked");
+            QTRY_VERIFY(strip->isVisible());
+            // Asked again while the clock turns a minute.
+            QTRY_VERIFY([&] {
+                const PlaybackRules::Range span =
+                    PlaybackRules::detailWindow(state->cursor(), seconds, QDateTime::currentDateTime());
+                return detail->property("startLabel").toString() == span.start.toString("HH:mm")
+                    && detail->property("endLabel").toString() == span.end.toString("HH:mm");
+            }());
+        }
     }
 
     void badAnswersAndRanges()

@@ -2,6 +2,7 @@
 #include "exportcaches.h"
 #include "exportroutes.h"
 #include "exportstate.h"
+#include "homeshellstate.h"
 #include "mpvcontroller.h"
 #include "playbackrules.h"
 #include "playertransport.h"
@@ -13,6 +14,8 @@
 #include <QQmlContext>
 #include <QQmlExpression>
 #include <QtTest>
+
+#include <functional>
 
 namespace
 {
@@ -196,6 +199,13 @@ private Q_SLOTS:
     {
         if (m_h->screen() != QLatin1String("HomeShell"))
             back();
+        // Back to the Cameras section, where the recordings are opened.
+        for (auto *item : m_h->window()->findChildren<QQuickItem *>()) {
+            if (auto *shell = item->property("pageState").value<HomeShellState *>();
+                shell && shell->selectedIndex() != 0)
+                shell->select(0);
+        }
+        QTRY_VERIFY(cameraPage());
     }
     void cleanupTestCase()
     {
@@ -232,6 +242,41 @@ private Q_SLOTS:
         QVERIFY(openScreen(QStringLiteral("AppNavigator.open(\"ExportPlayerPage\", { exportId: \"%1\" })").arg(id),
             QStringLiteral("ExportPlayerPage")));
         exerciseControls(m_h->currentScreen(), QStringLiteral("export-controls"));
+    }
+
+    /// The event screen's clip, as reached from an Explore tile, has the same controls.
+    void eventClipHasControls()
+    {
+        HomeShellState *shell = nullptr;
+        for (auto *item : m_h->window()->findChildren<QQuickItem *>()) {
+            if ((shell = item->property("pageState").value<HomeShellState *>()))
+                break;
+        }
+        QVERIFY(shell);
+        shell->select(2);
+        // The grid's delegates are in the visual tree only.
+        std::function<QQuickItem *(QQuickItem *)> firstTile = [&](QQuickItem *root) -> QQuickItem * {
+            if (root->objectName().startsWith(QLatin1String("eventTile_")) && root->isVisible())
+                return root;
+            for (auto *child : root->childItems()) {
+                if (auto *found = firstTile(child))
+                    return found;
+            }
+            return nullptr;
+        };
+        QQuickItem *tile = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((tile = firstTile(m_h->window()->contentItem())) != nullptr, scaledMs(20000));
+        QTRY_VERIFY(!findItem(m_h->window()->contentItem(), "sectionHost")->property("busy").toBool());
+        QVERIFY(waitForFrames(m_h->window()));
+        QTest::mouseClick(m_h->window(), Qt::LeftButton, {}, scenePoint(tile, 0.5));
+        QTRY_VERIFY_WITH_TIMEOUT(m_h->screen() == QLatin1String("EventDetailPage")
+                && !stack()->property("busy").toBool(),
+            scaledMs(10000));
+        QQuickItem *tab = nullptr;
+        QTRY_VERIFY((tab = findItem(m_h->currentScreen(), QStringLiteral("tabVideo"))) != nullptr);
+        QVERIFY(waitForFrames(m_h->window()));
+        QTest::mouseClick(m_h->window(), Qt::LeftButton, {}, scenePoint(tab, 0.5));
+        exerciseControls(m_h->currentScreen(), QStringLiteral("event-clip-controls"));
     }
 
     /// The fake server records all the time, like a real one: the last ten minutes the page opens

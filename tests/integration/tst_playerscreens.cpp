@@ -23,6 +23,7 @@
 #include <QtTest>
 
 #include <clocale>
+#include <memory>
 
 namespace
 {
@@ -315,6 +316,62 @@ private Q_SLOTS:
         root.reset();
         QTRY_COMPARE_WITH_TIMEOUT(MpvHandle::liveCount(), 0, scaledMs(10000));
         QTRY_COMPARE_WITH_TIMEOUT(MpvVideoItem::liveRenderContexts(), 0, scaledMs(10000));
+    }
+
+    /// An RTSP stream that stops, as its source goes away: the view opens it again with growing
+    /// waits and plays again while the source is back; once its reconnects are spent it says
+    /// that the camera is offline, and Retry plays it again.
+    void aStoppedRtspStreamReconnectsThenSaysOffline()
+    {
+        std::setlocale(LC_NUMERIC, "C");
+        AutoStreamPlayerState::setReconnectTiming(scaledMs(3000), 200);
+        const auto restore = qScopeGuard([] {
+            AutoStreamPlayerState::setReconnectTiming(AutoStreamPlayerState::kStallLimitMs,
+                AutoStreamPlayerState::kReconnectFirstMs);
+        });
+        TestWorld world;
+        QVERIFY(startPlayerWorld(world));
+        world.rtspPort.release();
+        const std::string address = world.server.address().toString().toStdString();
+        auto rtsp = std::make_unique<RtspTestSource>();
+        QVERIFY(rtsp->start(address, 8554, { "/front", "/front_sub" }));
+        Scene scene(world, kOnePlayer, StreamMode::Main);
+        QVERIFY2(scene.root, qPrintable(scene.error));
+        AutoStreamPlayerState *state = scene.state();
+        QTRY_VERIFY_WITH_TIMEOUT(state->videoVisible(), scaledMs(30000));
+        QVERIFY(!state->stalled());
+        int opens = 0;
+        connect(state, &AutoStreamPlayerState::videoControllerChanged, this, [&] {
+            opens += state->videoController() != nullptr;
+        });
+
+        // Stopped and back: the view plays again by itself.
+        rtsp.reset();
+        QTRY_VERIFY_WITH_TIMEOUT(state->stalled() && opens > 0, scaledMs(30000));
+        rtsp = std::make_unique<RtspTestSource>();
+        QVERIFY(rtsp->start(address, 8554, { "/front", "/front_sub" }));
+        QTRY_VERIFY_WITH_TIMEOUT(state->videoVisible() && !state->stalled(), scaledMs(30000));
+        QCOMPARE(state->kind(), StreamMode::Main);
+
+        // Stopped for good: after its reconnects it is offline, and says so.
+        opens = 0;
+        rtsp.reset();
+        QTRY_VERIFY_WITH_TIMEOUT(state->offline(), scaledMs(60000));
+        QCOMPARE(opens, AutoStreamPlayerState::kReconnectLimit);
+        QCOMPARE(state->view(), AutoStreamPlayerState::Failed);
+        QCOMPARE(state->kind(), StreamMode::Main);
+        auto *card = scene.root->findChild<QQuickItem *>(QStringLiteral("liveError"));
+        QVERIFY(card && card->isVisible());
+        // The snapshot players' words for pictures that stopped, not an open failure.
+        QCOMPARE(card->property("title").toString(), qtTrId("player.stale"));
+
+        // Retry, with the source back, plays.
+        rtsp = std::make_unique<RtspTestSource>();
+        QVERIFY(rtsp->start(address, 8554, { "/front", "/front_sub" }));
+        QMetaObject::invokeMethod(card, "retryClicked");
+        QTRY_VERIFY_WITH_TIMEOUT(state->videoVisible() && !state->offline(), scaledMs(30000));
+        scene.root.reset();
+        QTRY_COMPARE_WITH_TIMEOUT(MpvHandle::liveCount(), 0, scaledMs(10000));
     }
 
     void fullViewFallsBackToMjpegAndStaysThere()

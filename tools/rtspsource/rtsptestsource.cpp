@@ -76,6 +76,15 @@ bool RtspTestSource::start(const std::string &address,
 
 void RtspTestSource::stop()
 {
+    // Connected players lose their stream now: the media of a connection outlives the server.
+    if (d->server) {
+        gst_rtsp_server_client_filter(
+            d->server,
+            [](GstRTSPServer *, GstRTSPClient *, gpointer) {
+                return GST_RTSP_FILTER_REMOVE;
+            },
+            nullptr);
+    }
     if (d->loop && d->thread.joinable()) {
         g_main_loop_quit(d->loop);
         d->thread.join();

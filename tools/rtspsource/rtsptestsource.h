@@ -18,6 +18,7 @@ public:
     /// `clip` empty: a live test pattern encoded with openh264. Mount paths start with "/".
     bool
     start(const std::string &address, int port, const std::vector<std::string> &mounts, const std::string &clip = {});
+    /// Closes the connections of the players too, so their streams end.
     void stop();
     int port() const;
 

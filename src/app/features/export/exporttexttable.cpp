@@ -38,6 +38,8 @@ const auto kExports = std::to_array<TextEntry>({
     {u"exports.rangeLast24h", u"Last 24 hours", u"最后 24 小时", u"最後 24 小時"},
     {u"exports.rangeCustom", u"Custom range", u"自定义范围", u"自定義範圍"},
     {u"exports.pickRange", u"Pick date/time range", u"选择日期 / 时间范围", u"選擇日期 / 時間範圍"},
+    {u"exports.rangeStart", u"Start", u"开始", u"開始"},
+    {u"exports.rangeEnd", u"End", u"结束", u"結束"},
     {u"exports.exportName", u"Export name", u"导出名称", u"導出名稱"},
     {u"exports.exportNameHint", u"custom export name", u"自定义导出名称", u"自定義導出名稱"},
     {u"exports.playback", u"Playback", u"播放方式", u"播放方式"},

@@ -6,7 +6,8 @@ import QtQuick.Controls.Material as M
 import QtQuick.Layouts
 import App
 
-// The Video tab: the event's clip in a 16:9 player (opened paused), Download and Fullscreen.
+// The Video tab: the event's clip in a 16:9 player (opened paused) with the controls of every
+// player of a file, Download and Fullscreen.
 // A clip that fails shows its error here; the rest of the screen is unaffected.
 Item {
     id: root
@@ -47,13 +48,13 @@ Item {
                 objectName: "clipVideo"
                 anchors.fill: parent
                 controller: root.clipState.player
-
-                TapHandler {
-                    onTapped: {
-                        if (!root.clipState.opening)
-                            root.clipState.togglePlay();
-                    }
-                }
+            }
+            PlayerControls {
+                objectName: "playerControls"
+                anchors.fill: parent
+                visible: root.hasUrl && root.clipState.errorText === ""
+                player: root.clipState.player
+                busy: root.clipState.opening
             }
             Label {
                 objectName: "noClipText"
@@ -72,18 +73,6 @@ Item {
                 wrapMode: Text.Wrap
                 horizontalAlignment: Text.AlignHCenter
                 color: ClipPalette.overVideo
-            }
-            ClipRoundButton {
-                objectName: "playButton"
-                anchors.left: parent.left
-                anchors.bottom: parent.bottom
-                anchors.margins: Units.spacingSmall
-                visible: root.hasUrl
-                enabled: !root.clipState.opening && root.clipState.errorText === ""
-                icon.source: root.clipState.playing ? "qrc:/qt/qml/App/clip_pause_light.svg" : "qrc:/qt/qml/App/clip_play_light.svg"
-                ToolTip.text: root.clipState.playing ? qsTrId("clip.pause") : qsTrId("clip.play")
-                ToolTip.visible: hovered
-                onClicked: root.clipState.togglePlay()
             }
             ClipRoundButton {
                 objectName: "reopenButton"

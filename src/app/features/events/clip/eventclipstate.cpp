@@ -13,9 +13,10 @@
 
 EventClipState::EventClipState(QObject *parent)
     : PageState(parent)
-    , m_player(new MpvController(MpvController::Options {}, this))
+    , m_player(new MpvController(MpvController::Options { .holdAtEnd = true }, this))
 {
     m_player->setStreamKind(MpvController::Recording);
+    m_player->observeTimeline();
     connect(m_player, &MpvController::playingChanged, this, [this] {
         if (m_opening || m_playing == m_player->playing())
             return;
@@ -30,7 +31,6 @@ EventClipState::EventClipState(QObject *parent)
         openFinished(failure.isEmpty() ? QStringLiteral("the clip could not be played") : failure);
     });
     connect(m_player, &MpvController::ended, this, [this] {
-        m_ended = true;
         if (m_opening) {
             openFinished(QStringLiteral("the clip ended before it played"));
             return;
@@ -107,7 +107,6 @@ void EventClipState::reopen()
         return;
     m_url = url;
     m_opening = true;
-    m_ended = false;
     m_playing = false;
     setErrorText({});
     Q_EMIT changed();
@@ -128,26 +127,6 @@ void EventClipState::openFinished(const QString &failure)
         m_player->stop();
     }
     Q_EMIT changed();
-}
-
-void EventClipState::togglePlay()
-{
-    if (m_opening || !errorText().isEmpty())
-        return;
-    const bool next = !m_playing;
-    m_playing = next;
-    Q_EMIT changed();
-    if (next && m_ended && !m_player->isFileLoaded()) {
-        // At its end the file is gone from the player: play it again from the start.
-        const auto c = apiClient();
-        if (!c)
-            return;
-        m_ended = false;
-        m_player->setPaused(false);
-        m_player->open(m_url, c->getAuthHeadersFor(m_url), c->config());
-        return;
-    }
-    m_player->setPaused(!next);
 }
 
 QVariantMap EventClipState::fullscreenProperties() const

@@ -11,7 +11,7 @@
 class MpvController;
 
 /// Backs EventClipView: the event's clip streamed into one player (opened paused, with the media
-/// headers and certificate rule of the configured server), play/pause that answers at once, and
+/// headers and certificate rule of the configured server, held on its last frame at the end), and
 /// saving the clip to a file the user picks. A failure stays in the clip's area: `errorText` is
 /// "Play failed: ..." after an open failed, empty otherwise. UI thread only.
 class EventClipState : public PageState
@@ -52,8 +52,6 @@ public:
 
     /// Opens the clip again from its start, paused.
     Q_INVOKABLE void reopen();
-    /// Flips the shown state at once, then asks the player.
-    Q_INVOKABLE void togglePlay();
     /// Asks where to save the clip, then downloads it there.
     Q_INVOKABLE void save() { runSave(); }
     /// The properties of the full-screen page: the clip's URL and its media headers.
@@ -85,6 +83,5 @@ private:
     bool m_opening = false;
     bool m_saving = false;
     bool m_playing = false;
-    bool m_ended = false;
     QTimer m_openTimer;
 };

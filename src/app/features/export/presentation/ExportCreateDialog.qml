@@ -202,7 +202,9 @@ Dialog {
     DatePickerDialog {
         id: startPicker
 
+        objectName: "exportStartPicker"
         parent: Overlay.overlay
+        title: qsTrId("exports.rangeStart")
         from: new Date(Date.now() - 2592000 * 1000)
         to: new Date(Date.now() + 86400 * 1000)
         onPicked: {
@@ -214,7 +216,9 @@ Dialog {
     DatePickerDialog {
         id: endPicker
 
+        objectName: "exportEndPicker"
         parent: Overlay.overlay
+        title: qsTrId("exports.rangeEnd")
         from: startPicker.from
         to: startPicker.to
         onPicked: {
@@ -229,11 +233,17 @@ Dialog {
     Dialog {
         id: timeDialog
 
+        objectName: "exportTimeDialog"
         parent: Overlay.overlay
         anchors.centerIn: parent
         modal: true
         GridLayout {
-            columns: 3
+            columns: 4
+            Label {
+                objectName: "exportTimeStart"
+                text: qsTrId("exports.rangeStart")
+                font.bold: true
+            }
             Label {
                 text: root.dialogState.dayText(root.pickStartDay)
             }
@@ -248,6 +258,11 @@ Dialog {
 
                 from: 0
                 to: 59
+            }
+            Label {
+                objectName: "exportTimeEnd"
+                text: qsTrId("exports.rangeEnd")
+                font.bold: true
             }
             Label {
                 text: root.dialogState.dayText(root.pickEndDay)

@@ -135,6 +135,7 @@ Rectangle {
         }
 
         ColumnLayout {
+            objectName: "minuteDetail"
             Layout.fillWidth: true
             visible: root.pageState.showMinuteDetail
 
@@ -223,7 +224,11 @@ Rectangle {
                             flat: true
                             selected: root.pageState.zoomIndex === zoomChip.index
                             text: root.pageState.durationLabel(zoomChip.modelData)
-                            onClicked: root.pageState.zoomIndex = zoomChip.index
+                            // The zoom is the span of the minute-detail strip: choosing one shows it.
+                            onClicked: {
+                                root.pageState.zoomIndex = zoomChip.index;
+                                root.pageState.showMinuteDetail = true;
+                            }
                         }
                     }
                 }

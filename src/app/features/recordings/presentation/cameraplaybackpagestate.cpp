@@ -21,6 +21,8 @@ namespace
 {
 constexpr std::array kZoomSeconds { 7200, 21600, 43200, 86400 };
 const QString kEventTimeFormat = QStringLiteral("MM-dd HH:mm:ss");
+// mpv's end flag can drop while it settles on the last frame: that close to the end is the end.
+constexpr double kEndSlackSeconds = 0.5;
 
 QList<qreal> flatten(const QList<Segment> &segments)
 {
@@ -353,6 +355,14 @@ void CameraPlaybackPageState::play()
                                             : client->recordingPreviewUrl(cameraName(), s, e));
     }
     m_playingRange = { m_rangeStart, m_rangeEnd };
+    // A tap plays from the tapped moment; the player stays paused only where the user paused it.
+    m_openAt = m_tapRange == m_playingRange ? std::max<qint64>(0, m_rangeStart.msecsTo(m_tapAt)) / 1000.0 : 0;
+    const bool held = m_player->atEnd()
+        || (m_player->duration() > 0 && m_player->duration() - m_player->position() < kEndSlackSeconds);
+    m_openResumes = !(m_player->isFileLoaded() && m_player->isPaused() && !held);
+    m_seekingTo.reset();
+    // Paused while it opens, so nothing of the range before the moment shows.
+    m_player->setPaused(m_openAt > 0 || !m_openResumes);
     setOpening(true);
     m_walk->setTimeLimit(m_openLimit);
     m_walk->start(candidates, [this, client](MpvController *player, const QString &url) {
@@ -376,6 +386,13 @@ void CameraPlaybackPageState::openFinished(bool ok, const QString &failure)
             + (found.hasMatch() ? textFor("recordings.httpStatus").arg(found.captured(1))
                                 : textFor("recordings.loadingFailed")));
     }
+    if (ok && !m_playPending) {
+        if (m_openAt > 0) {
+            m_seekingTo = m_openAt;
+            m_player->seekTo(m_openAt);
+        }
+        m_player->setPaused(!m_openResumes);
+    }
     setOpening(false);
     if (m_playPending)
         play();
@@ -390,6 +407,12 @@ void CameraPlaybackPageState::followPlayback()
     if (m_dragging || m_opening || loading() || !m_player->isFileLoaded()
         || m_playingRange != Range { m_rangeStart, m_rangeEnd })
         return;
+    if (m_seekingTo) {
+        // A file shorter than its range ends before the moment: it holds at its end.
+        if (std::abs(m_player->position() - *m_seekingTo) > 1.0 && !m_player->atEnd())
+            return;
+        m_seekingTo.reset();
+    }
     const QDateTime at = m_playingRange.start.addMSecs(std::llround(m_player->position() * 1000.0));
     if (m_cursor == at)
         return;
@@ -519,5 +542,7 @@ void CameraPlaybackPageState::timelineEnded()
     m_dragging = false;
     Q_EMIT timelineChanged();
     const Range r = cursorPlayback(cursor(), m_jumpWindow, now());
+    m_tapRange = r;
+    m_tapAt = cursor();
     playRange(r.start, r.end);
 }

@@ -245,4 +245,12 @@ private:
     CandidateWalk *m_walk = nullptr;
     QString m_openedUrl;
     PlaybackRules::Range m_playingRange;
+    // A tap on a timeline plays its range from the tapped moment: the moment and its range.
+    PlaybackRules::Range m_tapRange;
+    QDateTime m_tapAt;
+    // Where the file of the open under way starts playing, and whether it plays or waits paused.
+    double m_openAt = 0;
+    bool m_openResumes = true;
+    // Until the player is there, its position is the file's start, not the cursor's.
+    std::optional<double> m_seekingTo;
 };

@@ -17,6 +17,8 @@ Item {
     signal historyRequested
 
     CameraThumb {
+        id: thumb
+
         anchors.fill: parent
         pageState: root.pageState
         camera: root.camera
@@ -61,7 +63,10 @@ Item {
         anchors.right: parent.right
         anchors.margins: Units.spacingMedium
         width: Units.spacingSmall + Units.spacingHairline
-        status: root.status
+        // Frames that stopped are not online, whatever the server last said.
+        status: thumb.playerState.offline ? CameraStatus.Offline
+                                          : thumb.stalled && root.status === CameraStatus.Online ? CameraStatus.Other
+                                                                                                 : root.status
         rim: true
     }
     RoundButton {

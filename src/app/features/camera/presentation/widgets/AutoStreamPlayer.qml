@@ -47,6 +47,12 @@ Item {
     }
     readonly property int shownView: root.playerState.view
     readonly property QtObject inner: body.item
+    // No new frames: a video that stopped, or a picture player whose last picture is old.
+    // Qt 6.4's compiler has no optional lookup: this binding stays interpreted.
+    // qmllint disable compiler
+    readonly property bool stalled: root.playerState.stalled || ((root.inner as MjpegStreamPlayer)?.playerState.stale ?? false)
+                                    || ((root.inner as HttpSnapshotPlayer)?.playerState.stale ?? false)
+    // qmllint enable compiler
 
     Rectangle {
         anchors.fill: parent
@@ -150,10 +156,12 @@ Item {
     // qmllint enable unqualified compiler
 
     ErrorCard {
+        objectName: "liveError"
         anchors.fill: parent
         visible: root.shownView === AutoStreamPlayerState.NoUrl || root.shownView === AutoStreamPlayerState.Failed
         title: root.shownView === AutoStreamPlayerState.NoUrl ? qsTrId("player.noUrl")
-                                                              : qsTrId("player.openFailed") + ": " + root.playerState.error
+                                                              : root.playerState.offline ? qsTrId("player.stale")
+                                                                                         : qsTrId("player.openFailed") + ": " + root.playerState.error
         detail: root.shownView === AutoStreamPlayerState.NoUrl ? qsTrId("player.checkSettings") : root.playerState.displayUrl
         retryable: root.shownView === AutoStreamPlayerState.Failed
         onRetryClicked: root.playerState.retry()

@@ -1,13 +1,14 @@
 import QtQuick
 import QtQuick.Controls
 
-// Over a player whose last picture is old: says so, so a frozen frame never passes for live.
+// Over a player whose last picture is old: says so, so a frozen frame never passes for live. At the
+// top, clear of the camera's name that tiles write along their bottom edge.
 Rectangle {
     id: root
 
     objectName: "staleBadge"
     anchors.left: parent.left
-    anchors.bottom: parent.bottom
+    anchors.top: parent.top
     anchors.margins: 6
     width: Math.min(label.implicitWidth + 16, parent.width - 12)
     height: label.implicitHeight + 8

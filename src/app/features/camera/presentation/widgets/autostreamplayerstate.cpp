@@ -8,11 +8,21 @@
 
 #include <QUrl>
 
+#include <algorithm>
+
 namespace
 {
 int g_openLimitMs = -1; // the default, stretched
 int g_betterSourceRetryMs = AutoStreamPlayerState::kBetterSourceRetryMs;
+int g_stallLimitMs = AutoStreamPlayerState::kStallLimitMs;
+int g_reconnectFirstMs = AutoStreamPlayerState::kReconnectFirstMs;
 } // namespace
+
+void AutoStreamPlayerState::setReconnectTiming(int stallLimitMs, int firstDelayMs)
+{
+    g_stallLimitMs = stallLimitMs;
+    g_reconnectFirstMs = firstDelayMs;
+}
 
 void AutoStreamPlayerState::setOpenLimitMs(int ms)
 {
@@ -32,7 +42,7 @@ void AutoStreamPlayerState::setBetterSourceRetryMs(int ms)
 AutoStreamPlayerState::AutoStreamPlayerState(QObject *parent)
     : QObject(parent)
 {
-    for (QTimer *t : { &m_slowTimer, &m_minTimeTimer, &m_revealTimer, &m_openTimer })
+    for (QTimer *t : { &m_slowTimer, &m_minTimeTimer, &m_revealTimer, &m_openTimer, &m_stallTimer, &m_reconnectTimer })
         t->setSingleShot(true);
     m_slowTimer.setInterval(LivePlayerState::kSlowHintMs);
     m_minTimeTimer.setInterval(900);
@@ -56,13 +66,22 @@ AutoStreamPlayerState::AutoStreamPlayerState(QObject *parent)
     m_openTimer.callOnTimeout(this, [this] {
         openFailed(m_openToken, QStringLiteral("timed out after %1 s").arg(openLimitMs() / 1000.0));
     });
+    m_stallTimer.callOnTimeout(this, [this] {
+        videoStopped(m_openToken);
+    });
+    m_reconnectTimer.callOnTimeout(this, [this] {
+        if (m_disposed || !m_active || m_videoUrl.isEmpty())
+            return;
+        m_reconnecting = true;
+        ensureVideoOpen(m_videoUrl);
+    });
 }
 
 AutoStreamPlayerState::~AutoStreamPlayerState()
 {
     m_disposed = true;
     ++m_openToken;
-    for (QTimer *t : { &m_slowTimer, &m_minTimeTimer, &m_revealTimer, &m_openTimer })
+    for (QTimer *t : { &m_slowTimer, &m_minTimeTimer, &m_revealTimer, &m_openTimer, &m_stallTimer, &m_reconnectTimer })
         t->stop();
     disposePlayer();
 }
@@ -210,7 +229,7 @@ void AutoStreamPlayerState::setActive(bool active)
     }
     // Nobody sees it: let go of libmpv; the kind in effect stays for when it comes back.
     ++m_openToken;
-    for (QTimer *t : { &m_slowTimer, &m_minTimeTimer, &m_revealTimer, &m_openTimer })
+    for (QTimer *t : { &m_slowTimer, &m_minTimeTimer, &m_revealTimer, &m_openTimer, &m_stallTimer, &m_reconnectTimer })
         t->stop();
     disposePlayer();
     resetVisualFlags();
@@ -221,7 +240,7 @@ void AutoStreamPlayerState::restart()
     if (!m_complete || m_disposed)
         return;
     ++m_openToken;
-    for (QTimer *t : { &m_slowTimer, &m_minTimeTimer, &m_revealTimer, &m_openTimer })
+    for (QTimer *t : { &m_slowTimer, &m_minTimeTimer, &m_revealTimer, &m_openTimer, &m_stallTimer, &m_reconnectTimer })
         t->stop();
     disposePlayer();
     m_mode = m_requested.value_or(StreamMode::Auto);
@@ -250,6 +269,13 @@ void AutoStreamPlayerState::applyMode(StreamMode::Kind requested)
 {
     if (m_disposed)
         return;
+    // A kind chosen anew starts with a clean count of reconnects.
+    m_reconnectTimer.stop();
+    m_stallTimer.stop();
+    m_reconnects = 0;
+    m_reconnecting = false;
+    m_offline = false;
+    setStalled(false);
     const StreamUrls u = urls();
     const StreamMode::Kind k = requested == StreamMode::Auto ? u.pickAuto(m_thumbnail) : requested;
     const QString target = u.urlFor(k, m_thumbnail);
@@ -283,32 +309,63 @@ void AutoStreamPlayerState::ensureVideoOpen(const QString &url)
         openFailed(token, QStringLiteral("libmpv could not be started"));
         return;
     }
+    m_videoUrl = url;
+    // Frames move the position on: a live stream whose position stands still has stopped, even
+    // while its connection stays open.
+    player->observeTimeline();
+    connect(player, &MpvController::positionChanged, this, [this, token] {
+        if (token == m_openToken && m_firstFrameReady)
+            m_stallTimer.start(g_stallLimitMs);
+    });
     connect(player, &MpvController::videoParamsChanged, this, [this, token] {
-        if (token == m_openToken)
-            markFirstFrameReady();
+        if (token != m_openToken)
+            return;
+        m_reconnecting = false;
+        m_reconnects = 0;
+        setStalled(false);
+        markFirstFrameReady();
+        m_stallTimer.start(g_stallLimitMs);
     });
     connect(player, &MpvController::playingChanged, this, [this, player, token] {
-        if (token != m_openToken || player->playing() || !m_videoVisible)
+        if (token != m_openToken)
             return;
-        // A stall: back to the cover until the next video-parameters event.
+        if (player->playing()) {
+            m_stallTimer.stop();
+            setStalled(false);
+            return;
+        }
+        if (!m_videoVisible)
+            return;
+        // A stall: back to the cover until the next video-parameters event; one that lasts is
+        // a stream that stopped.
         m_loading = true;
         m_showCover = true;
         m_videoVisible = false;
         m_firstFrameReady = false;
         m_minTimeElapsed = false;
         m_minTimeTimer.start();
+        m_stalled = true;
         Q_EMIT flagsChanged();
+        m_stallTimer.start(g_stallLimitMs);
     });
     connect(player, &MpvController::fileLoadedChanged, this, [this, player, token] {
         if (player->isFileLoaded())
             openSucceeded(token);
     });
     connect(player, &MpvController::loadFailed, this, [this, token](const QString &message) {
-        openFailed(token, message);
+        if (m_openPending)
+            openFailed(token, message);
+        else
+            videoStopped(token);
     });
     connect(player, &MpvController::ended, this, [this, player, token] {
-        if (!player->isFileLoaded())
-            openFailed(token, QStringLiteral("stream ended"));
+        if (m_openPending) {
+            if (!player->isFileLoaded())
+                openFailed(token, QStringLiteral("stream ended"));
+            return;
+        }
+        // A live stream that ends has stopped.
+        videoStopped(token);
     });
     m_player = player;
     Q_EMIT videoControllerChanged();
@@ -356,6 +413,11 @@ void AutoStreamPlayerState::openFailed(quint64 token, const QString &message)
     Log::w(lcMedia,
         QStringLiteral("live: %1 failed for %2: %3")
             .arg(StreamMode::name(current), MediaUrls::forDisplay(u.urlFor(current, m_thumbnail)), message));
+    if (m_reconnecting) {
+        // The kind played before: it gets its reconnects, not a lesser kind.
+        videoStopped(token);
+        return;
+    }
     if (fallback && *fallback != current) {
         m_mode = *fallback;
         m_fellBackAt.start();
@@ -455,4 +517,42 @@ void AutoStreamPlayerState::setError(const QString &error)
     m_error = error;
     if (changed)
         Q_EMIT viewChanged();
+}
+
+void AutoStreamPlayerState::videoStopped(quint64 token)
+{
+    if (m_disposed || token != m_openToken || m_openPending)
+        return;
+    m_stallTimer.stop();
+    ++m_openToken; // the stopped player's late events no longer count
+    disposePlayer();
+    if (m_reconnects >= kReconnectLimit) {
+        Log::w(lcMedia, QStringLiteral("live: %1 stopped; offline").arg(MediaUrls::forDisplay(m_videoUrl)));
+        m_reconnecting = false;
+        finishLoadingWithoutFrame();
+        m_offline = true;
+        setStalled(true);
+        setError(QStringLiteral("the stream stopped"));
+        Q_EMIT viewChanged();
+        return;
+    }
+    const int delay = static_cast<int>(
+        std::clamp(qint64(g_reconnectFirstMs) << m_reconnects, qint64(g_reconnectFirstMs), qint64(kReconnectMaxMs)));
+    ++m_reconnects;
+    Log::d(lcMedia,
+        QStringLiteral("live: %1 stopped; reconnect %2 in %3 ms")
+            .arg(MediaUrls::forDisplay(m_videoUrl))
+            .arg(m_reconnects)
+            .arg(delay));
+    startLoadingState();
+    setStalled(true);
+    m_reconnectTimer.start(delay);
+}
+
+void AutoStreamPlayerState::setStalled(bool stalled)
+{
+    if (m_stalled == stalled)
+        return;
+    m_stalled = stalled;
+    Q_EMIT flagsChanged();
 }

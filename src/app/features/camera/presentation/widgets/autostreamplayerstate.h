@@ -43,6 +43,10 @@ class AutoStreamPlayerState : public QObject, public QQmlParserStatus
     Q_PROPERTY(bool slowHint READ slowHint NOTIFY flagsChanged FINAL)
     Q_PROPERTY(bool showCover READ showCover NOTIFY flagsChanged FINAL)
     Q_PROPERTY(bool videoVisible READ videoVisible NOTIFY flagsChanged FINAL)
+    /// A video that played has stopped and did not come back within its reconnects.
+    Q_PROPERTY(bool offline READ offline NOTIFY viewChanged FINAL)
+    /// A video that played has stopped: no new frame, until it plays again or is offline.
+    Q_PROPERTY(bool stalled READ stalled NOTIFY flagsChanged FINAL)
 
 public:
     /// What the view shows.
@@ -59,6 +63,15 @@ public:
     static int openLimitMs();
     /// Tests shorten the wait before a fallen-back view tries its own kind again.
     static void setBetterSourceRetryMs(int ms);
+    /// How long a video that played may stand still before it is opened again.
+    static constexpr int kStallLimitMs = 8000;
+    /// The first wait before opening a stopped video again; it doubles up to kReconnectMaxMs.
+    static constexpr int kReconnectFirstMs = 1000;
+    static constexpr int kReconnectMaxMs = 8000;
+    /// Opens of a stopped video before it counts as offline.
+    static constexpr int kReconnectLimit = 5;
+    /// Tests shorten the stall limit and the first wait before a reconnect.
+    static void setReconnectTiming(int stallLimitMs, int firstDelayMs);
 
     explicit AutoStreamPlayerState(QObject *parent = nullptr);
     ~AutoStreamPlayerState() override;
@@ -90,6 +103,8 @@ public:
     bool slowHint() const { return m_slowHint; }
     bool showCover() const { return m_showCover; }
     bool videoVisible() const { return m_videoVisible; }
+    bool offline() const { return m_offline; }
+    bool stalled() const { return m_stalled || m_offline; }
 
     /// The inner player showed a picture from the server: a view that fell back to it tries its
     /// own kind again, at most once per kBetterSourceRetryMs.
@@ -127,6 +142,9 @@ private:
     void tryRevealVideo();
     void finishLoadingWithoutFrame();
     void setError(const QString &error);
+    /// The video that played has stopped: open it again after a growing wait, or go offline.
+    void videoStopped(quint64 token);
+    void setStalled(bool stalled);
 
     QPointer<AppServices> m_services;
     CameraDeviceEntity m_camera;
@@ -153,4 +171,12 @@ private:
     QTimer m_minTimeTimer;
     QTimer m_revealTimer;
     QTimer m_openTimer;
+    // Reconnects of a video that played: the URL, how many were made, and their timers.
+    QString m_videoUrl;
+    int m_reconnects = 0;
+    bool m_reconnecting = false;
+    bool m_stalled = false;
+    bool m_offline = false;
+    QTimer m_stallTimer;
+    QTimer m_reconnectTimer;
 };
