@@ -1,7 +1,9 @@
 #include "camerastate.h"
 #include "homeshellstate.h"
 #include "localecontroller.h"
+#include "mpvcontroller.h"
 #include "quickwaits.h"
+#include "reviewdetailpagestate.h"
 #include "revieweventspagestate.h"
 #include "shellharness.h"
 
@@ -50,13 +52,35 @@ class TestReviewPage : public QObject
 
     ShellHarness *m_h = nullptr;
 
-    void
-    startWorld(const QStringList &cameras = { "front", "garage", "yard" }, QJsonArray events = {}, bool login = false)
+    /// `serversOwnLists`: the fake server's own events and review items, filtered and changed as the
+    /// server does, instead of the scripted day.
+    void startWorld(const QStringList &cameras = { "front", "garage", "yard" },
+        QJsonArray events = {},
+        bool login = false,
+        bool serversOwnLists = false)
     {
         m_h = new ShellHarness;
         if (login)
             m_h->world.withLogin();
         m_h->server.setCameras(cameras);
+        if (!serversOwnLists)
+            scriptDay(events);
+        if (login)
+            m_h->storeServer("admin", "secret");
+        else
+            m_h->storeServer();
+        m_h->start();
+        QTRY_COMPARE_WITH_TIMEOUT(m_h->screen(), QStringLiteral("HomeShell"), scaledMs(20000));
+        // The camera list is there before the page asks for motion.
+        // English, whatever the last suite run left chosen.
+        QVERIFY(m_h->window()->property("localeController").value<LocaleController *>()->setLocale("en"));
+        auto *cameraList = CameraState::of(AppServices::installed())->camerasProvider();
+        // A start-up under load fetches the list after the shell's first pages have loaded.
+        QTRY_VERIFY_WITH_TIMEOUT(cameraList->value().has_value() && cameraList->value()->size() == cameras.size(),
+            scaledMs(20000));
+    }
+    void scriptDay(QJsonArray events)
+    {
         if (events.isEmpty())
             events = { eventItem("ev1", "front", todayAt(10, 5)), eventItem("ev2", "yard", todayAt(11, 40), "car") };
         m_h->server.script("GET", "/api/events", FakeResponse::json(events));
@@ -83,19 +107,6 @@ class TestReviewPage : public QObject
             }
             return FakeResponse::json(out);
         });
-        if (login)
-            m_h->storeServer("admin", "secret");
-        else
-            m_h->storeServer();
-        m_h->start();
-        QTRY_COMPARE_WITH_TIMEOUT(m_h->screen(), QStringLiteral("HomeShell"), scaledMs(20000));
-        // The camera list is there before the page asks for motion.
-        // English, whatever the last suite run left chosen.
-        QVERIFY(m_h->window()->property("localeController").value<LocaleController *>()->setLocale("en"));
-        auto *cameraList = CameraState::of(AppServices::installed())->camerasProvider();
-        // A start-up under load fetches the list after the shell's first pages have loaded.
-        QTRY_VERIFY_WITH_TIMEOUT(cameraList->value().has_value() && cameraList->value()->size() == cameras.size(),
-            scaledMs(20000));
     }
     QVariant evaluate(const QString &js)
     {
@@ -439,6 +450,95 @@ private Q_SLOTS:
         } else {
             QTRY_VERIFY(snackText().startsWith(message));
             QVERIFY(tileIds(state).contains("ev1"));
+        }
+    }
+
+    void deletingAReviewItem_data()
+    {
+        // 0: the fake server's own answer (the bulk delete, and 405 on the item's path).
+        QTest::addColumn<int>("bulkStatus");
+        QTest::addColumn<int>("olderStatus");
+        QTest::addColumn<bool>("olderSent");
+        QTest::addColumn<bool>("removed");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("bulk delete") << 0 << 0 << false << true << "";
+        QTest::newRow("older server") << 404 << 200 << true << true << "";
+        QTest::newRow("older server without it") << 405 << 0 << true << false << "Delete: HTTP 405";
+        QTest::newRow("older path not found") << 404 << 404 << true << false << "Delete: HTTP 404";
+        QTest::newRow("refused") << 403 << 0 << false << false << "Delete: HTTP 403";
+        QTest::newRow("server error") << 500 << 0 << false << false << "Delete: ";
+    }
+    void deletingAReviewItem()
+    {
+        QFETCH(int, bulkStatus);
+        QFETCH(int, olderStatus);
+        QFETCH(bool, olderSent);
+        QFETCH(bool, removed);
+        QFETCH(QString, message);
+        startWorld({ "front", "garage" }, {}, true, true);
+        m_h->server.addReviewItem(review("gone", "front", todayAt(0, 20), "alert"));
+        auto *state = openLoaded(ReviewType::Alerts);
+        QVERIFY(state);
+        QTRY_VERIFY(onScreen("thumb_gone"));
+        if (bulkStatus)
+            m_h->server.script("POST",
+                "/api/reviews/delete",
+                FakeResponse::json(QJsonObject { { "success", false } }, bulkStatus));
+        if (olderStatus)
+            m_h->server.script("DELETE",
+                "/api/review/gone",
+                FakeResponse::json(QJsonObject { { "success", olderStatus == 200 } }, olderStatus));
+        longPress(onScreen("thumb_gone"));
+        tap(onScreen("actionDelete"));
+        QTRY_VERIFY(onScreen("confirmAccept") && popupsSettled(m_h->window()));
+        tap(onScreen("confirmAccept"));
+        QTRY_COMPARE(m_h->server.count("/api/reviews/delete", "POST"), 1);
+        QCOMPARE(m_h->server.requestsTo("/api/reviews/delete", "POST").first().json().toObject().value("ids"),
+            QJsonArray { "gone" });
+        if (removed) {
+            QTRY_VERIFY(!tileIds(state).contains("gone"));
+            QVERIFY(snackText().isEmpty());
+        } else {
+            QTRY_VERIFY2(snackText().startsWith(message), qPrintable(snackText()));
+            QVERIFY(tileIds(state).contains("gone"));
+        }
+        QCOMPARE(m_h->server.count("/api/review/gone", "DELETE"), olderSent ? 1 : 0);
+        if (bulkStatus == 0) {
+            // The server no longer has it: the next load does not bring it back.
+            const int loads = m_h->server.count("/api/review");
+            state->pullRefresh();
+            QTRY_VERIFY(m_h->server.count("/api/review") > loads && !state->refreshing());
+            QVERIFY(!tileIds(state).contains("gone"));
+        }
+    }
+
+    void everyItemOfTheDayPlays()
+    {
+        // The server's own day: items that ended, and one still under way (no end yet), which only
+        // the server's preview of the item can show.
+        startWorld({ "front" }, {}, true, true);
+        const QString live = m_h->server.addActivity("front", "person", true).second.value("id").toString();
+        for (const int type : { int(ReviewType::Alerts), int(ReviewType::Detections) }) {
+            auto *state = openLoaded(type);
+            QVERIFY(state);
+            const QStringList ids = tileIds(state);
+            if (type == int(ReviewType::Alerts))
+                QVERIFY(ids.contains(live));
+            QVERIFY(!ids.isEmpty());
+            for (const QString &id : ids) {
+                QTRY_VERIFY(onScreen("thumb_" + id));
+                tap(onScreen("thumb_" + id));
+                QTRY_VERIFY(m_h->screen() == QStringLiteral("ReviewDetailPage") && stackSettled());
+                auto *detail = m_h->currentScreen()->property("pageState").value<ReviewDetailPageState *>();
+                QVERIFY(detail);
+                QTRY_VERIFY2_WITH_TIMEOUT((detail->player()->videoWidth() > 0 && !detail->opening())
+                        || !detail->errorText().isEmpty(),
+                    qPrintable(id),
+                    scaledMs(30000));
+                QVERIFY2(detail->errorText().isEmpty(), qPrintable(id + ": " + detail->errorText()));
+                back();
+            }
+            back();
         }
     }
 
@@ -932,6 +1032,44 @@ private Q_SLOTS:
         QVERIFY(!m_h->server.requestsTo("/api/review").last().hasQuery("cameras"));
         QVERIFY(!m_h->server.requestsTo("/api/events").last().hasQuery("camera"));
         QCOMPARE(state->type(), int(ReviewType::Events));
+    }
+
+    void aFilterOfSeveralCamerasListsEachOnesItems()
+    {
+        // The server's own review list, which reads "cameras" as one comma-separated value.
+        startWorld({ "front", "garage", "yard", "side" }, {}, true, true);
+        const QStringList chosen { "front", "garage", "yard" };
+        QStringList alerts;
+        for (int i = 0; i < 7; ++i) {
+            alerts << QStringLiteral("alert%1").arg(i);
+            m_h->server.addReviewItem(review(alerts.last(), chosen[i % 3], todayAt(0, 10 + i), "alert"));
+        }
+        m_h->server.addReviewItem(review("elsewhere", "side", todayAt(0, 30), "alert"));
+        auto *state = openLoaded(ReviewType::Alerts);
+        QVERIFY(state);
+        QTRY_VERIFY(tileIds(state).contains("elsewhere"));
+
+        tap(onScreen("filtersButton"));
+        QTRY_VERIFY(onScreen("reviewFilterAllCameras") && popupsSettled(m_h->window()));
+        tapInSheet("reviewFilterAllCameras");
+        QTRY_VERIFY(onScreen("reviewFilterCamera_side")->isEnabled());
+        tapInSheet("reviewFilterCamera_side");
+        const int before = m_h->server.count("/api/review");
+        tapInSheet("reviewFilterApply");
+        QTRY_VERIFY(!onScreen("reviewFilterSheet") && popupsSettled(m_h->window()));
+        QTRY_VERIFY(m_h->server.count("/api/review") > before);
+        QCOMPARE(state->selectedCameras(), chosen);
+        QTRY_VERIFY(!state->refreshing() && !state->syncing() && !tileIds(state).contains("elsewhere"));
+        const QStringList shown = tileIds(state);
+        for (const QString &id : std::as_const(alerts))
+            QVERIFY2(shown.contains(id), qPrintable(shown.join(QLatin1Char(' '))));
+        for (int i = 0; i < state->tileCount(); ++i)
+            QVERIFY(chosen.contains(state->tileAt(i).camera));
+        const FakeRequest last = m_h->server.requestsTo("/api/review").last();
+        int camerasKeys = 0;
+        for (const auto &[key, value] : last.query)
+            camerasKeys += key == QLatin1String("cameras");
+        QCOMPARE(camerasKeys, 1);
     }
 
     void railTapScrollsToItsHour()

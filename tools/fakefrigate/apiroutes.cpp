@@ -1,6 +1,7 @@
 // Events, review, recordings, exports, logs, system, faces, classification and stream-relay routes,
 // answering in the shapes the real server uses. State that clients change lives in ApiData.
 #include "fakefrigateserver.h"
+#include "fakemedia.h"
 
 #include <QBuffer>
 #include <QDateTime>
@@ -149,6 +150,28 @@ QStringList cameraFilter(const FakeRequest &r)
     if (value.isEmpty() || value == QLatin1String("all"))
         return {};
     return value.split(QLatin1Char(','), Qt::SkipEmptyParts);
+}
+
+/// A comma-separated filter of the review list, as the server reads it: empty for "all" or none.
+QStringList listFilter(const FakeRequest &r, const QString &key)
+{
+    const QString value = r.queryValue(key);
+    if (value.isEmpty() || value == QLatin1String("all"))
+        return {};
+    return value.split(QLatin1Char(','), Qt::SkipEmptyParts);
+}
+
+/// Whether a review item saw any of `labels` (its objects or its audio).
+bool sawAnyOf(const Json &item, const QStringList &labels)
+{
+    const Json data = item.value(QStringLiteral("data")).toObject();
+    for (const char *key : { "objects", "audio" }) {
+        for (const QJsonValue &seen : data.value(QLatin1String(key)).toArray()) {
+            if (labels.contains(seen.toString()))
+                return true;
+        }
+    }
+    return false;
 }
 
 void seed(ApiData &d, const QStringList &cameras)
@@ -433,6 +456,14 @@ void FakeFrigateServer::installApiRoutes()
             { QStringLiteral("data"), Json { { QStringLiteral("type"), QStringLiteral("api") } } } });
         return success(QStringLiteral("Successfully created event."), Json { { QStringLiteral("event_id"), id } });
     });
+    route("DELETE", QStringLiteral("/api/events/([^/]+)"), [state](const FakeRequest &r) {
+        const QString id = segmentAt(r, 3);
+        if (!state().events.removeIf([&id](const Json &e) {
+                return e.value(QStringLiteral("id")).toString() == id;
+            }))
+            return failure(QStringLiteral("Event %1 not found").arg(id), 404);
+        return success(QStringLiteral("Event %1 deleted").arg(id));
+    });
     route("PUT", QStringLiteral("/api/events/([^/]+)/end"), [state](const FakeRequest &r) {
         const QString id = segmentAt(r, 3);
         for (Json &e : state().events) {
@@ -450,7 +481,9 @@ void FakeFrigateServer::installApiRoutes()
     // "after" (default a day ago), newest start first.
     route("GET", QStringLiteral("/api/review"), [state](const FakeRequest &r) {
         ApiData &d = state();
-        const QStringList cameras = cameraFilter(r);
+        // The review list knows "cameras" and "labels" only, each one comma-separated value.
+        const QStringList cameras = listFilter(r, QStringLiteral("cameras"));
+        const QStringList labels = listFilter(r, QStringLiteral("labels"));
         const int limit = r.hasQuery(QStringLiteral("limit")) ? r.queryValue(QStringLiteral("limit")).toInt() : 0;
         const QString severity = r.queryValue(QStringLiteral("severity"));
         const QString reviewed = r.queryValue(QStringLiteral("reviewed"));
@@ -467,6 +500,8 @@ void FakeFrigateServer::installApiRoutes()
         for (const Json &item : std::as_const(listed)) {
             const QString id = item.value(QStringLiteral("id")).toString();
             if (!cameras.isEmpty() && !cameras.contains(item.value(QStringLiteral("camera")).toString()))
+                continue;
+            if (!labels.isEmpty() && !sawAnyOf(item, labels))
                 continue;
             const QJsonValue end = item.value(QStringLiteral("end_time"));
             if (item.value(QStringLiteral("start_time")).toDouble() >= before
@@ -491,6 +526,42 @@ void FakeFrigateServer::installApiRoutes()
                 return FakeResponse::json(item);
         }
         return failure(QStringLiteral("Review item not found"), 404);
+    });
+    // The item's preview over its range padded by 8 s, a GIF unless "format" asks for MP4.
+    route("GET", QStringLiteral("/api/review/([^/]+)/preview"), [this, state](const FakeRequest &r) {
+        const QString id = segmentAt(r, 3);
+        const auto &reviews = state().reviews;
+        if (std::none_of(reviews.cbegin(), reviews.cend(), [&id](const Json &item) {
+                return item.value(QStringLiteral("id")).toString() == id;
+            }))
+            return failure(QStringLiteral("Review segment not found"), 404);
+        const QString format =
+            r.hasQuery(QStringLiteral("format")) ? r.queryValue(QStringLiteral("format")) : QStringLiteral("gif");
+        if (format == QLatin1String("mp4")) {
+            const QByteArray all = m_media->recording(m_recordingSeconds);
+            return all.isEmpty() ? FakeResponse::text("ffmpeg failed", 500) : FakeResponse::mp4(all, r.header("Range"));
+        }
+        if (format != QLatin1String("gif"))
+            return FakeResponse::json(Json { { QStringLiteral("detail"), QStringLiteral("Invalid format") } }, 422);
+        const QByteArray gif = m_media->previewGif(m_recordingSeconds);
+        return gif.isEmpty() ? FakeResponse::text("ffmpeg failed", 500) : FakeResponse::bytes(gif, "image/gif");
+    });
+    // Review items are deleted in bulk only; the item's own path takes GET alone.
+    route("POST", QStringLiteral("/api/reviews/delete"), [state](const FakeRequest &r) {
+        const QStringList ids = listOf(r.json().toObject().value(QStringLiteral("ids")));
+        if (ids.isEmpty())
+            return failure(QStringLiteral("Not a valid list of ids"), 404);
+        ApiData &d = state();
+        d.reviews.removeIf([&ids](const Json &item) {
+            return ids.contains(item.value(QStringLiteral("id")).toString());
+        });
+        for (const QString &id : ids)
+            d.viewed.remove(id);
+        return success(QStringLiteral("Delete reviews"));
+    });
+    route("DELETE", QStringLiteral("/api/review/([^/]+)"), [](const FakeRequest &) {
+        return FakeResponse::json(Json { { QStringLiteral("detail"), QStringLiteral("Method Not Allowed") } }, 405)
+            .withHeader("Allow", "GET");
     });
     route("POST", QStringLiteral("/api/reviews/viewed"), [state](const FakeRequest &r) {
         const QJsonValue ids = r.json().toObject().value(QStringLiteral("ids"));

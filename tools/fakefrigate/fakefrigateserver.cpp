@@ -91,9 +91,10 @@ QString FakeRequest::segmentPath() const
 
 QString FakeRequest::queryValue(const QString &key) const
 {
-    for (const auto &[k, v] : query) {
-        if (k == key)
-            return v;
+    // As the server's framework reads a repeated key: the last one wins.
+    for (auto it = query.crbegin(); it != query.crend(); ++it) {
+        if (it->first == key)
+            return it->second;
     }
     return {};
 }

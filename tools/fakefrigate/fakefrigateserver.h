@@ -37,6 +37,7 @@ struct FakeRequest {
 
     QByteArray header(const QByteArray &name) const;
     bool hasQuery(const QString &key) const;
+    /// The value of `key`; of a repeated key, the last, as the real server reads it.
     QString queryValue(const QString &key) const;
     QJsonValue json() const;
     QString cookie(const QString &name) const;
@@ -177,7 +178,7 @@ private:
     void installBuiltInRoutes();
     void installApiRoutes(); // apiroutes.cpp: events, review, recordings, exports, faces, ...
     void installMediaRoutes(); // mediaroutes.cpp: MJPEG, latest frames, HLS, clips
-    void installReviewRoutes(); // reviewroutes.cpp: motion history, review and event deletes
+    void installReviewRoutes(); // reviewroutes.cpp: motion history
     void installRecordingRoutes(); // recordingroutes.cpp: recording clips and previews
     void installEventDetailRoutes(); // eventdetailroutes.cpp: event edits and pictures
     void installEventClipRoutes(); // eventcliproutes.cpp: event clips

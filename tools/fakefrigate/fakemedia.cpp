@@ -303,6 +303,26 @@ QByteArray FakeMedia::recording(int seconds)
     return made.value(0);
 }
 
+QByteArray FakeMedia::previewGif(int seconds)
+{
+    const QString name = QStringLiteral("preview_%1.gif").arg(seconds);
+    const auto made = madeOnce(name, [&](const QString &dir) {
+        const QString path = dir + QLatin1Char('/') + name;
+        const bool ok = runFfmpeg({ QStringLiteral("-f"),
+            QStringLiteral("lavfi"),
+            QStringLiteral("-i"),
+            QStringLiteral("testsrc=size=320x240:rate=4"),
+            QStringLiteral("-t"),
+            QString::number(seconds),
+            QStringLiteral("-loop"),
+            QStringLiteral("0"),
+            path });
+        const QByteArray bytes = ok ? readFile(path) : QByteArray();
+        return bytes.isEmpty() ? QList<QByteArray>() : QList<QByteArray> { bytes };
+    });
+    return made.value(0);
+}
+
 void FakeMedia::serveMjpeg(const QString &camera, QTcpSocket *socket)
 {
     const Fault fault = faultFor(camera);

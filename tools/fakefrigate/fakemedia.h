@@ -58,6 +58,9 @@ public:
     /// An H.264 MP4 of the test pattern, `seconds` long, made once per length (empty when ffmpeg
     /// failed): what recordings and event clips serve.
     QByteArray recording(int seconds);
+    /// An animated GIF of the test pattern, `seconds` long at a few pictures a second (empty when
+    /// ffmpeg failed): what the GIF previews serve.
+    QByteArray previewGif(int seconds);
 
     /// Serves one MJPEG stream on a socket whose request was already read.
     void serveMjpeg(const QString &camera, QTcpSocket *socket);

@@ -1,5 +1,6 @@
-// Recording media: the clip and the preview of any range of a known camera, both served from the
-// media's recording (its length is setRecordingLength's), with byte ranges so a player can seek in it.
+// Recording media: the clip and the preview (MP4 or GIF) of any range of a known camera, served from
+// the media's recording (its length is setRecordingLength's), the MP4s with byte ranges so a player
+// can seek in them.
 #include "fakefrigateserver.h"
 #include "fakemedia.h"
 
@@ -31,11 +32,15 @@ FakeResponse FakeResponse::mp4(const QByteArray &all, const QByteArray &rangeHea
 void FakeFrigateServer::installRecordingRoutes()
 {
     route("GET",
-        QStringLiteral("/api/([^/]+)/start/([0-9.]+)/end/([0-9.]+)/(clip|preview)\\.mp4"),
+        QStringLiteral("/api/([^/]+)/start/([0-9.]+)/end/([0-9.]+)/(clip\\.mp4|preview\\.mp4|preview\\.gif)"),
         [this](const FakeRequest &r) {
             if (!m_cameras.contains(r.segment(2)))
                 return FakeResponse::json(QJsonObject { { QStringLiteral("detail"), QStringLiteral("Not Found") } },
                     404);
+            if (r.path.endsWith(QLatin1String(".gif"))) {
+                const QByteArray gif = m_media->previewGif(m_recordingSeconds);
+                return gif.isEmpty() ? FakeResponse::text("ffmpeg failed", 500) : FakeResponse::bytes(gif, "image/gif");
+            }
             const QByteArray all = m_media->recording(m_recordingSeconds);
             if (all.isEmpty())
                 return FakeResponse::text("ffmpeg failed", 500);

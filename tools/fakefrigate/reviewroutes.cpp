@@ -1,4 +1,4 @@
-// Motion history and the deletes of the review list.
+// Motion history of the review list.
 #include "reviewroutes.h"
 
 #include "fakefrigateserver.h"
@@ -73,10 +73,4 @@ void FakeFrigateServer::installReviewRoutes()
         const double before = r.queryValue(QStringLiteral("before")).toDouble();
         return FakeResponse::json(FakeReviewDay::motionFor(camera, after, before, 1200));
     });
-    const auto deleted = [](const FakeRequest &) {
-        return FakeResponse::json(QJsonObject { { QStringLiteral("success"), true },
-            { QStringLiteral("message"), QStringLiteral("Deleted") } });
-    };
-    route("DELETE", QStringLiteral("/api/review/([^/]+)"), deleted);
-    route("DELETE", QStringLiteral("/api/events/([^/]+)"), deleted);
 }

@@ -345,6 +345,40 @@ private Q_SLOTS:
         QCOMPARE(QDir(target.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
     }
 
+    // The video fault stays routed (the test after this plays nothing). Every refresh of the list asks to warm the
+    // video again; a warm-up that failed waits longer each time, so the burst of refreshes after a change fetches the
+    // video only a few times.
+    void aVideoThatCannotBeFetchedIsAskedForAFewTimes()
+    {
+        if (playerState())
+            leavePlayer();
+        QTRY_COMPARE_WITH_TIMEOUT(listState()->rows()->rowCount(), 2, scaledMs(10000));
+        const QString id = listState()->rows()->rows().last().exportId;
+        QTRY_COMPARE_WITH_TIMEOUT(ExportState::of(AppServices::installed())->warmup()->downloadsRunning(),
+            0,
+            scaledMs(30000));
+        ExportPlaybackWarmup::forget(id);
+        // The connection drops before an answer, as a failing proxy's does.
+        m_h->server.streamRoute("GET",
+            QStringLiteral("/(api/)?exports?/[^/]*\\.mp4"),
+            [](const FakeRequest &, QTcpSocket *socket) {
+                socket->abort();
+            });
+        const QString first = QStringLiteral("/exports/") + id + QStringLiteral(".mp4");
+        m_h->server.clearRequests();
+        listState()->refreshAndBurst();
+        openRow(id);
+        QVERIFY(!QTest::currentTestFailed());
+        auto *player = playerState();
+        QTRY_VERIFY_WITH_TIMEOUT(!player->errorText().isEmpty() && !player->loading(), scaledMs(60000));
+        QTRY_VERIFY_WITH_TIMEOUT(m_h->server.count(QStringLiteral("/api/exports")) > 2 && !listState()->bursting(),
+            scaledMs(60000));
+        // The player's own try, and warm-ups 1, 2, 4 and 8 s after each failure at most (each asks
+        // twice: the network layer sends a request once more after a dropped connection).
+        QVERIFY2(m_h->server.count(first) <= 11, qPrintable(QString::number(m_h->server.count(first))));
+        leavePlayer();
+    }
+
     // The player, then the Exports section, left while the server holds their request without a
     // word: the request ends with the page and the server sees its connection closed. (Last: the
     // stalls stay routed.)

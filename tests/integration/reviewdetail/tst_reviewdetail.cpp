@@ -267,8 +267,8 @@ private Q_SLOTS:
 
     void withoutCameraOnlyTheReviewPreviewAndNoExport()
     {
-        // No camera, no numeric times: the item's own id (not the page's) names the preview, which
-        // the fake does not serve, so playing fails and the page stays usable.
+        // No camera, no numeric times: the item's own id (not the page's) names the preview, an
+        // item the fake server does not hold, so playing fails and the page stays usable.
         QJsonObject o { { "id", "other-id" }, { "start_time", "100" }, { "end_time", 110 } };
         m_h->server.script("GET", "/api/review/N", FakeResponse::json(o));
         QVERIFY(m_d->open("N"));

@@ -163,7 +163,7 @@ private Q_SLOTS:
         QCOMPARE(ReviewRules::eventsQuery(q, 160),
             (QueryPairs { { "limit", "160" }, { "after", after }, { "before", before } }));
 
-        // Two cameras: no "camera" key on events; the review query repeats "cameras" and joins them.
+        // Two cameras: no "camera" key on events; the review query sends each key once, joined.
         q.cameras = { "front", "yard" };
         q.labels = { "person" };
         QCOMPARE(ReviewRules::eventsQuery(q, 800),
@@ -173,8 +173,7 @@ private Q_SLOTS:
                 { "after", after },
                 { "before", before },
                 { "reviewed", "1" },
-                { "cameras", "front" },
-                { "cameras", "yard" },
+                { "cameras", "front,yard" },
                 { "camera", "front,yard" },
                 { "labels", "person" },
                 { "label", "person" } }));
@@ -184,6 +183,15 @@ private Q_SLOTS:
         q.labels = { "person", "car" };
         QCOMPARE(ReviewRules::eventsQuery(q, 1),
             (QueryPairs { { "limit", "1" }, { "after", after }, { "before", before }, { "camera", "front" } }));
+        QCOMPARE(ReviewRules::reviewQuery(q, 1, false),
+            (QueryPairs { { "limit", "1" },
+                { "after", after },
+                { "before", before },
+                { "reviewed", "0" },
+                { "cameras", "front" },
+                { "camera", "front" },
+                { "labels", "person,car" },
+                { "label", "person,car" } }));
         QCOMPARE(ReviewRules::motionQuery(q),
             (QueryPairs { { "after", after }, { "before", before }, { "require_motion", "true" } }));
     }

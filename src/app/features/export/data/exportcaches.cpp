@@ -207,11 +207,28 @@ QFuture<QString> ExportPlaybackWarmup::prewarm(std::shared_ptr<FrigateApiClient>
 {
     if (auto it = m_downloads.constFind(id); it != m_downloads.constEnd())
         return *it;
+    if (auto failed = m_failures.constFind(id); failed != m_failures.constEnd() && !failed->next.hasExpired())
+        return QtFuture::makeReadyFuture(QString());
     auto promise = std::make_shared<QPromise<QString>>();
     promise->start();
     QFuture<QString> future = promise->future();
     m_downloads.insert(id, future);
     runWarm(promise, this, &m_downloads, std::move(client), id, record, std::move(progress));
+    // Every refresh of the list asks again: a failure waits longer each time before the next try.
+    [](QPointer<ExportPlaybackWarmup> self, QFuture<QString> done, QString id) -> QCoro::Task<> {
+        const QString file = co_await done;
+        if (!self)
+            co_return;
+        if (!file.isEmpty()) {
+            self->m_failures.remove(id);
+            co_return;
+        }
+        Failures &failures = self->m_failures[id];
+        const std::chrono::milliseconds wait =
+            std::min<std::chrono::milliseconds>(kLongestWait, kFirstWait * (1LL << std::min(failures.inARow, 16)));
+        ++failures.inARow;
+        failures.next = QDeadlineTimer(wait);
+    }(this, future, id);
     return future;
 }
 

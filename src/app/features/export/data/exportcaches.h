@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QCoroTask>
+#include <QDeadlineTimer>
 #include <QFuture>
 #include <QHash>
 #include <QJsonObject>
@@ -12,6 +13,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -45,7 +47,9 @@ public:
     /// Deletes the cached file of `id` (it turned out unplayable).
     static void forget(const QString &id);
     /// The cached file of `id`, downloading it first when needed; an empty path when no
-    /// candidate gave a video. Only the first caller's `progress` is told.
+    /// candidate gave a video. Only the first caller's `progress` is told. After a download
+    /// that failed, the id is asked for again only once its wait has passed (1 s, doubling with
+    /// each failure in a row, at most kLongestWait); until then the answer is an empty path.
     QFuture<QString>
     prewarm(std::shared_ptr<FrigateApiClient> client, const QString &id, const QJsonObject &record, Progress progress);
     bool downloading(const QString &id) const;
@@ -64,7 +68,16 @@ public:
     /// Tests shorten the limits.
     void setLimits(DownloadLimits limits) { m_limits = limits; }
 
+    static constexpr std::chrono::milliseconds kFirstWait { 1000 };
+    static constexpr std::chrono::milliseconds kLongestWait { 300000 };
+
 private:
+    struct Failures {
+        int inARow = 0;
+        QDeadlineTimer next;
+    };
+
     QHash<QString, QFuture<QString>> m_downloads;
+    QHash<QString, Failures> m_failures;
     DownloadLimits m_limits;
 };

@@ -501,15 +501,16 @@ QueryPairs reviewQuery(const ReviewQuery &query, int limit, bool reviewed)
         { QStringLiteral("after"), QString::number(range.after) },
         { QStringLiteral("before"), QString::number(range.before) },
         { QStringLiteral("reviewed"), reviewed ? QStringLiteral("1") : QStringLiteral("0") } };
+    // The server reads one comma-separated value per key: a repeated key keeps only its last.
     if (!query.cameras.isEmpty()) {
-        for (const QString &camera : query.cameras)
-            out.append({ QStringLiteral("cameras"), camera });
-        out.append({ QStringLiteral("camera"), query.cameras.join(QLatin1Char(',')) });
+        const QString cameras = query.cameras.join(QLatin1Char(','));
+        out.append({ QStringLiteral("cameras"), cameras });
+        out.append({ QStringLiteral("camera"), cameras });
     }
     if (!query.labels.isEmpty()) {
-        for (const QString &label : query.labels)
-            out.append({ QStringLiteral("labels"), label });
-        out.append({ QStringLiteral("label"), query.labels.join(QLatin1Char(',')) });
+        const QString labels = query.labels.join(QLatin1Char(','));
+        out.append({ QStringLiteral("labels"), labels });
+        out.append({ QStringLiteral("label"), labels });
     }
     return out;
 }

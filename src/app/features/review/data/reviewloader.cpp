@@ -5,6 +5,8 @@
 #include "pathsegment.h"
 
 #include <QCoroFuture>
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QtConcurrent>
 
 #include <vector>
@@ -50,14 +52,39 @@ HttpRequest wakeRequest()
 
 std::optional<HttpRequest> deleteRequest(const ReviewItem &item)
 {
+    if (item.source == ReviewSource::Review) {
+        HttpRequest request;
+        request.method = "POST";
+        request.path = QStringLiteral("/api/reviews/delete");
+        request.setJson(QJsonObject { { QStringLiteral("ids"), QJsonArray { item.id } } });
+        return request;
+    }
     const auto id = PathSegment::encode(item.id);
     if (!id)
         return std::nullopt;
     HttpRequest request;
     request.method = "DELETE";
-    request.path =
-        (item.source == ReviewSource::Review ? QStringLiteral("/api/review/") : QStringLiteral("/api/events/")) + *id;
+    request.path = QStringLiteral("/api/events/") + *id;
     return request;
+}
+
+std::optional<HttpRequest> olderDeleteRequest(const ReviewItem &item, const HttpResponse &answer)
+{
+    if (item.source != ReviewSource::Review || (answer.status != 404 && answer.status != 405))
+        return std::nullopt;
+    const auto id = PathSegment::encode(item.id);
+    if (!id)
+        return std::nullopt;
+    HttpRequest request;
+    request.method = "DELETE";
+    request.path = QStringLiteral("/api/review/") + *id;
+    return request;
+}
+
+bool deleteDone(const ReviewItem &item, const HttpResponse &answer)
+{
+    // An event the server no longer has is gone; a review delete counts only once it is confirmed.
+    return answer.isSuccess() || (item.source != ReviewSource::Review && answer.status == 404);
 }
 
 std::optional<ApiError> refusal(const HttpResponse &response, const QString &what)

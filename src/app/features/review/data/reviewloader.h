@@ -61,8 +61,14 @@ QCoro::Task<ApiResult<Lists>> load(std::shared_ptr<FrigateApiClient> client,
 
 /// Wakes the session up (a login when it has gone); its answer does not matter.
 HttpRequest wakeRequest();
-/// Deletes an item of the events or review list; nothing when its id cannot be a path segment.
+/// Deletes an item of the events or review list (review items by the server's bulk delete);
+/// nothing when an event's id cannot be a path segment.
 std::optional<HttpRequest> deleteRequest(const ReviewItem &item);
+/// The request of servers without the bulk delete, when `answer` to the first says it has none
+/// (404, 405); nothing otherwise.
+std::optional<HttpRequest> olderDeleteRequest(const ReviewItem &item, const HttpResponse &answer);
+/// Whether `answer` to a delete means the item is gone from the server.
+bool deleteDone(const ReviewItem &item, const HttpResponse &answer);
 
 /// The refusal of an answer, or nothing when its body may be read.
 std::optional<ApiError> refusal(const HttpResponse &response, const QString &what);

@@ -716,14 +716,20 @@ QCoro::Task<> ReviewEventsPageState::runDelete(ReviewItem item)
         Q_EMIT settled();
         co_return;
     }
-    const auto answer = co_await send(std::move(*request));
+    auto answer = co_await send(std::move(*request));
     if (!life.current())
         co_return;
+    if (answer) {
+        if (auto older = ReviewLoader::olderDeleteRequest(item, *answer)) {
+            answer = co_await send(std::move(*older));
+            if (!life.current())
+                co_return;
+        }
+    }
     const QString prefix = textFor("review.delete") + QStringLiteral(": ");
     if (!answer) {
         showMessage(prefix + answer.error().toString());
-    } else if (answer->isSuccess() || answer->status == 404) {
-        // Gone on the server either way.
+    } else if (ReviewLoader::deleteDone(item, *answer)) {
         auto &list = review ? m_reviewItems : m_eventItems;
         list.removeIf([&item](const ReviewItem &other) {
             return other.id == item.id;
