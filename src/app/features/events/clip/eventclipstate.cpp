@@ -31,7 +31,9 @@ EventClipState::EventClipState(QObject *parent)
         openFinished(failure.isEmpty() ? QStringLiteral("the clip could not be played") : failure);
     });
     connect(m_player, &MpvController::ended, this, [this] {
-        if (m_opening) {
+        // Held on its last frame, a clip cut short by the server ends long before its length.
+        const bool cutShort = m_player->duration() > 0 && m_player->position() + 1.0 < m_player->duration();
+        if (m_opening || cutShort) {
             openFinished(QStringLiteral("the clip ended before it played"));
             return;
         }
