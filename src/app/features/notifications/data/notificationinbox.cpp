@@ -186,16 +186,20 @@ NotificationInboxStore::NotificationInboxStore(Storage storage,
         return QDateTime::currentMSecsSinceEpoch();
     }))
 {
-    m_broadcastTimer.setSingleShot(true);
-    m_broadcastTimer.setInterval(0);
-    connect(&m_broadcastTimer, &QTimer::timeout, this, &NotificationInboxStore::broadcastNow);
+    m_saveTimer.setSingleShot(true);
+    m_saveTimer.setInterval(0);
+    connect(&m_saveTimer, &QTimer::timeout, this, &NotificationInboxStore::saveNow);
 }
 
 NotificationInboxStore::~NotificationInboxStore()
 {
     *m_alive = false;
-    if (m_pendingBroadcast)
-        m_pendingBroadcast->finish();
+    // A change still waiting for its turn is handed over now rather than lost.
+    if (m_pendingSave) {
+        if (m_storage.write)
+            m_storage.write(encoded());
+        m_pendingSave->finish();
+    }
 }
 
 void NotificationInboxStore::ensureLoaded()
@@ -318,16 +322,12 @@ int NotificationInboxStore::unreadCount() const
 QCoro::Task<> NotificationInboxStore::commit(NotificationInboxItems next)
 {
     m_items = std::move(next);
-    // Handed over at once, so nothing waits here when the application quits; a failed write
-    // leaves the list in memory, the broadcast and the badge as they are.
-    if (m_storage.write)
-        m_storage.write(encoded());
-    if (!m_pendingBroadcast) {
-        m_pendingBroadcast = std::make_shared<QPromise<void>>();
-        m_pendingBroadcast->start();
-        m_broadcastTimer.start();
+    if (!m_pendingSave) {
+        m_pendingSave = std::make_shared<QPromise<void>>();
+        m_pendingSave->start();
+        m_saveTimer.start();
     }
-    return waitFor(m_pendingBroadcast->future());
+    return waitFor(m_pendingSave->future());
 }
 
 QString NotificationInboxStore::encoded() const
@@ -338,9 +338,12 @@ QString NotificationInboxStore::encoded() const
     return QString::fromUtf8(QJsonDocument(array).toJson(QJsonDocument::Compact));
 }
 
-void NotificationInboxStore::broadcastNow()
+void NotificationInboxStore::saveNow()
 {
-    const auto done = std::exchange(m_pendingBroadcast, nullptr);
+    const auto done = std::exchange(m_pendingSave, nullptr);
+    // A failed write leaves the list in memory, the broadcast and the badge as they are.
+    if (m_storage.write)
+        m_storage.write(encoded());
     Q_EMIT itemsChanged(m_items);
     requestBadgeSync();
     if (done)

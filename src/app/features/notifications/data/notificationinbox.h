@@ -49,9 +49,10 @@ struct NotificationInboxItem {
 using NotificationInboxItems = QList<NotificationInboxItem>;
 
 /// The stored inbox: newest first, at most 200 items, each with a read mark. Changes apply to the
-/// list in memory at once and go to the storage at once (the preferences write it with their other
-/// frequent values, at most once a second, and on quit); the broadcast and the launcher badge run
-/// once per turn of the event loop for every change made in it. UI thread only.
+/// list in memory at once; the hand-over to the storage (the preferences write it with their other
+/// frequent values, at most once a second, and on quit), the broadcast and the launcher badge run
+/// once per turn of the event loop for every change made in it, so a burst of adds costs one
+/// encoding of the list. UI thread only.
 class NotificationInboxStore : public QObject
 {
     Q_OBJECT
@@ -80,7 +81,8 @@ public:
     void ensureLoaded();
     bool isLoaded() const { return m_loaded; }
 
-    /// Each completes once its change is broadcast; a change that changes nothing saves nothing.
+    /// Each completes once its change is handed to the storage; a change that changes nothing saves
+    /// nothing.
     /// `kind` is a kind's value name; any other text gives `Other`. add() gives the new item's id.
     QCoro::Task<QString> add(QString title, QString body, QString kind, std::optional<QString> payload = std::nullopt);
     QCoro::Task<> markRead(QString id);
@@ -95,13 +97,13 @@ public:
     static int unreadIn(const NotificationInboxItems &items);
 
 Q_SIGNALS:
-    /// After each change (once per turn of the event loop), with the list as it is then.
+    /// After each save, with the list that was saved.
     void itemsChanged(const NotificationInboxItems &items);
 
 private:
     QCoro::Task<> commit(NotificationInboxItems next);
     QString encoded() const;
-    void broadcastNow();
+    void saveNow();
     void requestBadgeSync();
     QCoro::Task<> runBadgeSync();
 
@@ -110,8 +112,8 @@ private:
     Clock m_clock;
     NotificationInboxItems m_items;
     bool m_loaded = false;
-    QTimer m_broadcastTimer;
-    std::shared_ptr<QPromise<void>> m_pendingBroadcast;
+    QTimer m_saveTimer;
+    std::shared_ptr<QPromise<void>> m_pendingSave;
     bool m_badgeRunning = false;
     bool m_badgeAgain = false;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
