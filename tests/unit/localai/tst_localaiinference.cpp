@@ -246,9 +246,11 @@ private Q_SLOTS:
         QTest::addColumn<QString>("label");
         QTest::addColumn<double>("score");
         QTest::newRow("ties: lower index") << std::vector<float> { 0.2f, 0.4f, 0.4f } << "b" << double(0.4f);
-        QTest::newRow("infinite top: score 0") << std::vector<float> { 0.2f, inf } << "b" << 0.0;
+        QTest::newRow("infinite top: score 0") << std::vector<float> { 0.2f, inf, 0.1f } << "b" << 0.0;
         QTest::newRow("NaN never wins") << std::vector<float> { 0.1f, nan, 0.3f } << "c" << double(0.3f);
-        QTest::newRow("NaN first stays") << std::vector<float> { nan, 0.9f } << "a" << 0.0;
+        QTest::newRow("NaN first stays") << std::vector<float> { nan, 0.9f, 0.1f } << "a" << 0.0;
+        // One label more than outputs: the first names a background the model does not give.
+        QTest::newRow("background line first") << std::vector<float> { 0.1f, 0.9f } << "c" << double(0.9f);
         QTest::newRow("beyond the labels") << std::vector<float> { 0, 0, 0, 0, 0.5f } << "object #4" << 0.5;
         QTest::newRow("empty output") << std::vector<float> {} << "object" << 0.0;
     }
