@@ -107,8 +107,22 @@ class TestSettingsEditors : public QObject
         QTRY_VERIFY(popupsSettled(m_h->window()));
         auto *item = shown(name);
         QVERIFY2(item->isEnabled(), qPrintable(name + " is disabled"));
+        // The sheet's footer grows with a result: the item's middle must be inside the part of its
+        // scrolling area that shows, not under the footer.
+        for (auto *p = item->parentItem(); p; p = p->parentItem()) {
+            if (!p->inherits("QQuickFlickable"))
+                continue;
+            const auto middleShown = [item, p] {
+                const QPointF middle = item->mapToItem(p, QPointF(item->width() / 2, item->height() / 2));
+                return middle.y() > 0 && middle.y() < p->height();
+            };
+            if (!middleShown())
+                reveal(item);
+            QTRY_VERIFY2(middleShown(), qPrintable(name + " is out of its sheet's view"));
+            break;
+        }
         const QPoint at = item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
-        QTest::mouseClick(m_h->window(), Qt::LeftButton, {}, at);
+        QVERIFY(clickAt(m_h->window(), at));
     }
     // Replaces a field's text the way a user does: select all, type.
     void typeInto(const QString &name, const QString &text)
