@@ -91,7 +91,7 @@ void FreedesktopNotifier::onActionInvoked(uint id, const QString &actionKey)
     if (shown == m_shown.cend() || actionKey != QLatin1String("default"))
         return;
     // Copied: the handler may show another notification, which changes the map.
-    const QString key = *shown;
+    const QString key = *shown; // NOLINT(performance-unnecessary-copy-initialization)
     if (m_onActivated)
         m_onActivated(key);
 }

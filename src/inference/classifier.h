@@ -31,7 +31,7 @@ public:
 };
 
 /// The largest model file accepted: bigger files are not image classifiers this device should load.
-constexpr std::size_t kMaxModelBytes = 256u * 1024u * 1024u;
+constexpr std::size_t kMaxModelBytes = std::size_t { 256 } * 1024 * 1024;
 
 /// An empty text when `data` is a well-formed model (the format's identifier, a structure that
 /// passes the FlatBuffers verifier, at least one subgraph with an input and an output, within

@@ -10,7 +10,8 @@ std::string checkModel(const std::uint8_t *data, std::size_t size)
     if (!data || size < 8)
         return "The file is too small to be a TensorFlow Lite model";
     if (size > kMaxModelBytes)
-        return "The model file is larger than " + std::to_string(kMaxModelBytes / (1024 * 1024)) + " MB";
+        return "The model file is larger than " + std::to_string(kMaxModelBytes / (std::size_t { 1024 } * 1024))
+            + " MB";
     if (!tflite::ModelBufferHasIdentifier(data))
         return "The file is not a TensorFlow Lite model";
     flatbuffers::Verifier verifier(data, size);

@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <string_view>
 
 namespace
 {
@@ -43,7 +44,7 @@ QString timeId(double ts, const QString &suffix)
 
 QString randomSuffix()
 {
-    static const char alphabet[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+    static constexpr std::string_view alphabet = "abcdefghijklmnopqrstuvwxyz0123456789";
     QString out;
     for (int i = 0; i < 6; ++i)
         out += QLatin1Char(alphabet[QRandomGenerator::global()->bounded(36)]);
@@ -136,7 +137,7 @@ FakeResponse classificationPicture(const QString &key)
 QStringList listOf(const QJsonValue &value)
 {
     QStringList out;
-    for (const QJsonValue &v : value.toArray())
+    for (const auto &v : value.toArray())
         out << v.toString();
     return out;
 }
@@ -166,7 +167,7 @@ bool sawAnyOf(const Json &item, const QStringList &labels)
 {
     const Json data = item.value(QStringLiteral("data")).toObject();
     for (const char *key : { "objects", "audio" }) {
-        for (const QJsonValue &seen : data.value(QLatin1String(key)).toArray()) {
+        for (const auto &seen : data.value(QLatin1String(key)).toArray()) {
             if (labels.contains(seen.toString()))
                 return true;
         }
@@ -235,7 +236,7 @@ void seed(ApiData &d, const QStringList &cameras)
         }
     }
     if (!cameras.isEmpty()) {
-        const QString camera = cameras.first();
+        const QString &camera = cameras.first();
         d.exports << Json { { QStringLiteral("id"), camera + QStringLiteral("_a1b2c3") },
             { QStringLiteral("camera"), camera },
             { QStringLiteral("name"), camera + QStringLiteral(" last hour") },
@@ -277,7 +278,7 @@ QMap<QString, QByteArray> formParts(const FakeRequest &r)
 {
     QMap<QString, QByteArray> parts;
     const QByteArray type = r.header("Content-Type");
-    const int at = type.indexOf("boundary=");
+    const qsizetype at = type.indexOf("boundary=");
     if (!type.startsWith("multipart/form-data") || at < 0)
         return parts;
     const QByteArray boundary = "--" + type.mid(at + 9).trimmed();
@@ -291,9 +292,9 @@ QMap<QString, QByteArray> formParts(const FakeRequest &r)
         if (headerEnd < 0 || next < 0)
             break;
         const QByteArray headers = r.body.mid(pos, headerEnd - pos);
-        const int nameAt = headers.indexOf("name=\"");
+        const qsizetype nameAt = headers.indexOf("name=\"");
         if (nameAt >= 0) {
-            const int nameEnd = headers.indexOf('"', nameAt + 6);
+            const qsizetype nameEnd = headers.indexOf('"', nameAt + 6);
             parts.insert(QString::fromUtf8(headers.mid(nameAt + 6, nameEnd - nameAt - 6)),
                 r.body.mid(headerEnd + 4, next - headerEnd - 4));
         }

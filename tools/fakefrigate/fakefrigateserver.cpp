@@ -92,9 +92,9 @@ QString FakeRequest::segmentPath() const
 QString FakeRequest::queryValue(const QString &key) const
 {
     // As the server's framework reads a repeated key: the last one wins.
-    for (auto it = query.crbegin(); it != query.crend(); ++it) {
-        if (it->first == key)
-            return it->second;
+    for (qsizetype i = query.size() - 1; i >= 0; --i) {
+        if (query.at(i).first == key)
+            return query.at(i).second;
     }
     return {};
 }

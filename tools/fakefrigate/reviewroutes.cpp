@@ -7,6 +7,7 @@
 #include <QJsonObject>
 
 #include <algorithm>
+#include <array>
 
 namespace FakeReviewDay
 {
@@ -34,10 +35,10 @@ Day busyDay(const QDate &day, const QStringList &cameras, int total)
     const double length = static_cast<double>(day.addDays(1).startOfDay().toSecsSinceEpoch()) - start;
     const int perSource = total / 3;
     const double step = length / perSource;
-    static const char *const labels[] = { "person", "car", "dog", "bicycle" };
+    static constexpr std::array<const char *, 4> labels { "person", "car", "dog", "bicycle" };
     for (int i = 0; i < perSource; ++i) {
         const double t = start + length - (i + 0.5) * step; // newest first, as the server sends
-        const QString camera = cameras[i % cameras.size()];
+        const QString &camera = cameras[i % cameras.size()];
         const QString label = QLatin1String(labels[i % 4]);
         const QString eventId = QStringLiteral("%1-ev%2").arg(t, 0, 'f', 6).arg(i);
         out.events << QJsonObject { { QStringLiteral("id"), eventId },

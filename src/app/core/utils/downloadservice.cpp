@@ -92,7 +92,7 @@ QString DownloadService::startFolderFor(const QString &name)
     const auto kind = pictures.contains(suffix) ? QStandardPaths::PicturesLocation
         : videos.contains(suffix)               ? QStandardPaths::MoviesLocation
                                                 : QStandardPaths::DocumentsLocation;
-    const QString folder = QStandardPaths::writableLocation(kind);
+    QString folder = QStandardPaths::writableLocation(kind);
     if (!folder.isEmpty() && QFileInfo(folder).isDir())
         return folder;
     return QDir::homePath();

@@ -1,10 +1,12 @@
 #include "textentry.h"
 
+#include <array>
+
 // The texts of the face library and the add-face dialog.
 namespace
 {
 // clang-format off
-const TextEntry kFaces[] = {
+const auto kFaces = std::to_array<TextEntry>({
     {u"faces.title", u"Face Library", u"人脸库", u"人臉庫"},
     {u"faces.refresh", u"Refresh", u"刷新", u"刷新"},
     {u"faces.add", u"Add Face", u"添加人脸", u"新增人臉"},
@@ -50,7 +52,7 @@ const TextEntry kFaces[] = {
     {u"faces.previous", u"Previous", u"上一步", u"上一步"},
     {u"faces.next", u"Next", u"下一步", u"下一步"},
     {u"faces.finish", u"Finish", u"完成", u"完成"},
-};
+});
 // clang-format on
 
 // Joins the catalogue when the library loads, before any text is looked up.

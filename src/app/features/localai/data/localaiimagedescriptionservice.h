@@ -37,7 +37,7 @@ public:
     static constexpr const char *kRecordKey = "local_ai.image_description_model";
     static const QStringList &legacyKeys();
     /// Largest labels file accepted.
-    static constexpr qint64 kMaxLabelsBytes = 4 * 1024 * 1024;
+    static constexpr qint64 kMaxLabelsBytes = qint64 { 4 } * 1024 * 1024;
 
     static LocalAiImageDescriptionService *of(AppServices *services);
 

@@ -1,11 +1,13 @@
 #include "textentry.h"
 
+#include <array>
+
 // The texts of the on-device model manager page. The mode texts have one Chinese form for both
 // scripts.
 namespace
 {
 // clang-format off
-const TextEntry kLocalAi[] = {
+const auto kLocalAi = std::to_array<TextEntry>({
     {u"localai.title", u"Local model manager", u"本机模型管理", u"本機模型管理"},
     {u"localai.current", u"Current model", u"当前模型", u"目前模型"},
     {u"localai.none", u"No model installed. Download a .tflite model from the web or import a model file manually.", u"未安装模型。请从网络下载 .tflite 模型，或手动导入模型文件", u"尚未安裝模型。請從網路下載 .tflite 模型，或手動匯入模型檔案。"},
@@ -52,7 +54,7 @@ const TextEntry kLocalAi[] = {
     {u"localai.eventGenerated", u"Local AI generated a description. Please review and save it.", u"本机 AI 已生成描述，请检查后保存。", u"本機 AI 已生成描述，請檢查後保存。"},
     {u"localai.eventFailed", u"Local AI generation failed: ", u"本机 AI 生成失败：", u"本機 AI 生成失敗："},
     {u"localai.eventImageFailed", u"Image download failed", u"图片下载失败", u"圖片下載失敗"},
-};
+});
 // clang-format on
 
 // Joins the catalogue when the library loads, before any text is looked up.

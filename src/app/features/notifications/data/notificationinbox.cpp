@@ -130,7 +130,7 @@ QString NotificationInboxItem::capped(const QString &text)
     // Each UTF-16 unit is at most three bytes of UTF-8.
     if (text.size() <= kMaxTextBytes / 3 || text.toUtf8().size() <= kMaxTextBytes)
         return text;
-    const QString ellipsis = QStringLiteral("…");
+    QString ellipsis = QStringLiteral("…");
     const qsizetype room = kMaxTextBytes - ellipsis.toUtf8().size();
     // The longest start that fits, never half a surrogate pair, then back to a character's start.
     qsizetype end = 0;

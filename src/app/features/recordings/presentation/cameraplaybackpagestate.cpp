@@ -356,7 +356,9 @@ void CameraPlaybackPageState::play()
     }
     m_playingRange = { m_rangeStart, m_rangeEnd };
     // A tap plays from the tapped moment; the player stays paused only where the user paused it.
-    m_openAt = m_tapRange == m_playingRange ? std::max<qint64>(0, m_rangeStart.msecsTo(m_tapAt)) / 1000.0 : 0;
+    m_openAt = m_tapRange == m_playingRange
+        ? static_cast<double>(std::max<qint64>(0, m_rangeStart.msecsTo(m_tapAt))) / 1000.0
+        : 0;
     const bool held = m_player->atEnd()
         || (m_player->duration() > 0 && m_player->duration() - m_player->position() < kEndSlackSeconds);
     m_openResumes = !(m_player->isFileLoaded() && m_player->isPaused() && !held);

@@ -1,10 +1,12 @@
 #include "textentry.h"
 
+#include <array>
+
 // The texts of the settings screen's server and MQTT editor sheets.
 namespace
 {
 // clang-format off
-const TextEntry kEditors[] = {
+const auto kEditors = std::to_array<TextEntry>({
     {u"settingsEditor.title", u"Server settings", u"服务器设置", u"服務器設置"},
     {u"settingsEditor.notConfigured", u"Not configured", u"未配置", u"未配置"},
     {u"settingsEditor.sslTitle", u"Enable SSL (HTTPS)", u"启用 SSL（HTTPS）", u"啟用 SSL（HTTPS）"},
@@ -53,7 +55,7 @@ const TextEntry kEditors[] = {
     {u"settingsEditor.mqttTestOk", u"MQTT connection successful", u"MQTT 连接成功", u"✅ MQTT 連接成功"},
     {u"settingsEditor.mqttTestFailed", u"MQTT connection failed: ", u"MQTT 连接失败：", u"❌ MQTT 連接失敗："},
     {u"settingsEditor.mqttTestTimeout", u"MQTT connection failed: timeout", u"MQTT 连接失败：timeout", u"❌ MQTT 連接失敗：timeout"},
-};
+});
 // clang-format on
 
 // Joins the catalogue when the library loads, before any text is looked up.

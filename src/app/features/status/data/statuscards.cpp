@@ -3,6 +3,7 @@
 #include "statusvalues.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 using namespace StatusValues;
@@ -152,7 +153,7 @@ QList<StatusCard> cameras(const QJsonObject &stats, const Texts &tr)
 {
     const QJsonObject all = branch(stats, "cameras");
     const QJsonObject usages = branch(stats, "cpu_usages");
-    static const char *const pidKeys[] = { "pid", "capture_pid", "ffmpeg_pid" };
+    static constexpr std::array<const char *, 3> pidKeys { "pid", "capture_pid", "ffmpeg_pid" };
     QList<StatusCard> out;
     for (const QString &name : sortedKeys(all)) {
         const QJsonObject camera = asMap(all.value(name));

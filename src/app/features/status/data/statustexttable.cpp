@@ -1,10 +1,12 @@
 #include "textentry.h"
 
+#include <array>
+
 // The texts of the server status page and its three tabs.
 namespace
 {
 // clang-format off
-const TextEntry kStatus[] = {
+const auto kStatus = std::to_array<TextEntry>({
     {u"status.title", u"System", u"系统", u"繫統"},
     {u"status.general", u"General", u"常规", u"常規"},
     {u"status.storage", u"Storage", u"存储", u"存儲"},
@@ -42,7 +44,7 @@ const TextEntry kStatus[] = {
     {u"status.process", u"Process", u"进程", u"進程"},
     {u"status.capture", u"Capture", u"截图", u"截圖"},
     {u"status.ffmpeg", u"FFmpeg", u"FFmpeg", u"FFmpeg"},
-};
+});
 // clang-format on
 
 // Joins the catalogue when the library loads, before any text is looked up.

@@ -5,7 +5,9 @@
 #include <QPainterPath>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <limits>
 
 namespace
 {
@@ -49,8 +51,8 @@ TrendChartItem::Range TrendChartItem::range() const
     Range r;
     if (!m_source)
         return r;
-    double lo = INFINITY;
-    double hi = -INFINITY;
+    double lo = std::numeric_limits<double>::infinity();
+    double hi = -std::numeric_limits<double>::infinity();
     double maxX = 0;
     for (const Series *series : { &m_source->cpuSeries(), &m_source->memSeries() }) {
         for (qsizetype i = 0; i < series->size(); ++i) {
@@ -98,7 +100,7 @@ QRectF TrendChartItem::plotArea() const
         labelWidth = std::max(labelWidth, metrics.horizontalAdvance(label));
     const double left = std::ceil(labelWidth) + 8;
     const double vertical = std::ceil(metrics.height() / 2);
-    return QRectF(left, vertical, std::max(0.0, width() - left - 4), std::max(0.0, height() - 2 * vertical));
+    return { left, vertical, std::max(0.0, width() - left - 4), std::max(0.0, height() - 2 * vertical) };
 }
 
 void TrendChartItem::paint(QPainter *painter)
@@ -129,8 +131,8 @@ void TrendChartItem::paint(QPainter *painter)
             line.lineTo(toPoint(secondsAt(series, i), series.at(i).value));
         return line;
     };
-    const std::pair<const Series *, QColor> series[] = { { &m_source->cpuSeries(), m_firstColor },
-        { &m_source->memSeries(), m_secondColor } };
+    const std::array<std::pair<const Series *, QColor>, 2> series { { { &m_source->cpuSeries(), m_firstColor },
+        { &m_source->memSeries(), m_secondColor } } };
     // Both areas first, then both lines: a line under the other series' area would take its tint.
     // The areas need no smooth edge (their tops are covered by the lines); unsmoothed they cost
     // over a third of the repaint.
