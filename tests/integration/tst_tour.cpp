@@ -340,6 +340,22 @@ class TestTour : public QObject
         }
         QFAIL(qPrintable(report.join(QLatin1String("; "))));
     }
+    /// A screen that shows a video once it has loaded: its loading mark gone and its player on
+    /// screen, or the error it shows instead.
+    void playerArrives()
+    {
+        const auto arrived = [this] {
+            if (shown(QStringLiteral("loadingIndicator")))
+                return false;
+            const auto items = shownItems();
+            return std::any_of(items.cbegin(), items.cend(), [](const QQuickItem *item) {
+                return item->inherits("MpvVideoItem") && item->width() > 0 && item->height() > 0;
+            });
+        };
+        QVERIFY2(QTest::qWaitFor(arrived, scaledMs(30000)),
+            qPrintable(shown(QStringLiteral("loadingIndicator")) ? QStringLiteral("the page is still loading")
+                                                                 : QStringLiteral("the page shows no player")));
+    }
     /// One stop: the screen has settled, its players show pictures, its popups are not empty, names
     /// with markup are plain, and a screenshot is kept.
     void stop(const QString &name)
@@ -458,6 +474,7 @@ class TestTour : public QObject
         QTRY_VERIFY((thumb = shownStartingWith("thumb_", QStringLiteral("-rv"))));
         STEP(tapItem(thumb));
         STEP(waitScreen("ReviewDetailPage"));
+        STEP(playerArrives());
         STEP(stop("review-player"));
         STEP(back());
     }
@@ -499,6 +516,7 @@ class TestTour : public QObject
         STEP(stop("exports"));
         STEP(tap("exportOpen"));
         STEP(waitScreen("ExportPlayerPage"));
+        STEP(playerArrives());
         STEP(stop("export-player"));
         STEP(back());
     }
