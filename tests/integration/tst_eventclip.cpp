@@ -263,6 +263,13 @@ private Q_SLOTS:
             s->setOpenLimitMs(1500);
             s->reopen();
         }
+        if (fault == "truncated") {
+            // Opened paused, a clip cut short may load and hold its first picture: it fails once
+            // played, ending long before its length.
+            QTRY_VERIFY_WITH_TIMEOUT(!s->errorText().isEmpty() || s->player()->isFileLoaded(), scaledMs(30000));
+            if (s->errorText().isEmpty())
+                tapNamed(QStringLiteral("playerPlayPause"));
+        }
         QTRY_VERIFY_WITH_TIMEOUT(!s->errorText().isEmpty(), scaledMs(30000));
         QVERIFY2(s->errorText().startsWith(QStringLiteral("Play failed: ")), qPrintable(s->errorText()));
         QVERIFY(named(QStringLiteral("clipError")));
