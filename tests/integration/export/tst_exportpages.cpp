@@ -115,10 +115,11 @@ private Q_SLOTS:
             home->select(0);
             QTRY_VERIFY(!exportsPage());
         }
-        // Warm-ups outlive the page; they end before the application does.
+        // Warm-ups outlive the page; they end before the application does. One held by the stalled
+        // routes of the last tests ends only at its own receive limit.
         QTRY_COMPARE_WITH_TIMEOUT(ExportState::of(AppServices::installed())->warmup()->downloadsRunning(),
             0,
-            scaledMs(30000));
+            scaledMs(60000));
         delete m_h;
     }
     void cleanup() { DownloadService::setSaveDialog({}); }
