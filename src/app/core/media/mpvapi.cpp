@@ -12,7 +12,7 @@ namespace
 {
 std::atomic<bool> g_loaded { false };
 
-const MpvApi *load()
+const MpvApi *loadMpv()
 {
     // Never unloaded: cores and render contexts may outlive any owner we could tie it to.
     static QLibrary library(QStringLiteral("mpv"), 2);
@@ -53,7 +53,7 @@ const MpvApi *MpvApi::get()
     static std::once_flag once;
     static const MpvApi *api = nullptr;
     std::call_once(once, [] {
-        api = load();
+        api = loadMpv();
     });
     return api;
 }

@@ -9,7 +9,7 @@
 
 namespace
 {
-const MosquittoApi *load()
+const MosquittoApi *loadMosquitto()
 {
     // Never unloaded: a client may be destroyed at exit after any owner we could tie it to.
     static QLibrary library(QStringLiteral("mosquitto"), 1);
@@ -53,7 +53,7 @@ const MosquittoApi *MosquittoApi::get()
     static std::once_flag once;
     static const MosquittoApi *api = nullptr;
     std::call_once(once, [] {
-        api = load();
+        api = loadMosquitto();
     });
     return api;
 }

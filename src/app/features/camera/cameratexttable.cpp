@@ -48,5 +48,5 @@ const auto kCamera = std::to_array<TextEntry>({
 // clang-format on
 
 // Joins the catalogue when the library loads, before any text is looked up.
-const TextTables::Registration kRegistration(kCamera);
+const TextTables::Registration kCameraRegistration(kCamera);
 } // namespace

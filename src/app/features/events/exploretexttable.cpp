@@ -38,5 +38,5 @@ const auto kExplore = std::to_array<TextEntry>({
 // clang-format on
 
 // Joins the catalogue when the library loads, before any text is looked up.
-const TextTables::Registration kRegistration(kExplore);
+const TextTables::Registration kExploreRegistration(kExplore);
 } // namespace

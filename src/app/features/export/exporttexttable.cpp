@@ -83,6 +83,6 @@ const auto kExportPlayer = std::to_array<TextEntry>({
 // clang-format on
 
 // Joins the catalogue when the library loads, before any text is looked up.
-const TextTables::Registration kRegistration(kExports);
+const TextTables::Registration kExportsRegistration(kExports);
 const TextTables::Registration kPlayerRegistration(kExportPlayer);
 } // namespace

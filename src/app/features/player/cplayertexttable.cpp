@@ -1,10 +1,12 @@
 #include "textentry.h"
 
+#include <array>
+
 // The texts of the camera player page, its fullscreen player and its action bar.
 namespace
 {
 // clang-format off
-const TextEntry kPlayer[] = {
+const auto kPlayer = std::to_array<TextEntry>({
     {u"cplayer.loadFailed", u"Failed to load cameras from Frigate config.\n\nMake sure Frigate URL / username / password are correct.\n\nError: ", u"从 Frigate 配置加载摄像头失败。\n\n请确认 Frigate 地址 / 用户名 / 密码正确。\n\n错误：", u"從 Frigate 配置加載攝像頭失敗。\n\n請確認 Frigate 地址 / 用戶名 / 密碼正確。\n\n錯誤："},
     {u"cplayer.noCameras", u"No cameras", u"暂无摄像头", u"暫無攝像頭"},
     {u"cplayer.selectCamera", u"Select camera", u"选择摄像头", u"選擇攝像頭"},
@@ -62,7 +64,7 @@ const TextEntry kPlayer[] = {
     {u"cplayer.manualFailed", u"Manual recording failed: ", u"手动录制失败：", u"手動錄製失敗："},
     {u"cplayer.savedSnapshot", u"Saved snapshot: ", u"已保存截图：", u"已保存截圖："},
     {u"cplayer.snapshotFailed", u"Snapshot download failed: ", u"截图下载失败：", u"截圖下載失敗："},
-};
+});
 // clang-format on
-const TextTables::Registration kRegistration(kPlayer);
+const TextTables::Registration kPlayerRegistration(kPlayer);
 } // namespace

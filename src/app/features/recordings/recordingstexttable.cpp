@@ -1,10 +1,12 @@
 #include "textentry.h"
 
+#include <array>
+
 // The texts of the recordings playback screen.
 namespace
 {
 // clang-format off
-const TextEntry kRecordings[] = {
+const auto kRecordings = std::to_array<TextEntry>({
     {u"recordings.title", u"Playback - ", u"回放 - ", u"回放 - "},
     {u"recordings.export", u"Export", u"导出", u"導出"},
     {u"recordings.exporting", u"Exporting...", u"导出中...", u"導出中..."},
@@ -41,9 +43,9 @@ const TextEntry kRecordings[] = {
     {u"recordings.jumpWindow", u"Jump window", u"跳转窗口", u"跳轉視窗"},
     {u"recordings.zoom", u"Zoom", u"缩放", u"縮放"},
     {u"recordings.retry", u"Retry", u"重试", u"重試"},
-};
+});
 // clang-format on
 
 // Joins the catalogue when the library loads, before any text is looked up.
-const TextTables::Registration kRegistration(kRecordings);
+const TextTables::Registration kRecordingsRegistration(kRecordings);
 } // namespace

@@ -41,5 +41,5 @@ const auto kReview = std::to_array<TextEntry>({
 // clang-format on
 
 // Joins the catalogue when the library loads, before any text is looked up.
-const TextTables::Registration kRegistration(kReview);
+const TextTables::Registration kReviewRegistration(kReview);
 } // namespace

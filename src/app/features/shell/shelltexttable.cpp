@@ -14,5 +14,5 @@ const auto kShell = std::to_array<TextEntry>({
 // clang-format on
 
 // Joins the catalogue when the library loads, before any text is looked up.
-const TextTables::Registration kRegistration(kShell);
+const TextTables::Registration kShellRegistration(kShell);
 } // namespace

@@ -1,10 +1,12 @@
 #include "textentry.h"
 
+#include <array>
+
 // The texts of the classification manager.
 namespace
 {
 // clang-format off
-const TextEntry kClassification[] = {
+const auto kClassification = std::to_array<TextEntry>({
     {u"classification.title", u"Classification Manager", u"分类管理", u"分類管理"},
     {u"classification.refresh", u"Refresh", u"刷新", u"刷新"},
     {u"classification.model", u"Model", u"模型", u"模型"},
@@ -56,8 +58,8 @@ const TextEntry kClassification[] = {
     {u"classification.trainNote", u"This may temporarily use more CPU / system resources.", u"这可能会暂时占用更多 CPU / 系统资源", u"這可能會暫時使用更多 CPU / 系統資源"},
     // %1 the model.
     {u"classification.trainingStarted", u"Training started for \"%1\".", u"已开始训练“%1”", u"已開始訓練「%1」"},
-};
+});
 // clang-format on
 
-const TextTables::Registration kRegistration(kClassification);
+const TextTables::Registration kClassificationRegistration(kClassification);
 } // namespace

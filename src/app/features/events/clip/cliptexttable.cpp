@@ -1,10 +1,12 @@
 #include "textentry.h"
 
+#include <array>
+
 // The texts of the event's clip: the inline player, its actions and the full-screen player.
 namespace
 {
 // clang-format off
-const TextEntry kClip[] = {
+const auto kClip = std::to_array<TextEntry>({
     {u"clip.download", u"Download Video", u"下载视频", u"下載影片"},
     {u"clip.fullscreen", u"Fullscreen", u"全屏播放", u"全螢幕播放"},
     {u"clip.noVideo", u"No clip", u"没有视频", u"沒有影片"},
@@ -15,9 +17,9 @@ const TextEntry kClip[] = {
     {u"clip.reopen", u"Reopen", u"重新打开", u"重新開啟"},
     {u"clip.play", u"Play", u"播放", u"播放"},
     {u"clip.pause", u"Pause", u"暂停", u"暫停"},
-};
+});
 // clang-format on
 
 // Joins the catalogue when the library loads, before any text is looked up.
-const TextTables::Registration kRegistration(kClip);
+const TextTables::Registration kClipRegistration(kClip);
 } // namespace

@@ -1,10 +1,12 @@
 #include "textentry.h"
 
+#include <array>
+
 // The texts of the event detail screen.
 namespace
 {
 // clang-format off
-const TextEntry kEvent[] = {
+const auto kEvent = std::to_array<TextEntry>({
     {u"event.title", u"Event Detail", u"跟踪对象详情", u"追蹤物件詳情"},
     {u"event.refresh", u"Refresh", u"刷新", u"刷新"},
     {u"event.tabDetails", u"Details", u"详情", u"詳情"},
@@ -61,9 +63,9 @@ const TextEntry kEvent[] = {
     {u"event.prevFrame", u"Prev", u"上一帧", u"上一幀"},
     {u"event.nextFrame", u"Next", u"下一帧", u"下一幀"},
     {u"event.close", u"Close", u"关闭", u"關閉"},
-};
+});
 // clang-format on
 
 // Joins the catalogue when the library loads, before any text is looked up.
-const TextTables::Registration kRegistration(kEvent);
+const TextTables::Registration kEventRegistration(kEvent);
 } // namespace

@@ -56,5 +56,5 @@ const auto kFaces = std::to_array<TextEntry>({
 // clang-format on
 
 // Joins the catalogue when the library loads, before any text is looked up.
-const TextTables::Registration kRegistration(kFaces);
+const TextTables::Registration kFacesRegistration(kFaces);
 } // namespace

@@ -58,5 +58,5 @@ const auto kLocalAi = std::to_array<TextEntry>({
 // clang-format on
 
 // Joins the catalogue when the library loads, before any text is looked up.
-const TextTables::Registration kRegistration(kLocalAi);
+const TextTables::Registration kLocalAiRegistration(kLocalAi);
 } // namespace

@@ -20,7 +20,7 @@ namespace
 constexpr std::array<const char *, 5> kKindNames { "event", "alert", "detection", "motion", "other" };
 
 // The text a stored value reads as: strings as they are, numbers and booleans spelt out.
-QString textOf(const QJsonValue &value)
+QString storedTextOf(const QJsonValue &value)
 {
     switch (value.type()) {
     case QJsonValue::String:
@@ -46,7 +46,7 @@ qint64 timestampOf(const QJsonValue &value)
         return std::isfinite(d) && std::abs(d) < 9.0e18 ? static_cast<qint64>(d) : 0;
     }
     bool ok = false;
-    const qint64 ts = textOf(value).toLongLong(&ok);
+    const qint64 ts = storedTextOf(value).toLongLong(&ok);
     return ok ? ts : 0;
 }
 
@@ -88,18 +88,18 @@ std::optional<NotificationInboxItem> NotificationInboxItem::fromJson(const QJson
         return std::nullopt;
     const QJsonObject o = value.toObject();
     NotificationInboxItem item;
-    item.id = textOf(o.value(QLatin1String("id"))).trimmed();
+    item.id = storedTextOf(o.value(QLatin1String("id"))).trimmed();
     if (item.id.isEmpty())
         return std::nullopt;
     const QJsonValue kind = o.value(QLatin1String("kind"));
-    item.kind = kind.isUndefined() ? NotificationInboxKind::Other : notificationKindFromName(textOf(kind));
+    item.kind = kind.isUndefined() ? NotificationInboxKind::Other : notificationKindFromName(storedTextOf(kind));
     // An earlier version stored texts whole.
-    item.title = capped(textOf(o.value(QLatin1String("title"))));
-    item.body = capped(textOf(o.value(QLatin1String("body"))));
+    item.title = capped(storedTextOf(o.value(QLatin1String("title"))));
+    item.body = capped(storedTextOf(o.value(QLatin1String("body"))));
     item.ts = timestampOf(o.value(QLatin1String("ts")));
     const QJsonValue payload = o.value(QLatin1String("payload"));
     if (!payload.isUndefined() && !payload.isNull())
-        item.payload = textOf(payload);
+        item.payload = storedTextOf(payload);
     // Anything but true (a text "true" included) reads as unread: better shown once more than lost.
     item.read = o.value(QLatin1String("read")).toBool(false);
     return item;

@@ -1,10 +1,12 @@
 #include "textentry.h"
 
+#include <array>
+
 // The texts of the notifications: the desktop notification's action and the inbox.
 namespace
 {
 // clang-format off
-const TextEntry kNotify[] = {
+const auto kNotify = std::to_array<TextEntry>({
     {u"notify.open", u"Open", u"打开", u"打開"},
     {u"notify.inboxTitle", u"Notifications", u"通知消息", u"通知消息"},
     {u"notify.empty", u"No notifications", u"暂无通知", u"暫無通知"},
@@ -26,9 +28,9 @@ const TextEntry kNotify[] = {
     {u"notify.cameraNotFound", u"Camera not found: ", u"Camera not found: ", u"Camera not found: "},
     {u"notify.openCameraFailed", u"Open camera failed: ", u"Open camera failed: ", u"Open camera failed: "},
     {u"notify.searchFailed", u"Review search failed: ", u"查找回放失败：", u"查找回放失敗："},
-};
+});
 // clang-format on
 
 // Joins the catalogue when the library loads, before any text is looked up.
-const TextTables::Registration kRegistration(kNotify);
+const TextTables::Registration kNotifyRegistration(kNotify);
 } // namespace

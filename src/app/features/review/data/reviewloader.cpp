@@ -41,6 +41,17 @@ namespace
     {
         return response.isSuccess() ? response.data : QJsonValue();
     }
+
+    std::optional<HttpRequest> deleteAt(const QString &collection, const QString &id)
+    {
+        const auto segment = PathSegment::encode(id);
+        if (!segment)
+            return std::nullopt;
+        HttpRequest request;
+        request.method = "DELETE";
+        request.path = collection + *segment;
+        return request;
+    }
 } // namespace
 
 HttpRequest wakeRequest()
@@ -59,26 +70,14 @@ std::optional<HttpRequest> deleteRequest(const ReviewItem &item)
         request.setJson(QJsonObject { { QStringLiteral("ids"), QJsonArray { item.id } } });
         return request;
     }
-    const auto id = PathSegment::encode(item.id);
-    if (!id)
-        return std::nullopt;
-    HttpRequest request;
-    request.method = "DELETE";
-    request.path = QStringLiteral("/api/events/") + *id;
-    return request;
+    return deleteAt(QStringLiteral("/api/events/"), item.id);
 }
 
 std::optional<HttpRequest> olderDeleteRequest(const ReviewItem &item, const HttpResponse &answer)
 {
     if (item.source != ReviewSource::Review || (answer.status != 404 && answer.status != 405))
         return std::nullopt;
-    const auto id = PathSegment::encode(item.id);
-    if (!id)
-        return std::nullopt;
-    HttpRequest request;
-    request.method = "DELETE";
-    request.path = QStringLiteral("/api/review/") + *id;
-    return request;
+    return deleteAt(QStringLiteral("/api/review/"), item.id);
 }
 
 bool deleteDone(const ReviewItem &item, const HttpResponse &answer)

@@ -1,11 +1,13 @@
 #include "textentry.h"
 
+#include <array>
+
 // The texts of the review detail player. The URL labels and the playback errors are English in
 // every language.
 namespace
 {
 // clang-format off
-const TextEntry kReviewDetail[] = {
+const auto kReviewDetail = std::to_array<TextEntry>({
     {u"reviewdetail.title", u"Review", u"核查", u"核查"},
     {u"reviewdetail.reviewed", u"Reviewed", u"已查看", u"已檢視"},
     {u"reviewdetail.unreviewed", u"Unreviewed", u"未查看", u"未檢視"},
@@ -25,9 +27,9 @@ const TextEntry kReviewDetail[] = {
     {u"reviewdetail.clipUrlLabel", u"clipUrl:", u"clipUrl:", u"clipUrl:"},
     {u"reviewdetail.noPlayableUrl", u"No playable review url.", u"No playable review url.", u"No playable review url."},
     {u"reviewdetail.playFailed", u"Play failed: ", u"Play failed: ", u"Play failed: "},
-};
+});
 // clang-format on
 
 // Joins the catalogue when the library loads, before any text is looked up.
-const TextTables::Registration kRegistration(kReviewDetail);
+const TextTables::Registration kReviewDetailRegistration(kReviewDetail);
 } // namespace

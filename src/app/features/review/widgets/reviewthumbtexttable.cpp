@@ -1,10 +1,12 @@
 #include "textentry.h"
 
+#include <array>
+
 // The texts of the review list's filter sheet, tab names and empty states.
 namespace
 {
 // clang-format off
-const TextEntry kReviewThumb[] = {
+const auto kReviewThumb = std::to_array<TextEntry>({
     {u"reviewthumb.filters", u"Filters", u"筛选", u"篩選"},
     {u"reviewthumb.done", u"Done", u"完成", u"完成"},
     {u"reviewthumb.cameras", u"CAMERAS", u"摄像头", u"攝像頭"},
@@ -25,9 +27,9 @@ const TextEntry kReviewThumb[] = {
     {u"reviewthumb.typeAlerts", u"Alerts", u"警报", u"警報"},
     {u"reviewthumb.typeDetections", u"Detections", u"检测", u"檢測"},
     {u"reviewthumb.typeMotion", u"Motion", u"运动", u"運動"},
-};
+});
 // clang-format on
 
 // Joins the catalogue when the library loads, before any text is looked up.
-const TextTables::Registration kRegistration(kReviewThumb);
+const TextTables::Registration kReviewThumbRegistration(kReviewThumb);
 } // namespace

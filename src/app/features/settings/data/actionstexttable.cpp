@@ -1,10 +1,12 @@
 #include "textentry.h"
 
+#include <array>
+
 // The texts of the settings screen's actions: restart, the export cache, logout, and the logs page.
 namespace
 {
 // clang-format off
-const TextEntry kActions[] = {
+const auto kActions = std::to_array<TextEntry>({
     // Restart.
     {u"settingsActions.restart.confirmTitle", u"Confirm system restart?", u"确认重启系统？", u"確認重啟繫統？"},
     {u"settingsActions.restart.confirm", u"Restart", u"重启", u"重啟"},
@@ -38,9 +40,9 @@ const TextEntry kActions[] = {
     {u"settingsActions.logs.copied", u"Current logs copied", u"已复制当前日志", u"已複製當前日誌"},
     {u"settingsActions.logs.saved", u"Saved: %1", u"已保存：%1", u"已保存：%1"},
     {u"settingsActions.logs.saveFailed", u"Save failed: %1", u"保存失败：%1", u"保存失敗：%1"},
-};
+});
 // clang-format on
 
 // Joins the catalogue when the library loads, before any text is looked up.
-const TextTables::Registration kRegistration(kActions);
+const TextTables::Registration kActionsRegistration(kActions);
 } // namespace

@@ -1,10 +1,12 @@
 #include "textentry.h"
 
+#include <array>
+
 // The texts of the settings screen's two notification cards, their sheets and their messages.
 namespace
 {
 // clang-format off
-const TextEntry kNotifySettings[] = {
+const auto kNotifySettings = std::to_array<TextEntry>({
     {u"notifySettings.modeLocal", u"Local notifications", u"本地通知", u"本地通知"},
     {u"notifySettings.modeFcm", u"FCM notifications", u"FCM通知", u"FCM通知"},
     {u"notifySettings.radioFcm", u"FCM Notifications", u"FCM 通知", u"FCM 通知"},
@@ -47,9 +49,9 @@ const TextEntry kNotifySettings[] = {
     {u"notifySettings.resetBody", u"This will delete locally saved Firebase configuration and Token.", u"将删除本地保存的 Firebase 配置与 Token", u"將刪除本地保存的 Firebase 配置與 Token"},
     {u"notifySettings.resetConfirm", u"Reset", u"重置", u"重置"},
     {u"notifySettings.resetDone", u"FCM configuration reset", u"已重置 FCM 配置", u"已重置 FCM 配置"},
-};
+});
 // clang-format on
 
 // Joins the catalogue when the library loads, before any text is looked up.
-const TextTables::Registration kRegistration(kNotifySettings);
+const TextTables::Registration kNotifySettingsRegistration(kNotifySettings);
 } // namespace

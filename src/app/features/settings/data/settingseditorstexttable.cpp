@@ -59,5 +59,5 @@ const auto kEditors = std::to_array<TextEntry>({
 // clang-format on
 
 // Joins the catalogue when the library loads, before any text is looked up.
-const TextTables::Registration kRegistration(kEditors);
+const TextTables::Registration kEditorsRegistration(kEditors);
 } // namespace

@@ -79,5 +79,5 @@ const auto kSettings = std::to_array<TextEntry>({
 // clang-format on
 
 // Joins the catalogue when the library loads, before any text is looked up.
-const TextTables::Registration kRegistration(kSettings);
+const TextTables::Registration kSettingsRegistration(kSettings);
 } // namespace

@@ -1,10 +1,12 @@
 #include "textentry.h"
 
+#include <array>
+
 // The texts of the server setup page and the discovery sheet live in this table.
 namespace
 {
 // clang-format off
-const TextEntry kSetup[] = {
+const auto kSetup = std::to_array<TextEntry>({
     {u"setup.sslSwitch", u"Enable SSL (HTTPS)", u"启用 SSL（HTTPS）", u"啟用 SSL（HTTPS）"},
     {u"setup.sslOn", u"Enabled uses HTTPS", u"已启用 HTTPS", u"已啓甪 HTTPS"},
     {u"setup.sslOff", u"Disabled uses HTTP", u"关闭则使用 HTTP", u"關閉則使用 HTTP"},
@@ -47,9 +49,9 @@ const TextEntry kSetup[] = {
         u"服务器拒绝了用户名或密码。", u"伺服器拒絕了使用者名稱或密碼。"},
     {u"setup.noKeyring", u"No keyring is available: the password is kept for this run only and must be entered again next time.",
         u"没有可用的密钥环：密码仅在本次运行中保留，下次需要重新输入。", u"沒有可用的金鑰圈：密碼僅在本次執行中保留，下次需要重新輸入。"},
-};
+});
 // clang-format on
 
 // Joins the catalogue when the library loads, before any text is looked up.
-const TextTables::Registration kRegistration(kSetup);
+const TextTables::Registration kSetupRegistration(kSetup);
 } // namespace

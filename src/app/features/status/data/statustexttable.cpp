@@ -48,5 +48,5 @@ const auto kStatus = std::to_array<TextEntry>({
 // clang-format on
 
 // Joins the catalogue when the library loads, before any text is looked up.
-const TextTables::Registration kRegistration(kStatus);
+const TextTables::Registration kStatusRegistration(kStatus);
 } // namespace

@@ -1,11 +1,13 @@
 #include "textentry.h"
 
+#include <array>
+
 // The texts of the PTZ tab. The panel has one Chinese form for every Chinese locale, so its
 // Traditional column repeats the Simplified text; only the send failure has a Traditional form.
 namespace
 {
 // clang-format off
-const TextEntry kPtz[] = {
+const auto kPtz = std::to_array<TextEntry>({
     {u"ptz.sendFailed", u"PTZ send failed: ", u"云台发送失败：", u"雲颱髮送失敗："},
     {u"ptz.settings", u"PTZ Settings", u"PTZ 设置", u"PTZ 设置"},
     {u"ptz.hintStep", u"STEP: Tap to move, auto-stop", u"STEP：点一下移动后自动停止", u"STEP：点一下移动后自动停止"},
@@ -19,9 +21,9 @@ const TextEntry kPtz[] = {
     {u"ptz.stop", u"STOP", u"停止", u"停止"},
     {u"ptz.tipZoom", u"Tip: Zoom is not enabled for this camera.", u"提示：该摄像头未启用 Zoom。", u"提示：该摄像头未启用 Zoom。"},
     {u"ptz.tipPt", u"Tip: PT is not enabled for this camera.", u"提示：该摄像头未启用 PT。", u"提示：该摄像头未启用 PT。"},
-};
+});
 // clang-format on
 
 // Joins the catalogue when the library loads, before any text is looked up.
-const TextTables::Registration kRegistration(kPtz);
+const TextTables::Registration kPtzRegistration(kPtz);
 } // namespace

@@ -1,10 +1,12 @@
 #include "textentry.h"
 
+#include <array>
+
 // The texts of the camera player's Talk tab.
 namespace
 {
 // clang-format off
-const TextEntry kTalk[] = {
+const auto kTalk = std::to_array<TextEntry>({
     {u"talk.streamLabel", u"go2rtc talk stream name", u"go2rtc 对讲流名称", u"go2rtc 對講串流名稱"},
     {u"talk.streamHint", u"Recommended: camera_twoway, for example front_door_twoway.", u"推荐配置为：摄像头名_twoway，例如 front_door_twoway。", u"建議配置為：攝像頭名_twoway，例如 front_door_twoway。"},
     {u"talk.endpoint", u"Endpoint: ", u"连接地址：", u"連線地址："},
@@ -30,7 +32,7 @@ const TextEntry kTalk[] = {
     {u"talk.noAnswer", u"go2rtc did not answer within 10 s.", u"go2rtc 在 10 秒内没有应答。", u"go2rtc 在 10 秒內沒有應答。"},
     {u"talk.answerFailed", u"The go2rtc answer could not be applied: ", u"无法应用 go2rtc 的应答：", u"無法套用 go2rtc 的應答："},
     {u"talk.tip", u"Tip: the camera must support two-way audio; Frigate/go2rtc must have WebRTC enabled and Docker should expose 8555 TCP/UDP. To avoid normal viewing occupying the speaker backchannel, use one normal stream with #backchannel=0 and a separate _twoway stream for talk.", u"提示：摄像头必须支持双向音频；Frigate/go2rtc 需要启用 WebRTC，Docker 需要映射 8555 TCP/UDP。为了避免普通预览占用摄像头扬声器 backchannel，建议在 go2rtc 中配置一个普通流 #backchannel=0，再配置一个独立的 _twoway 对讲流。", u"提示：攝像頭必須支援雙向音訊；Frigate/go2rtc 需要啟用 WebRTC，Docker 需要映射 8555 TCP/UDP。為了避免普通預覽佔用攝像頭喇叭 backchannel，建議在 go2rtc 中配置一個普通串流 #backchannel=0，再配置一個獨立的 _twoway 對講串流。"},
-};
+});
 // clang-format on
-const TextTables::Registration kRegistration(kTalk);
+const TextTables::Registration kTalkRegistration(kTalk);
 } // namespace

@@ -1,10 +1,12 @@
 #include "textentry.h"
 
+#include <array>
+
 // The texts of the camera player's Today tab.
 namespace
 {
 // clang-format off
-const TextEntry kToday[] = {
+const auto kToday = std::to_array<TextEntry>({
     {u"today.events", u"Events", u"事件", u"事件"},
     {u"today.alerts", u"Alerts", u"警报", u"警報"},
     {u"today.detections", u"Detections", u"检测", u"偵測"},
@@ -15,9 +17,9 @@ const TextEntry kToday[] = {
     {u"today.unknownTime", u"Unknown time", u"未知时间", u"未知時間"},
     {u"today.eventIdEmpty", u"Event ID is empty", u"事件 ID 为空", u"事件 ID 為空"},
     {u"today.reviewIdEmpty", u"Review ID is empty", u"核查 ID 为空", u"核查 ID 為空"},
-};
+});
 // clang-format on
 
 // Joins the catalogue when the library loads, before any text is looked up.
-const TextTables::Registration kRegistration(kToday);
+const TextTables::Registration kTodayRegistration(kToday);
 } // namespace
