@@ -8,6 +8,7 @@
 #include "exportstate.h"
 #include "frigateauthimage.h"
 #include "homeshellstate.h"
+#include "localecontroller.h"
 #include "quickwaits.h"
 #include "shellharness.h"
 #include "waits.h"
@@ -208,6 +209,56 @@ private Q_SLOTS:
         exports->setExports(before);
         listState()->refresh(true);
         QTRY_VERIFY(!rowOf("late_export"));
+    }
+
+    // The camera filter in Traditional Chinese: its "All" is translated in the box and in its list,
+    // and choosing it (or a camera) filters by the choice, not by the text shown.
+    void cameraFilterSpeaksTheLanguage()
+    {
+        auto *locale = m_h->window()->property("localeController").value<LocaleController *>();
+        QVERIFY(locale->setLocale(QStringLiteral("zh-Hant")));
+        auto restore = qScopeGuard([&] {
+            listState()->chooseCamera({});
+            locale->setLocale(QStringLiteral("en"));
+        });
+        QTRY_COMPARE_WITH_TIMEOUT(listState()->rows()->rowCount(), 2, scaledMs(10000));
+        QTRY_COMPARE(exportsPage()->parentItem()->opacity(), 1.0);
+        auto *box = itemsNamed(exportsPage(), QStringLiteral("exportsCamera")).value(0);
+        QVERIFY(box);
+        QTRY_COMPARE(box->property("displayText").toString(), QStringLiteral("攝像頭: 全部"));
+        const auto choose = [&](const QString &text) {
+            QVERIFY(waitForFrames(m_h->window()));
+            tap(box);
+            auto *popup = box->property("popup").value<QObject *>();
+            QTRY_VERIFY(popup->property("opened").toBool());
+            QList<QQuickItem *> entries;
+            QTRY_VERIFY(!(entries = itemsNamed(popup->property("contentItem").value<QQuickItem *>(), {})).isEmpty());
+            QStringList texts;
+            QQuickItem *wanted = nullptr;
+            for (auto *entry : entries) {
+                if (!entry->inherits("QQuickMenuItem"))
+                    continue;
+                texts << entry->property("text").toString();
+                if (texts.last() == text)
+                    wanted = entry;
+            }
+            QCOMPARE(texts, (QStringList { "全部", "front_door", "garage" }));
+            QVERIFY(wanted);
+            tap(wanted);
+            QTRY_VERIFY(!popup->property("visible").toBool());
+        };
+        choose(QStringLiteral("garage"));
+        if (QTest::currentTestFailed())
+            return;
+        QTRY_COMPARE(listState()->rows()->rowCount(), 1);
+        QCOMPARE(box->property("displayText").toString(), QStringLiteral("攝像頭: garage"));
+        shoot(QStringLiteral("exports-camera-zh-Hant"));
+        choose(QStringLiteral("全部"));
+        if (QTest::currentTestFailed())
+            return;
+        QTRY_COMPARE(listState()->rows()->rowCount(), 2);
+        QCOMPARE(listState()->camera(), QString());
+        QCOMPARE(box->property("displayText").toString(), QStringLiteral("攝像頭: 全部"));
     }
 
     // One column below 900 px: the video on top, the card right under it; side by side above.

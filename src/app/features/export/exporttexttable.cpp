@@ -10,6 +10,7 @@ const auto kExports = std::to_array<TextEntry>({
     {u"exports.title", u"Exports", u"导出", u"導出"},
     {u"exports.refresh", u"Refresh", u"刷新", u"刷新"},
     {u"exports.camera", u"Camera", u"摄像头", u"攝像頭"},
+    {u"exports.all", u"All", u"全部", u"全部"},
     {u"exports.search", u"Search (name / camera / id / path)", u"搜索（名称 / 摄像头 / ID / 路径）", u"蒐索（名稱 / 攝像頭 / ID / 路徑）"},
     {u"exports.clear", u"Clear", u"清除", u"清除"},
     {u"exports.sort", u"Sort", u"排序", u"排序"},
