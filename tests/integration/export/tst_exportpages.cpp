@@ -16,6 +16,7 @@
 #include <QCoroFuture>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QPointer>
 #include <QScopeGuard>
 #include <QTcpSocket>
@@ -315,6 +316,27 @@ private Q_SLOTS:
         QVERIFY(!player->loading());
         QTRY_VERIFY_WITH_TIMEOUT(player->controller()->videoWidth() > 0, scaledMs(15000));
         shoot(QStringLiteral("export-player"));
+        // The details name the export, not where its copy lies on this machine or on the server.
+        QStringList texts;
+        QList<QQuickItem *> pending { m_h->currentScreen() };
+        while (!pending.isEmpty()) {
+            QQuickItem *item = pending.takeFirst();
+            if (!item->isVisible())
+                continue;
+            pending << item->childItems();
+            if (item->inherits("QQuickText"))
+                texts << item->property("text").toString();
+        }
+        const QString folder = QFileInfo(cached).absolutePath();
+        for (const QString &text : std::as_const(texts)) {
+            QVERIFY2(!text.contains(folder) && !text.contains(QDir::homePath()) && !text.contains(u'/')
+                    && !text.contains(u'\\'),
+                qPrintable(QStringLiteral("\"%1\" is a path").arg(text)));
+        }
+        for (const QString &shown : { player->camera(), player->name(), player->timeText(), player->sourceLabel() }) {
+            QVERIFY(!shown.isEmpty());
+            QVERIFY2(texts.contains(shown), qPrintable(shown + QStringLiteral(" is not on the page")));
+        }
 
         // Cancelling the dialog saves nothing and says nothing.
         QTemporaryDir target;
