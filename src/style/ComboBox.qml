@@ -17,7 +17,10 @@ M.ComboBox {
         width: ListView.view.width
         // The model is any kind of model, and the view's item is reached through attached
         // properties: beyond Qt 6.4's compiler.
-        text: control.textRole ? entry.model[control.textRole] : entry.model.modelData // qmllint disable compiler
+        // An array of objects names its text role on each entry, as the stock delegate reads it.
+        text: !control.textRole ? entry.model.modelData // qmllint disable compiler
+              : Array.isArray(control.model) ? (entry.model.modelData ?? {})[control.textRole] ?? "" // qmllint disable compiler
+              : entry.model[control.textRole] // qmllint disable compiler
         Material.foreground: control.currentIndex === entry.index ? ListView.view.contentItem.Material.accent // qmllint disable compiler
                                                                   : ListView.view.contentItem.Material.foreground
         highlighted: control.highlightedIndex === entry.index

@@ -18,7 +18,9 @@ Item {
     readonly property real gap: root.showIcon && root.showText ? root.control.spacing : 0
     readonly property real iconWidth: root.showIcon ? image.implicitWidth : 0
     readonly property real iconHeight: root.showIcon ? image.implicitHeight : 0
-    readonly property real textWidth: root.showText ? label.implicitWidth : 0
+    // Measured apart from the label: the label's width follows this, and a label given its text
+    // while zero wide (hidden, or empty before) kept reporting itself as nothing wide.
+    readonly property real textWidth: root.showText ? measure.implicitWidth : 0
     readonly property real textHeight: root.showText ? label.implicitHeight : 0
     readonly property real availableWidth: Math.max(0, root.width - root.leftPadding - root.rightPadding)
     // The text's width once the icon has its place; it elides past that.
@@ -44,6 +46,14 @@ Item {
         + (root.stacked ? Math.max(root.iconWidth, root.textWidth) : root.iconWidth + root.gap + root.textWidth)
     implicitHeight: root.blockHeight
 
+    Text {
+        id: measure
+
+        visible: false
+        text: root.control.text
+        textFormat: Text.PlainText
+        font: root.control.font
+    }
     IconImage {
         id: image
 

@@ -636,6 +636,71 @@ private Q_SLOTS:
         QCOMPARE(list->property("contentY").toReal(), contentY);
     }
 
+    void refreshPillClearsEveryText_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("narrow") << QSize(600, 900);
+        QTest::newRow("wide") << QSize(1280, 800);
+    }
+    // While a refresh runs over a shown list, its pill covers no text of the page: not the
+    // hour's count under the top right corner, not a chip.
+    void refreshPillClearsEveryText()
+    {
+        QFETCH(QSize, size);
+        startWorld();
+        m_h->window()->resize(size);
+        auto *state = openLoaded(ReviewType::Events);
+        QVERIFY(state);
+        QTRY_VERIFY(onScreen("thumb_ev2"));
+        FakeResponse stall;
+        stall.neverAnswer = true;
+        m_h->server.clearScripts();
+        m_h->server.script("GET", "/api/events", stall);
+        tap(onScreen("refreshButton"));
+        QQuickItem *pill = nullptr;
+        QTRY_VERIFY((pill = onScreen("refreshPill")));
+        // The pointer leaves the button, and its tip with it, before the picture.
+        QTest::mouseMove(m_h->window(), QPoint(size.width() / 2, size.height() - 10));
+        QTRY_VERIFY(!onScreen("refreshButton")->property("hovered").toBool());
+        QTRY_VERIFY([this] {
+            QList<QQuickItem *> pending { m_h->window()->contentItem() };
+            while (!pending.isEmpty()) {
+                QQuickItem *item = pending.takeFirst();
+                if (!item->isVisible())
+                    continue;
+                if (item->parent() && item->parent()->inherits("QQuickToolTip"))
+                    return false;
+                pending << item->childItems();
+            }
+            return true;
+        }());
+        QTRY_VERIFY(waitForFrames(m_h->window()));
+        saveShot(QStringLiteral("review-refresh-%1.png").arg(size.width()));
+        const QRectF pillAt = pill->mapRectToScene(QRectF(0, 0, pill->width(), pill->height()));
+        QList<QQuickItem *> pending { m_h->currentScreen() };
+        int texts = 0;
+        while (!pending.isEmpty()) {
+            QQuickItem *item = pending.takeFirst();
+            if (!item->isVisible() || item == pill)
+                continue;
+            pending << item->childItems();
+            if (!item->inherits("QQuickText") || item->property("text").toString().isEmpty())
+                continue;
+            // What a clipping view around the text leaves of it.
+            QRectF at = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+            for (QQuickItem *up = item->parentItem(); up; up = up->parentItem()) {
+                if (up->clip())
+                    at &= up->mapRectToScene(QRectF(0, 0, up->width(), up->height()));
+            }
+            if (at.isEmpty())
+                continue;
+            ++texts;
+            QVERIFY2(!at.intersects(pillAt),
+                qPrintable(QStringLiteral("the pill covers \"%1\"").arg(item->property("text").toString())));
+        }
+        QVERIFY(texts > 5);
+    }
+
     void aRefreshedPicturePathReachesItsTile()
     {
         startWorld();

@@ -4,8 +4,11 @@
 #include "localecontroller.h"
 #include "quickwaits.h"
 #include "shellharness.h"
+#include "themeprefsnotifier.h"
 
 #include <QDir>
+#include <QQmlContext>
+#include <QQmlExpression>
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QSettings>
@@ -263,7 +266,8 @@ class TestTour : public QObject
             bool any = false;
             for (auto *item : inside) {
                 const QRectF at = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
-                if (item != content && showsSomething(item) && at.intersects(area)) {
+                // A tool tip's content is its text.
+                if ((item != content || item->inherits("QQuickText")) && showsSomething(item) && at.intersects(area)) {
                     any = true;
                     break;
                 }
@@ -607,6 +611,96 @@ class TestTour : public QObject
         STEP(back());
     }
 
+    /// Hovers `item` until its tool tip is up, and stops there.
+    void stopAtTip(QQuickItem *item, const QString &name)
+    {
+        QVERIFY(item);
+        QTest::mouseMove(window(), item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint());
+        const auto tipShown = [this] {
+            const auto items = shownItems();
+            return std::any_of(items.cbegin(), items.cend(), [](const QQuickItem *item) {
+                return item->inherits("QQuickPopupItem") && item->parent() && item->parent()->inherits("QQuickToolTip")
+                    && item->opacity() >= 1;
+            });
+        };
+        QTRY_VERIFY2(tipShown(), qPrintable(name + ": no tool tip"));
+        STEP(stop(name));
+        QTest::mouseMove(window(), QPoint(window()->width() / 2, window()->height() - 2));
+    }
+    /// The screens a dark theme got wrong before, in the dark: the expanded sidebar and its tips, the
+    /// fullscreen player and its stream chip, the exports and their player, and the settings' pages.
+    void tourDark()
+    {
+        QVERIFY(window()->property("themePrefs").value<ThemePrefsNotifier *>()->setMode(ThemeMode::Dark));
+        STEP(section(0));
+        QTRY_VERIFY(shownStartingWith(QStringLiteral("cameraCard")));
+        shell()->toggleSidebar();
+        QTRY_VERIFY(shell()->sidebarExpanded() && shown("sidebar")->width() > 200);
+        STEP(stop("dark-sidebar"));
+        // Expanded, every entry shows its section's name beside its icon.
+        int named = 0;
+        for (auto *item : shownItems()) {
+            if (item->objectName() != u"sectionEntry")
+                continue;
+            auto *name = item->findChild<QQuickItem *>(QStringLiteral("plainLabel"));
+            QVERIFY(name);
+            QCOMPARE(name->property("text").toString(), item->property("label").toString());
+            QVERIFY2(name->isVisible() && name->width() >= name->implicitWidth() && name->width() > 0,
+                qPrintable(item->property("label").toString() + QStringLiteral(" is not shown")));
+            ++named;
+        }
+        QCOMPARE(named, 5);
+        QQuickItem *entry = nullptr;
+        for (auto *item : shownItems()) {
+            if (item->objectName() == u"sectionEntry" && item->property("index").toInt() == 2)
+                entry = item;
+        }
+        STEP(stopAtTip(entry, "dark-sidebar-tip"));
+        shell()->toggleSidebar();
+        QTRY_VERIFY(!shell()->sidebarExpanded());
+
+        STEP(tap("cameraCard"));
+        STEP(waitScreen("CameraPlayerPage"));
+        STEP(tap("actionFullscreen"));
+        STEP(waitScreen("CameraFullscreenPage"));
+        STEP(stopAtTip(shown("exitFullscreenButton"), "dark-fullscreen"));
+        STEP(tap("exitFullscreenButton"));
+        STEP(waitScreen("CameraPlayerPage"));
+        STEP(back());
+
+        STEP(section(3));
+        QTRY_VERIFY_WITH_TIMEOUT(shown("exportOpen"), scaledMs(10000));
+        STEP(stop("dark-exports"));
+        STEP(tap("exportOpen"));
+        STEP(waitScreen("ExportPlayerPage"));
+        STEP(playerArrives());
+        STEP(stop("dark-export-player"));
+        STEP(back());
+
+        STEP(section(4));
+        QTRY_VERIFY_WITH_TIMEOUT(shown("settingsList"), scaledMs(10000));
+        STEP(stop("dark-settings"));
+        STEP(settingsPage("logs", "LogsPage", "dark-logs"));
+        STEP(revealRow("faces"));
+        STEP(tap("settingsRow_faces"));
+        STEP(waitScreen("FaceLibraryPage"));
+        QTRY_VERIFY_WITH_TIMEOUT(shownStartingWith("faceCard_"), scaledMs(10000));
+        STEP(stop("dark-faces"));
+        STEP(back());
+        STEP(settingsPage("classification", "ClassificationManagerPage", "dark-classification"));
+        STEP(settingsPage("about", "AboutAppPage", "dark-about"));
+        // No row leads to the page of a setting still to come today; it is opened as a row would.
+        QQmlExpression open(qmlContext(window()),
+            window(),
+            QStringLiteral("AppNavigator.open('SettingsPendingPage', { pageTitle: 'Pending' })"));
+        open.evaluate();
+        QVERIFY2(!open.hasError(), qPrintable(open.error().toString()));
+        STEP(waitScreen("SettingsPendingPage"));
+        STEP(stop("dark-pending"));
+        STEP(back());
+        STEP(section(0));
+    }
+
 private Q_SLOTS:
     void initTestCase()
     {
@@ -617,20 +711,25 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("language");
         QTest::addColumn<QSize>("size");
+        QTest::addColumn<bool>("dark");
         for (const QString language : { "en", "zh-Hant" }) {
             for (const QSize size : { QSize(1600, 1000), QSize(600, 900) }) {
-                QTest::addRow("%s-%dx%d", qPrintable(language), size.width(), size.height()) << language << size;
+                QTest::addRow("%s-%dx%d", qPrintable(language), size.width(), size.height())
+                    << language << size << false;
             }
         }
+        // The dark theme at one size, over the screens it is most likely to get wrong.
+        QTest::addRow("en-dark-1280x800") << QStringLiteral("en") << QSize(1280, 800) << true;
     }
     void tour()
     {
         QFETCH(QString, language);
         QFETCH(QSize, size);
+        QFETCH(bool, dark);
         // With every library kept mapped (the sanitizer runs' leak-check preload) a later start-up in
         // the same process hangs before its first stop; the suite's own runs go without it.
         if (!qEnvironmentVariableIsEmpty("APP_TEST_PRELOAD")
-            && !(language == QLatin1String("en") && size.width() >= 1000))
+            && (dark || !(language == QLatin1String("en") && size.width() >= 1000)))
             QSKIP("a later start-up hangs with every library kept mapped; run the suite without the preload");
         for (const char *pattern : { "TypeError",
                  "ReferenceError",
@@ -644,8 +743,10 @@ private Q_SLOTS:
         m_stop = 0;
         // Two runs of one build tree side by side keep their shots apart, with their homes.
         const QString homes = qEnvironmentVariable("APP_TEST_HOME_ROOT");
-        m_shots = QStringLiteral("%1/tour-shots/%2-%3x%4")
-                      .arg(homes.isEmpty() ? QStringLiteral(TEST_BUILD_DIR) : homes, language)
+        m_shots = QStringLiteral("%1/tour-shots/%2%3-%4x%5")
+                      .arg(homes.isEmpty() ? QStringLiteral(TEST_BUILD_DIR) : homes,
+                          language,
+                          dark ? QStringLiteral("-dark") : QString())
                       .arg(size.width())
                       .arg(size.height());
         QDir(m_shots).removeRecursively();
@@ -695,6 +796,10 @@ private Q_SLOTS:
                            .arg(list->value() ? list->value()->size() : -1)),
             scaledMs(10000));
 
+        if (dark) {
+            STEP(tourDark());
+            return;
+        }
         STEP(tourCameras());
         STEP(tourPlayer());
         STEP(tourReview());

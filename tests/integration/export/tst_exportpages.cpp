@@ -8,6 +8,7 @@
 #include "exportstate.h"
 #include "frigateauthimage.h"
 #include "homeshellstate.h"
+#include "localecontroller.h"
 #include "quickwaits.h"
 #include "shellharness.h"
 #include "waits.h"
@@ -15,6 +16,7 @@
 #include <QCoroFuture>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QPointer>
 #include <QScopeGuard>
 #include <QTcpSocket>
@@ -210,6 +212,56 @@ private Q_SLOTS:
         QTRY_VERIFY(!rowOf("late_export"));
     }
 
+    // The camera filter in Traditional Chinese: its "All" is translated in the box and in its list,
+    // and choosing it (or a camera) filters by the choice, not by the text shown.
+    void cameraFilterSpeaksTheLanguage()
+    {
+        auto *locale = m_h->window()->property("localeController").value<LocaleController *>();
+        QVERIFY(locale->setLocale(QStringLiteral("zh-Hant")));
+        auto restore = qScopeGuard([&] {
+            listState()->chooseCamera({});
+            locale->setLocale(QStringLiteral("en"));
+        });
+        QTRY_COMPARE_WITH_TIMEOUT(listState()->rows()->rowCount(), 2, scaledMs(10000));
+        QTRY_COMPARE(exportsPage()->parentItem()->opacity(), 1.0);
+        auto *box = itemsNamed(exportsPage(), QStringLiteral("exportsCamera")).value(0);
+        QVERIFY(box);
+        QTRY_COMPARE(box->property("displayText").toString(), QStringLiteral("攝像頭: 全部"));
+        const auto choose = [&](const QString &text) {
+            QVERIFY(waitForFrames(m_h->window()));
+            tap(box);
+            auto *popup = box->property("popup").value<QObject *>();
+            QTRY_VERIFY(popup->property("opened").toBool());
+            QList<QQuickItem *> entries;
+            QTRY_VERIFY(!(entries = itemsNamed(popup->property("contentItem").value<QQuickItem *>(), {})).isEmpty());
+            QStringList texts;
+            QQuickItem *wanted = nullptr;
+            for (auto *entry : entries) {
+                if (!entry->inherits("QQuickMenuItem"))
+                    continue;
+                texts << entry->property("text").toString();
+                if (texts.last() == text)
+                    wanted = entry;
+            }
+            QCOMPARE(texts, (QStringList { "全部", "front_door", "garage" }));
+            QVERIFY(wanted);
+            tap(wanted);
+            QTRY_VERIFY(!popup->property("visible").toBool());
+        };
+        choose(QStringLiteral("garage"));
+        if (QTest::currentTestFailed())
+            return;
+        QTRY_COMPARE(listState()->rows()->rowCount(), 1);
+        QCOMPARE(box->property("displayText").toString(), QStringLiteral("攝像頭: garage"));
+        shoot(QStringLiteral("exports-camera-zh-Hant"));
+        choose(QStringLiteral("全部"));
+        if (QTest::currentTestFailed())
+            return;
+        QTRY_COMPARE(listState()->rows()->rowCount(), 2);
+        QCOMPARE(listState()->camera(), QString());
+        QCOMPARE(box->property("displayText").toString(), QStringLiteral("攝像頭: 全部"));
+    }
+
     // One column below 900 px: the video on top, the card right under it; side by side above.
     void playerLayoutAtEachWidth_data()
     {
@@ -264,6 +316,27 @@ private Q_SLOTS:
         QVERIFY(!player->loading());
         QTRY_VERIFY_WITH_TIMEOUT(player->controller()->videoWidth() > 0, scaledMs(15000));
         shoot(QStringLiteral("export-player"));
+        // The details name the export, not where its copy lies on this machine or on the server.
+        QStringList texts;
+        QList<QQuickItem *> pending { m_h->currentScreen() };
+        while (!pending.isEmpty()) {
+            QQuickItem *item = pending.takeFirst();
+            if (!item->isVisible())
+                continue;
+            pending << item->childItems();
+            if (item->inherits("QQuickText"))
+                texts << item->property("text").toString();
+        }
+        const QString folder = QFileInfo(cached).absolutePath();
+        for (const QString &text : std::as_const(texts)) {
+            QVERIFY2(!text.contains(folder) && !text.contains(QDir::homePath()) && !text.contains(u'/')
+                    && !text.contains(u'\\'),
+                qPrintable(QStringLiteral("\"%1\" is a path").arg(text)));
+        }
+        for (const QString &shown : { player->camera(), player->name(), player->timeText(), player->sourceLabel() }) {
+            QVERIFY(!shown.isEmpty());
+            QVERIFY2(texts.contains(shown), qPrintable(shown + QStringLiteral(" is not on the page")));
+        }
 
         // Cancelling the dialog saves nothing and says nothing.
         QTemporaryDir target;

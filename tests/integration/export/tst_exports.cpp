@@ -708,7 +708,7 @@ private Q_SLOTS:
         QSignalSpy done(&state, &ExportsPageState::refreshFinished);
         state.refresh(true);
         QVERIFY(done.wait(scaledMs(5000)));
-        QCOMPARE(state.cameraOptions(), (QStringList { "All", "front_door", "garage" }));
+        QCOMPARE(state.cameraOptions(), (QStringList { "front_door", "garage" }));
         state.chooseCamera(QStringLiteral("garage"));
         QCOMPARE(titles(state), QStringList { "b" });
         FakeExports::of(w.server)->setExports({ exportOf(QStringLiteral("a"), QStringLiteral("front_door"), 100),
@@ -717,7 +717,7 @@ private Q_SLOTS:
         state.refresh(true);
         QVERIFY(done.wait(scaledMs(5000)));
         QCOMPARE(titles(state), (QStringList { "c", "b" }));
-        QCOMPARE(state.cameraText(), QStringLiteral("garage"));
+        QCOMPARE(state.camera(), QStringLiteral("garage"));
         FakeExports::of(w.server)->setExports({ exportOf(QStringLiteral("a"), QStringLiteral("front_door"), 100) });
         state.refresh(true);
         QVERIFY(done.wait(scaledMs(5000)));

@@ -20,6 +20,7 @@ RowLayout {
         Layout.fillWidth: true
         text: kv.value === "" ? "-" : kv.value
         textFormat: Text.PlainText
-        wrapMode: Text.WrapAnywhere
+        // At a space where there is one: a time keeps its digits together.
+        wrapMode: Text.Wrap
     }
 }

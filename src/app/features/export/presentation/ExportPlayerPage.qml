@@ -250,19 +250,17 @@ Page {
                         value: root.pageState.camera
                     }
                     ExportDetailRow {
-                        label: qsTrId("exportplayer.video")
-                        value: root.pageState.videoPath
+                        label: qsTrId("exportplayer.name")
+                        value: root.pageState.name
                     }
+                    ExportDetailRow {
+                        label: qsTrId("exportplayer.time")
+                        value: root.pageState.timeText
+                    }
+                    // Where it plays from in words: the cached copy's path or the server's address
+                    // is no business of the screen.
                     ExportDetailRow {
                         label: qsTrId("exportplayer.source")
-                        value: root.pageState.source
-                    }
-                    ExportDetailRow {
-                        label: qsTrId("exportplayer.cache")
-                        value: root.pageState.sourceLabel
-                    }
-                    ExportDetailRow {
-                        label: qsTrId("exportplayer.playback")
                         value: root.pageState.sourceLabel
                     }
                 }

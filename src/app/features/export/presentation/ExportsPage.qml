@@ -131,9 +131,17 @@ Page {
                             objectName: "exportsCamera"
                             Layout.preferredWidth: filterCard.wide ? 250 : -1
                             Layout.fillWidth: !filterCard.wide
-                            model: root.pageState.cameraOptions
-                            displayText: qsTrId("exports.camera") + ": " + root.pageState.cameraText
-                            onActivated: root.pageState.chooseCamera(cameraBox.currentText)
+                            // The shown name and the key apart: "All" is translated, and a camera
+                            // may carry that name too.
+                            model: [{ key: "", label: qsTrId("exports.all") }].concat(
+                                       root.pageState.cameraOptions.map(c => ({ key: c, label: c })))
+                            textRole: "label"
+                            valueRole: "key"
+                            // The list marks the camera chosen, also once a refresh has made it anew.
+                            currentIndex: cameraBox.count > 0 ? Math.max(0, cameraBox.indexOfValue(root.pageState.camera)) : -1
+                            displayText: qsTrId("exports.camera") + ": "
+                                         + (root.pageState.camera === "" ? qsTrId("exports.all") : root.pageState.camera)
+                            onActivated: index => root.pageState.chooseCamera(cameraBox.valueAt(index))
                         }
                         TextField {
                             id: searchField

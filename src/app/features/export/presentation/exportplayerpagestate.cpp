@@ -50,6 +50,16 @@ QString ExportPlayerPageState::videoPath() const
     return p.isEmpty() ? ExportRecords::text(m_record, QStringLiteral("videoPath")) : p;
 }
 
+QString ExportPlayerPageState::name() const
+{
+    return m_record.isEmpty() ? QString() : ExportRecords::displayName(m_record, {});
+}
+
+QString ExportPlayerPageState::timeText() const
+{
+    return ExportRecords::timeLine(m_record).trimmed();
+}
+
 QString ExportPlayerPageState::title() const
 {
     const QString path = videoPath();

@@ -25,6 +25,9 @@ class ExportPlayerPageState : public PageState
     Q_PROPERTY(QString title READ title NOTIFY changed FINAL)
     Q_PROPERTY(QString camera READ camera NOTIFY changed FINAL)
     Q_PROPERTY(QString videoPath READ videoPath NOTIFY changed FINAL)
+    /// The export's name and time range as the exports list shows them.
+    Q_PROPERTY(QString name READ name NOTIFY changed FINAL)
+    Q_PROPERTY(QString timeText READ timeText NOTIFY changed FINAL)
     Q_PROPERTY(QString source READ source NOTIFY changed FINAL)
     Q_PROPERTY(QString sourceLabel READ sourceLabel NOTIFY changed FINAL)
     Q_PROPERTY(bool caching READ caching NOTIFY changed FINAL)
@@ -48,6 +51,8 @@ public:
     QString title() const;
     QString camera() const;
     QString videoPath() const;
+    QString name() const;
+    QString timeText() const;
     QString source() const { return m_source; }
     QString sourceLabel() const { return m_sourceLabel; }
     bool caching() const { return m_caching; }

@@ -265,12 +265,12 @@ void ExportsPageState::rebuild()
 
 QStringList ExportsPageState::cameraOptions() const
 {
-    return QStringList { QStringLiteral("All") } + ExportRecords::cameraOptions(m_items);
+    return ExportRecords::cameraOptions(m_items);
 }
 
 void ExportsPageState::chooseCamera(const QString &camera)
 {
-    m_camera = camera == QLatin1String("All") ? QString() : camera;
+    m_camera = camera;
     rebuild();
     Q_EMIT filterChanged();
 }

@@ -62,9 +62,10 @@ class ExportsPageState : public PageState
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(ExportRowsModel *rows READ rows CONSTANT FINAL)
+    /// The cameras the filter offers; the page puts its own "All" before them.
     Q_PROPERTY(QStringList cameraOptions READ cameraOptions NOTIFY rowsChanged FINAL)
-    /// "All" or the selected camera.
-    Q_PROPERTY(QString cameraText READ cameraText NOTIFY filterChanged FINAL)
+    /// The camera chosen, empty for every camera.
+    Q_PROPERTY(QString camera READ camera NOTIFY filterChanged FINAL)
     Q_PROPERTY(QString query READ query WRITE setQuery NOTIFY filterChanged FINAL)
     Q_PROPERTY(Sort sort READ sort WRITE setSort NOTIFY filterChanged FINAL)
     Q_PROPERTY(bool empty READ empty NOTIFY rowsChanged FINAL)
@@ -87,7 +88,7 @@ public:
 
     ExportRowsModel *rows() const { return m_rows; }
     QStringList cameraOptions() const;
-    QString cameraText() const { return m_camera.isEmpty() ? QStringLiteral("All") : m_camera; }
+    QString camera() const { return m_camera; }
     QString query() const { return m_query; }
     void setQuery(const QString &query);
     Sort sort() const { return m_sort; }
@@ -107,7 +108,7 @@ public:
     /// The Refresh button and pull-to-refresh: a refresh that clears the error, then the burst.
     Q_INVOKABLE void refreshAndBurst();
     Q_INVOKABLE void startBurst();
-    /// "All" (or an empty text) selects every camera.
+    /// An empty text selects every camera (a camera may well be named "All").
     Q_INVOKABLE void chooseCamera(const QString &camera);
     Q_INVOKABLE void deleteExport(const QString &id);
     Q_INVOKABLE void renameExport(const QString &id, const QString &name);

@@ -70,7 +70,8 @@ Page {
             background: Rectangle {
                 radius: height / 2
                 color: AppTheme.colors.scrim
-                opacity: 0.4
+                // Enough to keep the light text readable over a white frame.
+                opacity: 0.6
             }
             onClicked: modeSheet.open()
         }
@@ -83,7 +84,8 @@ Page {
             background: Rectangle {
                 radius: height / 2
                 color: AppTheme.colors.scrim
-                opacity: 0.4
+                // Enough to keep the light text readable over a white frame.
+                opacity: 0.6
             }
             onClicked: AppNavigator.back()
         }

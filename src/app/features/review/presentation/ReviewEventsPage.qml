@@ -159,33 +159,66 @@ Page {
             anchors.fill: parent
             spacing: Units.spacingSmall
 
-            // The tabs with their counts; choosing any chip, the selected one too, reloads.
-            Flickable {
+            // The tabs with their counts; choosing any chip, the selected one too, reloads. A
+            // refresh's pill stands at the row's end, clear of the chips and of the list's counts.
+            RowLayout {
                 Layout.fillWidth: true
-                Layout.preferredHeight: chips.implicitHeight
-                contentWidth: chips.implicitWidth
-                flickableDirection: Flickable.HorizontalFlick
-                clip: true
+                spacing: Units.spacingSmall
 
-                Row {
-                    id: chips
+                Flickable {
+                    Layout.fillWidth: true
+                    Layout.preferredHeight: chips.implicitHeight
+                    contentWidth: chips.implicitWidth
+                    flickableDirection: Flickable.HorizontalFlick
+                    clip: true
 
-                    spacing: Units.spacingSmall
+                    Row {
+                        id: chips
 
-                    Repeater {
-                        model: ReviewType.Motion + 1
+                        spacing: Units.spacingSmall
 
-                        delegate: Button {
-                            id: chip
+                        Repeater {
+                            model: ReviewType.Motion + 1
 
-                            required property int index
+                            delegate: Button {
+                                id: chip
 
-                            objectName: "chip_" + chip.index
-                            checkable: false
-                            highlighted: root.pageState.type === chip.index
-                            flat: root.pageState.type !== chip.index
-                            text: qsTrId(root.tabKeys[chip.index]) + " " + root.pageState.counts[chip.index]
-                            onClicked: root.pageState.selectType(chip.index)
+                                required property int index
+
+                                objectName: "chip_" + chip.index
+                                checkable: false
+                                highlighted: root.pageState.type === chip.index
+                                flat: root.pageState.type !== chip.index
+                                text: qsTrId(root.tabKeys[chip.index]) + " " + root.pageState.counts[chip.index]
+                                onClicked: root.pageState.selectType(chip.index)
+                            }
+                        }
+                    }
+                }
+
+                Rectangle {
+                    objectName: "refreshPill"
+                    visible: root.pageState.refreshing && root.pageState.loadedOnce
+                    Layout.alignment: Qt.AlignVCenter
+                    implicitWidth: pillRow.implicitWidth + 2 * Units.spacingSmall
+                    implicitHeight: pillRow.implicitHeight + Units.spacingSmall
+                    radius: height / 2
+                    color: AppTheme.colors.surfaceContainerHigh
+
+                    Row {
+                        id: pillRow
+
+                        anchors.centerIn: parent
+                        spacing: Units.spacingTiny
+
+                        BusyIndicator {
+                            width: Units.iconSmall
+                            height: Units.iconSmall
+                            running: parent.visible
+                        }
+                        Label {
+                            text: qsTrId("review.refresh")
+                            font.pixelSize: Units.fontCaption
                         }
                     }
                 }
@@ -439,35 +472,6 @@ Page {
                                     onTapped: root.pageState.openTile(tileView.tile)
                                     onLongPressed: root.showActions(tileView.tile)
                                 }
-                            }
-                        }
-                    }
-
-                    Rectangle {
-                        objectName: "refreshPill"
-                        visible: root.pageState.refreshing && root.pageState.loadedOnce
-                        anchors.top: parent.top
-                        anchors.right: parent.right
-                        anchors.margins: Units.spacingSmall
-                        width: pillRow.implicitWidth + 2 * Units.spacingSmall
-                        height: pillRow.implicitHeight + Units.spacingSmall
-                        radius: height / 2
-                        color: AppTheme.colors.surfaceContainerHigh
-
-                        Row {
-                            id: pillRow
-
-                            anchors.centerIn: parent
-                            spacing: Units.spacingTiny
-
-                            BusyIndicator {
-                                width: Units.iconSmall
-                                height: Units.iconSmall
-                                running: parent.visible
-                            }
-                            Label {
-                                text: qsTrId("review.refresh")
-                                font.pixelSize: Units.fontCaption
                             }
                         }
                     }
