@@ -1,6 +1,6 @@
 app_add_test(tst_cameraplayerstate SOURCES integration/tst_cameraplayerstate.cpp LIBS App FakeFrigate TIMEOUT 120)
 app_add_test(tst_cameraplayerpage SOURCES integration/tst_cameraplayerpage.cpp support/shellharness.h
-    LIBS App FakeFrigate Qt6::Quick Qt6::QuickControls2 XVFB TIMEOUT 180)
+    LIBS App FakeFrigate RtspSource Qt6::Quick Qt6::QuickControls2 XVFB TIMEOUT 180)
 if(APP_SANITIZE)
     # LeakSanitizer's own stop-the-world tracer crashes at exit in this suite (libmpv's and
     # GStreamer's threads are still winding down); AddressSanitizer still checks every access.

@@ -7,11 +7,13 @@
 #include "camerastate.h"
 #include "mpvcontroller.h"
 #include "quickwaits.h"
+#include "rtsptestsource.h"
 #include "shellharness.h"
 #include "streammode.h"
 #include "viewportzoom.h"
 
 #include <QMutex>
+#include <QScopeGuard>
 #include <QSettings>
 #include <QTcpSocket>
 #include <QtTest>
@@ -224,6 +226,37 @@ class TestCameraPlayerPage : public QObject
             return QStringLiteral("row centred at %1, column at %2").arg(row.center().x()).arg(column.center().x());
         return {};
     }
+    /// A camera's card in the list (the first one shown without `id`), once the list has stopped
+    /// moving (a status line above it may have just appeared); null when none shows.
+    QQuickItem *tappableCard(const QString &id = {})
+    {
+        // Through the visual tree, where the page's delegates hang.
+        const auto shownCard = [this, &id]() -> QQuickItem * {
+            QList<QQuickItem *> pending { cameraPage() };
+            while (!pending.isEmpty()) {
+                QQuickItem *item = pending.takeFirst();
+                if (item->objectName() == QLatin1String("cameraCard") && item->isVisible() && item->width() > 0
+                    && (id.isEmpty() || item->property("camera").value<CameraDeviceEntity>().id == id))
+                    return item;
+                pending << item->childItems();
+            }
+            return nullptr;
+        };
+        QQuickItem *card = nullptr;
+        if (!QTest::qWaitFor(
+                [&] {
+                    return (card = shownCard()) && settled();
+                },
+                scaledMs(5000)))
+            return nullptr;
+        const bool still = QTest::qWaitFor(
+            [&] {
+                const QPointF before = card->mapToScene(QPointF());
+                return waitForFrames(m_h->window()) && card->mapToScene(QPointF()) == before;
+            },
+            scaledMs(5000));
+        return still ? card : nullptr;
+    }
     void openPlayer(const QString &camera)
     {
         CameraState::of(AppServices::installed())->cameraLayoutCountProvider()->value().value()->setCount(1);
@@ -245,6 +278,14 @@ private Q_SLOTS:
     {
         AutoStreamPlayerState::setOpenLimitMs(60000);
         m_h = new ShellHarness;
+        // On a loopback address of its own, with RTSP's port held free there for the test source.
+        m_h->server.close();
+        bool listening = false;
+        for (int tries = 0; tries < 50 && !listening; ++tries) {
+            const QHostAddress address = privateLoopback();
+            listening = m_h->world.rtspPort.take(address, 8554) && m_h->server.listen(address);
+        }
+        QVERIFY(listening);
         m_h->server.setCameras({ "front", "garage", "yard", kMarkupCamera });
         m_h->world.withLogin();
         m_h->storeServer(QStringLiteral("admin"), QStringLiteral("secret"));
@@ -264,24 +305,8 @@ private Q_SLOTS:
     // The first tap on a camera already knows the stored count, and opens the grid.
     void storedLayoutOnTheFirstTap()
     {
-        // Through the visual tree, where the page's delegates hang.
-        const auto shownCard = [this]() -> QQuickItem * {
-            QList<QQuickItem *> pending { cameraPage() };
-            while (!pending.isEmpty()) {
-                QQuickItem *item = pending.takeFirst();
-                if (item->objectName() == QLatin1String("cameraCard") && item->isVisible() && item->width() > 0)
-                    return item;
-                pending << item->childItems();
-            }
-            return nullptr;
-        };
-        QQuickItem *card = nullptr;
-        QTRY_VERIFY((card = shownCard()) && settled());
-        // The list has stopped moving (a status line above it may have just appeared).
-        QTRY_VERIFY([&] {
-            const QPointF before = card->mapToScene(QPointF());
-            return waitForFrames(m_h->window()) && card->mapToScene(QPointF()) == before;
-        }());
+        QQuickItem *card = tappableCard();
+        QVERIFY(card);
         const QString id = card->property("camera").value<CameraDeviceEntity>().id;
         tap(card);
         QTRY_COMPARE(m_h->screen(), QStringLiteral("CameraGridPage"));
@@ -572,6 +597,102 @@ private Q_SLOTS:
         QTRY_VERIFY(settled());
         tap(find(m_h->currentScreen(), "gridBackButton"));
         QTRY_COMPARE_WITH_TIMEOUT(m_h->screen(), QStringLiteral("HomeShell"), scaledMs(20000));
+    }
+
+    // A camera on its RTSP main stream, opened from the list: the stream stops and the page says it
+    // is connecting again, and plays again by itself once the stream is back; stopped for good,
+    // after its reconnects, it says the camera is offline, and Retry plays it once it is back.
+    void aStoppedStreamReconnectsThenSaysOffline()
+    {
+        AutoStreamPlayerState::setReconnectTiming(scaledMs(3000), 200);
+        const auto restore = qScopeGuard([] {
+            AutoStreamPlayerState::setReconnectTiming(AutoStreamPlayerState::kStallLimitMs,
+                AutoStreamPlayerState::kReconnectFirstMs);
+        });
+        const QString camera = QStringLiteral("yard");
+        AppServices::installed()->preferences()->setValue(CameraPlayerPageState::modePrefKeyFor(cam(camera)),
+            StreamMode::name(StreamMode::Main));
+        const auto mjpegAgain = qScopeGuard([&] {
+            AppServices::installed()->preferences()->setValue(CameraPlayerPageState::modePrefKeyFor(cam(camera)),
+                QStringLiteral("mjpeg"));
+        });
+        const std::string address = m_h->server.address().toString().toStdString();
+        m_h->world.rtspPort.release();
+        auto rtsp = std::make_unique<RtspTestSource>();
+        QVERIFY(rtsp->start(address, 8554, { "/yard", "/yard_sub" }));
+
+        // A tap on the camera's card in the list, with a layout of one camera.
+        CameraState::of(AppServices::installed())->cameraLayoutCountProvider()->value().value()->setCount(1);
+        QQuickItem *card = tappableCard(cam(camera).id);
+        QVERIFY(card);
+        tap(card);
+        QTRY_VERIFY(player());
+        QTRY_COMPARE(state()->body(), CameraPlayerPageState::Ready);
+        QTRY_VERIFY(shownViewport(player(), "cameraPager"));
+        QTRY_VERIFY(settled());
+        QQuickItem *viewport = shownViewport(player(), "cameraPager");
+        QQuickItem *view = nullptr;
+        for (auto *item : viewport->findChildren<QQuickItem *>()) {
+            if (item->property("playerState").value<AutoStreamPlayerState *>())
+                view = item;
+        }
+        QVERIFY(view);
+        QPointer<AutoStreamPlayerState> live = view->property("playerState").value<AutoStreamPlayerState *>();
+        QCOMPARE(live->kind(), StreamMode::Main);
+        QTRY_VERIFY_WITH_TIMEOUT(live->videoVisible(), scaledMs(30000));
+        shoot(viewport, QStringLiteral("rtsp-playing"));
+        // Visible items under the viewport, by a property they show.
+        const auto shown = [viewport](const char *property, const QString &value) {
+            QList<QQuickItem *> pending { viewport };
+            while (!pending.isEmpty()) {
+                QQuickItem *item = pending.takeFirst();
+                if (!item->isVisible() || item->opacity() <= 0)
+                    continue;
+                if (item->property(property).toString() == value)
+                    return item;
+                pending << item->childItems();
+            }
+            return static_cast<QQuickItem *>(nullptr);
+        };
+        const QString connecting = qtTrId("player.connecting");
+        const auto saved = [this](const QString &name) {
+            QVERIFY(waitForFrames(m_h->window()));
+            const QString dir = QStringLiteral(TEST_BUILD_DIR "/player-shots");
+            QDir().mkpath(dir);
+            QVERIFY(m_h->window()->grabWindow().save(dir + "/" + name + ".png"));
+        };
+
+        // Stopped and back: the page says it connects again, then plays by itself.
+        rtsp.reset();
+        QTRY_VERIFY_WITH_TIMEOUT(live->stalled() && shown("text", connecting), scaledMs(30000));
+        saved(QStringLiteral("rtsp-reconnecting"));
+        rtsp = std::make_unique<RtspTestSource>();
+        QVERIFY(rtsp->start(address, 8554, { "/yard", "/yard_sub" }));
+        QTRY_VERIFY_WITH_TIMEOUT(live->videoVisible() && !live->stalled(), scaledMs(30000));
+        QTRY_VERIFY(!shown("text", connecting));
+
+        // Stopped for good: offline, said on the page, with Retry.
+        rtsp.reset();
+        QTRY_VERIFY_WITH_TIMEOUT(live->offline(), scaledMs(60000));
+        QCOMPARE(live->kind(), StreamMode::Main);
+        QQuickItem *offline = nullptr;
+        QTRY_VERIFY((offline = shown("objectName", QStringLiteral("liveError"))));
+        QCOMPARE(offline->property("title").toString(), qtTrId("player.stale"));
+        QQuickItem *retry = nullptr;
+        QTRY_VERIFY((retry = shown("text", qtTrId("player.retry"))));
+        QVERIFY(!shown("text", connecting));
+        saved(QStringLiteral("rtsp-offline"));
+
+        // Back, and Retry plays it.
+        rtsp = std::make_unique<RtspTestSource>();
+        QVERIFY(rtsp->start(address, 8554, { "/yard", "/yard_sub" }));
+        tap(retry);
+        QTRY_VERIFY_WITH_TIMEOUT(live && live->videoVisible() && !live->offline(), scaledMs(30000));
+        QVERIFY(!shown("objectName", QStringLiteral("liveError")));
+        shoot(viewport, QStringLiteral("rtsp-retried"));
+        closePlayer();
+        rtsp.reset();
+        QVERIFY(m_h->world.rtspPort.take(m_h->server.address(), 8554));
     }
 
     // Last: the route stays. A manual recording still waiting for the server ends with the page.

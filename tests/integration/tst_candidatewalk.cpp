@@ -22,7 +22,7 @@ using namespace std::chrono_literals;
 namespace
 {
 /// A loopback web server: /clip.mp4 answers with the clip, /stall.mp4 takes the request and never
-/// answers, anything else is a 404. It counts the requests per path.
+/// answers, /drop.mp4 drops the connection without a word, anything else is a 404. It counts the requests per path.
 class MediaServer : public QTcpServer
 {
 public:
@@ -49,6 +49,10 @@ protected:
             ++hits[path];
             if (path == "/stall.mp4")
                 return;
+            if (path == "/drop.mp4") {
+                socket->abort();
+                return;
+            }
             if (path == "/clip.mp4") {
                 socket->write("HTTP/1.1 200 OK\r\nContent-Type: video/mp4\r\nContent-Length: "
                     + QByteArray::number(clip.size()) + "\r\nConnection: close\r\n\r\n" + clip);
@@ -64,8 +68,13 @@ protected:
 /// A player that can show pictures: its video item sits in a shown window.
 struct Screen {
     QQuickWindow window;
-    MpvController player { MpvController::Options { 0, false } };
+    MpvController player;
     MpvVideoItem *item = nullptr;
+
+    explicit Screen(MpvController::Options options = { 0, false })
+        : player(options)
+    {
+    }
 
     bool show()
     {
@@ -225,6 +234,25 @@ private Q_SLOTS:
         QCOMPARE(first->failure, QStringLiteral("cancelled"));
         QVERIFY(second->played);
         QCOMPARE(second->url, m_server.url("/clip.mp4"));
+    }
+
+    // Through the relay, an address whose server drops the connection without a word passes
+    // over that server's later addresses, which would fail the same way, not another server's.
+    void aSilentServerIsAskedOnce()
+    {
+        Screen screen({ .audio = false, .relayWeb = true });
+        QVERIFY(screen.show());
+        CandidateWalk walk(&screen.player);
+        walk.setTimeLimit(std::chrono::milliseconds(scaledMs(20000)));
+        QString other = m_server.url("/clip.mp4");
+        other.replace(QStringLiteral("127.0.0.1"), QStringLiteral("localhost"));
+        std::optional<CandidateWalk::Outcome> outcome;
+        runInto(&walk, { m_server.url("/drop.mp4"), m_server.url("/gone.mp4"), other }, &outcome);
+        QTRY_VERIFY_WITH_TIMEOUT(outcome.has_value(), scaledMs(30000));
+        QVERIFY(outcome->played);
+        QCOMPARE(outcome->url, other);
+        QVERIFY(m_server.hits.value("/drop.mp4") > 0);
+        QCOMPARE(m_server.hits.value("/gone.mp4"), 0);
     }
 
     void cleanupTestCase() { QTRY_COMPARE_WITH_TIMEOUT(MpvHandle::liveCount(), 0, scaledMs(10000)); }

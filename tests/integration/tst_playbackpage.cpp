@@ -1,5 +1,6 @@
 #include "camerapagestate.h"
 #include "cameraplaybackpagestate.h"
+#include "daytimelineitem.h"
 #include "exportcreatedialogstate.h"
 #include "httpconnection.h"
 #include "mpvcontroller.h"
@@ -91,6 +92,17 @@ class TestPlaybackPage : public QObject
         return m_h->currentScreen()->property("pageState").value<CameraPlaybackPageState *>();
     }
     bool settled(CameraPlaybackPageState *s) const { return !s->loading() && !s->opening(); }
+    /// Pixels of the recording colour on `timeline` as the window shows it.
+    int recordingPixels(QQuickItem *timeline, const QImage &shot) const
+    {
+        const QRect area = timeline->mapRectToScene(QRectF(0, 0, timeline->width(), timeline->height())).toRect();
+        int n = 0;
+        for (int y = area.top(); y < area.bottom(); ++y) {
+            for (int x = area.left(); x < area.right(); ++x)
+                n += near(shot.pixelColor(x, y), CameraPlaybackPageState::recordingColor());
+        }
+        return n;
+    }
 
 private Q_SLOTS:
     void initTestCase()
@@ -156,6 +168,26 @@ private Q_SLOTS:
         QVERIFY(!clips.isEmpty());
         QVERIFY(clips.first().cookie("frigate_token").size() > 0);
         QVERIFY(clips.first().header("Authorization").startsWith("Basic "));
+
+        // The ten minutes on the day's bar: a short bar with the cursor at its start, and yet it
+        // shows, most of it, as the user sees the page.
+        auto *day = m_h->currentScreen()->findChild<QQuickItem *>("dayTimeline");
+        QVERIFY(day);
+        QTRY_VERIFY(!day->property("segments").value<QList<qreal>>().isEmpty());
+        const auto tenMinutes = state->playingRange();
+        if (tenMinutes.start.date() == tenMinutes.end.addMSecs(-1).date()) {
+            qreal drawn = 0;
+            for (const QRectF &bar :
+                DayTimelineItem::barRects(day->property("segments").value<QList<qreal>>(), day->width(), false))
+                drawn += bar.width() * bar.height();
+            QVERIFY(waitForFrames(m_h->window()));
+            const QImage shot = m_h->window()->grabWindow();
+            const QString dir = QStringLiteral(TEST_BUILD_DIR "/recordings-shots");
+            QDir().mkpath(dir);
+            shot.save(dir + "/playback-page-ten-minutes.png");
+            const int shown = recordingPixels(day, shot);
+            QVERIFY2(shown >= drawn / 2, qPrintable(QStringLiteral("%1 of %2 bar pixels shown").arg(shown).arg(drawn)));
+        }
 
         // The last two hours: the page on screen shows their bars and marks on the day timeline.
         m_h->server.clearRequests();

@@ -261,6 +261,17 @@ void FakeFrigateServer::streamRoute(const QByteArray &method, const QString &pat
         { method.toUpper(), QRegularExpression(QRegularExpression::anchoredPattern(pattern)), {}, std::move(handler) });
 }
 
+void FakeFrigateServer::dropRoute(const QByteArray &method, const QString &pattern)
+{
+    const QString anchored = QRegularExpression::anchoredPattern(pattern);
+    for (qsizetype i = 0; i < m_routes.size(); ++i) {
+        if (m_routes.at(i).method == method.toUpper() && m_routes.at(i).pattern.pattern() == anchored) {
+            m_routes.removeAt(i);
+            return;
+        }
+    }
+}
+
 void FakeFrigateServer::setCameras(const QStringList &cameras)
 {
     m_cameras = cameras;

@@ -104,6 +104,8 @@ public:
     /// A computed route for a path pattern (anchored regular expression on the decoded path).
     void route(const QByteArray &method, const QString &pattern, Handler handler);
     void streamRoute(const QByteArray &method, const QString &pattern, StreamHandler handler);
+    /// Drops the route added last for METHOD + `pattern`: what answered there before answers again.
+    void dropRoute(const QByteArray &method, const QString &pattern);
 
     // Data the built-in routes serve.
     void setCameras(const QStringList &cameras);

@@ -419,38 +419,64 @@ private Q_SLOTS:
         QCOMPARE(QDir(target.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
     }
 
-    // The video fault stays routed (the test after this plays nothing). Every refresh of the list asks to warm the
-    // video again; a warm-up that failed waits longer each time, so the burst of refreshes after a change fetches the
-    // video only a few times.
+    // A video whose every address on the server drops the connection before an answer, as a
+    // failing proxy does. Opening it costs a few requests, not one per address the record might
+    // name. Every refresh of the list asks to warm the video again; a warm-up that failed waits
+    // longer each time, so the burst of refreshes after a change fetches it only a few times more.
+    // The fault and the warm-ups end with the test.
     void aVideoThatCannotBeFetchedIsAskedForAFewTimes()
     {
         if (playerState())
             leavePlayer();
         QTRY_COMPARE_WITH_TIMEOUT(listState()->rows()->rowCount(), 2, scaledMs(10000));
         const QString id = listState()->rows()->rows().last().exportId;
-        QTRY_COMPARE_WITH_TIMEOUT(ExportState::of(AppServices::installed())->warmup()->downloadsRunning(),
-            0,
-            scaledMs(30000));
+        auto *warmup = ExportState::of(AppServices::installed())->warmup();
+        QTRY_COMPARE_WITH_TIMEOUT(warmup->downloadsRunning(), 0, scaledMs(30000));
         ExportPlaybackWarmup::forget(id);
-        // The connection drops before an answer, as a failing proxy's does.
-        m_h->server.streamRoute("GET",
-            QStringLiteral("/(api/)?exports?/[^/]*\\.mp4"),
-            [](const FakeRequest &, QTcpSocket *socket) {
-                socket->abort();
-            });
-        const QString first = QStringLiteral("/exports/") + id + QStringLiteral(".mp4");
+        // Every address under the exports folders but the export's record.
+        const QString videos =
+            QStringLiteral("(?!/api/exports/%1$)/(api/)?exports?/.+").arg(QRegularExpression::escape(id));
+        m_h->server.route("GET", videos, [](const FakeRequest &) {
+            FakeResponse dropped;
+            dropped.closeWithoutAnswer = true;
+            return dropped;
+        });
+        const auto fetches = [this, pattern = QRegularExpression(QRegularExpression::anchoredPattern(videos))] {
+            int n = 0;
+            for (const FakeRequest &r : m_h->server.requests())
+                n += pattern.match(r.path).hasMatch();
+            return n;
+        };
+        auto restore = qScopeGuard([&] {
+            m_h->server.dropRoute("GET", videos);
+        });
+
         m_h->server.clearRequests();
-        listState()->refreshAndBurst();
         openRow(id);
         QVERIFY(!QTest::currentTestFailed());
         auto *player = playerState();
         QTRY_VERIFY_WITH_TIMEOUT(!player->errorText().isEmpty() && !player->loading(), scaledMs(60000));
+        QTRY_COMPARE_WITH_TIMEOUT(warmup->downloadsRunning(), 0, scaledMs(30000));
+        // The player's own try, the list's warm-up of the opened row and the player's (once the
+        // first one's wait has passed), each stopping at the first silent address, which it asks
+        // for twice: the network layer sends a request once more after a dropped connection.
+        QVERIFY2(fetches() <= 6, qPrintable(QString::number(fetches())));
+        shoot(QStringLiteral("export-player-unreachable"));
+        leavePlayer();
+
+        m_h->server.clearRequests();
+        listState()->refreshAndBurst();
         QTRY_VERIFY_WITH_TIMEOUT(m_h->server.count(QStringLiteral("/api/exports")) > 2 && !listState()->bursting(),
             scaledMs(60000));
-        // The player's own try, and warm-ups 1, 2, 4 and 8 s after each failure at most (each asks
-        // twice: the network layer sends a request once more after a dropped connection).
-        QVERIFY2(m_h->server.count(first) <= 11, qPrintable(QString::number(m_h->server.count(first))));
-        leavePlayer();
+        // Warm-ups 1, 2, 4, 8 and 16 s after each failure at most, over the burst's 20 s (a slow
+        // machine stretches it), each asking for one address.
+        QVERIFY2(fetches() <= 12, qPrintable(QString::number(fetches())));
+
+        // The video is served again before the next test, and no warm-up of this one runs on:
+        // one that a later refresh starts fetches the video.
+        m_h->server.dropRoute("GET", videos);
+        restore.dismiss();
+        QTRY_COMPARE_WITH_TIMEOUT(warmup->downloadsRunning(), 0, scaledMs(30000));
     }
 
     // The player, then the Exports section, left while the server holds their request without a

@@ -228,10 +228,10 @@ private Q_SLOTS:
             { { "start_time", t + 86400 } } };
         QCOMPARE(markers(events, whole), (QList<double> { 0.25 }));
 
-        // A ten-second row on a 1000-pixel day is drawn 2 pixels wide; an empty one not at all.
+        // A ten-second row on a 1000-pixel day is drawn 8 pixels wide; an empty one not at all.
         const auto rects = DayTimelineItem::barRects({ 0.5, 0.5 + 10 / 86400.0, 0.7, 0.7 }, 1000, false);
         QCOMPARE(rects.size(), 1);
-        QCOMPARE(rects.first().width(), 2.0);
+        QCOMPARE(rects.first().width(), 8.0);
         QCOMPARE(rects.first().left(), 500.0);
         QCOMPARE(DayTimelineItem::barRects({ 0.0, 1.5 }, 300, true).first().width(), 300.0);
         // Bars and marks that cover each other are drawn as one shape; apart, they stay apart.

@@ -1,5 +1,6 @@
 #include "candidatewalk.h"
 
+#include "mediaurls.h"
 #include "mpvcontroller.h"
 
 #include <QCoreApplication>
@@ -29,7 +30,7 @@ CandidateWalk::CandidateWalk(MpvController *player, QObject *parent)
     connect(player, &MpvController::videoParamsChanged, this, &CandidateWalk::checkReady);
     connect(player, &MpvController::loadFailed, this, [this](const QString &failure) {
         if (m_running)
-            fail(failure.isEmpty() ? QStringLiteral("load failed") : failure);
+            fail(failure.isEmpty() ? QStringLiteral("load failed") : failure, m_player && m_player->serverUnanswered());
     });
     connect(player, &MpvController::ended, this, [this] {
         if (m_running && !isReady())
@@ -50,6 +51,7 @@ void CandidateWalk::start(const QStringList &urls, Opener opener)
     m_urls = urls;
     m_opener = std::move(opener);
     m_index = 0;
+    m_silentOrigins.clear();
     m_running = true;
     if (m_urls.isEmpty()) {
         finish({});
@@ -133,14 +135,22 @@ void CandidateWalk::checkReady()
         finish({ .played = true, .index = m_index, .url = m_urls.at(m_index), .failure = {} });
 }
 
-void CandidateWalk::fail(const QString &failure)
+void CandidateWalk::fail(const QString &failure, bool serverUnanswered)
 {
     m_timer.stop();
     const quint64 generation = m_generation;
-    Q_EMIT attemptFailed(m_urls.at(m_index), failure);
+    const QString failedUrl = m_urls.at(m_index);
+    Q_EMIT attemptFailed(failedUrl, failure);
     if (generation != m_generation)
         return;
-    if (++m_index < m_urls.size()) {
+    if (serverUnanswered) {
+        if (const QString origin = MediaUrls::origin(failedUrl); !origin.isEmpty())
+            m_silentOrigins << origin;
+    }
+    do
+        ++m_index;
+    while (m_index < m_urls.size() && m_silentOrigins.contains(MediaUrls::origin(m_urls.at(m_index))));
+    if (m_index < m_urls.size()) {
         openCurrent();
         return;
     }

@@ -15,8 +15,9 @@ class MpvController;
 
 /// Plays the first of some addresses that plays: opens them one after the other on a player, moving
 /// on when one fails to load or is not ready within the time limit, and reports the one that played
-/// or that none did. The player stays its owner's; the walk only opens files on it and listens.
-/// UI thread only.
+/// or that none did. An address whose server gave no answer at all skips the later addresses on
+/// that server: they would fail the same way, each costing a request. The player stays its owner's; the walk only opens
+/// files on it and listens. UI thread only.
 class CandidateWalk : public QObject
 {
     Q_OBJECT
@@ -75,7 +76,7 @@ Q_SIGNALS:
 private:
     void openCurrent();
     void checkReady();
-    void fail(const QString &failure);
+    void fail(const QString &failure, bool serverUnanswered = false);
     void finish(Outcome outcome);
     bool isReady() const;
     /// Completes run()'s callers later, from the event loop, as cancelled.
@@ -88,6 +89,7 @@ private:
     QStringList m_urls;
     Opener m_opener;
     int m_index = 0;
+    QStringList m_silentOrigins; // servers of this walk that gave no answer
     bool m_running = false;
     quint64 m_generation = 0; // moves on with every start and end: a handler may have started anew
     bool m_started = false; // the player took the current address (it said openStarted)

@@ -27,4 +27,14 @@ QString withQueryItem(const QString &url, const QString &key, const QString &val
     return parsed.toString(QUrl::FullyEncoded);
 }
 
+QString origin(const QString &url)
+{
+    const QUrl parsed(url.trimmed(), QUrl::StrictMode);
+    if (!parsed.isValid() || parsed.host().isEmpty())
+        return {};
+    const QString scheme = parsed.scheme().toLower();
+    const int port = parsed.port(scheme == QLatin1String("https") ? 443 : scheme == QLatin1String("http") ? 80 : -1);
+    return scheme + QStringLiteral("://") + parsed.host().toLower() + QLatin1Char(':') + QString::number(port);
+}
+
 } // namespace MediaUrls

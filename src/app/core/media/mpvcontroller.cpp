@@ -49,6 +49,7 @@ QMap<QString, QString> withoutCredentials(QMap<QString, QString> headers)
 MpvController::MpvController(Options options, QObject *parent)
     : QObject(parent)
     , m_handle(MpvHandle::create())
+    , m_relayWeb(options.relayWeb)
 {
     if (!m_handle)
         return;
@@ -147,7 +148,7 @@ void MpvController::open(const QString &url, const QMap<QString, QString> &heade
     Q_EMIT openStarted();
     const QUrl parsed(url.trimmed());
     const bool web = parsed.scheme() == QLatin1String("http") || parsed.scheme() == QLatin1String("https");
-    if (!web || !carriesCredentials(headers)) {
+    if (!web || (!carriesCredentials(headers) && !m_relayWeb)) {
         startLoad(url, web ? headers : withoutCredentials(headers), trust, url);
         return;
     }
@@ -286,6 +287,11 @@ QString MpvController::failureText(const QString &mpvText) const
 {
     const QString relayed = m_relayToken.isEmpty() ? QString() : MediaRelay::lastFailure(m_relayToken);
     return relayed.isEmpty() ? mpvText : relayed;
+}
+
+bool MpvController::serverUnanswered() const
+{
+    return !m_relayToken.isEmpty() && !MediaRelay::lastFailure(m_relayToken).isEmpty();
 }
 
 void MpvController::drainEvents()

@@ -46,6 +46,9 @@ public:
         /// A file that plays to its end stays loaded, paused on its last frame (atEnd() turns
         /// true and ended() is emitted), so a seek bar can go on working and play can restart it.
         bool holdAtEnd = false;
+        /// Web addresses go through the relay also without credentials, so that a failure tells
+        /// whether the server answered at all (serverUnanswered()).
+        bool relayWeb = false;
     };
 
     explicit MpvController(Options options, QObject *parent = nullptr);
@@ -94,6 +97,10 @@ public:
     /// mpv's pause, as it last reported it.
     bool isPaused() const { return m_paused; }
     bool isFileLoaded() const { return m_fileLoaded; }
+    /// The server gave no answer at all to the open file (no connection, a refused certificate).
+    /// Known only where the relay carried the file: where it carries credentials, or everywhere
+    /// with Options::relayWeb.
+    bool serverUnanswered() const;
     /// A file held at its end (Options::holdAtEnd) waits there, paused.
     bool atEnd() const { return m_atEnd; }
     int videoWidth() const { return m_width; }
@@ -125,6 +132,7 @@ private:
 
     std::shared_ptr<MpvHandle> m_handle;
     bool m_fileLoaded = false;
+    bool m_relayWeb = false;
     bool m_coreIdle = true;
     bool m_paused = false;
     int m_width = 0;

@@ -2,6 +2,7 @@
 
 #include "frigateapiclient.h"
 #include "medianetwork.h"
+#include "mediaurls.h"
 #include "pathsegment.h"
 
 #include <QCoroFuture>
@@ -34,8 +35,13 @@ std::optional<QString> folderIn(QStandardPaths::StandardLocation location, const
     return path;
 }
 
+struct FetchFailure {
+    QString text;
+    bool answered = true; // false: the server said nothing at all (no connection, no header in time)
+};
+
 // A download into a file: written as it arrives, its limits counted from the last sign of life.
-QCoro::Task<std::optional<QString>> fetchInto(std::shared_ptr<FrigateApiClient> client,
+QCoro::Task<std::optional<FetchFailure>> fetchInto(std::shared_ptr<FrigateApiClient> client,
     QString url,
     QString path,
     ExportPlaybackWarmup::DownloadLimits lim,
@@ -48,7 +54,7 @@ QCoro::Task<std::optional<QString>> fetchInto(std::shared_ptr<FrigateApiClient> 
         request.setRawHeader(it.key().toUtf8(), it.value().toUtf8());
     auto file = std::make_shared<QFile>(path);
     if (!file->open(QIODevice::WriteOnly | QIODevice::Truncate))
-        co_return file->errorString();
+        co_return FetchFailure { file->errorString() };
     QPointer<QNetworkReply> reply = MediaNetwork::get(client.get(), request);
     auto failure = std::make_shared<QString>();
     QTimer watchdog;
@@ -89,7 +95,7 @@ QCoro::Task<std::optional<QString>> fetchInto(std::shared_ptr<FrigateApiClient> 
     }
     watchdog.stop();
     if (!reply)
-        co_return QStringLiteral("Download cancelled");
+        co_return FetchFailure { QStringLiteral("Download cancelled") };
     const QByteArray rest = reply->isOpen() ? reply->readAll() : QByteArray();
     if (failure->isEmpty() && file->write(rest) != rest.size())
         *failure = QStringLiteral("Write failed: ") + file->errorString();
@@ -100,12 +106,13 @@ QCoro::Task<std::optional<QString>> fetchInto(std::shared_ptr<FrigateApiClient> 
     if (!file->flush() && failure->isEmpty())
         *failure = QStringLiteral("Write failed: ") + file->errorString();
     file->close();
+    const bool answered = status > 0;
     if (!failure->isEmpty())
-        co_return *failure;
+        co_return FetchFailure { *failure, answered };
     if (status < 200 || status > 299)
-        co_return QStringLiteral("HTTP %1").arg(status);
+        co_return FetchFailure { answered ? QStringLiteral("HTTP %1").arg(status) : errorText, answered };
     if (error != QNetworkReply::NoError)
-        co_return errorText;
+        co_return FetchFailure { errorText };
     co_return std::nullopt;
 }
 
@@ -127,10 +134,18 @@ QCoro::Task<QString> warm(std::shared_ptr<FrigateApiClient> client,
     const QString safe = PathSegment::fileName(id);
     const QString tmp = *dir + QLatin1Char('/') + safe + QStringLiteral(".tmp");
     const QString final = *dir + QLatin1Char('/') + safe + QStringLiteral(".mp4");
+    // A server that gave no answer at all gives none for its other addresses either: each would
+    // cost a request (two where the network layer sends it again after a dropped connection).
+    QStringList silentOrigins;
     for (const auto &candidate : candidates) {
         if (!candidate.url.startsWith(QLatin1String("http")))
             continue;
+        const QString origin = MediaUrls::origin(candidate.url);
+        if (silentOrigins.contains(origin))
+            continue;
         const auto failure = co_await fetchInto(client, candidate.url, tmp, limits, progress);
+        if (failure && !failure->answered)
+            silentOrigins << origin;
         bool ok = !failure && QFileInfo(tmp).size() >= ExportPlaybackWarmup::kMinimumBytes;
         if (ok) {
             QFile head(tmp);

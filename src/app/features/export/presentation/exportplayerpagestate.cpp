@@ -17,7 +17,7 @@
 
 ExportPlayerPageState::ExportPlayerPageState(QObject *parent)
     : PageState(parent)
-    , m_player(new MpvController(MpvController::Options { .holdAtEnd = true }, this))
+    , m_player(new MpvController(MpvController::Options { .holdAtEnd = true, .relayWeb = true }, this))
     , m_walk(new CandidateWalk(m_player, this))
 {
     // The page opens loading; loadAndPlay() follows on its first frame.

@@ -204,6 +204,16 @@ void DayTimelineItem::paint(QPainter *p)
         p->drawText(QPointF(w * m_noon - labelMetrics.horizontalAdvance(noon) / 2, labelBaseline), noon);
     }
 
+    // Cursor: a ring on the track and the line outside it, under the recordings, so a recording
+    // at the cursor (the last minutes while they play) shows whole.
+    const qreal dot = m_compact ? 5.5 : 7;
+    const qreal stroke = 2.5;
+    p->setPen(QPen(m_primary, stroke));
+    p->drawLine(QPointF(cursorX, t - 4), QPointF(cursorX, t + h / 2 - dot));
+    p->drawLine(QPointF(cursorX, t + h / 2 + dot), QPointF(cursorX, t + h + (m_compact ? 12 : 16)));
+    p->setBrush(Qt::NoBrush);
+    p->drawEllipse(QPointF(cursorX, t + h / 2), dot - stroke / 2, dot - stroke / 2);
+
     // Recordings.
     p->setPen(Qt::NoPen);
     p->setBrush(tinted(recordingColor(), 0.96));
@@ -216,14 +226,6 @@ void DayTimelineItem::paint(QPainter *p)
     for (const QRectF &mark : markRects(m_markers, w, m_compact))
         p->drawRoundedRect(mark, markRadius, markRadius);
 
-    // Cursor.
-    p->setPen(QPen(m_primary, 2.5));
-    p->drawLine(QPointF(cursorX, t - 4), QPointF(cursorX, t + h + (m_compact ? 12 : 16)));
-    p->setPen(Qt::NoPen);
-    p->setBrush(m_primary);
-    const qreal dot = m_compact ? 5.5 : 7;
-    p->drawEllipse(QPointF(cursorX, t + h / 2), dot, dot);
-
     // Cursor pill.
     QFont pillFont = p->font();
     pillFont.setPixelSize(11);
@@ -232,6 +234,7 @@ void DayTimelineItem::paint(QPainter *p)
     const qreal pillW = pillMetrics.horizontalAdvance(m_cursorLabel) + 18;
     const qreal pillTop = t + h + (m_compact ? 14 : 18);
     const qreal pillX = w < pillW ? 0 : std::clamp(cursorX - pillW / 2, 0.0, w - pillW);
+    p->setBrush(m_primary);
     p->drawRoundedRect(QRectF(pillX, pillTop, pillW, 24), 12, 12);
     p->setFont(pillFont);
     p->setPen(m_cursorText);

@@ -33,7 +33,8 @@ class DayTimelineItem : public QQuickPaintedItem
     Q_PROPERTY(QColor eventColor READ eventColor CONSTANT FINAL)
 
 public:
-    static constexpr double kMinBarWidth = 2;
+    // A recording of a minute or two on the day's bar still reads as a bar.
+    static constexpr double kMinBarWidth = 8;
     // Tall enough for the cursor's pill under the track.
     static constexpr int kHeight = 90;
     static constexpr int kCompactHeight = 74;
@@ -61,7 +62,7 @@ public:
 
     void paint(QPainter *painter) override;
 
-    /// The bars as drawn on a canvas `width` wide: none for an empty span, at least 2 pixels wide,
+    /// The bars as drawn on a canvas `width` wide: none for an empty span, at least kMinBarWidth wide,
     /// bars that overlap or touch drawn as one.
     static QList<QRectF> barRects(const QList<qreal> &segments, qreal width, bool compact);
     /// The event marks as drawn; overlapping marks are one shape.
