@@ -121,18 +121,6 @@ QQuickItem *cameraPage(ShellHarness &h)
     return nullptr;
 }
 
-QQuickItem *findItem(QQuickItem *root, const QString &name)
-{
-    if (!root)
-        return nullptr;
-    if (root->objectName() == name)
-        return root;
-    for (auto *child : root->childItems()) {
-        if (auto *found = findItem(child, name))
-            return found;
-    }
-    return nullptr;
-}
 } // namespace
 
 int main(int argc, char **argv)
@@ -205,7 +193,7 @@ int main(int argc, char **argv)
     QQuickItem *chip = nullptr;
     Bench::waitFor(
         [&] {
-            return (chip = findItem(page, QStringLiteral("jump_60"))) && chip->isVisible();
+            return (chip = Bench::findItem(page, QStringLiteral("jump_60"))) && chip->isVisible();
         },
         kLimitMs);
     if (!chip) {
