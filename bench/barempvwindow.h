@@ -5,8 +5,10 @@
 #include <QOpenGLContext>
 #include <QWindow>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
+#include <cmath>
 #include <initializer_list>
 #include <mpv/client.h>
 #include <mpv/render_gl.h>
@@ -39,7 +41,17 @@ public:
         drain();
         m_loaded = m_restarted = false;
         m_loadedMs = m_restartedMs = -1;
+        m_restartPositions.clear();
         m_clock.start();
+    }
+    /// Whether a restart since arm() showed a frame within `tolerance` s of `target`: for an open
+    /// followed by a seek, the seek's restart, not the open's.
+    bool restartedNear(double target, double tolerance)
+    {
+        drain();
+        return std::any_of(m_restartPositions.cbegin(), m_restartPositions.cend(), [&](double at) {
+            return std::abs(at - target) <= tolerance;
+        });
     }
     bool loaded() { return drain(), m_loaded; }
     bool restarted() { return drain(), m_restarted; }
@@ -65,9 +77,12 @@ private:
             if (event->event_id == MPV_EVENT_FILE_LOADED && !m_loaded) {
                 m_loaded = true;
                 m_loadedMs = now;
-            } else if (event->event_id == MPV_EVENT_PLAYBACK_RESTART && !m_restarted) {
-                m_restarted = true;
-                m_restartedMs = now;
+            } else if (event->event_id == MPV_EVENT_PLAYBACK_RESTART) {
+                m_restartPositions.push_back(position());
+                if (!m_restarted) {
+                    m_restarted = true;
+                    m_restartedMs = now;
+                }
             }
         }
     }
@@ -78,6 +93,7 @@ private:
     bool m_restarted = false;
     double m_loadedMs = -1;
     double m_restartedMs = -1;
+    std::vector<double> m_restartPositions;
 };
 
 /// Bare libmpv as its examples draw: a window, a GL context, render on each update. `start` shows

@@ -1,10 +1,13 @@
-// Start-up: time from exec to the first mapped top-level window, and the resident memory once the
-// window has been idle for two seconds, for the product against a Material "hello" window (the
-// same program started with --hello: QGuiApplication, QML engine, one ApplicationWindow). The two
-// alternate after a warm-up start of each; prints min / median / max and the ratios of the medians.
+// Start-up: time from exec to the first drawn frame of the first top-level window (X Damage on the
+// window: the first pixels the program put into it after its map), and the resident memory once
+// the window has been idle for two seconds, for the product against a Material "hello" window (the
+// same program started with --hello: QGuiApplication, QML engine, one ApplicationWindow). The map
+// itself is printed too. The sides alternate after a warm-up start of each; prints min / median /
+// max and the ratios of the medians.
 // A configured start follows: the product on preferences that name the fake server (a process of
-// its own, one camera), timed from exec to the camera page's first live frame, which the product
-// reports on its "app.frames" debug category (off unless the benchmark turns it on).
+// its own, one camera), timed from exec to the window frame that drew the camera page's first live
+// picture, which the product reports on its "app.frames" debug category right after that frame's
+// swap (off unless the benchmark turns it on).
 // Run: xvfb-run -a -s "-screen 0 1920x1080x24" bench_startup [samples=5] [product binary]
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -21,6 +24,7 @@
 #include <QTimer>
 
 #include <X11/Xlib.h>
+#include <X11/extensions/Xdamage.h>
 #include <algorithm>
 #include <array>
 #include <vector>
@@ -58,6 +62,7 @@ double statusKb(qint64 pid, const char *field)
 
 struct Sample {
     double mappedMs = -1;
+    double drawnMs = -1; // the window's first drawn frame
     double frameMs = -1; // the first live frame, for a configured start
     double rssMb = 0;
 };
@@ -70,9 +75,10 @@ struct Start {
     QString serverConfig;
 };
 
-/// Starts a program, waits for the first MapNotify of a real top-level window (X events, no
-/// polling) and, for a configured start, for the product's first-frame line on its error output.
-Sample startOnce(Display *display, const Start &start)
+/// Starts a program, waits for the first MapNotify of a real top-level window and the first damage
+/// to it after that (X events, no polling) and, for a configured start, for the product's line
+/// saying the frame with its first live picture was drawn, on its error output.
+Sample startOnce(Display *display, int damageEvent, const Start &start)
 {
     Sample s;
     const Window root = DefaultRootWindow(display);
@@ -98,28 +104,42 @@ Sample startOnce(Display *display, const Start &start)
     QElapsedTimer clock;
     QEventLoop loop;
     const auto finished = [&] {
-        return s.mappedMs >= 0 && (!toFrame || s.frameMs >= 0);
+        return s.drawnMs >= 0 && (!toFrame || s.frameMs >= 0);
     };
     QObject::connect(&child, &QProcess::readyReadStandardError, &loop, [&] {
         while (child.canReadLine()) {
-            if (s.frameMs < 0 && child.readLine().contains(": first frame shown"))
+            const QByteArray line = child.readLine();
+            // The picture tile's line follows its frame's swap; so does the video item's.
+            if (s.frameMs < 0
+                && (line.contains("picture: first frame drawn") || line.contains("video: first frame shown")))
                 s.frameMs = double(clock.nsecsElapsed()) / 1e6;
         }
         if (finished())
             loop.quit();
     });
+    Window mapped = 0;
     QSocketNotifier notifier(ConnectionNumber(display), QSocketNotifier::Read);
     QObject::connect(&notifier, &QSocketNotifier::activated, &loop, [&] {
         while (XPending(display)) {
             XEvent event;
             XNextEvent(display, &event);
-            if (event.type != MapNotify || s.mappedMs >= 0)
-                continue;
-            XWindowAttributes attributes;
-            if (XGetWindowAttributes(display, event.xmap.window, &attributes) && attributes.width > 100) {
-                s.mappedMs = double(clock.nsecsElapsed()) / 1e6;
-                if (finished())
-                    loop.quit();
+            if (event.type == CreateNotify && event.xcreatewindow.parent == root) {
+                // Watched from its creation, so no drawing after the map can come before the watch.
+                // The damage object goes with the window.
+                XDamageCreate(display, event.xcreatewindow.window, XDamageReportRawRectangles);
+            } else if (event.type == MapNotify && s.mappedMs < 0) {
+                XWindowAttributes attributes;
+                if (XGetWindowAttributes(display, event.xmap.window, &attributes) && attributes.width > 100) {
+                    s.mappedMs = double(clock.nsecsElapsed()) / 1e6;
+                    mapped = event.xmap.window;
+                }
+            } else if (event.type == damageEvent + XDamageNotify && s.mappedMs >= 0 && s.drawnMs < 0) {
+                const auto *damage = reinterpret_cast<const XDamageNotifyEvent *>(&event);
+                if (damage->drawable == mapped) {
+                    s.drawnMs = double(clock.nsecsElapsed()) / 1e6;
+                    if (finished())
+                        loop.quit();
+                }
             }
         }
     });
@@ -166,6 +186,16 @@ int main(int argc, char *argv[])
         out << "no X display: run under xvfb-run\n";
         return 1;
     }
+    // An input-only window (Qt makes some) cannot be watched for damage: that error is no fault.
+    XSetErrorHandler([](Display *, XErrorEvent *) {
+        return 0;
+    });
+    int damageEvent = 0;
+    int damageError = 0;
+    if (!XDamageQueryExtension(display, &damageEvent, &damageError)) {
+        out << "the X server has no Damage extension\n";
+        return 1;
+    }
     const QString product = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QStringLiteral(QUORVEL_NVR_BIN);
     const QString self = QCoreApplication::applicationFilePath();
 
@@ -188,28 +218,30 @@ int main(int argc, char *argv[])
     };
     const std::array<const char *, 3> names { "first run ", "configured", "hello     " };
     for (const Start &start : starts)
-        startOnce(display, start); // warm-up: page cache, font cache, shader cache, the server's media
-    std::array<std::vector<double>, 3> mapped, rss;
+        startOnce(display, damageEvent, start); // warm-up: page cache, font cache, shader cache, the server's media
+    std::array<std::vector<double>, 3> mapped, drawn, rss;
     std::vector<double> frame;
     for (int i = 0; i < samples; ++i) {
         // A new order each sample, so a change in the machine's load hits every side alike.
         for (int k = 0; k < 3; ++k) {
             const int side = (i + k) % 3;
-            const Sample s = startOnce(display, starts[side]);
-            if (s.mappedMs < 0 || (side == Configured && s.frameMs < 0)) {
-                out << names[side] << ": no window or no live frame within 30 s\n";
+            const Sample s = startOnce(display, damageEvent, starts[side]);
+            if (s.drawnMs < 0 || (side == Configured && s.frameMs < 0)) {
+                out << names[side] << ": no drawn window or no live frame within 30 s\n";
                 return 1;
             }
             mapped[side].push_back(s.mappedMs);
+            drawn[side].push_back(s.drawnMs);
             rss[side].push_back(s.rssMb);
             if (side == Configured)
                 frame.push_back(s.frameMs);
-            out << QStringLiteral("  sample %1 %2: mapped after %3 ms%4, RSS %5 MB\n")
+            out << QStringLiteral("  sample %1 %2: mapped after %3 ms, first frame drawn after %4 ms%5, RSS %6 MB\n")
                        .arg(i + 1)
                        .arg(QLatin1String(names[side]))
                        .arg(s.mappedMs, 0, 'f', 0)
+                       .arg(s.drawnMs, 0, 'f', 0)
                        .arg(side == Configured
-                               ? QStringLiteral(", first live frame after %1 ms").arg(s.frameMs, 0, 'f', 0)
+                               ? QStringLiteral(", first live picture drawn after %1 ms").arg(s.frameMs, 0, 'f', 0)
                                : QString())
                        .arg(s.rssMb, 0, 'f', 0);
             out.flush();
@@ -228,10 +260,11 @@ int main(int argc, char *argv[])
                    .arg(x.median / y.median, 0, 'f', 2);
     };
     out << "\nmin / median / max      product            Material hello     ratio of medians\n";
+    row("first run: drawn, ms", drawn[FirstRun], drawn[Hello]);
     row("first run: mapped, ms", mapped[FirstRun], mapped[Hello]);
     row("first run: idle RSS, MB", rss[FirstRun], rss[Hello]);
-    row("configured: mapped, ms", mapped[Configured], mapped[Hello]);
-    row("configured: live frame", frame, mapped[Hello]);
+    row("configured: drawn, ms", drawn[Configured], drawn[Hello]);
+    row("configured: live frame", frame, drawn[Hello]);
     row("configured: RSS, MB", rss[Configured], rss[Hello]);
     server.terminate();
     server.waitForFinished(3000);

@@ -91,19 +91,6 @@ QPair<qint64, qint64> rssKiB()
     return { rss, anon };
 }
 
-QQuickItem *findItem(QQuickItem *root, const QString &name)
-{
-    if (!root)
-        return nullptr;
-    if (root->objectName() == name)
-        return root;
-    for (auto *child : root->childItems()) {
-        if (auto *found = findItem(child, name))
-            return found;
-    }
-    return nullptr;
-}
-
 /// The fake server as a process of its own, with its login on.
 class FakeServer
 {
@@ -288,7 +275,7 @@ int main(int argc, char **argv)
         QQuickItem *page = nullptr;
         Bench::waitFor(
             [&] {
-                page = findItem(window->contentItem(), QStringLiteral("systemPage"));
+                page = Bench::findItem(window->contentItem(), QStringLiteral("systemPage"));
                 return page != nullptr;
             },
             10000);
@@ -316,7 +303,7 @@ int main(int argc, char **argv)
             current.appliedUi = threadCpuNs();
             applied = true;
             if (!chart)
-                chart = qobject_cast<TrendChartItem *>(findItem(page, QStringLiteral("trendChart")));
+                chart = qobject_cast<TrendChartItem *>(Bench::findItem(page, QStringLiteral("trendChart")));
         });
         QObject::connect(
             window,

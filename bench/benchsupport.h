@@ -8,6 +8,7 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QProcess>
+#include <QQuickItem>
 #include <QQuickWindow>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -132,6 +133,20 @@ inline std::map<QString, double> threadCpu()
         out[name] += (fields.value(11).toDouble() + fields.value(12).toDouble()) / ticks;
     }
     return out;
+}
+
+/// An item by name under `root` in the visual tree (a Repeater's items are not QObject children).
+inline QQuickItem *findItem(QQuickItem *root, const QString &name)
+{
+    if (!root)
+        return nullptr;
+    if (root->objectName() == name)
+        return root;
+    for (auto *child : root->childItems()) {
+        if (auto *found = findItem(child, name))
+            return found;
+    }
+    return nullptr;
 }
 
 struct Spread {

@@ -522,6 +522,20 @@ private Q_SLOTS:
         prefs->setWriteInterval(std::chrono::hours(1));
         prefs->flush();
         QSignalSpy writes(prefs, &Preferences::written);
+        // Messages are handled one after the other, each in a turn of its own: the list follows
+        // them in a few steps, not one each (each step costs the window a frame). A step's rows
+        // come in one go, before the loop turns again.
+        int listSteps = 0;
+        bool inStep = false;
+        QObject stepWatch; // goes first, with its connection and its pending call
+        connect(state->list(0), &QAbstractItemModel::rowsInserted, &stepWatch, [&] {
+            if (std::exchange(inStep, true))
+                return;
+            ++listSteps;
+            QTimer::singleShot(0, &stepWatch, [&] {
+                inStep = false;
+            });
+        });
 
         MqttClient publisher;
         MqttClient::Options o;
@@ -549,6 +563,7 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(state->list(0)->rowCount(), count, scaledMs(30000));
         // The first message's write; the rest wait.
         QVERIFY2(writes.size() <= 1, qPrintable(QString::number(writes.size())));
+        QVERIFY2(listSteps < count / 2, qPrintable(QString::number(listSteps)));
         const auto items = store()->items();
         QCOMPARE(items.size(), count);
         const auto big = std::find_if(items.cbegin(), items.cend(), [](const NotificationInboxItem &item) {

@@ -13,6 +13,7 @@
 
 #include <QDir>
 #include <QJsonDocument>
+#include <QLoggingCategory>
 #include <QProcess>
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -22,6 +23,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <atomic>
 #include <clocale>
 #include <memory>
 
@@ -414,6 +416,50 @@ private Q_SLOTS:
         QCOMPARE(world.server.count(QStringLiteral("/api/front")), 2); // the 503, then the stream
         QCOMPARE(state->view(), AutoStreamPlayerState::Mjpeg);
         QCOMPARE(world.server.count(QStringLiteral("/api/front/latest.jpg")), 0);
+    }
+
+    /// The line that says a live picture is on screen (it ends the start-up benchmark) comes
+    /// after the window frame that drew it, not when the picture reached the player.
+    void firstPictureIsReportedOnceItsFrameIsDrawn()
+    {
+        static std::atomic<int> swaps { 0 };
+        static std::atomic<int> takenAt { -1 };
+        static std::atomic<int> drawnAt { -1 };
+        swaps = 0;
+        takenAt = -1;
+        drawnAt = -1;
+        static QtMessageHandler previous = nullptr;
+        previous = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext &context, const QString &text) {
+            if (text.contains(QLatin1String("mjpeg: first frame shown")))
+                takenAt = swaps.load();
+            else if (text.contains(QLatin1String("picture: first frame drawn")))
+                drawnAt = swaps.load();
+            else if (previous)
+                previous(type, context, text);
+        });
+        QLoggingCategory::setFilterRules(QStringLiteral("app.frames.debug=true"));
+        const auto restore = qScopeGuard([] {
+            QLoggingCategory::setFilterRules(QString());
+            qInstallMessageHandler(previous);
+        });
+        TestWorld world;
+        QVERIFY(startPlayerWorld(world));
+        // The view falls back to the MJPEG stream, whose picture a FrameView draws.
+        world.server.script("GET", QStringLiteral("/api/front"), FakeResponse::bytes("busy", "text/plain", 503), 1);
+        Scene scene(world, kOnePlayer, -1);
+        QVERIFY2(scene.root, qPrintable(scene.error));
+        // Counted before the view's own watch of the swaps is made, so a frame counts before its line.
+        QObject::connect(
+            scene.window(),
+            &QQuickWindow::frameSwapped,
+            scene.window(),
+            [] {
+                ++swaps;
+            },
+            Qt::DirectConnection);
+        QTRY_VERIFY_WITH_TIMEOUT(drawnAt >= 0, scaledMs(15000));
+        QVERIFY(takenAt >= 0);
+        QVERIFY2(drawnAt > takenAt, qPrintable(QStringLiteral("%1 %2").arg(takenAt.load()).arg(drawnAt.load())));
     }
 
     void fallenBackViewTriesItsOwnKindAgain()

@@ -75,6 +75,14 @@ NotificationInboxPageState::NotificationInboxPageState(QObject *parent)
     for (int tab = 0; tab < TabCount; ++tab)
         m_lists << new InboxRowsModel(this);
     connect(this, &PageState::textsChanged, this, &NotificationInboxPageState::changed);
+    m_burst.setSingleShot(true);
+    m_burst.setInterval(kBurstInterval);
+    connect(&m_burst, &QTimer::timeout, this, [this] {
+        if (std::exchange(m_rebuildDue, false)) {
+            rebuild();
+            m_burst.start();
+        }
+    });
 }
 
 NotificationInboxPageState::~NotificationInboxPageState() = default;
@@ -102,9 +110,22 @@ void NotificationInboxPageState::attach()
         m_store = state->inbox();
         m_items = state->notificationInboxProvider();
         m_itemsHold = m_items->listen();
-        connect(m_items, &Provider::changed, this, &NotificationInboxPageState::rebuild);
+        connect(m_items, &Provider::changed, this, &NotificationInboxPageState::storeChanged);
     }
     rebuild();
+}
+
+void NotificationInboxPageState::storeChanged()
+{
+    // A burst of notifications changes the store once per message. Each change of the lists costs
+    // the window a frame, and on a software renderer the next change waits for that frame: the
+    // first change shows at once, the ones after it together, once per interval.
+    if (m_burst.isActive()) {
+        m_rebuildDue = true;
+        return;
+    }
+    rebuild();
+    m_burst.start();
 }
 
 void NotificationInboxPageState::rebuild()

@@ -7,6 +7,7 @@
 
 #include <QCoroTask>
 #include <QPointer>
+#include <QTimer>
 #include <QtQml/qqmlregistration.h>
 
 class InboxItemOpener;
@@ -66,6 +67,9 @@ public:
     enum Kind { EventKind, AlertKind, DetectionKind, MotionKind, OtherKind };
     Q_ENUM(Kind)
 
+    /// While the stored list keeps changing, the lists follow at most once per this interval.
+    static constexpr std::chrono::milliseconds kBurstInterval { 100 };
+
     explicit NotificationInboxPageState(QObject *parent = nullptr);
     ~NotificationInboxPageState() override;
 
@@ -98,6 +102,7 @@ private:
     QCoro::Task<> runOpen(NotificationInboxItem item);
     void setOpening(bool opening);
     void attach();
+    void storeChanged();
     void rebuild();
 
     QPointer<NotificationInboxStore> m_store;
@@ -108,4 +113,6 @@ private:
     bool m_opening = false;
     NotificationInboxItems m_latest;
     QList<InboxRowsModel *> m_lists;
+    QTimer m_burst;
+    bool m_rebuildDue = false;
 };

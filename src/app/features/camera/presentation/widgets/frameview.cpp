@@ -1,8 +1,29 @@
 #include "frameview.h"
 
+#include <QLoggingCategory>
 #include <QQuickWindow>
 #include <QSGImageNode>
 #include <QSGRectangleNode>
+
+namespace
+{
+Q_LOGGING_CATEGORY(lcFrames, "app.frames", QtInfoMsg)
+
+// Called in the sync that took the first picture: the swap that follows has it on screen.
+void logFirstSwap(QQuickWindow *window)
+{
+    auto connection = std::make_shared<QMetaObject::Connection>();
+    *connection = QObject::connect(
+        window,
+        &QQuickWindow::frameSwapped,
+        window,
+        [connection] {
+            QObject::disconnect(*connection);
+            qCDebug(lcFrames) << "picture: first frame drawn";
+        },
+        Qt::DirectConnection);
+}
+} // namespace
 
 FrameView::FrameView(QQuickItem *parent)
     : QQuickItem(parent)
@@ -52,6 +73,8 @@ QSGNode *FrameView::updatePaintNode(QSGNode *node, UpdatePaintNodeData *)
     if (m_imageDirty) {
         picture->setTexture(window()->createTextureFromImage(image));
         m_imageDirty = false;
+        if (!std::exchange(m_pictureDrawn, true) && lcFrames().isDebugEnabled())
+            logFirstSwap(window());
     }
     QSizeF fitted = QSizeF(image.size()).scaled(size(), Qt::KeepAspectRatio);
     picture->setRect(QRectF(QPointF((width() - fitted.width()) / 2, (height() - fitted.height()) / 2), fitted));

@@ -28,4 +28,5 @@ protected:
 private:
     QPointer<FrameSource> m_source;
     bool m_imageDirty = true;
+    bool m_pictureDrawn = false; // render thread
 };
