@@ -133,8 +133,12 @@ Page {
                             Layout.fillWidth: !filterCard.wide
                             // The shown name and the key apart: "All" is translated, and a camera
                             // may carry that name too.
+                            // Qt 6.4's compiler cannot build a list of entries: this binding stays
+                            // interpreted.
+                            // qmllint disable compiler type
                             model: [{ key: "", label: qsTrId("exports.all") }].concat(
                                        root.pageState.cameraOptions.map(c => ({ key: c, label: c })))
+                            // qmllint enable compiler type
                             textRole: "label"
                             valueRole: "key"
                             // The list marks the camera chosen, also once a refresh has made it anew.
