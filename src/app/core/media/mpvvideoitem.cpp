@@ -16,7 +16,6 @@ namespace
 {
 std::atomic<int> g_liveContexts { 0 };
 // Off unless asked for (QT_LOGGING_RULES="app.frames.debug=true"): the start-up benchmark reads it.
-Q_LOGGING_CATEGORY(lcFrames, "app.frames", QtInfoMsg)
 } // namespace
 
 namespace MpvRenderContext

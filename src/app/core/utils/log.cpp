@@ -13,6 +13,7 @@ Q_LOGGING_CATEGORY(lcShell, "app.shell")
 Q_LOGGING_CATEGORY(lcNotify, "app.notifications")
 Q_LOGGING_CATEGORY(lcFiles, "app.files")
 Q_LOGGING_CATEGORY(lcReview, "app.review")
+Q_LOGGING_CATEGORY(lcFrames, "app.frames", QtInfoMsg)
 
 namespace Log
 {

@@ -15,6 +15,9 @@ Q_DECLARE_LOGGING_CATEGORY(lcShell) // app.shell
 Q_DECLARE_LOGGING_CATEGORY(lcNotify) // app.notifications
 Q_DECLARE_LOGGING_CATEGORY(lcFiles) // app.files
 Q_DECLARE_LOGGING_CATEGORY(lcReview) // app.review
+// Off unless asked for (QT_LOGGING_RULES="app.frames.debug=true"): the first frame each player
+// draws, which the start-up benchmarks read.
+Q_DECLARE_LOGGING_CATEGORY(lcFrames) // app.frames
 
 using LogArea = const QLoggingCategory &(*)();
 

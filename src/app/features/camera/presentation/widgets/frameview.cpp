@@ -1,13 +1,13 @@
 #include "frameview.h"
 
-#include <QLoggingCategory>
+#include "log.h"
+
 #include <QQuickWindow>
 #include <QSGImageNode>
 #include <QSGRectangleNode>
 
 namespace
 {
-Q_LOGGING_CATEGORY(lcFrames, "app.frames", QtInfoMsg)
 
 // Called in the sync that took the first picture: the swap that follows has it on screen.
 void logFirstSwap(QQuickWindow *window)

@@ -12,7 +12,6 @@
 namespace
 {
 // Off unless asked for (QT_LOGGING_RULES="app.frames.debug=true"): the start-up benchmark reads it.
-Q_LOGGING_CATEGORY(lcFrames, "app.frames", QtInfoMsg)
 
 constexpr qsizetype kBufferLimit = qsizetype(4) * 1024 * 1024;
 constexpr qsizetype kBufferKeep = qsizetype(1024) * 1024;
