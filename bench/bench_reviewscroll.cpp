@@ -346,7 +346,13 @@ int main(int argc, char **argv)
         return double(swaps - before) / 2.0;
     };
     window->raise();
-    out << "at rest, page window swaps per second: " << restFps(pageSwaps) << "\n";
+    // The rows built beyond the screen still get their covers for a second or two: frames, but not
+    // at rest yet.
+    out << "settling (the first 2 s after the first screen's covers), page window swaps per second: "
+        << restFps(pageSwaps) << "\n";
+    out << "at rest (the next 6 s), page window swaps per second: " << restFps(pageSwaps) << ", " << restFps(pageSwaps)
+        << ", " << restFps(pageSwaps) << "\n";
+    out.flush();
     const bool withPage = sides != QLatin1String("anchor");
     const bool withAnchor = sides != QLatin1String("page");
     std::vector<double> pageFps, anchorFps, pageUi, anchorUi;

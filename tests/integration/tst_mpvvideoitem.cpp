@@ -1,7 +1,7 @@
 #include "mpvcontroller.h"
 #include "mpvhandle.h"
 #include "mpvvideoitem.h"
-#include "waits.h"
+#include "quickwaits.h"
 
 #include <QProcess>
 #include <QQmlComponent>
@@ -90,6 +90,56 @@ private Q_SLOTS:
         players.clear();
         QTRY_COMPARE_WITH_TIMEOUT(MpvHandle::liveCount(), 0, scaledMs(10000));
         QTRY_COMPARE_WITH_TIMEOUT(MpvVideoItem::liveRenderContexts(), 0, scaledMs(10000));
+    }
+
+    /// Tiles whose frames arrive at different moments share window frames: the window draws no more
+    /// frames than the fastest tile shows, however many tiles (each of its own used to draw one).
+    void tilesShareOneWindowFramePerSourceFrame()
+    {
+        QQuickWindow window;
+        window.resize(320, 240);
+        const FrameCount swaps(&window);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window, scaledMs(5000)));
+        std::vector<std::unique_ptr<MpvController>> players;
+        std::vector<MpvVideoItem *> items;
+        for (int i = 0; i < 4; ++i) {
+            auto *item = new MpvVideoItem(window.contentItem());
+            item->setPosition(QPointF(160 * (i % 2), 120 * (i / 2)));
+            item->setSize(QSizeF(160, 120));
+            item->setStreamKind(MpvController::LiveTile);
+            players.push_back(std::make_unique<MpvController>(MpvController::Options { 0, false }));
+            item->setController(players.back().get());
+            players.back()->open(m_clip);
+            items.push_back(item);
+            // One after the other, so their frames arrive apart.
+            QTRY_VERIFY_WITH_TIMEOUT(item->renderedFrames() > 3, scaledMs(20000));
+        }
+        std::vector<int> first;
+        for (MpvVideoItem *item : items)
+            first.push_back(item->renderedFrames());
+        const int firstSwaps = swaps.value();
+        const auto shown = [&](size_t i) {
+            return items[i]->renderedFrames() - first[i];
+        };
+        const auto slowest = [&] {
+            int least = INT_MAX;
+            for (size_t i = 0; i < items.size(); ++i)
+                least = std::min(least, shown(i));
+            return least;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(slowest() >= 40, scaledMs(30000));
+        const int drawn = swaps.value() - firstSwaps;
+        int fastest = 0;
+        for (size_t i = 0; i < items.size(); ++i)
+            fastest = std::max(fastest, shown(i));
+        QVERIFY2(drawn <= fastest * 6 / 5 + 2,
+            qPrintable(QStringLiteral("%1 window frames for at most %2 frames of a tile").arg(drawn).arg(fastest)));
+
+        for (MpvVideoItem *item : items)
+            item->setController(nullptr);
+        players.clear();
+        QTRY_COMPARE_WITH_TIMEOUT(MpvHandle::liveCount(), 0, scaledMs(10000));
     }
 
     /// Under OpenGL a lone video draws into the window under the scene: what lies under it must not

@@ -7,6 +7,7 @@
 #include "revieweventspagestate.h"
 #include "shellharness.h"
 
+#include <QBuffer>
 #include <QJsonArray>
 #include <QPointer>
 #include <QQmlContext>
@@ -283,6 +284,36 @@ private Q_SLOTS:
         QCOMPARE(state->rows()->rows().first().title, QStringLiteral("2:00 PM"));
         QTRY_VERIFY(onScreen("chip_2") && onScreen("chip_2")->property("highlighted").toBool());
         QVERIFY(onScreen("markButton"));
+    }
+
+    /// Once loaded and drawn, the list draws no frame while nothing moves: in the shell's section
+    /// and pushed over the shell, each tab, covers shown or failed.
+    void aSettledPageDrawsNothing()
+    {
+        startWorld();
+        QImage picture(64, 36, QImage::Format_RGB32);
+        picture.fill(Qt::darkCyan);
+        QByteArray jpeg;
+        QBuffer buffer(&jpeg);
+        buffer.open(QIODevice::WriteOnly);
+        QVERIFY(picture.save(&buffer, "JPEG"));
+        // Review items' covers answer; the events' thumbnails fail.
+        m_h->server.route("GET", QStringLiteral("/clips/review/([^/]+)"), [jpeg](const FakeRequest &) {
+            return FakeResponse::bytes(jpeg, "image/jpeg");
+        });
+        auto *shell = m_h->currentScreen()->property("pageState").value<HomeShellState *>();
+        shell->select(1);
+        QTRY_VERIFY(onScreen("reviewTitle"));
+        QCOMPARE(framesAtRest(m_h->window()), 0);
+        for (const int type : { int(ReviewType::Alerts),
+                 int(ReviewType::Detections),
+                 int(ReviewType::Events),
+                 int(ReviewType::Motion) }) {
+            auto *state = openLoaded(type);
+            QVERIFY(state);
+            QCOMPARE(framesAtRest(m_h->window()), 0);
+            back();
+        }
     }
 
     void markingRespectsTheReviewedSwitch()

@@ -159,6 +159,26 @@ private Q_SLOTS:
         QCOMPARE(shell()->selectedIconSource(), QUrl(QStringLiteral("qrc:/qt/qml/App/shell_review_filled.svg")));
     }
 
+    /// The shell on a page without a live picture draws no frame once it has settled: its sidebar,
+    /// bar and section host are still.
+    void theSettledShellDrawsNothing()
+    {
+        resize(1180);
+        shell()->select(shell()->indexOf(QStringLiteral("tally")));
+        QTRY_VERIFY(sectionPage() && sectionPage()->objectName() == QStringLiteral("tallyPage"));
+        // The pointer rests on the page, not on an entry whose tip would come and go.
+        const auto pointerOnThePage = [this] {
+            const QPointF corner =
+                sectionPage()->mapToScene(QPointF(sectionPage()->width() - 20, sectionPage()->height() - 20));
+            QTest::mouseMove(m_h->window(), corner.toPoint());
+        };
+        pointerOnThePage();
+        QCOMPARE(framesAtRest(m_h->window()), 0);
+        resize(600);
+        pointerOnThePage();
+        QCOMPARE(framesAtRest(m_h->window()), 0);
+    }
+
     // A new count reaches the entry shown, without a new page or a new entry.
     void badgeFollowsTheCountInPlace()
     {

@@ -2,6 +2,7 @@
 
 #include "waits.h"
 
+#include <QElapsedTimer>
 #include <QQuickWindow>
 #include <QSignalSpy>
 
@@ -32,6 +33,62 @@ inline bool waitForFrames(QQuickWindow *window, int frames = 2, int timeoutMs = 
         scaledMs(timeoutMs));
     QObject::disconnect(connection);
     return drawn;
+}
+
+/// How many frames `window` shows from the moment this is made. The render thread reports each frame;
+/// the count it raises is shared with the connection, so a late report touches nothing freed.
+class FrameCount
+{
+public:
+    explicit FrameCount(QQuickWindow *window)
+        : m_count(std::make_shared<std::atomic<int>>(0))
+    {
+        m_connection = QObject::connect(
+            window,
+            &QQuickWindow::frameSwapped,
+            window,
+            [count = m_count] {
+                ++*count;
+            },
+            Qt::DirectConnection);
+    }
+    ~FrameCount() { QObject::disconnect(m_connection); }
+    FrameCount(const FrameCount &) = delete;
+    FrameCount &operator=(const FrameCount &) = delete;
+    int value() const { return m_count->load(); }
+
+private:
+    std::shared_ptr<std::atomic<int>> m_count;
+    QMetaObject::Connection m_connection;
+};
+
+/// For a page with nothing moving: waits until `window` has shown no frame for `quietMs` in a row
+/// (its last load or fade drawn), then counts the frames it shows over the next `watchMs`: 0 for a
+/// window at rest. -1 when it never went quiet within `limitMs` (something draws without end).
+inline int framesAtRest(QQuickWindow *window, int quietMs = 400, int watchMs = 1500, int limitMs = 15000)
+{
+    FrameCount frames(window);
+    int last = frames.value();
+    QElapsedTimer quiet;
+    quiet.start();
+    const bool settled = QTest::qWaitFor(
+        [&] {
+            if (frames.value() != last) {
+                last = frames.value();
+                quiet.restart();
+            }
+            return quiet.hasExpired(scaledMs(quietMs));
+        },
+        scaledMs(limitMs));
+    if (!settled)
+        return -1;
+    const int before = frames.value();
+    staysFalse(
+        [&] {
+            return frames.value() != before;
+        },
+        scaledMs(watchMs));
+    return frames.value() - before;
 }
 
 /// True when every popup (drawers, dialogs, menus) under `root` is settled: shown and done opening, or

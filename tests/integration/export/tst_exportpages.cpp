@@ -54,6 +54,14 @@ class TestExportPages : public QObject
             out << qobject_cast<FrigateAuthImage *>(t);
         return out;
     }
+    bool thumbsShown() const
+    {
+        for (auto *t : thumbs()) {
+            if (t->status() != FrigateAuthImage::Ready)
+                return false;
+        }
+        return true;
+    }
     void shoot(const QString &name)
     {
         QVERIFY(waitForFrames(m_h->window()));
@@ -130,15 +138,7 @@ private Q_SLOTS:
     {
         QTRY_COMPARE_WITH_TIMEOUT(listState()->rows()->rowCount(), 2, scaledMs(10000));
         QTRY_COMPARE(thumbs().size(), 2);
-        QTRY_VERIFY_WITH_TIMEOUT(
-            [&] {
-                for (auto *t : thumbs()) {
-                    if (t->status() != FrigateAuthImage::Ready)
-                        return false;
-                }
-                return true;
-            }(),
-            scaledMs(10000));
+        QTRY_VERIFY_WITH_TIMEOUT(thumbsShown(), scaledMs(10000));
         // The picture the server sent (a flat colour) shows inside the thumbnail box once the
         // section's cross-fade has ended.
         // Delegates are made anew when a refresh resets the list: the thumbnail is looked up
@@ -158,6 +158,14 @@ private Q_SLOTS:
             qPrintable(seen.name()),
             scaledMs(10000));
         shoot(QStringLiteral("exports-list"));
+    }
+
+    /// The list with its thumbnails drawn draws no frame while nothing moves.
+    void aSettledListDrawsNothing()
+    {
+        QTRY_COMPARE(thumbs().size(), 2);
+        QTRY_VERIFY_WITH_TIMEOUT(thumbsShown(), scaledMs(10000));
+        QCOMPARE(framesAtRest(m_h->window()), 0);
     }
 
     void aThumbnailMadeLaterReachesItsRow()

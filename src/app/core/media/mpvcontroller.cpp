@@ -14,7 +14,7 @@
 
 namespace
 {
-enum Observed : quint64 { CoreIdle = 1, Pause, Width, Height, TimePos, Duration, EofReached };
+enum Observed : quint64 { CoreIdle = 1, Pause, Width, Height, TimePos, Duration, EofReached, FrameRate };
 
 void setOption(mpv_handle *mpv, const char *name, const QByteArray &value)
 {
@@ -82,6 +82,9 @@ MpvController::MpvController(Options options, QObject *parent)
     api->observeProperty(mpv, Pause, "pause", MPV_FORMAT_FLAG);
     api->observeProperty(mpv, Width, "width", MPV_FORMAT_INT64);
     api->observeProperty(mpv, Height, "height", MPV_FORMAT_INT64);
+    // From the frames' own times: a live stream carries no rate, and the pace frames are drawn at
+    // must not feed back into the pace they are asked for at.
+    api->observeProperty(mpv, FrameRate, "estimated-vf-fps", MPV_FORMAT_DOUBLE);
     if (options.holdAtEnd)
         api->observeProperty(mpv, EofReached, "eof-reached", MPV_FORMAT_FLAG);
     // Called on mpv's core thread: only post; the drain runs here on the UI thread.
@@ -351,6 +354,8 @@ void MpvController::handlePropertyChange(const mpv_event_property *property)
             else
                 Q_EMIT durationChanged();
         }
+    } else if (!qstrcmp(property->name, "estimated-vf-fps")) {
+        m_frameRate = available ? *static_cast<double *>(property->data) : 0.0;
     } else if (!qstrcmp(property->name, "eof-reached")) {
         const bool atEnd = available && *static_cast<int *>(property->data) != 0;
         if (atEnd != m_atEnd) {

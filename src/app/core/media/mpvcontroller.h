@@ -105,6 +105,8 @@ public:
     bool atEnd() const { return m_atEnd; }
     int videoWidth() const { return m_width; }
     int videoHeight() const { return m_height; }
+    /// Frames per second of the playing video, from its frames' times; 0 while unknown.
+    double frameRate() const { return m_frameRate; }
 
 Q_SIGNALS:
     void playingChanged();
@@ -139,6 +141,7 @@ private:
     int m_height = 0;
     double m_position = 0;
     double m_duration = 0;
+    double m_frameRate = 0;
     bool m_timelineObserved = false;
     bool m_atEnd = false;
     quint64 m_loadSerial = 0; // reply id of the newest loadfile

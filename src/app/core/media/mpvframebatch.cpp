@@ -7,10 +7,13 @@
 #include <QScreen>
 #include <QThread>
 
+#include <cmath>
+
 namespace
 {
 // Longer than the gap between two frames of the slowest camera stream worth pacing (1 fps).
 constexpr int kQuietMs = 1000;
+constexpr qint64 kQuietNs = qint64(kQuietMs) * 1000000;
 } // namespace
 
 MpvFrameBatch *MpvFrameBatch::of(QQuickWindow *window)
@@ -27,6 +30,7 @@ MpvFrameBatch::MpvFrameBatch(QQuickWindow *window)
     m_interval.setSingleShot(true);
     m_interval.setTimerType(Qt::PreciseTimer);
     connect(&m_interval, &QTimer::timeout, this, &MpvFrameBatch::flush);
+    m_clock.start();
     connect(
         window,
         &QQuickWindow::frameSwapped,
@@ -37,8 +41,12 @@ MpvFrameBatch::MpvFrameBatch(QQuickWindow *window)
         Qt::DirectConnection);
 }
 
-void MpvFrameBatch::request(QQuickItem *item, bool now, bool drawnEachFrame)
+void MpvFrameBatch::request(QQuickItem *item, bool now, bool drawnEachFrame, double frameRate)
 {
+    const qint64 at = m_clock.nsecsElapsed();
+    Pace &pace = m_paces[item];
+    pace.intervalNs = frameRate >= 1 ? qint64(1e9 / frameRate) : 0;
+    pace.lastNs = at;
     // A request after a quiet spell (a first frame) or of a paused player (a seek, an opened clip:
     // few frames, each awaited) is drawn at once. While frames keep coming they wait for the window's
     // own update request (a few ms on X11): the event renderNow() posts draws a window frame, and the
@@ -46,9 +54,10 @@ void MpvFrameBatch::request(QQuickItem *item, bool now, bool drawnEachFrame)
     // every running stream.
     const bool quiet = now || !m_lastRequest.isValid() || m_lastRequest.hasExpired(kQuietMs);
     m_lastRequest.start();
-    // The item that opened the interval is not held: a single stream gains nothing from waiting,
-    // and its first request may have been a redraw with the frame (of a seek) right behind it.
-    if (m_interval.isActive() && (item == m_opener || now)) {
+    // A lone item that opened the interval is not held: a single stream gains nothing from waiting,
+    // and its first request may have been a redraw with the frame (of a seek) right behind it. Among
+    // tiles it waits like the others, or its early frames would draw window frames of their own.
+    if (m_interval.isActive() && (now || (item == m_opener && m_paces.size() == 1))) {
         passNow(item, drawnEachFrame);
         return;
     }
@@ -58,8 +67,7 @@ void MpvFrameBatch::request(QQuickItem *item, bool now, bool drawnEachFrame)
             passNow(item, drawnEachFrame);
         else
             item->update();
-        const qreal rate = m_window->screen() ? m_window->screen()->refreshRate() : 60.0;
-        m_interval.start(qMax(1, qRound(1000.0 / (rate > 1 ? rate : 60.0))));
+        startInterval(false);
         return;
     }
     for (const auto &p : std::as_const(m_pending)) {
@@ -67,6 +75,37 @@ void MpvFrameBatch::request(QQuickItem *item, bool now, bool drawnEachFrame)
             return;
     }
     m_pending << item;
+}
+
+qint64 MpvFrameBatch::period() const
+{
+    const qreal rate = m_window->screen() ? m_window->screen()->refreshRate() : 60.0;
+    const qint64 display = qint64(1e9 / (rate > 1 ? rate : 60.0));
+    // A lone video keeps the display's interval: its frames come one per interval anyway, and one
+    // arriving early within a longer interval would be drawn at once, a window frame of its own.
+    qint64 fastest = 0;
+    for (const Pace &pace : m_paces) {
+        if (m_paces.size() > 1 && pace.intervalNs > 0 && (fastest == 0 || pace.intervalNs < fastest))
+            fastest = pace.intervalNs;
+    }
+    return std::max(display, fastest);
+}
+
+void MpvFrameBatch::startInterval(bool continuing)
+{
+    const qint64 now = m_clock.nsecsElapsed();
+    // Items gone quiet (ended, hidden, deleted) no longer set the pace.
+    for (auto it = m_paces.begin(); it != m_paces.end();) {
+        if (now - it->lastNs > kQuietNs)
+            it = m_paces.erase(it);
+        else
+            ++it;
+    }
+    // While frames keep coming the intervals follow each other from their deadlines, not from when
+    // the timer fired: a late timer would otherwise slow the window below the videos' rate.
+    const qint64 step = period();
+    m_deadline = continuing && m_deadline + step > now ? m_deadline + step : now + step;
+    m_interval.start(int(std::ceil(double(m_deadline - now) / 1e6)));
 }
 
 void MpvFrameBatch::flush()
@@ -80,7 +119,7 @@ void MpvFrameBatch::flush()
             item->update();
     }
     // Keep pacing while frames keep coming.
-    m_interval.start();
+    startInterval(true);
 }
 
 void MpvFrameBatch::passNow(QQuickItem *item, bool drawnEachFrame)

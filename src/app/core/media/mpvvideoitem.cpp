@@ -43,7 +43,10 @@ MpvVideoItem::MpvVideoItem(QQuickItem *parent)
         const auto *self = static_cast<MpvVideoItem *>(item);
         const MpvController *player = self->m_controller;
         if (QQuickWindow *window = item->window())
-            MpvFrameBatch::of(window)->request(item, player && player->isPaused(), self->m_underlayActive);
+            MpvFrameBatch::of(window)->request(item,
+                player && player->isPaused(),
+                self->m_underlayActive,
+                player ? player->frameRate() : 0.0);
         else
             item->update();
     };
