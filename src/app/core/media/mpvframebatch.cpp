@@ -80,7 +80,7 @@ void MpvFrameBatch::request(QQuickItem *item, bool now, bool drawnEachFrame, dou
 qint64 MpvFrameBatch::period() const
 {
     const qreal rate = m_window->screen() ? m_window->screen()->refreshRate() : 60.0;
-    const qint64 display = qint64(1e9 / (rate > 1 ? rate : 60.0));
+    const auto display = qint64(1e9 / (rate > 1 ? rate : 60.0));
     // A lone video keeps the display's interval: its frames come one per interval anyway, and one
     // arriving early within a longer interval would be drawn at once, a window frame of its own.
     qint64 fastest = 0;

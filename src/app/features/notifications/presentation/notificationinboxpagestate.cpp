@@ -4,6 +4,8 @@
 #include "inboxtargets.h"
 #include "notificationsstate.h"
 
+#include <array>
+
 namespace
 {
 std::optional<NotificationInboxKind> kindOfTab(int tab)
@@ -173,7 +175,7 @@ InboxRowsModel *NotificationInboxPageState::list(int tab) const
 
 QString NotificationInboxPageState::tabName(int tab) const
 {
-    static const char *const keys[] = { "notify.tabAll",
+    static constexpr std::array<const char *, TabCount> keys { "notify.tabAll",
         "notify.tabEvents",
         "notify.tabAlerts",
         "notify.tabDetections",

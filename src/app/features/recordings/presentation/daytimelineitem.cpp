@@ -66,9 +66,9 @@ void DayTimelineItem::setNoon(qreal noon)
 #define APPEARANCE_SETTER(name, type, member)                                                                          \
     void DayTimelineItem::name(const type &v)                                                                          \
     {                                                                                                                  \
-        if (member == v)                                                                                               \
+        if ((member) == v)                                                                                             \
             return;                                                                                                    \
-        member = v;                                                                                                    \
+        (member) = v;                                                                                                  \
         Q_EMIT appearanceChanged();                                                                                    \
     }
 APPEARANCE_SETTER(setPrimaryColor, QColor, m_primary)
@@ -147,7 +147,7 @@ void DayTimelineItem::paint(QPainter *p)
     const qreal t = trackTop(m_compact);
     const qreal h = trackHeight(m_compact);
     auto tinted = [](QColor c, qreal opacity) {
-        c.setAlphaF(c.alphaF() * opacity);
+        c.setAlphaF(static_cast<float>(c.alphaF() * opacity));
         return c;
     };
     p->setRenderHint(QPainter::Antialiasing);
