@@ -11,6 +11,8 @@
 #include "timelimit.h"
 #include "videodownload.h"
 
+#include <algorithm>
+
 EventClipState::EventClipState(QObject *parent)
     : PageState(parent)
     , m_player(new MpvController(MpvController::Options { .holdAtEnd = true }, this))
@@ -23,6 +25,12 @@ EventClipState::EventClipState(QObject *parent)
         m_playing = m_player->playing();
         Q_EMIT changed();
     });
+    connect(m_player, &MpvController::positionChanged, this, [this] {
+        m_furthest = std::max(m_furthest, m_player->position());
+    });
+    connect(m_player, &MpvController::durationChanged, this, [this] {
+        m_longest = std::max(m_longest, m_player->duration());
+    });
     connect(m_player, &MpvController::fileLoadedChanged, this, [this] {
         if (m_opening && m_player->isFileLoaded())
             openFinished({});
@@ -32,7 +40,11 @@ EventClipState::EventClipState(QObject *parent)
     });
     connect(m_player, &MpvController::ended, this, [this] {
         // Held on its last frame, a clip cut short by the server ends long before its length.
-        const bool cutShort = m_player->duration() > 0 && m_player->position() + 1.0 < m_player->duration();
+        // A clip whose container never gave its length and that ends where it began is no clip
+        // either; the furthest point reached counts, as the position may be gone at the end.
+        const double length = std::max(m_longest, m_player->duration());
+        const double reached = std::max(m_furthest, m_player->position());
+        const bool cutShort = length > 0 ? reached + 1.0 < length : reached < 0.5;
         if (m_opening || cutShort) {
             openFinished(QStringLiteral("the clip ended before it played"));
             return;
@@ -110,6 +122,8 @@ void EventClipState::reopen()
     m_url = url;
     m_opening = true;
     m_playing = false;
+    m_furthest = 0;
+    m_longest = 0;
     setErrorText({});
     Q_EMIT changed();
     // Opened paused: the user starts the clip.

@@ -83,5 +83,8 @@ private:
     bool m_opening = false;
     bool m_saving = false;
     bool m_playing = false;
+    // The furthest position and the longest length the open clip has shown.
+    double m_furthest = 0;
+    double m_longest = 0;
     QTimer m_openTimer;
 };
