@@ -193,10 +193,10 @@ private Q_SLOTS:
                                         << "Cameras"
                                         << "摄像头"
                                         << "攝像頭";
-        QTest::newRow("section subtitle, English only") << "review.sectionSubtitle"
-                                                        << "Review queue"
-                                                        << "Review queue"
-                                                        << "Review queue";
+        QTest::newRow("section subtitle") << "review.sectionSubtitle"
+                                          << "Review queue"
+                                          << "核查队列"
+                                          << "核查隊列";
         QTest::newRow("dash") << "dash"
                               << "—"
                               << "—"

@@ -43,7 +43,7 @@ const auto kCamera = std::to_array<TextEntry>({
     {u"camera.back", u"Back", u"返回", u"返回"},
     // The label and subtitle of the home shell's section; the subtitle exists in English only.
     {u"camera.section", u"Cameras", u"摄像头", u"攝像頭"},
-    {u"camera.sectionSubtitle", u"Live monitor center", u"Live monitor center", u"Live monitor center"},
+    {u"camera.sectionSubtitle", u"Live monitor center", u"实时监控中心", u"實時監控中心"},
 });
 // clang-format on
 

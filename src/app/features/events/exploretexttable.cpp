@@ -33,7 +33,7 @@ const auto kExplore = std::to_array<TextEntry>({
     {u"explore.faceFailed", u"Upload recognition failed: ", u"上传识别失败：", u"上傳識別失敗："},
     // The label and subtitle of the home shell's section; the subtitle exists in English only.
     {u"explore.section", u"Explore", u"浏览", u"瀏覽"},
-    {u"explore.sectionSubtitle", u"Event explorer", u"Event explorer", u"Event explorer"},
+    {u"explore.sectionSubtitle", u"Event explorer", u"事件浏览", u"事件瀏覽"},
 });
 // clang-format on
 

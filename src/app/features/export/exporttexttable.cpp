@@ -59,7 +59,7 @@ const auto kExports = std::to_array<TextEntry>({
     {u"exports.invalidRange", u"Invalid range: end must be after start", u"无效范围：结束时间必须晚于开始时间", u"無效範圍：結束時間必須晚於開始時間"},
     // The label and subtitle of the home shell's section; the subtitle exists in English only.
     {u"exports.section", u"Exports", u"导出", u"導出"},
-    {u"exports.sectionSubtitle", u"Exports and playback", u"Exports and playback", u"Exports and playback"},
+    {u"exports.sectionSubtitle", u"Exports and playback", u"导出与回放", u"導出與回放"},
 });
 
 // The export player speaks English in every language.

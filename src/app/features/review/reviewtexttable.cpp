@@ -36,7 +36,7 @@ const auto kReview = std::to_array<TextEntry>({
     {u"review.windowBackwards", u"The end time is before the start time", u"结束时间早于开始时间", u"結束時間早於開始時間"},
     // The label and subtitle of the home shell's section; the subtitle exists in English only.
     {u"review.section", u"Review", u"核查", u"核查"},
-    {u"review.sectionSubtitle", u"Review queue", u"Review queue", u"Review queue"},
+    {u"review.sectionSubtitle", u"Review queue", u"核查队列", u"核查隊列"},
 });
 // clang-format on
 

@@ -74,7 +74,7 @@ const auto kSettings = std::to_array<TextEntry>({
     {u"settings.rights", u"All rights reserved.", u"保留所有权利。", u"保留所有權利。"},
     // The label and subtitle of the home shell's section; the subtitle exists in English only.
     {u"settings.section", u"Settings", u"设置", u"設置"},
-    {u"settings.sectionSubtitle", u"Server and app settings", u"Server and app settings", u"Server and app settings"},
+    {u"settings.sectionSubtitle", u"Server and app settings", u"服务器与应用设置", u"服務器與應用設置"},
 });
 // clang-format on
 
