@@ -90,6 +90,15 @@ private Q_SLOTS:
         QCOMPARE(LocaleRules::resolve(LocaleTag::parse(u"en"), { "zh-Hant" }).name(), "en");
         QCOMPARE(LocaleRules::resolve(LocaleTag::parse(u"de"), { "zh-Hant" }).name(), "en");
         QCOMPARE(LocaleRules::textClassFor(LocaleTag::parse(u"fr")), std::nullopt);
+
+        // What the system lists for LANG=zh_TW.UTF-8 and zh_CN.UTF-8: the locale, then the same
+        // locale with its script.
+        QCOMPARE(LocaleRules::resolve(std::nullopt, { "zh-TW", "zh-Hant-TW" }).name(), "zh-Hant");
+        QCOMPARE(LocaleRules::resolve(std::nullopt, { "zh-HK", "zh-Hant-HK", "en-US" }).name(), "zh-Hant");
+        QCOMPARE(LocaleRules::resolve(std::nullopt, { "zh-CN", "zh-Hans-CN" }).name(), "zh-Hans");
+        // A Chinese locale without a script, followed by another language, stays the plain one.
+        QCOMPARE(LocaleRules::resolve(std::nullopt, { "zh-TW", "en-US", "zh-Hant" }).name(), "zh");
+        QCOMPARE(LocaleRules::resolve(std::nullopt, { "zh-TW", "zh-SG" }).name(), "zh");
     }
 
     void storedTags_data()

@@ -32,15 +32,26 @@ LocaleTag resolve(const std::optional<LocaleTag> &appLocale, const QStringList &
             wanted << LocaleTag::parse(name);
 
     const QList<LocaleTag> supported = supportedLocales();
-    for (const LocaleTag &want : wanted) {
+    std::optional<LocaleTag> sameLanguage;
+    for (qsizetype i = 0; i < wanted.size(); ++i) {
+        const LocaleTag &want = wanted.at(i);
         for (const LocaleTag &s : supported)
             if (!want.script.isEmpty() && s.language == want.language && s.script == want.script)
                 return s;
-        for (const LocaleTag &s : supported)
-            if (s.language == want.language)
-                return s; // the first of that language is the one without a script
+        if (sameLanguage)
+            continue;
+        for (const LocaleTag &s : supported) {
+            if (s.language != want.language)
+                continue;
+            sameLanguage = s; // the first of that language is the one without a script
+            // The system lists a locale again with its script ("zh-TW", then "zh-Hant-TW"): the
+            // next entry of the same language may still name the script.
+            if (i + 1 >= wanted.size() || wanted.at(i + 1).language != want.language)
+                return s;
+            break;
+        }
     }
-    return supported.first();
+    return sameLanguage.value_or(supported.first());
 }
 
 std::optional<TextClass> textClassFor(const LocaleTag &resolved)
