@@ -261,6 +261,26 @@ private Q_SLOTS:
             && prefixes.contains(QStringLiteral("player.")));
     }
 
+    // A character-by-character conversion from Simplified picks the wrong one of two Traditional
+    // characters where one Simplified character stands for both ("发" is "發" or "髮", hair).
+    void traditionalTextsHoldNoWrongConversion()
+    {
+        const QStringList wrong { QStringLiteral("髮"),
+            QStringLiteral("颱"),
+            QStringLiteral("繫統"),
+            QStringLiteral("証"),
+            QStringLiteral("自籤"),
+            QStringLiteral("隻看") };
+        for (const auto &table : TextTables::all()) {
+            for (const TextEntry &e : table) {
+                const QString traditional = QString::fromUtf16(e.traditional);
+                for (const QString &w : wrong)
+                    QVERIFY2(!traditional.contains(w),
+                        qPrintable(QString::fromUtf16(e.key) + QStringLiteral(": ") + traditional));
+            }
+        }
+    }
+
     void catalogueIsComplete()
     {
         const QStringList keys = AppTexts::keys();

@@ -99,7 +99,7 @@ private Q_SLOTS:
         }
         QCOMPARE(AppTexts::text(TextClass::ZhHant, u"ptz.settings"), QStringLiteral("PTZ 设置"));
         QCOMPARE(AppTexts::text(TextClass::En, u"ptz.hintCont"), QStringLiteral("CONT: Hold to move, release to stop"));
-        QCOMPARE(AppTexts::text(TextClass::ZhHant, u"ptz.sendFailed"), QStringLiteral("雲颱髮送失敗："));
+        QCOMPARE(AppTexts::text(TextClass::ZhHant, u"ptz.sendFailed"), QStringLiteral("雲台發送失敗："));
         QCOMPARE(AppTexts::text(TextClass::Zh, u"ptz.sendFailed"), QStringLiteral("云台发送失败："));
     }
 };

@@ -16,7 +16,7 @@ const auto kCamera = std::to_array<TextEntry>({
     {u"camera.modeList", u"List", u"列表", u"列表"},
     {u"camera.modeLargeList", u"Large List", u"大列表", u"大列表"},
     {u"camera.retry", u"Retry", u"重试", u"重試"},
-    {u"camera.empty", u"No cameras found in Frigate config.\n\nCheck Frigate `cameras:` and `camera_groups:` in your config, and make sure cameras are enabled.", u"在 Frigate 配置中未发现摄像头。\n\n请检查配置里的 `cameras:` 与 `camera_groups:`，并确认摄像头已启用", u"在 Frigate 配置中未髮現攝像頭。\n\n請檢查配置裡的 `cameras:` 與 `camera_groups:`，並確認攝像頭已啟用"},
+    {u"camera.empty", u"No cameras found in Frigate config.\n\nCheck Frigate `cameras:` and `camera_groups:` in your config, and make sure cameras are enabled.", u"在 Frigate 配置中未发现摄像头。\n\n请检查配置里的 `cameras:` 与 `camera_groups:`，并确认摄像头已启用", u"在 Frigate 配置中未發現攝像頭。\n\n請檢查配置裡的 `cameras:` 與 `camera_groups:`，並確認攝像頭已啟用"},
     {u"camera.loadFailed", u"Failed to load cameras from Frigate config.\n\nMake sure Frigate URL / username / password are correct.\n\nError: ", u"从 Frigate 配置加载摄像头失败。\n\n请确认 Frigate 地址 / 用户名 / 密码正确。\n\n错误：", u"從 Frigate 配置加載攝像頭失敗。\n\n請確認 Frigate 地址 / 用戶名 / 密碼正確。\n\n錯誤："},
     {u"camera.statusOnline", u"Status: Online", u"状态：在线", u"狀態：在線"},
     // The fourth character is the compatibility ideograph U+F9EA, as the server-side texts have it.

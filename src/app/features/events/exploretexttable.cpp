@@ -29,7 +29,7 @@ const auto kExplore = std::to_array<TextEntry>({
     {u"explore.faceNone", u"No registered face recognized", u"未识别到已注册的人脸", u"未識別到已注冊的人臉"},
     {u"explore.faceConfidence", u"Confidence: ", u"置信度：", u"置信度："},
     {u"explore.close", u"Close", u"关闭", u"關閉"},
-    {u"explore.onlyPerson", u"Only show person", u"只看 person", u"隻看 person"},
+    {u"explore.onlyPerson", u"Only show person", u"只看 person", u"只看 person"},
     {u"explore.faceFailed", u"Upload recognition failed: ", u"上传识别失败：", u"上傳識別失敗："},
     // The label and subtitle of the home shell's section; the subtitle exists in English only.
     {u"explore.section", u"Explore", u"浏览", u"瀏覽"},

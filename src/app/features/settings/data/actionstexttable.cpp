@@ -8,11 +8,11 @@ namespace
 // clang-format off
 const auto kActions = std::to_array<TextEntry>({
     // Restart.
-    {u"settingsActions.restart.confirmTitle", u"Confirm system restart?", u"确认重启系统？", u"確認重啟繫統？"},
+    {u"settingsActions.restart.confirmTitle", u"Confirm system restart?", u"确认重启系统？", u"確認重啟系統？"},
     {u"settingsActions.restart.confirm", u"Restart", u"重启", u"重啟"},
     {u"settingsActions.restart.failed", u"❌ Restart failed: %1", u"重启失败：%1", u"❌ 重啟失敗：%1"},
     {u"settingsActions.restart.noAnswer", u"no answer within %1 s", u"%1 秒内无响应", u"%1 秒內無響應"},
-    {u"settingsActions.restart.title", u"System is restarting", u"系统正在重启", u"繫統正在重啟"},
+    {u"settingsActions.restart.title", u"System is restarting", u"系统正在重启", u"系統正在重啟"},
     {u"settingsActions.restart.wait", u"Please wait %1 seconds. No actions are available during this time.", u"请等待 %1 秒，期间无法进行任何操作", u"請等待 %1 秒，期間無法進行任何操作"},
     // The export cache.
     {u"settingsActions.cacheClean.title", u"Clear export cache", u"清理导出缓存", u"清理導出緩存"},

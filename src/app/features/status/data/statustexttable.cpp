@@ -7,7 +7,7 @@ namespace
 {
 // clang-format off
 const auto kStatus = std::to_array<TextEntry>({
-    {u"status.title", u"System", u"系统", u"繫統"},
+    {u"status.title", u"System", u"系统", u"系統"},
     {u"status.general", u"General", u"常规", u"常規"},
     {u"status.storage", u"Storage", u"存储", u"存儲"},
     {u"status.cameras", u"CAMERAS", u"摄像头", u"攝像頭"},
@@ -20,8 +20,8 @@ const auto kStatus = std::to_array<TextEntry>({
     {u"status.trend", u"CPU / Memory Trend", u"CPU / 内存趋势", u"CPU / 內存趨勢"},
     {u"status.cpu", u"CPU", u"CPU", u"CPU"},
     {u"status.memory", u"Memory", u"内存", u"內存"},
-    {u"status.systemCpu", u"System CPU", u"系统 CPU", u"繫統 CPU"},
-    {u"status.systemMemory", u"System Memory", u"系统内存", u"繫統內存"},
+    {u"status.systemCpu", u"System CPU", u"系统 CPU", u"系統 CPU"},
+    {u"status.systemMemory", u"System Memory", u"系统内存", u"系統內存"},
     {u"status.temperatures", u"Temperatures", u"温度", u"溫度"},
     {u"status.temp", u"Temp", u"温度", u"溫度"},
     {u"status.detectors", u"Detectors", u"检测器", u"檢測器"},
@@ -30,7 +30,7 @@ const auto kStatus = std::to_array<TextEntry>({
     {u"status.gpuUsage", u"GPU Usage", u"GPU 使用率", u"GPU 使用率"},
     {u"status.gpuMemory", u"GPU Memory", u"GPU 内存", u"GPU 內存"},
     {u"status.otherProcesses", u"Other Processes", u"其他进程", u"其他進程"},
-    {u"status.systemStorage", u"System Storage", u"系统存储", u"繫統存儲"},
+    {u"status.systemStorage", u"System Storage", u"系统存储", u"系統存儲"},
     {u"status.noMounts", u"service.storage was not found in stats.", u"stats 中未找到 service.storage", u"stats 中未找到 service.storage"},
     {u"status.perCamera", u"Per-Camera Recording Storage", u"每个摄像头的录像存储", u"每個攝像頭的錄像存儲"},
     {u"status.noCameraStorage", u"/api/recordings/storage was not available.", u"未获取到 /api/recordings/storage", u"未獲取到 /api/recordings/storage"},

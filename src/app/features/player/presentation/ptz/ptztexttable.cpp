@@ -8,7 +8,7 @@ namespace
 {
 // clang-format off
 const auto kPtz = std::to_array<TextEntry>({
-    {u"ptz.sendFailed", u"PTZ send failed: ", u"云台发送失败：", u"雲颱髮送失敗："},
+    {u"ptz.sendFailed", u"PTZ send failed: ", u"云台发送失败：", u"雲台發送失敗："},
     {u"ptz.settings", u"PTZ Settings", u"PTZ 设置", u"PTZ 设置"},
     {u"ptz.hintStep", u"STEP: Tap to move, auto-stop", u"STEP：点一下移动后自动停止", u"STEP：点一下移动后自动停止"},
     {u"ptz.hintCont", u"CONT: Hold to move, release to stop", u"CONT：按住移动，松手停止", u"CONT：按住移动，松手停止"},
