@@ -1,5 +1,6 @@
 #include "autostreamplayerstate.h"
 #include "camerastate.h"
+#include "frigateauthimage.h"
 #include "homeshellstate.h"
 #include "localecontroller.h"
 #include "quickwaits.h"
@@ -360,17 +361,88 @@ class TestTour : public QObject
             qPrintable(shown(QStringLiteral("loadingIndicator")) ? QStringLiteral("the page is still loading")
                                                                  : QStringLiteral("the page shows no player")));
     }
+    /// Where two pictures of the window differ, and the named items there.
+    QString whatChanged(const QImage &before, const QImage &after) const
+    {
+        if (before.size() != after.size())
+            return QStringLiteral("the window changed size");
+        QRect changed;
+        for (int y = 0; y < before.height(); ++y) {
+            for (int x = 0; x < before.width(); ++x) {
+                if (before.pixel(x, y) != after.pixel(x, y))
+                    changed |= QRect(x, y, 1, 1);
+            }
+        }
+        if (changed.isEmpty())
+            return QStringLiteral("nothing on screen changed");
+        const qreal dpr = window()->effectiveDevicePixelRatio();
+        const QRectF area(changed.x() / dpr, changed.y() / dpr, changed.width() / dpr, changed.height() / dpr);
+        QStringList names;
+        for (auto *item : shownItems()) {
+            if (!item->objectName().isEmpty()
+                && item->mapRectToScene(QRectF(0, 0, item->width(), item->height())).intersects(area))
+                names << describe(item);
+        }
+        return QStringLiteral("changed: %1,%2 %3x%4 over %5")
+            .arg(area.x())
+            .arg(area.y())
+            .arg(area.width())
+            .arg(area.height())
+            .arg(names.mid(0, 6).join(QLatin1String(", ")));
+    }
+    /// What on the screen moves for a user: a video or camera picture, a spinner, a blinking caret.
+    QString movingForAUser() const
+    {
+        for (auto *item : shownItems()) {
+            if (item->width() <= 0 || item->height() <= 0)
+                continue;
+            if (item->inherits("MpvVideoItem") || item->inherits("FrameView"))
+                return QStringLiteral("a picture");
+            if (item->inherits("QQuickBusyIndicator") && item->property("running").toBool())
+                return QStringLiteral("a spinner");
+            if ((item->inherits("QQuickTextInput") || item->inherits("QQuickTextEdit"))
+                && item->property("cursorVisible").toBool())
+                return QStringLiteral("a caret");
+        }
+        return {};
+    }
     /// One stop: the screen has settled, its players show pictures, its popups are not empty, names
-    /// with markup are plain, and a screenshot is kept.
-    void stop(const QString &name)
+    /// with markup are plain, a page with nothing moving draws nothing, and a screenshot is kept. A
+    /// live page (the server's figures, polled) redraws when they come.
+    void stop(const QString &name, bool live = false)
     {
         QVERIFY2(waitSettled(), qPrintable(QStringLiteral("not settled: ") + unsettled()));
         playersShowPictures();
         if (QTest::currentTestFailed())
             return;
+        // Covers and thumbnails have come (or failed): the shot shows them, and none draws later.
+        const auto loadingPictures = [this] {
+            int loading = 0;
+            for (auto *item : shownItems()) {
+                if (item->width() > 0 && item->height() > 0 && item->inherits("FrigateAuthImage")
+                    && item->property("status").toInt() == FrigateAuthImage::Loading)
+                    ++loading;
+            }
+            return loading;
+        };
+        QVERIFY2(QTest::qWaitFor(
+                     [&] {
+                         return loadingPictures() == 0;
+                     },
+                     scaledMs(20000)),
+            qPrintable(QStringLiteral("%1 pictures still loading").arg(loadingPictures())));
         QVERIFY(waitForFrames(window()));
         popupsHaveContent();
         markupShowsAsWritten();
+        if (!live && openPopups().isEmpty() && movingForAUser().isEmpty()) {
+            const QImage before = window()->grabWindow();
+            const int frames = framesAtRest(window(), 300, 600);
+            QVERIFY2(frames == 0,
+                qPrintable(QStringLiteral("%1 drew %2 window frames at rest; %3")
+                               .arg(name)
+                               .arg(frames)
+                               .arg(whatChanged(before, window()->grabWindow()))));
+        }
         const QString file =
             QStringLiteral("%1/%2-%3.png").arg(m_shots).arg(++m_stop, 2, 10, QLatin1Char('0')).arg(name);
         QVERIFY2(window()->grabWindow().save(file), qPrintable(file));
@@ -517,7 +589,9 @@ class TestTour : public QObject
     {
         STEP(section(3));
         QTRY_VERIFY_WITH_TIMEOUT(shown("exportOpen"), scaledMs(10000));
-        STEP(stop("exports"));
+        // For its first seconds the list asks the server again every two seconds, and an answer
+        // can cost a window frame even when the list stays the same.
+        STEP(stop("exports", true));
         STEP(tap("exportOpen"));
         STEP(waitScreen("ExportPlayerPage"));
         STEP(playerArrives());
@@ -563,11 +637,12 @@ class TestTour : public QObject
         STEP(revealRow(key));
         STEP(tap(QStringLiteral("settingsRow_") + key));
         STEP(waitScreen(type));
-        STEP(stop(stopName));
+        const bool live = type == QLatin1String("SystemPage");
+        STEP(stop(stopName, live));
         for (const QString &tab : tabs) {
             STEP(tap(tab));
             QTRY_VERIFY(shown(tab)->property("checked").toBool());
-            STEP(stop(stopName + u'-' + tab));
+            STEP(stop(stopName + u'-' + tab, live));
         }
         STEP(back());
         QCOMPARE(m_h->screen(), QStringLiteral("HomeShell"));
@@ -670,7 +745,7 @@ class TestTour : public QObject
 
         STEP(section(3));
         QTRY_VERIFY_WITH_TIMEOUT(shown("exportOpen"), scaledMs(10000));
-        STEP(stop("dark-exports"));
+        STEP(stop("dark-exports", true)); // asks again for its first seconds, as above
         STEP(tap("exportOpen"));
         STEP(waitScreen("ExportPlayerPage"));
         STEP(playerArrives());
