@@ -195,14 +195,22 @@ Window {
                 && shot.pixel(600, 20) == qRgb(0x20, 0x40, 0x60) && shot.pixel(90, 50) == qRgb(0, 0, 0);
         };
         QTRY_VERIFY_WITH_TIMEOUT(whole(), scaledMs(10000));
+        QVERIFY(item->drawnUnderScene());
 
-        // Faded, the picture goes through the item's framebuffer: still there, half as bright.
+        // Faded, the picture goes through the item's framebuffer: still there, half as bright. A
+        // paused picture has no frame that would update the item, and the fade of an ancestor does
+        // not touch it: it sees its place at the window's next sync.
+        player.setPaused(true);
+        QTRY_VERIFY_WITH_TIMEOUT(player.isPaused(), scaledMs(10000));
         holder->setOpacity(0.6);
+        QTRY_VERIFY_WITH_TIMEOUT(!item->drawnUnderScene(), scaledMs(10000));
+        QTRY_VERIFY_WITH_TIMEOUT(litShare(window->grabWindow()) > 0.5, scaledMs(10000));
+        player.setPaused(false);
         const int before = item->renderedFrames();
         QTRY_VERIFY_WITH_TIMEOUT(item->renderedFrames() > before + 5, scaledMs(10000));
         QTRY_VERIFY_WITH_TIMEOUT(litShare(window->grabWindow()) > 0.5, scaledMs(10000));
         holder->setOpacity(1);
-        QTRY_VERIFY_WITH_TIMEOUT(whole(), scaledMs(10000));
+        QTRY_VERIFY_WITH_TIMEOUT(whole() && item->drawnUnderScene(), scaledMs(10000));
         QCOMPARE(MpvVideoItem::liveRenderContexts(), 1);
 
         item->setController(nullptr);
