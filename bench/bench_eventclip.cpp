@@ -231,7 +231,10 @@ int runPage(int rounds)
         out << "the event's page did not open\n";
         return 1;
     }
-    QMetaObject::invokeMethod(tab, "clicked");
+    QTest::mouseClick(h.window(),
+        Qt::LeftButton,
+        {},
+        tab->mapToScene(QPointF(tab->width() / 2, tab->height() / 2)).toPoint());
     auto *item = h.currentScreen()->findChild<MpvVideoItem *>(QStringLiteral("clipVideo"));
     auto *reopen = h.currentScreen()->findChild<QQuickItem *>(QStringLiteral("reopenButton"));
     EventClipState *clip = nullptr;
