@@ -696,10 +696,11 @@ private Q_SLOTS:
         QVERIFY(m_h->world.rtspPort.take(m_h->server.address(), 8554));
     }
 
-    // The live picture at normal size draws straight into the window (one pixel pass a frame)
-    // though its viewport clips: the clip cuts nothing of it. Zoomed in, the clip cuts it, and it
-    // goes through its framebuffer, which the scene clips; back at normal size, one pass again. The
-    // picture shows all along.
+    // The live picture in full view draws straight into the window (one pixel pass a frame) though
+    // its viewport clips: the clip cuts nothing of it. Zoomed in, the clip cuts it, and it goes
+    // through its framebuffer, which the scene clips; back at normal size, one pass again. The
+    // picture shows all along. On the page, a third of the window, it keeps its framebuffer: the
+    // window's clears around a picture drawn under the scene cost more there.
     void theLivePictureDrawsInOnePass()
     {
         const QString camera = QStringLiteral("yard");
@@ -719,10 +720,18 @@ private Q_SLOTS:
         });
 
         openPlayer(camera);
-        QQuickItem *viewport = shownViewport(player(), "cameraPager");
-        QVERIFY(viewport);
-        auto *video = viewport->findChild<MpvVideoItem *>();
-        QVERIFY(video);
+        auto *pageVideo = shownViewport(player(), "cameraPager")->findChild<MpvVideoItem *>();
+        QVERIFY(pageVideo);
+        QTRY_VERIFY_WITH_TIMEOUT(pageVideo->renderedFrames() > 5, scaledMs(30000));
+        QVERIFY(!pageVideo->drawnUnderScene());
+
+        tap(find(player(), "actionFullscreen"));
+        QTRY_COMPARE(m_h->currentScreen()->objectName(), QStringLiteral("cameraFullscreenPage"));
+        QTRY_VERIFY(settled());
+        QQuickItem *viewport = nullptr;
+        QTRY_VERIFY((viewport = shownViewport(m_h->currentScreen(), "fullscreenPager")));
+        MpvVideoItem *video = nullptr;
+        QTRY_VERIFY((video = viewport->findChild<MpvVideoItem *>()));
         QTRY_VERIFY_WITH_TIMEOUT(video->renderedFrames() > 5, scaledMs(30000));
         QTRY_VERIFY_WITH_TIMEOUT(video->drawnUnderScene(), scaledMs(10000));
         shoot(viewport, QStringLiteral("one-pass"));
@@ -738,6 +747,8 @@ private Q_SLOTS:
         QTRY_COMPARE(zoomOf(viewport)->scale(), 1.0);
         QTRY_VERIFY_WITH_TIMEOUT(video->drawnUnderScene(), scaledMs(10000));
         shoot(viewport, QStringLiteral("one-pass-again"));
+        tap(find(m_h->currentScreen(), "exitFullscreenButton"));
+        QTRY_VERIFY(player());
         closePlayer();
     }
 

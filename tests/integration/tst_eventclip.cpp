@@ -150,10 +150,9 @@ private Q_SLOTS:
         const auto requests = m_h->server.requestsTo(clipPath(), "GET");
         QVERIFY(!requests.isEmpty());
         QVERIFY(requests.first().cookie(QStringLiteral("frigate_token")).size() > 0);
-        // The paused first frame draws straight into the window, in one pass, though its box clips.
+        // The paused first frame shows in its box.
         auto *video = page()->findChild<MpvVideoItem *>(QStringLiteral("clipVideo"));
         QVERIFY(video);
-        QTRY_VERIFY_WITH_TIMEOUT(video->drawnUnderScene(), scaledMs(10000));
         const auto shown = [&] {
             return waitForFrames(m_h->window())
                 && colourfulShare(m_h->window()->grabWindow(), video->mapRectToScene(video->boundingRect())) > 0.3;

@@ -170,10 +170,9 @@ private Q_SLOTS:
         QVERIFY(clips.first().cookie("frigate_token").size() > 0);
         QVERIFY(clips.first().header("Authorization").startsWith("Basic "));
 
-        // The picture draws straight into the window, in one pass, though its card clips.
+        // The picture shows in its card.
         auto *video = m_h->currentScreen()->findChild<MpvVideoItem *>(QStringLiteral("playbackVideo"));
         QVERIFY(video);
-        QTRY_VERIFY_WITH_TIMEOUT(video->drawnUnderScene(), scaledMs(10000));
         const auto pictured = [&] {
             return waitForFrames(m_h->window())
                 && colourfulShare(m_h->window()->grabWindow(), video->mapRectToScene(video->boundingRect())) > 0.3;

@@ -202,14 +202,20 @@ QRect MpvVideoItem::underlayPixels() const
     for (const QQuickItem *item = this; item; item = item->parentItem()) {
         if (item->opacity() < 1.0)
             return {};
-        // A clip that cuts nothing of the picture changes nothing (a player at normal size in its
+        // A clip that cuts nothing of the picture changes nothing (a full view at normal size in its
         // box); one that cuts (a zoomed picture) keeps the framebuffer path, which the scene clips.
         if (item != this && item->clip()
             && (item->itemTransform(nullptr, nullptr).type() > QTransform::TxScale
                 || !toPixels(item->mapRectToScene(item->clipRect())).contains(pixels)))
             return {};
     }
-    return QRect(QPoint(0, 0), window()->size() * dpr).contains(pixels) ? pixels : QRect();
+    const QRect window(QPoint(0, 0), this->window()->size() * dpr);
+    // mpv clears the whole window and the item clears the window's colour back around itself: on a
+    // software renderer those clears cost more than the framebuffer's copy unless the item covers
+    // about half the window or more (a full view; measured on the live player page at a third).
+    if (qint64(pixels.width()) * pixels.height() * 2 < qint64(window.width()) * window.height())
+        return {};
+    return window.contains(pixels) ? pixels : QRect();
 }
 
 bool MpvVideoItem::placeChanged() const
