@@ -6,16 +6,25 @@
 // mpv reports the file's header read and the first frame rendered (a second client of the same core
 // on every side). Each round runs the sides once, turning which goes first; one warm-up round is
 // dropped.
-// Run: xvfb-run -a -s "-screen 0 1920x1080x24" bench_eventclip [rounds=10]
+// With --page first, the open is the event detail page's instead: the whole application on a test
+// world (the fake server with its login on, in the same process) in a 1920x1080 window, the event's
+// page open on its Video tab; each round taps the tab's Reopen and times it until the clip's first
+// frame is drawn on the page (mpv reported the new file's first frame rendered and the page's video
+// item counted a frame since), against bare libmpv in a window of the page's video size that loads
+// the same clip again, paused, with the same session headers. The sides alternate round by round.
+// Run: xvfb-run -a -s "-screen 0 1920x1080x24" bench_eventclip [--page] [rounds=10]
 #include "appentry.h"
 #include "barempvwindow.h"
 #include "benchsupport.h"
+#include "eventclipstate.h"
 #include "fakefrigateserver.h"
 #include "fakemedia.h"
+#include "frigateapiclient.h"
 #include "mediarelay.h"
 #include "mpvcontroller.h"
 #include "mpvvideoitem.h"
 #include "serverthread.h"
+#include "shellharness.h"
 
 #include <QGuiApplication>
 #include <QJsonArray>
@@ -23,6 +32,7 @@
 #include <QJsonObject>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QQmlExpression>
 #include <QQuickView>
 #include <QScopeGuard>
 #include <QTextStream>
@@ -125,6 +135,170 @@ Open bareThroughRelay(const QString &url, const QMap<QString, QString> &headers)
     return open;
 }
 
+/// The page's Reopen, timed to the clip's first frame drawn on the page.
+Open reopenOnPage(EventClipState *clip, QQuickItem *reopen, MpvVideoItem *item)
+{
+    MpvWatch watch(clip->player()->handle()->get());
+    Bench::idle(300); // mpv's redraw of the paused picture is done
+    const int before = item->renderedFrames();
+    qint64 shownNs = 0;
+    const auto counted = QObject::connect(item, &MpvVideoItem::renderedFramesChanged, item, [&] {
+        if (item->renderedFrames() > before && watch.restarted() && shownNs == 0)
+            shownNs = Bench::nowNs();
+    });
+    watch.arm();
+    const qint64 startNs = Bench::nowNs();
+    QMetaObject::invokeMethod(reopen, "clicked");
+    const bool shown = Bench::waitFor(
+        [&] {
+            return shownNs != 0;
+        },
+        30000);
+    QObject::disconnect(counted);
+    return shown ? Open { double(shownNs - startNs) / 1e6, watch.loadedMs(), watch.restartedMs() } : Open {};
+}
+
+/// The same clip loaded again, paused, by a bare player that shows it already.
+Open reloadBare(BareWindow &window, const QByteArray &url)
+{
+    MpvWatch watch(window.mpv());
+    Bench::idle(300);
+    const int before = window.frames();
+    qint64 shownNs = 0;
+    watch.arm();
+    const qint64 startNs = Bench::nowNs();
+    window.command({ "loadfile", url.constData(), "replace" });
+    const bool shown = Bench::waitFor(
+        [&] {
+            if (shownNs == 0 && watch.restarted() && window.frames() > before)
+                shownNs = window.lastDrawNs();
+            return shownNs != 0;
+        },
+        30000);
+    return shown ? Open { double(shownNs - startNs) / 1e6, watch.loadedMs(), watch.restartedMs() } : Open {};
+}
+
+int runPage(int rounds)
+{
+    QTextStream out(stdout);
+    ShellHarness h;
+    h.server.setCameras({ QStringLiteral("front") });
+    h.server.setRecordingLength(60);
+    h.world.withLogin();
+    {
+        auto config = h.world.config(false);
+        config.username = QStringLiteral("admin");
+        config.password = QStringLiteral("secret");
+        if (!QCoro::waitFor(h.world.repository()->saveServer(config))) {
+            out << "the server could not be stored\n";
+            return 1;
+        }
+    }
+    h.start();
+    if (!Bench::waitFor(
+            [&] {
+                return h.screen() == QLatin1String("HomeShell");
+            },
+            30000)) {
+        out << "the shell did not start\n";
+        return 1;
+    }
+    h.window()->resize(1920, 1080);
+    HttpRequest list;
+    list.path = QStringLiteral("/api/events");
+    const auto events = QCoro::waitFor(AppServices::installed()->apiClient()->requestWithAutoLogin(list));
+    const QString eventId =
+        events ? events->data.toArray().first().toObject().value(QStringLiteral("id")).toString() : QString();
+    if (eventId.isEmpty()) {
+        out << "no event\n";
+        return 1;
+    }
+    auto *stack = h.window()->findChild<QQuickItem *>(QStringLiteral("rootStack"));
+    QQmlExpression(qmlContext(stack),
+        stack,
+        QStringLiteral("AppNavigator.open(\"EventDetailPage\", { eventId: \"%1\" })").arg(eventId))
+        .evaluate();
+    QQuickItem *tab = nullptr;
+    Bench::waitFor(
+        [&] {
+            if (h.screen() != QLatin1String("EventDetailPage") || stack->property("busy").toBool())
+                return false;
+            tab = Bench::findItem(h.currentScreen(), QStringLiteral("tabVideo"));
+            return tab && tab->isEnabled();
+        },
+        20000);
+    if (!tab) {
+        out << "the event's page did not open\n";
+        return 1;
+    }
+    QTest::mouseClick(h.window(),
+        Qt::LeftButton,
+        {},
+        tab->mapToScene(QPointF(tab->width() / 2, tab->height() / 2)).toPoint());
+    auto *item = h.currentScreen()->findChild<MpvVideoItem *>(QStringLiteral("clipVideo"));
+    auto *reopen = h.currentScreen()->findChild<QQuickItem *>(QStringLiteral("reopenButton"));
+    EventClipState *clip = nullptr;
+    for (QObject *o = item; o && !clip; o = o->parent())
+        clip = o->property("clipState").value<EventClipState *>();
+    if (!item || !reopen || !clip
+        || !Bench::waitFor(
+            [&] {
+                return item->isVisible() && item->renderedFrames() > 0 && !clip->opening();
+            },
+            30000)) {
+        out << "the Video tab showed no clip\n";
+        return 1;
+    }
+    Bench::idle(1000);
+    const QByteArray url = clip->url().toUtf8();
+    QByteArray headerLine;
+    const auto headers = AppServices::installed()->apiClient()->getAuthHeadersFor(clip->url());
+    for (auto it = headers.cbegin(); it != headers.cend(); ++it)
+        headerLine += (headerLine.isEmpty() ? "" : ",") + it.key().toUtf8() + ": " + it.value().toUtf8();
+    BareWindow bare(item->size().toSize());
+    bare.setPosition(h.window()->x() + h.window()->width(), 0);
+    if (!bare.start() || !bare.createRenderContext()) {
+        out << "the bare player did not start\n";
+        return 1;
+    }
+    mpv_set_property_string(bare.mpv(), "pause", "yes");
+    mpv_set_option_string(bare.mpv(), "http-header-fields", headerLine.constData());
+    out << "the event's page, window 1920x1080, video " << item->width() << "x" << item->height()
+        << ", drawn under the scene: " << (item->drawnUnderScene() ? "yes" : "no")
+        << "; Reopen to the first frame drawn, " << rounds << " rounds after one warm-up\n";
+    out.flush();
+    std::vector<Open> page, anchor;
+    for (int round = 0; round <= rounds; ++round) {
+        for (int pass = 0; pass < 2; ++pass) {
+            const bool pageTurn = (pass == 0) == (round % 2 == 0);
+            const Open o = pageTurn ? reopenOnPage(clip, reopen, item) : reloadBare(bare, url);
+            if (o.total < 0) {
+                out << "no first frame in round " << round << (pageTurn ? " (page)\n" : " (bare)\n");
+                return 1;
+            }
+            if (round > 0)
+                (pageTurn ? page : anchor).push_back(o);
+        }
+    }
+    const auto part = [](const std::vector<Open> &v, double Open::*field) {
+        std::vector<double> values;
+        for (const Open &o : v)
+            values.push_back(o.*field);
+        return Bench::spread(values);
+    };
+    out << "Reopen to first frame drawn, ms: min / median / max over " << rounds << " rounds\n";
+    for (const auto &[name, v] : { std::pair { "page", &page }, std::pair { "bare libmpv", &anchor } }) {
+        out << "  " << name << ": " << Bench::show(part(*v, &Open::total), 1) << "\n"
+            << "      header read " << Bench::show(part(*v, &Open::loaded), 1) << ", first frame rendered "
+            << Bench::show(part(*v, &Open::rendered), 1) << "\n";
+    }
+    out << "ratio of medians page/bare "
+        << QString::number(part(page, &Open::total).median / part(anchor, &Open::total).median, 'f', 2)
+        << " (target 1.1); the page's video drawn under the scene at the end: "
+        << (item->drawnUnderScene() ? "yes" : "no") << "\n";
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -133,7 +307,14 @@ int main(int argc, char **argv)
     prepareSceneGraph();
     QGuiApplication app(argc, argv);
     std::setlocale(LC_NUMERIC, "C");
+    const bool page = argc > 1 && !qstrcmp(argv[1], "--page");
+    if (page) {
+        --argc;
+        ++argv;
+    }
     const int rounds = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 10;
+    if (page)
+        return runPage(rounds);
     QTextStream out(stdout);
 
     ServerThread host;

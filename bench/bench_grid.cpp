@@ -24,7 +24,6 @@
 #include <QQmlEngine>
 #include <QQuickView>
 #include <QQuickWindow>
-#include <QRandomGenerator>
 #include <QSocketNotifier>
 #include <QTextStream>
 
@@ -342,35 +341,6 @@ Sample ourSide(const QString &url, int n, int seconds)
 
 // ---- the real grid page ----
 
-/// The RTSP source again, at port 8554 of its own loopback address (where the page's stream URLs
-/// point), with a sub stream per camera.
-struct PageSource {
-    QString address;
-    QProcess server;
-    bool start(const QString &clip, int cameras)
-    {
-        address = QStringLiteral("127.0.%1.%2")
-                      .arg(QRandomGenerator::global()->bounded(1, 250))
-                      .arg(QRandomGenerator::global()->bounded(2, 250));
-        QStringList args { QStringLiteral("--address"),
-            address,
-            QStringLiteral("--port"),
-            QStringLiteral("8554"),
-            QStringLiteral("--clip"),
-            clip };
-        for (int i = 0; i < cameras; ++i)
-            args << QStringLiteral("/cam%1_sub").arg(i);
-        server.setProcessChannelMode(QProcess::MergedChannels);
-        server.start(QStringLiteral(RTSPSOURCE_BIN), args);
-        return server.waitForReadyRead(10000) && server.readAll().contains("rtsp://");
-    }
-    ~PageSource()
-    {
-        server.terminate();
-        server.waitForFinished(3000);
-    }
-};
-
 const char *kPageScene = R"(
 import QtQuick
 import QtQuick.Controls
@@ -390,15 +360,7 @@ ApplicationWindow {
 }
 )";
 
-void collectVideoItems(QQuickItem *root, std::vector<MpvVideoItem *> &out)
-{
-    if (auto *v = qobject_cast<MpvVideoItem *>(root); v && v->isVisible())
-        out.push_back(v);
-    for (auto *child : root->childItems())
-        collectVideoItems(child, out);
-}
-
-Sample pageSide(const PageSource &source, int n, int seconds, QSize *tile)
+Sample pageSide(const Bench::CameraSource &source, int n, int seconds, QSize *tile)
 {
     Sample s;
     TestWorld world;
@@ -436,8 +398,7 @@ Sample pageSide(const PageSource &source, int n, int seconds, QSize *tile)
         std::vector<MpvVideoItem *> items;
         const bool allShown = Bench::waitFor(
             [&] {
-                items.clear();
-                collectVideoItems(window->contentItem(), items);
+                items = Bench::visibleItems<MpvVideoItem>(window->contentItem());
                 return int(items.size()) == n && std::all_of(items.begin(), items.end(), [](MpvVideoItem *i) {
                     return i->renderedFrames() > 0;
                 });
@@ -492,8 +453,11 @@ int main(int argc, char *argv[])
     out << "stream: 1280x720 H.264 25 fps 2 Mbit/s over RTSP; window 1920x1080; " << seconds << " s per sample, "
         << samples << " samples per side; medians\n";
     out.flush();
-    PageSource pageSource;
-    if (withPage && !pageSource.start(source.clip(), *std::max_element(counts.begin(), counts.end()))) {
+    Bench::CameraSource pageSource;
+    QStringList subStreams;
+    for (int i = 0; i < *std::max_element(counts.begin(), counts.end()); ++i)
+        subStreams << QStringLiteral("/cam%1_sub").arg(i);
+    if (withPage && !pageSource.start(source.clip(), subStreams)) {
         out << "the RTSP source for the page did not start\n";
         return 1;
     }

@@ -8,15 +8,24 @@
 //    plain OpenGL window of the same size; the two sides alternate round by round.
 // 2. Painting: the day timeline with 1440 one-minute bars and 500 event marks into a 1200x90
 //    image, against bare QPainter calls drawing the same rounded bars and marks; interleaved.
-// Run: xvfb-run -a -s "-screen 0 1920x1080x24" bench_playback [rounds=3] [paints=300]
+// With --page first, the seeks are the recordings page's instead of an item's alone: the whole
+// application on a test world (the fake server in the same process) in a 1920x1080 window, the page
+// open on its default range and paused; each seek goes through the page's seek bar (its transport's
+// release) and ends as above on the page's video item. The anchor is bare libmpv in a window of
+// the page's video size, paused on the same clip of the same server. The timeline paint is skipped.
+// Run: xvfb-run -a -s "-screen 0 1920x1080x24" bench_playback [--page] [rounds=3] [paints=300]
 #include "appentry.h"
 #include "barempvwindow.h"
 #include "benchsupport.h"
+#include "cameradeviceentity.h"
+#include "cameraplaybackpagestate.h"
 #include "daytimelineitem.h"
 #include "fakefrigateserver.h"
 #include "mpvcontroller.h"
 #include "mpvvideoitem.h"
+#include "playertransport.h"
 #include "serverthread.h"
+#include "shellharness.h"
 
 #include <QGuiApplication>
 #include <QImage>
@@ -40,10 +49,12 @@ constexpr QSize kSize(640, 360);
 constexpr int kSeeks = 20;
 constexpr double kFrameSeconds = 0.1; // the recording has 10 frames a second
 
+double g_span = 3590.0; // s of the clip the seeks spread over
+
 double seekTarget(int i)
 {
-    // Spread over the hour, not in order, so no seek lands near the previous one.
-    return std::fmod(i * 1621.0 + 37.0, 3590.0);
+    // Spread over the clip, not in order, so no seek lands near the previous one.
+    return std::fmod(i * 1621.0 + 37.0, g_span);
 }
 
 /// One side's seeks: each from the command to the seek's own frame drawn, and the part of it
@@ -147,9 +158,9 @@ Seeks throughItem(const QString &url)
     return times;
 }
 
-Seeks bareLibmpv(const QString &url)
+Seeks bareLibmpv(const QString &url, QSize size = kSize)
 {
-    BareWindow window(kSize);
+    BareWindow window(size);
     if (!window.start() || !window.createRenderContext())
         return {};
     const QByteArray target = url.toUtf8();
@@ -175,6 +186,139 @@ Seeks bareLibmpv(const QString &url)
             const QByteArray where = QByteArray::number(at, 'f', 3);
             window.command({ "seek", where.constData(), "absolute+exact" });
         });
+}
+
+/// The recordings page's player, paused, seeking through its seek bar.
+Seeks throughPage(CameraPlaybackPageState *state, MpvVideoItem *item, PlayerTransport *transport)
+{
+    state->player()->setPaused(true);
+    Bench::idle(300);
+    MpvWatch watch(state->player()->handle()->get());
+    std::atomic<qint64> lastSync { 0 };
+    const auto syncs = QObject::connect(
+        item->window(),
+        &QQuickWindow::beforeSynchronizing,
+        item->window(),
+        [&lastSync] {
+            lastSync = Bench::nowNs();
+        },
+        Qt::DirectConnection);
+    auto times = timeSeeks(
+        watch,
+        [&] {
+            return item->renderedFrames();
+        },
+        [&] {
+            return lastSync.load();
+        },
+        [&](double at) {
+            transport->seekStarted();
+            transport->seekReleased(at * 1000);
+        });
+    QObject::disconnect(syncs);
+    return times;
+}
+
+void reportSeeks(QTextStream &out, const char *name, const Seeks &item, const Seeks &bare)
+{
+    const auto is = Bench::spread(item.total);
+    const auto bs = Bench::spread(bare.total);
+    out << "seek to the seek's frame drawn (ms), min / median / max over " << item.total.size() << " seeks per side\n"
+        << "  " << name << ":   " << Bench::show(is, 1) << "\n"
+        << "  bare:   " << Bench::show(bs, 1) << "\n"
+        << "  ratio of medians " << name << "/bare: " << QString::number(is.median / bs.median, 'f', 2) << "\n"
+        << "of which until the drawing pass that showed the frame began, ms\n"
+        << "  " << name << ":   " << Bench::show(Bench::spread(item.toDraw), 1) << "\n"
+        << "  bare:   " << Bench::show(Bench::spread(bare.toDraw), 1) << "\n"
+        << "and until mpv reported the seek done (its frame rendered), ms\n"
+        << "  " << name << ":   " << Bench::show(Bench::spread(item.mpvDone), 1) << "\n"
+        << "  bare:   " << Bench::show(Bench::spread(bare.mpvDone), 1) << "\n"
+        << "frames drawn besides the seeks' own: " << name << " " << item.extraFrames << ", bare " << bare.extraFrames
+        << "\n";
+}
+
+void add(Seeks &into, const Seeks &times)
+{
+    into.total.insert(into.total.end(), times.total.begin(), times.total.end());
+    into.mpvDone.insert(into.mpvDone.end(), times.mpvDone.begin(), times.mpvDone.end());
+    into.toDraw.insert(into.toDraw.end(), times.toDraw.begin(), times.toDraw.end());
+    into.extraFrames += times.extraFrames;
+}
+
+int runPage(int rounds)
+{
+    QTextStream out(stdout);
+    ShellHarness h;
+    h.server.setCameras({ QStringLiteral("front") });
+    if (!QCoro::waitFor(h.world.repository()->saveServer(h.world.config(false)))) {
+        out << "the server could not be stored\n";
+        return 1;
+    }
+    h.start();
+    QQuickItem *list = nullptr;
+    if (!Bench::waitFor(
+            [&] {
+                return h.screen() == QLatin1String("HomeShell")
+                    && (list = Bench::findByType(h.window(), "CameraPage_"));
+            },
+            30000)) {
+        out << "the shell did not start\n";
+        return 1;
+    }
+    h.window()->resize(1920, 1080);
+    QMetaObject::invokeMethod(list,
+        "openPlayback",
+        Q_ARG(CameraDeviceEntity, CameraDeviceEntity::fromServerName(QStringLiteral("front"))));
+    CameraPlaybackPageState *state = nullptr;
+    MpvVideoItem *item = nullptr;
+    PlayerTransport *transport = nullptr;
+    Bench::waitFor(
+        [&] {
+            if (h.screen() != QLatin1String("CameraPlaybackPage"))
+                return false;
+            state = h.currentScreen()->property("pageState").value<CameraPlaybackPageState *>();
+            item = h.currentScreen()->findChild<MpvVideoItem *>(QStringLiteral("playbackVideo"));
+            auto *controls =
+                item ? item->parentItem()->findChild<QQuickItem *>(QStringLiteral("playerControls")) : nullptr;
+            transport = controls ? controls->property("transport").value<PlayerTransport *>() : nullptr;
+            return state && item && transport && !state->loading() && !state->opening()
+                && state->player()->isFileLoaded() && item->renderedFrames() > 0 && state->player()->duration() > 30;
+        },
+        30000);
+    if (!transport) {
+        out << "the recordings page did not play\n";
+        return 1;
+    }
+    Bench::idle(1000);
+    g_span = state->player()->duration() - 10;
+    const QString url = state->openedUrl();
+    const QSize size = item->size().toSize();
+    out << "seeking on the recordings page: window 1920x1080, video " << size.width() << "x" << size.height()
+        << ", drawn under the scene: " << (item->drawnUnderScene() ? "yes" : "no") << ", a clip of "
+        << QString::number(g_span + 10, 'f', 0) << " s (320x240, 10 fps), " << kSeeks << " seeks per round, " << rounds
+        << " rounds per side\n";
+    out.flush();
+    throughPage(state, item, transport); // warm-up
+    bareLibmpv(url, size);
+    Seeks page, bare;
+    for (int i = 0; i < rounds; ++i) {
+        for (int pass = 0; pass < 2; ++pass) {
+            const bool pageTurn = (pass == 0) == (i % 2 == 0);
+            const Seeks times = pageTurn ? throughPage(state, item, transport) : bareLibmpv(url, size);
+            if (times.total.empty()) {
+                out << "  round " << i + 1 << (pageTurn ? " page" : " bare")
+                    << ": no frame after a seek, or not the seek's\n";
+                return 1;
+            }
+            out << "  round " << i + 1 << (pageTurn ? " page: " : " bare: ")
+                << Bench::show(Bench::spread(times.total), 1) << " ms\n";
+            out.flush();
+            add(pageTurn ? page : bare, times);
+        }
+    }
+    reportSeeks(out, "page", page, bare);
+    out << "the page's video drawn under the scene at the end: " << (item->drawnUnderScene() ? "yes" : "no") << "\n";
+    return 0;
 }
 
 // --- Painting ---
@@ -235,7 +379,14 @@ int main(int argc, char *argv[])
     prepareSceneGraph();
     QGuiApplication app(argc, argv);
     std::setlocale(LC_NUMERIC, "C");
+    const bool page = argc > 1 && !qstrcmp(argv[1], "--page");
+    if (page) {
+        --argc;
+        ++argv;
+    }
     const int rounds = argc > 1 ? std::max(1, atoi(argv[1])) : 3;
+    if (page)
+        return runPage(rounds);
     const int paints = argc > 2 ? std::max(10, atoi(argv[2])) : 300;
     QTextStream out(stdout);
 
@@ -316,25 +467,9 @@ int main(int argc, char *argv[])
             out << "  round " << i + 1 << (itemTurn ? " item: " : " bare: ")
                 << Bench::show(Bench::spread(times.total), 1) << " ms\n";
             out.flush();
-            Seeks &into = itemTurn ? item : bare;
-            into.total.insert(into.total.end(), times.total.begin(), times.total.end());
-            into.mpvDone.insert(into.mpvDone.end(), times.mpvDone.begin(), times.mpvDone.end());
-            into.toDraw.insert(into.toDraw.end(), times.toDraw.begin(), times.toDraw.end());
-            into.extraFrames += times.extraFrames;
+            add(itemTurn ? item : bare, times);
         }
     }
-    const auto is = Bench::spread(item.total);
-    const auto bs = Bench::spread(bare.total);
-    out << "seek to the seek's frame drawn (ms), min / median / max over " << item.total.size() << " seeks per side\n"
-        << "  item:   " << Bench::show(is, 1) << "\n"
-        << "  bare:   " << Bench::show(bs, 1) << "\n"
-        << "  ratio of medians item/bare: " << QString::number(is.median / bs.median, 'f', 2) << "\n"
-        << "of which until the drawing pass that showed the frame began, ms\n"
-        << "  item:   " << Bench::show(Bench::spread(item.toDraw), 1) << "\n"
-        << "  bare:   " << Bench::show(Bench::spread(bare.toDraw), 1) << "\n"
-        << "and until mpv reported the seek done (its frame rendered), ms\n"
-        << "  item:   " << Bench::show(Bench::spread(item.mpvDone), 1) << "\n"
-        << "  bare:   " << Bench::show(Bench::spread(bare.mpvDone), 1) << "\n"
-        << "frames drawn besides the seeks' own: item " << item.extraFrames << ", bare " << bare.extraFrames << "\n";
+    reportSeeks(out, "item", item, bare);
     return 0;
 }

@@ -114,11 +114,7 @@ Tap tapBare(BareWindow &window, const QString &base, const QDateTime &day, doubl
 
 QQuickItem *cameraPage(ShellHarness &h)
 {
-    for (auto *item : h.window()->findChildren<QQuickItem *>()) {
-        if (QString::fromLatin1(item->metaObject()->className()).startsWith("CameraPage_"))
-            return item;
-    }
-    return nullptr;
+    return Bench::findByType(h.window(), "CameraPage_");
 }
 
 } // namespace

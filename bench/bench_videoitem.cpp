@@ -4,15 +4,24 @@
 // the same size. After a warm-up run of each, the three paths take turns for N samples; each sample
 // opens the stream afresh, waits for the first frame, then measures the process CPU and the frames
 // shown over S seconds. Prints min / median / max per path and the ratios of the medians.
-// Run: xvfb-run -a -s "-screen 0 1920x1080x24" bench_videoitem [seconds=6] [samples=5] [live|tile|recording]
+// With --page first, the item is the one of the real live player page instead: the whole
+// application on a test world in a 1920x1080 window, the page opened on a camera's main stream
+// (the RTSP source at the fake server's address), with and without the underlay; bare libmpv gets
+// a window of the page's video size. The CPU is the whole process's, the shell's included.
+// Run: xvfb-run -a -s "-screen 0 1920x1080x24" bench_videoitem [--page] [seconds=6] [samples=5] [live|tile|recording]
 #include "appentry.h"
 #include "barempvwindow.h"
 #include "benchsupport.h"
+#include "cameradeviceentity.h"
 #include "mpvcontroller.h"
 #include "mpvvideoitem.h"
+#include "shellharness.h"
+#include "streammode.h"
 
 #include <QGuiApplication>
+#include <QQmlExpression>
 #include <QQuickView>
+#include <QSettings>
 #include <QTextStream>
 
 #include <array>
@@ -95,10 +104,78 @@ Sample throughItem(const QString &url, int seconds, MpvController::StreamKind ki
     return s;
 }
 
-Sample bareLibmpv(const QString &url, int seconds)
+/// The live player page of the whole application, opened on camera "front" from the camera list
+/// and closed again after the sample.
+Sample throughPage(ShellHarness &h, int seconds, bool underlay, QSize *videoSize, bool *onePass)
+{
+    if (underlay)
+        qunsetenv("APP_VIDEO_UNDERLAY");
+    else
+        qputenv("APP_VIDEO_UNDERLAY", "0");
+    std::atomic<int> swaps { 0 };
+    const auto counting = QObject::connect(
+        h.window(),
+        &QQuickWindow::frameSwapped,
+        h.window(),
+        [&swaps] {
+            ++swaps;
+            Bench::wake();
+        },
+        Qt::DirectConnection);
+    QQuickItem *list = Bench::findByType(h.window(), "CameraPage_");
+    QElapsedTimer clock;
+    clock.start();
+    QMetaObject::invokeMethod(list,
+        "openCamera",
+        Q_ARG(CameraDeviceEntity, CameraDeviceEntity::fromServerName(QStringLiteral("front"))));
+    MpvVideoItem *item = nullptr;
+    const bool shown = Bench::waitFor(
+        [&] {
+            if (h.screen() != QLatin1String("CameraPlayerPage"))
+                return false;
+            for (auto *video : Bench::visibleItems<MpvVideoItem>(h.currentScreen())) {
+                if (video->renderedFrames() > 0)
+                    item = video;
+            }
+            return item != nullptr;
+        },
+        20000);
+    Sample s;
+    if (shown) {
+        s.firstFrameMs = double(clock.elapsed());
+        // The page's transition and the cover's fade end, as a user watching would see.
+        Bench::idle(1500);
+        *videoSize = item->size().toSize();
+        *onePass = item->drawnUnderScene();
+        const double first = s.firstFrameMs;
+        s = measure(
+            [&] {
+                return item->renderedFrames();
+            },
+            [&] {
+                return swaps.load();
+            },
+            seconds);
+        s.firstFrameMs = first;
+    } else {
+        QTextStream(stderr) << "the player page showed no frame within 20 s\n";
+    }
+    auto *stack = h.window()->findChild<QQuickItem *>(QStringLiteral("rootStack"));
+    QQmlExpression(qmlContext(stack), stack, QStringLiteral("pop(get(0), StackView.Immediate)")).evaluate();
+    Bench::waitFor(
+        [&] {
+            return h.screen() == QLatin1String("HomeShell");
+        },
+        10000);
+    Bench::idle(500); // the page's player closes
+    QObject::disconnect(counting);
+    return s;
+}
+
+Sample bareLibmpv(const QString &url, int seconds, QSize size = kSize)
 {
     // mpv's own low-latency profile and no scripts: the cheapest sound way to show a live stream.
-    BareWindow window(kSize, { { "rtsp-transport", "tcp" }, { "profile", "low-latency" } });
+    BareWindow window(size, { { "rtsp-transport", "tcp" }, { "profile", "low-latency" } });
     if (!window.start())
         return {};
     QElapsedTimer clock;
@@ -125,6 +202,124 @@ Sample bareLibmpv(const QString &url, int seconds)
     return s;
 }
 
+/// The figures of `sides` (named in `names`), min / median / max, and each side's ratio of medians
+/// to the last side's (bare libmpv).
+void report(QTextStream &out, const std::vector<std::vector<Sample>> &sides, const std::vector<QString> &names)
+{
+    const auto column = [](const std::vector<Sample> &v, double Sample::*field, double scale) {
+        std::vector<double> values;
+        values.reserve(v.size());
+        for (const Sample &s : v)
+            values.push_back(s.*field * scale);
+        return Bench::spread(values);
+    };
+    out << QStringLiteral("\n%1").arg(QStringLiteral("min / median / max"), -28);
+    for (const QString &name : names)
+        out << QStringLiteral(" %1").arg(name, -25);
+    out << " ratios of medians to the last\n";
+    const auto row = [&](const char *name, double Sample::*field, double scale, int decimals) {
+        out << QStringLiteral("%1").arg(QLatin1String(name), -28);
+        std::vector<Bench::Spread> spreads;
+        for (const auto &side : sides) {
+            spreads.push_back(column(side, field, scale));
+            out << QStringLiteral(" %1").arg(Bench::show(spreads.back(), decimals), -25);
+        }
+        for (size_t i = 0; i + 1 < spreads.size(); ++i)
+            out << QStringLiteral(" %1").arg(spreads.back().median > 0 ? spreads[i].median / spreads.back().median : 0,
+                0,
+                'f',
+                2);
+        out << "\n";
+    };
+    row("CPU s per second of video", &Sample::cpuPerSecond, 1, 3);
+    row("CPU ms per shown frame", &Sample::cpuPerFrame, 1000, 2);
+    row("first frame ms", &Sample::firstFrameMs, 1, 0);
+    row("shown fps", &Sample::fps, 1, 1);
+    row("window fps", &Sample::windowFps, 1, 1);
+}
+
+void printSample(QTextStream &out, int i, const QString &name, const Sample &s)
+{
+    out << QStringLiteral("  sample %1 %2: first frame %3 ms, CPU %4 s/s, %5 ms CPU/frame, %6 fps, window %7 fps\n")
+               .arg(i + 1)
+               .arg(name, -14)
+               .arg(s.firstFrameMs, 0, 'f', 0)
+               .arg(s.cpuPerSecond, 0, 'f', 3)
+               .arg(s.cpuPerFrame * 1000, 0, 'f', 2)
+               .arg(s.fps, 0, 'f', 1)
+               .arg(s.windowFps, 0, 'f', 1);
+    out.flush();
+}
+
+/// --page: the live player page with and without the underlay against bare libmpv.
+int runPage(const Bench::Source &source, int seconds, int samples)
+{
+    QTextStream out(stdout);
+    Bench::CameraSource camera;
+    if (!camera.start(source.clip(), { QStringLiteral("/front"), QStringLiteral("/front_sub") })) {
+        out << "the camera's RTSP source did not start\n";
+        return 1;
+    }
+    ShellHarness h;
+    h.server.close();
+    if (!h.server.listen(QHostAddress(camera.address))) {
+        out << "the fake server could not listen\n";
+        return 1;
+    }
+    h.server.setCameras({ QStringLiteral("front") });
+    {
+        QSettings prefs(h.world.settingsFile(), QSettings::IniFormat);
+        prefs.setValue(QStringLiteral("camera_player.stream_mode.front"), StreamMode::name(StreamMode::Main));
+        prefs.setValue(QStringLiteral("camera.layout_count"), 1); // a tap opens the player, not the grid
+    }
+    if (!QCoro::waitFor(h.world.repository()->saveServer(h.world.config(false)))) {
+        out << "the server could not be stored\n";
+        return 1;
+    }
+    h.start();
+    if (!Bench::waitFor(
+            [&] {
+                return h.screen() == QLatin1String("HomeShell") && Bench::findByType(h.window(), "CameraPage_");
+            },
+            30000)) {
+        out << "the shell did not start\n";
+        return 1;
+    }
+    h.window()->resize(1920, 1080);
+    Bench::idle(1000);
+    const QString url = QStringLiteral("rtsp://%1:8554/front").arg(camera.address);
+    QSize videoSize;
+    bool onePass = false;
+    // warm-up: caches, shaders, the page's QML
+    throughPage(h, 2, false, &videoSize, &onePass);
+    throughPage(h, 2, true, &videoSize, &onePass);
+    if (videoSize.isEmpty()) {
+        out << "the player page showed no video\n";
+        return 1;
+    }
+    bareLibmpv(url, 2, videoSize);
+    out << "the live player page, window 1920x1080, video " << videoSize.width() << "x" << videoSize.height()
+        << " (bare libmpv's window the same), drawn under the scene by default: " << (onePass ? "yes" : "no") << ", "
+        << seconds << " s per sample, " << samples << " samples per side\n";
+    out.flush();
+    std::vector<std::vector<Sample>> sides(3);
+    const std::vector<QString> names { QStringLiteral("page, framebuffer"),
+        QStringLiteral("page, default"),
+        QStringLiteral("bare libmpv") };
+    for (int i = 0; i < samples; ++i) {
+        for (int pass = 0; pass < 3; ++pass) {
+            const int side = (pass + i) % 3;
+            bool under = false;
+            const Sample s = side == 2 ? bareLibmpv(url, seconds, videoSize)
+                                       : throughPage(h, seconds, side == 1, &videoSize, &under);
+            sides[size_t(side)].push_back(s);
+            printSample(out, i, names[size_t(side)] + (side == 1 && !under ? QStringLiteral(" (fbo!)") : QString()), s);
+        }
+    }
+    report(out, sides, names);
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -133,6 +328,11 @@ int main(int argc, char *argv[])
     prepareSceneGraph();
     QGuiApplication app(argc, argv);
     std::setlocale(LC_NUMERIC, "C");
+    const bool page = argc > 1 && !qstrcmp(argv[1], "--page");
+    if (page) {
+        --argc;
+        ++argv;
+    }
     const int seconds = argc > 1 ? std::max(1, atoi(argv[1])) : 6;
     const int samples = argc > 2 ? std::max(1, atoi(argv[2])) : 5;
     const QString kindName = argc > 3 ? QString::fromLatin1(argv[3]) : QStringLiteral("live");
@@ -147,6 +347,8 @@ int main(int argc, char *argv[])
         out << error << "\n";
         return 1;
     }
+    if (page)
+        return runPage(source, seconds, samples);
     out << "stream: 1280x720 H.264 25 fps 2 Mbit/s over RTSP, windows 1280x720, item kind " << kindName << ", "
         << seconds << " s per sample, " << samples << " samples per path\n";
     out.flush();
@@ -155,53 +357,20 @@ int main(int argc, char *argv[])
     throughItem(source.url(), 2, kind, false);
     throughItem(source.url(), 2, kind, true);
     bareLibmpv(source.url(), 2);
-    std::vector<Sample> item, underlay, bare;
-    const std::array<const char *, 3> names { "fbo", "underlay", "bare" };
+    std::vector<std::vector<Sample>> sides(3);
+    const std::vector<QString> names { QStringLiteral("item, framebuffer"),
+        QStringLiteral("item, underlay"),
+        QStringLiteral("bare libmpv") };
     for (int i = 0; i < samples; ++i) {
         // Each sample takes the paths in another order, so a drift in the machine's load hits each alike.
         for (int pass = 0; pass < 3; ++pass) {
             const int path = (pass + i) % 3;
             const Sample s =
                 path == 2 ? bareLibmpv(source.url(), seconds) : throughItem(source.url(), seconds, kind, path == 1);
-            (path == 0 ? item : path == 1 ? underlay : bare).push_back(s);
-            out << QStringLiteral(
-                "  sample %1 %2: first frame %3 ms, CPU %4 s/s, %5 ms CPU/frame, %6 fps, window %7 fps\n")
-                       .arg(i + 1)
-                       .arg(QLatin1String(names[size_t(path)]), -8)
-                       .arg(s.firstFrameMs, 0, 'f', 0)
-                       .arg(s.cpuPerSecond, 0, 'f', 3)
-                       .arg(s.cpuPerFrame * 1000, 0, 'f', 2)
-                       .arg(s.fps, 0, 'f', 1)
-                       .arg(s.windowFps, 0, 'f', 1);
-            out.flush();
+            sides[size_t(path)].push_back(s);
+            printSample(out, i, names[size_t(path)], s);
         }
     }
-    const auto column = [](const std::vector<Sample> &v, double Sample::*field, double scale = 1) {
-        std::vector<double> out;
-        out.reserve(v.size());
-        for (const Sample &s : v)
-            out.push_back(s.*field * scale);
-        return Bench::spread(out);
-    };
-    out << "\nmin / median / max           item, framebuffer         item, underlay            bare libmpv             "
-           " "
-           " ratios of medians (framebuffer, underlay)\n";
-    const auto row = [&](const char *name, double Sample::*field, double scale, int decimals) {
-        const auto a = column(item, field, scale);
-        const auto u = column(underlay, field, scale);
-        const auto b = column(bare, field, scale);
-        out << QStringLiteral("%1 %2 %3 %4 %5 %6\n")
-                   .arg(QLatin1String(name), -28)
-                   .arg(Bench::show(a, decimals), -25)
-                   .arg(Bench::show(u, decimals), -25)
-                   .arg(Bench::show(b, decimals), -25)
-                   .arg(b.median > 0 ? a.median / b.median : 0, 0, 'f', 2)
-                   .arg(b.median > 0 ? u.median / b.median : 0, 0, 'f', 2);
-    };
-    row("CPU s per second of video", &Sample::cpuPerSecond, 1, 3);
-    row("CPU ms per shown frame", &Sample::cpuPerFrame, 1000, 2);
-    row("first frame ms", &Sample::firstFrameMs, 1, 0);
-    row("shown fps", &Sample::fps, 1, 1);
-    row("window fps", &Sample::windowFps, 1, 1);
+    report(out, sides, names);
     return 0;
 }

@@ -10,6 +10,7 @@
 #include <QProcess>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -149,6 +150,35 @@ inline QQuickItem *findItem(QQuickItem *root, const QString &name)
     return nullptr;
 }
 
+/// The first item among `root`'s descendants whose QML type name starts with `typePrefix` (a
+/// page's "Name_" type).
+inline QQuickItem *findByType(QObject *root, const char *typePrefix)
+{
+    for (auto *item : root->findChildren<QQuickItem *>()) {
+        if (QString::fromLatin1(item->metaObject()->className()).startsWith(QLatin1String(typePrefix)))
+            return item;
+    }
+    return nullptr;
+}
+
+/// The visible items of type `T` under `root` in the visual tree (a delegate's items are not QObject
+/// children of the page that shows them).
+template<typename T>
+std::vector<T *> visibleItems(QQuickItem *root)
+{
+    std::vector<T *> out;
+    std::vector<QQuickItem *> pending { root };
+    while (!pending.empty()) {
+        QQuickItem *item = pending.back();
+        pending.pop_back();
+        if (auto *hit = qobject_cast<T *>(item); hit && hit->isVisible())
+            out.push_back(hit);
+        const auto children = item->childItems();
+        pending.insert(pending.end(), children.rbegin(), children.rend());
+    }
+    return out;
+}
+
 struct Spread {
     double min = 0, median = 0, max = 0;
 };
@@ -249,6 +279,34 @@ private:
     QString m_clip;
     QString m_url;
     QProcess m_server;
+};
+
+/// The RTSP source again, at port 8554 of its own loopback address, where the fake server's camera
+/// stream URLs point (the server listens on the same address), with the given paths.
+struct CameraSource {
+    QString address;
+    QProcess server;
+    bool start(const QString &clip, const QStringList &paths)
+    {
+        address = QStringLiteral("127.0.%1.%2")
+                      .arg(QRandomGenerator::global()->bounded(1, 250))
+                      .arg(QRandomGenerator::global()->bounded(2, 250));
+        QStringList args { QStringLiteral("--address"),
+            address,
+            QStringLiteral("--port"),
+            QStringLiteral("8554"),
+            QStringLiteral("--clip"),
+            clip };
+        args << paths;
+        server.setProcessChannelMode(QProcess::MergedChannels);
+        server.start(QStringLiteral(RTSPSOURCE_BIN), args);
+        return server.waitForReadyRead(10000) && server.readAll().contains("rtsp://");
+    }
+    ~CameraSource()
+    {
+        server.terminate();
+        server.waitForFinished(3000);
+    }
 };
 
 } // namespace Bench

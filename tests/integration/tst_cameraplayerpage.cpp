@@ -6,6 +6,7 @@
 #include "cameraplayerpagestate.h"
 #include "camerastate.h"
 #include "mpvcontroller.h"
+#include "mpvvideoitem.h"
 #include "quickwaits.h"
 #include "rtsptestsource.h"
 #include "shellharness.h"
@@ -693,6 +694,62 @@ private Q_SLOTS:
         closePlayer();
         rtsp.reset();
         QVERIFY(m_h->world.rtspPort.take(m_h->server.address(), 8554));
+    }
+
+    // The live picture in full view draws straight into the window (one pixel pass a frame) though
+    // its viewport clips: the clip cuts nothing of it. Zoomed in, the clip cuts it, and it goes
+    // through its framebuffer, which the scene clips; back at normal size, one pass again. The
+    // picture shows all along. On the page, a third of the window, it keeps its framebuffer: the
+    // window's clears around a picture drawn under the scene cost more there.
+    void theLivePictureDrawsInOnePass()
+    {
+        const QString camera = QStringLiteral("yard");
+        AppServices::installed()->preferences()->setValue(CameraPlayerPageState::modePrefKeyFor(cam(camera)),
+            StreamMode::name(StreamMode::Main));
+        const auto mjpegAgain = qScopeGuard([&] {
+            AppServices::installed()->preferences()->setValue(CameraPlayerPageState::modePrefKeyFor(cam(camera)),
+                QStringLiteral("mjpeg"));
+        });
+        const std::string address = m_h->server.address().toString().toStdString();
+        m_h->world.rtspPort.release();
+        auto rtsp = std::make_unique<RtspTestSource>();
+        QVERIFY(rtsp->start(address, 8554, { "/yard", "/yard_sub" }));
+        const auto portBack = qScopeGuard([&] {
+            rtsp.reset();
+            m_h->world.rtspPort.take(m_h->server.address(), 8554);
+        });
+
+        openPlayer(camera);
+        auto *pageVideo = shownViewport(player(), "cameraPager")->findChild<MpvVideoItem *>();
+        QVERIFY(pageVideo);
+        QTRY_VERIFY_WITH_TIMEOUT(pageVideo->renderedFrames() > 5, scaledMs(30000));
+        QVERIFY(!pageVideo->drawnUnderScene());
+
+        tap(find(player(), "actionFullscreen"));
+        QTRY_COMPARE(m_h->currentScreen()->objectName(), QStringLiteral("cameraFullscreenPage"));
+        QTRY_VERIFY(settled());
+        QQuickItem *viewport = nullptr;
+        QTRY_VERIFY((viewport = shownViewport(m_h->currentScreen(), "fullscreenPager")));
+        MpvVideoItem *video = nullptr;
+        QTRY_VERIFY((video = viewport->findChild<MpvVideoItem *>()));
+        QTRY_VERIFY_WITH_TIMEOUT(video->renderedFrames() > 5, scaledMs(30000));
+        QTRY_VERIFY_WITH_TIMEOUT(video->drawnUnderScene(), scaledMs(10000));
+        shoot(viewport, QStringLiteral("one-pass"));
+
+        const QPoint centre = viewport->mapToScene(QPointF(viewport->width() / 2, viewport->height() / 2)).toPoint();
+        QTest::mouseDClick(m_h->window(), Qt::LeftButton, {}, centre);
+        QTRY_COMPARE(zoomOf(viewport)->scale(), 2.2);
+        QTRY_VERIFY_WITH_TIMEOUT(!video->drawnUnderScene(), scaledMs(10000));
+        const int frames = video->renderedFrames();
+        QTRY_VERIFY_WITH_TIMEOUT(video->renderedFrames() > frames + 5, scaledMs(10000));
+        shoot(viewport, QStringLiteral("one-pass-zoomed"));
+        QTest::mouseDClick(m_h->window(), Qt::LeftButton, {}, centre);
+        QTRY_COMPARE(zoomOf(viewport)->scale(), 1.0);
+        QTRY_VERIFY_WITH_TIMEOUT(video->drawnUnderScene(), scaledMs(10000));
+        shoot(viewport, QStringLiteral("one-pass-again"));
+        tap(find(m_h->currentScreen(), "exitFullscreenButton"));
+        QTRY_VERIFY(player());
+        closePlayer();
     }
 
     // Last: the route stays. A manual recording still waiting for the server ends with the page.

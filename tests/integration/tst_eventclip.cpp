@@ -4,6 +4,7 @@
 #include "fakemedia.h"
 #include "faultroutes.h"
 #include "mpvcontroller.h"
+#include "mpvvideoitem.h"
 #include "quickwaits.h"
 #include "shellharness.h"
 #include "waits.h"
@@ -149,6 +150,14 @@ private Q_SLOTS:
         const auto requests = m_h->server.requestsTo(clipPath(), "GET");
         QVERIFY(!requests.isEmpty());
         QVERIFY(requests.first().cookie(QStringLiteral("frigate_token")).size() > 0);
+        // The paused first frame shows in its box.
+        auto *video = page()->findChild<MpvVideoItem *>(QStringLiteral("clipVideo"));
+        QVERIFY(video);
+        const auto shown = [&] {
+            return waitForFrames(m_h->window())
+                && colourfulShare(m_h->window()->grabWindow(), video->mapRectToScene(video->boundingRect())) > 0.3;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(shown(), scaledMs(10000));
 
         tapNamed(QStringLiteral("playerPlayPause"));
         QTRY_VERIFY_WITH_TIMEOUT(s->player()->playing() && s->playing(), scaledMs(10000));

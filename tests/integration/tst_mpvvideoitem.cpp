@@ -142,9 +142,11 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(MpvHandle::liveCount(), 0, scaledMs(10000));
     }
 
-    /// Under OpenGL a lone video draws into the window under the scene: what lies under it must not
-    /// cover it (an opaque backdrop batched with an item above the video did), what lies above still
-    /// shows, the window keeps its colour around it, and a fade moves it to its framebuffer and back.
+    /// Under OpenGL a lone video covering half its window or more draws into the window under the
+    /// scene (a smaller one keeps its framebuffer: the clears around it would cost more): what lies
+    /// under it must not cover it (an opaque backdrop batched with an item above the video did), what
+    /// lies above still shows, the window keeps its colour around it, and a fade moves it to its
+    /// framebuffer and back.
     void pictureUnderTheScene()
     {
         if (qgetenv("QT_QUICK_BACKEND") == "software")
@@ -156,7 +158,7 @@ private Q_SLOTS:
 import QtQuick
 import App
 Window {
-    width: 640; height: 480; visible: true; color: "#204060"
+    width: 440; height: 330; visible: true; color: "#204060"
     Rectangle { x: 80; y: 40; width: 360; height: 280; color: "black" }
     Item {
         objectName: "holder"
@@ -164,7 +166,7 @@ Window {
         MpvVideoItem { objectName: "video"; anchors.fill: parent }
     }
     Rectangle { x: 110; y: 70; width: 30; height: 30; color: "#00ff00" }
-    Rectangle { x: 500; y: 400; width: 20; height: 20; color: "black" }
+    Rectangle { x: 425; y: 312; width: 10; height: 10; color: "black" }
 }
 )",
             QUrl(QStringLiteral("underlay.qml")));
@@ -192,17 +194,25 @@ Window {
         const auto whole = [&] {
             const QImage shot = window->grabWindow();
             return litShare(shot) > 0.5 && shot.pixel(125, 85) == qRgb(0, 255, 0)
-                && shot.pixel(600, 20) == qRgb(0x20, 0x40, 0x60) && shot.pixel(90, 50) == qRgb(0, 0, 0);
+                && shot.pixel(430, 20) == qRgb(0x20, 0x40, 0x60) && shot.pixel(90, 50) == qRgb(0, 0, 0);
         };
         QTRY_VERIFY_WITH_TIMEOUT(whole(), scaledMs(10000));
+        QVERIFY(item->drawnUnderScene());
 
-        // Faded, the picture goes through the item's framebuffer: still there, half as bright.
+        // Faded, the picture goes through the item's framebuffer: still there, half as bright. A
+        // paused picture has no frame that would update the item, and the fade of an ancestor does
+        // not touch it: it sees its place at the window's next sync.
+        player.setPaused(true);
+        QTRY_VERIFY_WITH_TIMEOUT(player.isPaused(), scaledMs(10000));
         holder->setOpacity(0.6);
+        QTRY_VERIFY_WITH_TIMEOUT(!item->drawnUnderScene(), scaledMs(10000));
+        QTRY_VERIFY_WITH_TIMEOUT(litShare(window->grabWindow()) > 0.5, scaledMs(10000));
+        player.setPaused(false);
         const int before = item->renderedFrames();
         QTRY_VERIFY_WITH_TIMEOUT(item->renderedFrames() > before + 5, scaledMs(10000));
         QTRY_VERIFY_WITH_TIMEOUT(litShare(window->grabWindow()) > 0.5, scaledMs(10000));
         holder->setOpacity(1);
-        QTRY_VERIFY_WITH_TIMEOUT(whole(), scaledMs(10000));
+        QTRY_VERIFY_WITH_TIMEOUT(whole() && item->drawnUnderScene(), scaledMs(10000));
         QCOMPARE(MpvVideoItem::liveRenderContexts(), 1);
 
         item->setController(nullptr);

@@ -4,6 +4,7 @@
 #include "exportcreatedialogstate.h"
 #include "httpconnection.h"
 #include "mpvcontroller.h"
+#include "mpvvideoitem.h"
 #include "quickwaits.h"
 #include "shellharness.h"
 #include "timelimit.h"
@@ -168,6 +169,15 @@ private Q_SLOTS:
         QVERIFY(!clips.isEmpty());
         QVERIFY(clips.first().cookie("frigate_token").size() > 0);
         QVERIFY(clips.first().header("Authorization").startsWith("Basic "));
+
+        // The picture shows in its card.
+        auto *video = m_h->currentScreen()->findChild<MpvVideoItem *>(QStringLiteral("playbackVideo"));
+        QVERIFY(video);
+        const auto pictured = [&] {
+            return waitForFrames(m_h->window())
+                && colourfulShare(m_h->window()->grabWindow(), video->mapRectToScene(video->boundingRect())) > 0.3;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(pictured(), scaledMs(10000));
 
         // The ten minutes on the day's bar: a short bar with the cursor at its start, and yet it
         // shows, most of it, as the user sees the page.

@@ -3,9 +3,11 @@
 #include "waits.h"
 
 #include <QElapsedTimer>
+#include <QImage>
 #include <QQuickWindow>
 #include <QSignalSpy>
 
+#include <algorithm>
 #include <atomic>
 #include <memory>
 
@@ -122,4 +124,23 @@ inline QObject *shownFileDialog(const QObject *owner)
             return o;
     }
     return nullptr;
+}
+
+/// The share of points over `area` of `shot` (a grid of 8 by 6) that are brightly coloured, as the
+/// fake's test pattern is over most of its frame; a black or grey box gives 0.
+inline double colourfulShare(const QImage &shot, const QRectF &area)
+{
+    int colourful = 0, samples = 0;
+    for (int row = 0; row < 6; ++row) {
+        for (int column = 0; column < 8; ++column) {
+            const QPoint at(int(area.left() + area.width() * (0.1 + 0.8 * column / 7.0)),
+                int(area.top() + area.height() * (0.1 + 0.8 * row / 5.0)));
+            const QColor c = shot.pixelColor(at);
+            const int high = std::max({ c.red(), c.green(), c.blue() });
+            const int low = std::min({ c.red(), c.green(), c.blue() });
+            colourful += high >= 60 && high - low >= 50;
+            ++samples;
+        }
+    }
+    return double(colourful) / samples;
 }

@@ -63,7 +63,7 @@ MpvVideoItem::MpvVideoItem(QQuickItem *parent)
     };
     m_relay->onSync = [](QQuickItem *item) {
         auto *self = static_cast<MpvVideoItem *>(item);
-        if (self->m_underlayActive && self->window() && self->underlayPixels() != self->m_underlayPixels)
+        if (self->window() && self->placeChanged())
             self->update(); // handled in this very sync
     };
     setFlag(ItemHasContents, true);
@@ -136,8 +136,18 @@ namespace
 class MpvVideoNode : public QSGNode
 {
 public:
-    explicit MpvVideoNode(QQuickWindow *window)
+    MpvVideoNode(QQuickWindow *window, const std::shared_ptr<MpvFrameRelay> &relay)
     {
+        // A move, fade or clip of an ancestor does not make the item dirty: it looks at its place
+        // at each sync, where the underlay draws in every frame and the item is not updated.
+        m_sync = QObject::connect(
+            window,
+            &QQuickWindow::beforeSynchronizing,
+            window,
+            [relay] {
+                relay->beforeSync();
+            },
+            Qt::DirectConnection);
         // The render thread swaps right after drawing: a frame counted there is on screen.
         m_swapped = QObject::connect(
             window,
@@ -152,6 +162,7 @@ public:
     ~MpvVideoNode() override
     {
         QObject::disconnect(m_swapped);
+        QObject::disconnect(m_sync);
         if (fbo && !fbo->parent())
             delete fbo;
     }
@@ -163,6 +174,7 @@ public:
 
 private:
     QMetaObject::Connection m_swapped;
+    QMetaObject::Connection m_sync;
 };
 } // namespace
 
@@ -171,6 +183,9 @@ QRect MpvVideoItem::underlayPixels() const
     // Tiles share their window: mpv clears the whole framebuffer, so only one video may draw under it.
     if (!m_underlayAllowed || (m_controller && m_controller->streamKind() == MpvController::LiveTile))
         return {};
+    // The underlay draws whether or not the scene shows its node: a hidden item must not.
+    if (!isVisible())
+        return {};
     // Without a depth buffer nothing keeps what lies under the item from drawing over the picture.
     if (window()->format().depthBufferSize() <= 0 || qEnvironmentVariableIsSet("QSG_NO_DEPTH_BUFFER"))
         return {};
@@ -178,15 +193,52 @@ QRect MpvVideoItem::underlayPixels() const
     const QTransform toScene = itemTransform(nullptr, nullptr);
     if (toScene.type() > QTransform::TxScale || toScene.m11() <= 0 || toScene.m22() <= 0)
         return {};
+    const qreal dpr = window()->effectiveDevicePixelRatio();
+    const auto toPixels = [dpr](const QRectF &scene) {
+        return QRect(QPoint(qRound(scene.left() * dpr), qRound(scene.top() * dpr)),
+            QPoint(qRound(scene.right() * dpr) - 1, qRound(scene.bottom() * dpr) - 1));
+    };
+    const QRect pixels = toPixels(mapRectToScene(boundingRect()));
     for (const QQuickItem *item = this; item; item = item->parentItem()) {
-        if (item->opacity() < 1.0 || (item != this && item->clip()))
+        if (item->opacity() < 1.0)
+            return {};
+        // A clip that cuts nothing of the picture changes nothing (a full view at normal size in its
+        // box); one that cuts (a zoomed picture) keeps the framebuffer path, which the scene clips.
+        if (item != this && item->clip()
+            && (item->itemTransform(nullptr, nullptr).type() > QTransform::TxScale
+                || !toPixels(item->mapRectToScene(item->clipRect())).contains(pixels)))
             return {};
     }
-    const qreal dpr = window()->effectiveDevicePixelRatio();
-    const QRectF scene = mapRectToScene(boundingRect());
-    const QRect pixels(QPoint(qRound(scene.left() * dpr), qRound(scene.top() * dpr)),
-        QPoint(qRound(scene.right() * dpr) - 1, qRound(scene.bottom() * dpr) - 1));
-    return QRect(QPoint(0, 0), window()->size() * dpr).contains(pixels) ? pixels : QRect();
+    const QRect window(QPoint(0, 0), this->window()->size() * dpr);
+    // mpv clears the whole window and the item clears the window's colour back around itself: on a
+    // software renderer those clears cost more than the framebuffer's copy unless the item covers
+    // about half the window or more (a full view; measured on the live player page at a third).
+    if (qint64(pixels.width()) * pixels.height() * 2 < qint64(window.width()) * window.height())
+        return {};
+    return window.contains(pixels) ? pixels : QRect();
+}
+
+bool MpvVideoItem::placeChanged() const
+{
+    const QRect pixels = underlayPixels();
+    const bool wanted = !pixels.isEmpty()
+        && MpvUnderlayNode::windowFree(window(), static_cast<const MpvUnderlayNode *>(m_underlayNode));
+    return wanted != m_underlayActive || (wanted && pixels != m_underlayPixels);
+}
+
+void MpvVideoItem::setUnderlayActive(bool active)
+{
+    m_underlayActive = active;
+    // Render thread: the UI thread's copy follows.
+    QMetaObject::invokeMethod(
+        this,
+        [this, active] {
+            if (m_drawnUnderScene == active)
+                return;
+            m_drawnUnderScene = active;
+            Q_EMIT drawnUnderSceneChanged();
+        },
+        Qt::QueuedConnection);
 }
 
 QSGNode *MpvVideoItem::updatePaintNode(QSGNode *node, UpdatePaintNodeData *data)
@@ -194,16 +246,19 @@ QSGNode *MpvVideoItem::updatePaintNode(QSGNode *node, UpdatePaintNodeData *data)
     const bool software = window() && window()->rendererInterface()->graphicsApi() == QSGRendererInterface::Software;
     if (!software) {
         auto *root = static_cast<MpvVideoNode *>(node);
+        m_underlayNode = root ? root->underlay : nullptr; // a node the scene graph dropped went with its children
         if (width() <= 0 || height() <= 0) {
-            m_underlayActive = false;
+            if (m_underlayActive)
+                setUnderlayActive(false);
             if (root && root->underlay) {
                 delete root->underlay;
                 root->underlay = nullptr;
+                m_underlayNode = nullptr;
             }
             return root;
         }
         if (!root)
-            root = new MpvVideoNode(window());
+            root = new MpvVideoNode(window(), m_relay);
         if (!root->gl || root->gl->handle() != m_handle)
             root->gl = m_handle ? std::make_shared<MpvGlContext>(m_handle, m_relay) : nullptr;
         m_glContext = root->gl;
@@ -211,7 +266,7 @@ QSGNode *MpvVideoItem::updatePaintNode(QSGNode *node, UpdatePaintNodeData *data)
         m_underlayPixels = pixels;
         const bool underlay = !pixels.isEmpty() && MpvUnderlayNode::windowFree(window(), root->underlay);
         if (underlay != m_underlayActive) {
-            m_underlayActive = underlay;
+            setUnderlayActive(underlay);
             if (underlay && root->fbo) {
                 // Set aside: its renderer stops drawing (the render context goes on with the underlay).
                 QQuickFramebufferObject::updatePaintNode(root->fbo, data);
@@ -221,12 +276,14 @@ QSGNode *MpvVideoItem::updatePaintNode(QSGNode *node, UpdatePaintNodeData *data)
                 ++m_framebufferGeneration;
                 delete root->underlay;
                 root->underlay = nullptr;
+                m_underlayNode = nullptr;
             }
         }
         if (underlay) {
             if (!root->underlay) {
                 root->underlay = new MpvUnderlayNode(window());
                 root->appendChildNode(root->underlay);
+                m_underlayNode = root->underlay;
             }
             root->underlay->sync(root->gl,
                 boundingRect(),

@@ -22,6 +22,9 @@ class MpvVideoItem : public QQuickFramebufferObject
     /// MpvController.Live for a full live view, MpvController.LiveTile for grid tiles and thumbnails.
     Q_PROPERTY(MpvController::StreamKind streamKind READ streamKind WRITE setStreamKind NOTIFY streamKindChanged FINAL)
     Q_PROPERTY(int renderedFrames READ renderedFrames NOTIFY renderedFramesChanged FINAL)
+    /// Whether the picture is drawn straight into the window under the scene (one pixel pass per
+    /// frame) rather than through the item's framebuffer.
+    Q_PROPERTY(bool drawnUnderScene READ drawnUnderScene NOTIFY drawnUnderSceneChanged FINAL)
 
 public:
     explicit MpvVideoItem(QQuickItem *parent = nullptr);
@@ -33,6 +36,7 @@ public:
     void setStreamKind(MpvController::StreamKind kind);
     /// Video frames that reached the screen since the controller was set.
     int renderedFrames() const { return m_renderedFrames; }
+    bool drawnUnderScene() const { return m_drawnUnderScene; }
 
     Renderer *createRenderer() const override;
     /// Render thread, UI thread blocked: the render context the framebuffer renderer should draw
@@ -46,6 +50,7 @@ public:
 Q_SIGNALS:
     void controllerChanged();
     void renderedFramesChanged();
+    void drawnUnderSceneChanged();
     void streamKindChanged();
 
 protected:
@@ -54,8 +59,11 @@ protected:
 
 private:
     /// Where mpv may draw straight into the window under the scene, in its pixels; empty where the
-    /// item's place does not allow it (a tile, a turned, faded or clipped item, no depth buffer).
+    /// item's place does not allow it (a tile, a hidden, turned, faded or cut item, no depth buffer).
     QRect underlayPixels() const;
+    /// Sync, UI thread blocked: whether the item's place now calls for the other path.
+    bool placeChanged() const;
+    void setUnderlayActive(bool active);
 
     QPointer<MpvController> m_controller;
     std::shared_ptr<MpvHandle> m_handle;
@@ -63,9 +71,11 @@ private:
     int m_renderedFrames = 0;
     MpvController::StreamKind m_kind = MpvController::Recording;
     bool m_underlayAllowed = true;
+    bool m_drawnUnderScene = false; // UI thread's copy of m_underlayActive
     // Render thread, or the UI thread while it is blocked.
     bool m_underlayActive = false;
     QRect m_underlayPixels;
+    const void *m_underlayNode = nullptr; // the node that draws it, while there is one
     std::weak_ptr<MpvGlContext> m_glContext; // held by the item's node
     int m_framebufferGeneration = 0;
 };
