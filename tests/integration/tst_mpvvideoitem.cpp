@@ -3,6 +3,9 @@
 #include "mpvvideoitem.h"
 #include "quickwaits.h"
 
+#include <QOffscreenSurface>
+#include <QOpenGLContext>
+#include <QOpenGLFunctions>
 #include <QProcess>
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -90,6 +93,59 @@ private Q_SLOTS:
         players.clear();
         QTRY_COMPARE_WITH_TIMEOUT(MpvHandle::liveCount(), 0, scaledMs(10000));
         QTRY_COMPARE_WITH_TIMEOUT(MpvVideoItem::liveRenderContexts(), 0, scaledMs(10000));
+    }
+
+    /// On a software OpenGL (what Xvfb and CI give) a tile is drawn by mpv's software renderer at the
+    /// tile's size, not through OpenGL passes on the render thread: it shows its picture, and after a
+    /// resize the picture fits the new shape (a stretched old picture would fill the black bars).
+    void tilesOnASoftwareOpenGlDrawInSoftware()
+    {
+        if (qgetenv("QT_QUICK_BACKEND") == "software")
+            QSKIP("the software scene graph draws every video in software");
+        QOffscreenSurface surface;
+        surface.create();
+        QOpenGLContext probe;
+        QVERIFY(probe.create() && probe.makeCurrent(&surface));
+        const QByteArray renderer(reinterpret_cast<const char *>(probe.functions()->glGetString(GL_RENDERER)));
+        probe.doneCurrent();
+        if (!renderer.contains("llvmpipe") && !renderer.contains("softpipe"))
+            QSKIP("a hardware OpenGL draws tiles with OpenGL");
+
+        QQuickWindow window;
+        window.resize(320, 240);
+        auto *item = new MpvVideoItem(window.contentItem());
+        item->setSize(QSizeF(320, 240));
+        item->setStreamKind(MpvController::LiveTile);
+        MpvController player(MpvController::Options { 0, false });
+        item->setController(&player);
+        player.open(m_clip);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window, scaledMs(5000)));
+        QTRY_VERIFY_WITH_TIMEOUT(item->renderedFrames() > 5, scaledMs(20000));
+        QVERIFY2(!item->glContext(), "the tile draws through an OpenGL render context");
+
+        // Share of lit sample points in the columns [x0, x1) of the picture's rows.
+        const auto lit = [&](int x0, int x1, int height) {
+            const QImage shot = window.grabWindow();
+            int on = 0, total = 0;
+            for (int y = 10; y < height - 10; y += 10) {
+                for (int x = x0; x < x1; x += 10) {
+                    ++total;
+                    on += qGray(shot.pixel(x, y)) > 40;
+                }
+            }
+            return double(on) / total;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(lit(10, 310, 240) > 0.5, scaledMs(10000));
+
+        // Half as tall: the 4:3 picture is 160 wide in the middle, black at both sides.
+        item->setHeight(120);
+        const int before = item->renderedFrames();
+        QTRY_VERIFY_WITH_TIMEOUT(item->renderedFrames() > before + 3, scaledMs(10000));
+        QTRY_VERIFY_WITH_TIMEOUT(lit(90, 230, 120) > 0.5 && lit(0, 70, 120) == 0 && lit(250, 320, 120) == 0,
+            scaledMs(10000));
+
+        item->setController(nullptr);
     }
 
     /// Tiles whose frames arrive at different moments share window frames: the window draws no more

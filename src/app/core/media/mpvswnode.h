@@ -11,8 +11,9 @@
 class QQuickWindow;
 struct mpv_render_context;
 
-/// The software scene graph's video node: mpv's "sw" render API draws into an image that becomes
-/// the node's texture. Created, used and destroyed on the render thread, with its render context.
+/// The software scene graph's video node, and a tile's on a software OpenGL: mpv's "sw" render API
+/// draws into an image of the item's size that becomes the node's texture. Created, used and
+/// destroyed on the render thread, with its render context.
 class MpvSwNode : public QSGSimpleTextureNode
 {
 public:

@@ -7,6 +7,8 @@
 #include "mpvswnode.h"
 #include "mpvunderlaynode.h"
 
+#include <QOpenGLContext>
+#include <QOpenGLFunctions>
 #include <QQuickWindow>
 #include <QSGRendererInterface>
 
@@ -15,7 +17,23 @@
 namespace
 {
 std::atomic<int> g_liveContexts { 0 };
-// Off unless asked for (QT_LOGGING_RULES="app.frames.debug=true"): the start-up benchmark reads it.
+
+/// Render thread: the scene graph's OpenGL is a software rasterizer, where every pass of mpv's
+/// OpenGL renderer is CPU time on the one render thread.
+bool softwareOpenGl(QQuickWindow *window)
+{
+    static std::atomic<int> known { -1 };
+    if (known.load() >= 0)
+        return known.load() == 1;
+    auto *context = static_cast<QOpenGLContext *>(
+        window->rendererInterface()->getResource(window, QSGRendererInterface::OpenGLContextResource));
+    if (!context || context != QOpenGLContext::currentContext())
+        return false;
+    const auto *name = reinterpret_cast<const char *>(context->functions()->glGetString(GL_RENDERER));
+    const QByteArray renderer(name ? name : "");
+    known = renderer.contains("llvmpipe") || renderer.contains("softpipe") ? 1 : 0;
+    return known.load() == 1;
+}
 } // namespace
 
 namespace MpvRenderContext
@@ -69,6 +87,7 @@ MpvVideoItem::MpvVideoItem(QQuickItem *parent)
     setFlag(ItemHasContents, true);
     // Off only to measure or compare the framebuffer path.
     m_underlayAllowed = qEnvironmentVariable("APP_VIDEO_UNDERLAY") != QLatin1String("0");
+    m_softwareTilesAllowed = qEnvironmentVariable("APP_VIDEO_SOFTWARE_TILES") != QLatin1String("0");
     setSmooth(false); // the texture follows the item size: pixels map 1:1, nearest sampling is exact and cheaper
 }
 
@@ -243,7 +262,14 @@ void MpvVideoItem::setUnderlayActive(bool active)
 
 QSGNode *MpvVideoItem::updatePaintNode(QSGNode *node, UpdatePaintNodeData *data)
 {
-    const bool software = window() && window()->rendererInterface()->graphicsApi() == QSGRendererInterface::Software;
+    bool software = window() && window()->rendererInterface()->graphicsApi() == QSGRendererInterface::Software;
+    // Tiles on a software OpenGL: mpv's software renderer draws each at its size in one pass, where
+    // its OpenGL passes of every tile queued on the one render thread's rasterizer.
+    if (!software && m_softwareTilesAllowed && m_kind == MpvController::LiveTile) {
+        if (!node)
+            m_softwareTile = softwareOpenGl(window());
+        software = m_softwareTile;
+    }
     if (!software) {
         auto *root = static_cast<MpvVideoNode *>(node);
         m_underlayNode = root ? root->underlay : nullptr; // a node the scene graph dropped went with its children

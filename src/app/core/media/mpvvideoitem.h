@@ -11,8 +11,9 @@
 #include <memory>
 
 /// Shows the picture of an MpvController: OpenGL through a framebuffer object, or mpv's software
-/// renderer where the scene graph is software. Fits the video inside the item on black, without
-/// controls. The controller belongs to whoever set it; the item only draws it.
+/// renderer where the scene graph is software, and for grid tiles where its OpenGL is a software
+/// one. Fits the video inside the item on black, without controls. The controller belongs to
+/// whoever set it; the item only draws it.
 class MpvVideoItem : public QQuickFramebufferObject
 {
     Q_OBJECT
@@ -72,6 +73,8 @@ private:
     MpvController::StreamKind m_kind = MpvController::Recording;
     bool m_underlayAllowed = true;
     bool m_drawnUnderScene = false; // UI thread's copy of m_underlayActive
+    bool m_softwareTilesAllowed = true;
+    bool m_softwareTile = false; // render thread: this node is mpv's software renderer's
     // Render thread, or the UI thread while it is blocked.
     bool m_underlayActive = false;
     QRect m_underlayPixels;

@@ -47,6 +47,7 @@ Rectangle {
             camera: root.camera
             active: root.current
             thumbnail: false
+            tile: true
             mode: root.gridState.usesSubStream(root.camera.id) ? StreamMode.Sub : StreamMode.Mjpeg
         }
     }

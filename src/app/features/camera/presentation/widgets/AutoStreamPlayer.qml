@@ -9,6 +9,8 @@ Item {
     required property AppServices services
     required property cameraDeviceEntity camera
     property bool thumbnail: false
+    // One of several videos on the page (a thumbnail, a grid cell): drawn as a tile.
+    property bool tile: thumbnail
     // A StreamMode value, or -1 for the automatic choice.
     property int mode: -1
     // The embedding page clears it while it is covered; a tile scrolled out of its view and a
@@ -151,6 +153,7 @@ Item {
         VideoStreamBody {
             services: root.services
             playerState: root.playerState
+            tile: root.tile
         }
     }
     // qmllint enable unqualified compiler

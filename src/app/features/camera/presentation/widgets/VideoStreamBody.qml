@@ -7,6 +7,7 @@ Item {
 
     required property AppServices services
     required property AutoStreamPlayerState playerState
+    property bool tile: false
 
     Rectangle {
         anchors.fill: parent
@@ -17,6 +18,8 @@ Item {
         objectName: "video"
         anchors.fill: parent
         controller: root.playerState.videoController
+        // Known before the first frame: a tile's picture may take another path than a full view's.
+        streamKind: root.tile ? MpvController.LiveTile : MpvController.Live
         // Always drawn: mpv needs its render context before the first frame; the cover fades over it.
     }
 
