@@ -473,12 +473,22 @@ private Q_SLOTS:
         leavePlayer();
 
         m_h->server.clearRequests();
+        QElapsedTimer burst;
+        burst.start();
         listState()->refreshAndBurst();
         QTRY_VERIFY_WITH_TIMEOUT(m_h->server.count(QStringLiteral("/api/exports")) > 2 && !listState()->bursting(),
             scaledMs(60000));
-        // Warm-ups 1, 2, 4, 8 and 16 s after each failure at most, over the burst's 20 s (a slow
-        // machine stretches it), each asking for one address.
-        QVERIFY2(fetches() <= 12, qPrintable(QString::number(fetches())));
+        // Warm-ups 1, 2, 4, 8, 16 ... s after each failure at most, over the burst's 20 s, which a
+        // slow machine stretches: as many as those waits fit in the time it took, and one more in
+        // flight, for each row the list warms (every video address is silent now), each asking
+        // for one address twice. A warm-up at every refresh would be 11 a row.
+        int warmUps = 1;
+        for (qint64 wait = 1000, at = 1000; at <= burst.elapsed(); wait *= 2, at += wait)
+            ++warmUps;
+        const int rows = int(std::min<qsizetype>(listState()->rows()->rowCount(), ExportsPageState::kVideosAhead));
+        QVERIFY2(fetches() <= 2 * rows * (warmUps + 1),
+            qPrintable(
+                QStringLiteral("%1 fetches in %2 ms for %3 rows").arg(fetches()).arg(burst.elapsed()).arg(rows)));
 
         // The video is served again before the next test, and no warm-up of this one runs on:
         // one that a later refresh starts fetches the video.
