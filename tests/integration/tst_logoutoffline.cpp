@@ -23,11 +23,16 @@ private Q_SLOTS:
         // The server goes away.
         h.server.close();
 
-        // The window narrows across the compact width while the account leaves.
+        // The window narrows across the compact width while the account leaves: the settings page
+        // is made anew for the narrow layout before a slow keyring has let the account go.
         QTest::failOnWarning(QRegularExpression(QStringLiteral("TypeError|ReferenceError|Binding loop")));
         QVERIFY(s.tapShown(QStringLiteral("settingsRow_exit")));
+        auto *shell = h.currentScreen()->property("pageState").value<HomeShellState *>();
+        h.world.store->setDelay(std::chrono::milliseconds(scaledMs(3000)));
         QVERIFY(s.tapShown(QStringLiteral("confirmAccept")));
+        QVERIFY(s.actions()->loggingOut());
         h.window()->resize(650, 800);
+        QTRY_COMPARE_WITH_TIMEOUT(shell->layout(), HomeShellState::Layout::Narrow, scaledMs(5000));
         QTRY_COMPARE_WITH_TIMEOUT(h.screen(), QStringLiteral("ServerSetupPage"), scaledMs(20000));
         QCOMPARE(s.stack()->property("depth").toInt(), 1);
         QVERIFY(waitForFrames(h.window()));

@@ -63,6 +63,7 @@ public:
 
     /// The server changes after which providers are invalidated; each has its own set.
     enum class ServerChange { SetupLogin, ServerEdit, Logout };
+    Q_ENUM(ServerChange)
 
     /// On the user's own preferences and the system's credential store.
     // No default argument: a default-constructible singleton would be built anew by QML (Qt 6.4

@@ -22,6 +22,17 @@ Page {
         onSwapped: root.notifications.start()
     }
 
+    // A logout ends the shell, whichever page started it: the page itself may have been made anew
+    // for the other layout while the account was leaving.
+    Connections {
+        target: AppServices
+
+        function onServerChanged(change: int) {
+            if (change === AppServices.Logout)
+                AppNavigator.reset("ServerSetupPage", {});
+        }
+    }
+
     // Qt 6.4's Loader cannot make bound components (ComponentBehavior: Bound), and without the
     // pragma neither qmllint nor the compiler reach the page's id from inside a component.
     Component {

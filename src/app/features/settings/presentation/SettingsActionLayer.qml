@@ -165,9 +165,5 @@ Item {
         function onClearFailed(reason: string) {
             snack.showError(qsTrId("settingsActions.cacheClean.failed").arg(reason));
         }
-        // The whole stack goes: the setup page is the only one left.
-        function onLoggedOut() {
-            AppNavigator.reset("ServerSetupPage", {});
-        }
     }
 }
