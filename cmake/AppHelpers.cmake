@@ -14,6 +14,11 @@ function(app_machine_tenths out)
     set(${out} ${t} PARENT_SCOPE)
 endfunction()
 
+# A suite's moc reads no header (cmake/suite-moc.sh.in).
+set(APP_SUITE_MOC ${CMAKE_BINARY_DIR}/suite-moc.sh)
+file(GENERATE OUTPUT ${APP_SUITE_MOC} INPUT ${CMAKE_CURRENT_LIST_DIR}/suite-moc.sh.in
+    FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+
 # app_add_test(<name> SOURCES ... [LIBS ...] [XVFB] [KEYRING] [LABELS ...])
 # Every test runs with HOME and XDG_* inside the build tree, so no test touches a user's settings,
 # keyring or caches. XVFB runs it under xvfb-run (real OpenGL); KEYRING inside a private D-Bus
@@ -22,7 +27,7 @@ endfunction()
 function(app_add_test name)
     cmake_parse_arguments(ARG "XVFB;KEYRING" "TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
-    set_target_properties(${name} PROPERTIES APP_SUITE_CODE ON)
+    set_target_properties(${name} PROPERTIES APP_SUITE_CODE ON AUTOMOC_EXECUTABLE ${APP_SUITE_MOC})
     target_link_libraries(${name} PRIVATE Qt6::Test ${ARG_LIBS})
     if(App IN_LIST ARG_LIBS)
         # Two-way talk loads it at run time (TalkPipeline::create).
