@@ -24,12 +24,11 @@ export QTEST_FUNCTION_TIMEOUT="${QTEST_FUNCTION_TIMEOUT:-90000}"
 if [ -z "${APP_TEST_WAIT_FACTOR:-}" ] && [ -n "${APP_TEST_DEFAULT_WAIT_FACTOR:-}" ]; then
     export APP_TEST_WAIT_FACTOR="$APP_TEST_DEFAULT_WAIT_FACTOR"
 fi
-# With fewer than four cores, the software GL driver's threads (one per core, beside the render
-# thread) took most of the CPU from the thread that runs the program and its fake server, whose
-# answers then came after the tests' waits. The render thread draws alone.
-if [ "$(nproc)" -lt 4 ]; then
-    export LP_NUM_THREADS="${LP_NUM_THREADS:-0}"
-fi
+# The render thread draws alone. The software GL driver's threads (one per core, beside the render
+# thread) cost a suite about a third more CPU for no shorter run, with suites side by side on every
+# core; on fewer than four cores they took the CPU from the program and its fake server, whose
+# answers then came after the tests' waits.
+export LP_NUM_THREADS="${LP_NUM_THREADS:-0}"
 # The GL driver's compiled shaders are shared by the suites of one tree: llvmpipe compiles each
 # shader with LLVM on a window's first frame, seconds of CPU under the sanitizers, and the GUI
 # thread waits for that frame. No suite can see this cache (the driver's, not the product's).
