@@ -317,7 +317,8 @@ private Q_SLOTS:
     }
 
     // A picture the server makes after a walk failed shows on reload, also when the reload comes
-    // while that walk is still under way; a picture shown is not asked for again.
+    // while that walk is still under way; a picture shown is not asked for again. After a failed
+    // walk the error stays while the reload walks: the picture is the one change.
     void reloadWalksAgainOnlyWithoutAPicture_data()
     {
         QTest::addColumn<QString>("when");
@@ -352,11 +353,15 @@ private Q_SLOTS:
             QTRY_COMPARE(img->status(), FrigateAuthImage::Error);
         else
             QTRY_COMPARE(w.server.count(path), 1);
+        const auto before = img->status();
+        QSignalSpy changes(img, &FrigateAuthImage::statusChanged);
         img->reload();
+        QCOMPARE(img->status(), before);
         w.server.clearScripts();
         w.server.script("GET", path, made);
         QTRY_COMPARE(img->status(), FrigateAuthImage::Ready);
         QCOMPARE(w.server.count(path), 2);
+        QCOMPARE(changes.count(), 1);
     }
 
     // An export's picture is kept as PNG under its id, whichever candidate and format gave it; the

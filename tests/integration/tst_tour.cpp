@@ -589,9 +589,7 @@ class TestTour : public QObject
     {
         STEP(section(3));
         QTRY_VERIFY_WITH_TIMEOUT(shown("exportOpen"), scaledMs(10000));
-        // For its first seconds the list asks the server again every two seconds, and an answer
-        // can cost a window frame even when the list stays the same.
-        STEP(stop("exports", true));
+        STEP(stop("exports"));
         STEP(tap("exportOpen"));
         STEP(waitScreen("ExportPlayerPage"));
         STEP(playerArrives());
@@ -745,7 +743,7 @@ class TestTour : public QObject
 
         STEP(section(3));
         QTRY_VERIFY_WITH_TIMEOUT(shown("exportOpen"), scaledMs(10000));
-        STEP(stop("dark-exports", true)); // asks again for its first seconds, as above
+        STEP(stop("dark-exports"));
         STEP(tap("exportOpen"));
         STEP(waitScreen("ExportPlayerPage"));
         STEP(playerArrives());

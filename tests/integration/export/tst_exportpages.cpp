@@ -93,6 +93,19 @@ class TestExportPages : public QObject
         return page ? page->property("pageState").value<ExportPlayerPageState *>() : nullptr;
     }
 
+    /// An export like `like` under `id`, whose thumbnail the server does not have (until the
+    /// scripts are cleared).
+    QJsonObject unpictured(QJsonObject like, const QString &id)
+    {
+        like["id"] = id;
+        like["name"] = id + QStringLiteral(" export");
+        like["thumb_path"] = QStringLiteral("/media/frigate/clips/export/%1.webp").arg(id);
+        m_h->server.script("GET",
+            QStringLiteral("/clips/export/%1.webp").arg(id),
+            FakeResponse::html("<html><body>404 Not Found</body></html>", 404));
+        return like;
+    }
+
     /// Taps an export's row once the section's cross-fade has ended (taps reach the list only
     /// then) and waits for its player.
     void openRow(const QString &id)
@@ -181,13 +194,7 @@ private Q_SLOTS:
         QPointer<QQuickItem> keptRow = rowOf(keptId);
 
         // A new export whose thumbnail the server has not written yet.
-        QJsonObject late = before.first();
-        late["id"] = QStringLiteral("late_export");
-        late["name"] = QStringLiteral("Late export");
-        late["thumb_path"] = QStringLiteral("/media/frigate/clips/export/late_export.webp");
-        m_h->server.script("GET",
-            "/clips/export/late_export.webp",
-            FakeResponse::html("<html><body>404 Not Found</body></html>", 404));
+        const QJsonObject late = unpictured(before.first(), QStringLiteral("late_export"));
         exports->setExports(QList<QJsonObject> { late } + before);
         listState()->refresh(true);
         QTRY_VERIFY(rowOf("late_export"));
@@ -218,6 +225,64 @@ private Q_SLOTS:
         exports->setExports(before);
         listState()->refresh(true);
         QTRY_VERIFY(!rowOf("late_export"));
+    }
+
+    /// The section opened as a user does: for its first seconds the page asks the server again,
+    /// and every answer brings the same list. Rows with their pictures and a row whose picture the
+    /// server lacks (looked for again at every answer) stay as they are: no answer draws a frame.
+    void theBurstsUnchangedAnswersDrawNothing()
+    {
+        if (playerState())
+            leavePlayer();
+        auto *exports = FakeExports::of(m_h->server);
+        const QList<QJsonObject> before = exports->exports();
+        exports->setExports(before + QList<QJsonObject> { unpictured(before.first(), QStringLiteral("unpictured")) });
+        auto restore = qScopeGuard([&] {
+            m_h->server.clearScripts();
+            exports->setExports(before);
+            if (auto *list = listState())
+                list->refresh(true);
+        });
+        shell()->select(0);
+        QTRY_VERIFY(!exportsPage());
+        m_h->server.clearRequests();
+        shell()->select(3);
+        QTRY_VERIFY(listState());
+        QPointer<ExportsPageState> state = listState();
+
+        const auto missing = [this]() -> FrigateAuthImage * {
+            const auto rows = itemsNamed(exportsPage(), QStringLiteral("exportRow_unpictured"));
+            return rows.isEmpty() ? nullptr : rows.first()->findChild<FrigateAuthImage *>("exportThumb");
+        };
+        const auto settled = [&] {
+            if (!state || state->rows()->rowCount() != before.size() + 1 || thumbs().size() != before.size() + 1)
+                return false;
+            for (auto *t : thumbs()) {
+                if (t->status() != (t == missing() ? FrigateAuthImage::Error : FrigateAuthImage::Ready))
+                    return false;
+            }
+            return exportsPage()->parentItem()->opacity() == 1.0;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(settled(), scaledMs(20000));
+        QVERIFY(waitForFrames(m_h->window()));
+        // The last address of the missing picture: one walk over them has ended once it is asked.
+        const QString lastTry = missing()->candidates().last();
+        const auto answered = [&](int lists, int walks) {
+            return m_h->server.count(QStringLiteral("/api/exports")) >= lists && m_h->server.count(lastTry) >= walks
+                && state && !state->loading() && settled();
+        };
+        const auto lists = [this] {
+            return m_h->server.count(QStringLiteral("/api/exports"));
+        };
+        // One answer of the burst and its walk first, so the page's own first frames are drawn.
+        int asked = lists(), walked = m_h->server.count(lastTry);
+        QTRY_VERIFY_WITH_TIMEOUT(answered(asked + 1, walked + 1), scaledMs(20000));
+        QVERIFY(state->bursting());
+        asked = lists();
+        walked = m_h->server.count(lastTry);
+        FrameCount frames(m_h->window());
+        QTRY_VERIFY_WITH_TIMEOUT(answered(asked + 3, walked + 3), scaledMs(30000));
+        QCOMPARE(frames.value(), 0);
     }
 
     // The camera filter in Traditional Chinese: its "All" is translated in the box and in its list,

@@ -136,10 +136,10 @@ void FrigateAuthImage::reload()
 {
     if (!isComponentComplete())
         return;
-    if (m_status == Error)
-        restart();
-    else if (m_status == Loading)
+    if (m_walking)
         m_reloadPending = true; // the walk under way may have passed the candidate made since
+    else if (m_status == Error)
+        restart(true);
 }
 
 void FrigateAuthImage::componentComplete()
@@ -172,15 +172,18 @@ void FrigateAuthImage::setIndex(int index)
     Q_EMIT indexChanged();
 }
 
-void FrigateAuthImage::restart()
+void FrigateAuthImage::restart(bool keepError)
 {
     m_scope.cancel(); // the earlier candidates' answers are of no use any more
     m_retryTimer.stop();
     m_reloadPending = false;
     ++m_generation;
     m_retry = 0;
+    m_walkError.clear();
+    m_walking = true;
     setIndex(0);
-    setResult(Loading, {}, {});
+    if (!keepError)
+        setResult(Loading, {}, {});
     attempt();
 }
 
@@ -188,7 +191,7 @@ void FrigateAuthImage::attempt()
 {
     ++m_generation;
     if (m_index >= m_candidates.size()) {
-        giveUp(m_errorText);
+        giveUp(m_walkError);
         return;
     }
     const QString candidate = m_candidates.at(m_index);
@@ -312,7 +315,7 @@ void FrigateAuthImage::decode(QByteArray bytes, QString file)
 
 void FrigateAuthImage::failed(const QString &errorText)
 {
-    m_errorText = errorText;
+    m_walkError = errorText;
     if (m_retryOnce && m_retry == 0) {
         m_retry = 1;
         m_retryTimer.start();
@@ -330,7 +333,7 @@ void FrigateAuthImage::failed(const QString &errorText)
 void FrigateAuthImage::giveUp(const QString &errorText)
 {
     if (m_reloadPending) {
-        restart();
+        restart(m_status == Error);
         return;
     }
     setResult(Error, {}, errorText);
@@ -338,13 +341,18 @@ void FrigateAuthImage::giveUp(const QString &errorText)
 
 void FrigateAuthImage::setResult(Status status, QImage image, QString errorText)
 {
-    m_image = std::move(image);
     const bool changed = m_status != status || (status == Error && m_errorText != errorText);
+    // Without a picture before and after, the same box is drawn: a walk that ends as it began
+    // (still no picture) draws no frame.
+    const bool redraw = changed || !m_image.isNull() || !image.isNull();
+    m_walking = status == Loading;
+    m_image = std::move(image);
     m_status = status;
     m_errorText = std::move(errorText);
     if (changed)
         Q_EMIT statusChanged();
-    update();
+    if (redraw)
+        update();
 }
 
 void FrigateAuthImage::paint(QPainter *painter)

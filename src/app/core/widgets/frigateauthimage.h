@@ -91,7 +91,8 @@ public:
     static QString attemptUrl(const QString &candidate, int index, int retry);
 
     /// Walks the candidates again when none gave a picture (the server may have made it since),
-    /// or once more after the walk under way when that one fails; a picture shown stays.
+    /// or once more after the walk under way when that one fails; a picture shown stays. The error
+    /// stays shown while it walks: a walk that fails again changes nothing on screen.
     Q_INVOKABLE void reload();
 
     void paint(QPainter *painter) override;
@@ -118,7 +119,8 @@ protected:
     void componentComplete() override;
 
 private:
-    void restart();
+    /// `keepError`: the error state stays while the walk runs, until a picture replaces it.
+    void restart(bool keepError = false);
     void attempt();
     /// `afterLogin`: the repeat of a load the server refused, which starts no second login.
     void load(const QString &url, bool afterLogin = false);
@@ -143,9 +145,11 @@ private:
     qreal m_radius = 0;
     Status m_status = Loading;
     QString m_errorText;
+    QString m_walkError; // the last failure of the walk under way
     QImage m_image;
     int m_index = 0;
     int m_retry = 0;
+    bool m_walking = false; // a walk over the candidates is under way
     bool m_reloadPending = false;
     QTimer m_retryTimer;
     RequestScope m_scope;
