@@ -1,5 +1,7 @@
 #include "requestscope.h"
 
+#include <QCoreApplication>
+
 void RequestScope::Handle::track(QNetworkReply *reply) const
 {
     if (!m_state || !reply)
@@ -30,7 +32,11 @@ void RequestScope::cancel()
     old->cancelled = true;
     const auto replies = std::exchange(old->replies, {});
     for (const auto &reply : replies) {
-        if (reply && !reply->isFinished())
+        if (reply && !reply->isFinished()) {
+            // What the network thread already queued for the reply (a refused connection, say) is of
+            // no use once it is aborted, and Qt would report that error after the abort's own.
+            QCoreApplication::removePostedEvents(reply, QEvent::MetaCall);
             reply->abort();
+        }
     }
 }
