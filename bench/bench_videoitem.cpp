@@ -6,8 +6,9 @@
 // shown over S seconds. Prints min / median / max per path and the ratios of the medians.
 // With --page first, the item is the one of the real live player page instead: the whole
 // application on a test world in a 1920x1080 window, the page opened on a camera's main stream
-// (the RTSP source at the fake server's address), with and without the underlay; bare libmpv gets
-// a window of the page's video size. The CPU is the whole process's, the shell's included.
+// (the RTSP source at the fake server's address), drawn by mpv's software renderer (its default on a
+// software OpenGL) and through OpenGL (APP_VIDEO_SOFTWARE_LIVE=0); bare libmpv gets a window of the
+// page's video size. The CPU is the whole process's, the shell's included.
 // Run: xvfb-run -a -s "-screen 0 1920x1080x24" bench_videoitem [--page] [seconds=6] [samples=5] [live|tile|recording]
 #include "appentry.h"
 #include "barempvwindow.h"
@@ -106,12 +107,12 @@ Sample throughItem(const QString &url, int seconds, MpvController::StreamKind ki
 
 /// The live player page of the whole application, opened on camera "front" from the camera list
 /// and closed again after the sample.
-Sample throughPage(ShellHarness &h, int seconds, bool underlay, QSize *videoSize, bool *onePass)
+Sample throughPage(ShellHarness &h, int seconds, bool software, QSize *videoSize, bool *inSoftware)
 {
-    if (underlay)
-        qunsetenv("APP_VIDEO_UNDERLAY");
+    if (software)
+        qunsetenv("APP_VIDEO_SOFTWARE_LIVE");
     else
-        qputenv("APP_VIDEO_UNDERLAY", "0");
+        qputenv("APP_VIDEO_SOFTWARE_LIVE", "0");
     std::atomic<int> swaps { 0 };
     const auto counting = QObject::connect(
         h.window(),
@@ -146,7 +147,7 @@ Sample throughPage(ShellHarness &h, int seconds, bool underlay, QSize *videoSize
         // The page's transition and the cover's fade end, as a user watching would see.
         Bench::idle(1500);
         *videoSize = item->size().toSize();
-        *onePass = item->drawnUnderScene();
+        *inSoftware = item->drawnInSoftware() && !item->drawnUnderScene();
         const double first = s.firstFrameMs;
         s = measure(
             [&] {
@@ -251,7 +252,7 @@ void printSample(QTextStream &out, int i, const QString &name, const Sample &s)
     out.flush();
 }
 
-/// --page: the live player page with and without the underlay against bare libmpv.
+/// --page: the live player page drawn by mpv's software renderer and through OpenGL against bare libmpv.
 int runPage(const Bench::Source &source, int seconds, int samples)
 {
     QTextStream out(stdout);
@@ -289,31 +290,32 @@ int runPage(const Bench::Source &source, int seconds, int samples)
     Bench::idle(1000);
     const QString url = QStringLiteral("rtsp://%1:8554/front").arg(camera.address);
     QSize videoSize;
-    bool onePass = false;
+    bool inSoftware = false;
     // warm-up: caches, shaders, the page's QML
-    throughPage(h, 2, false, &videoSize, &onePass);
-    throughPage(h, 2, true, &videoSize, &onePass);
+    throughPage(h, 2, false, &videoSize, &inSoftware);
+    throughPage(h, 2, true, &videoSize, &inSoftware);
     if (videoSize.isEmpty()) {
         out << "the player page showed no video\n";
         return 1;
     }
     bareLibmpv(url, 2, videoSize);
     out << "the live player page, window 1920x1080, video " << videoSize.width() << "x" << videoSize.height()
-        << " (bare libmpv's window the same), drawn under the scene by default: " << (onePass ? "yes" : "no") << ", "
-        << seconds << " s per sample, " << samples << " samples per side\n";
+        << " (bare libmpv's window the same), drawn by mpv's software renderer by default: "
+        << (inSoftware ? "yes" : "no") << ", " << seconds << " s per sample, " << samples << " samples per side\n";
     out.flush();
     std::vector<std::vector<Sample>> sides(3);
-    const std::vector<QString> names { QStringLiteral("page, framebuffer"),
-        QStringLiteral("page, default"),
+    const std::vector<QString> names { QStringLiteral("page, OpenGL"),
+        QStringLiteral("page, software"),
         QStringLiteral("bare libmpv") };
     for (int i = 0; i < samples; ++i) {
         for (int pass = 0; pass < 3; ++pass) {
             const int side = (pass + i) % 3;
-            bool under = false;
+            bool software = false;
             const Sample s = side == 2 ? bareLibmpv(url, seconds, videoSize)
-                                       : throughPage(h, seconds, side == 1, &videoSize, &under);
+                                       : throughPage(h, seconds, side == 1, &videoSize, &software);
             sides[size_t(side)].push_back(s);
-            printSample(out, i, names[size_t(side)] + (side == 1 && !under ? QStringLiteral(" (fbo!)") : QString()), s);
+            const bool wrongPath = side < 2 && software != (side == 1);
+            printSample(out, i, names[size_t(side)] + (wrongPath ? QStringLiteral(" (other path!)") : QString()), s);
         }
     }
     report(out, sides, names);

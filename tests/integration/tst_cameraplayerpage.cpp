@@ -14,6 +14,9 @@
 #include "viewportzoom.h"
 
 #include <QMutex>
+#include <QOffscreenSurface>
+#include <QOpenGLContext>
+#include <QOpenGLFunctions>
 #include <QScopeGuard>
 #include <QSettings>
 #include <QTcpSocket>
@@ -127,6 +130,20 @@ class TestCameraPlayerPage : public QObject
     {
         auto *pager = find(page, pagerName);
         return pager ? pager->property("currentItem").value<QQuickItem *>() : nullptr;
+    }
+    /// The scene graph draws with a software OpenGL (Mesa's llvmpipe under Xvfb), not the software backend.
+    static bool softwareOpenGl()
+    {
+        if (qgetenv("QT_QUICK_BACKEND") == "software")
+            return false;
+        QOffscreenSurface surface;
+        surface.create();
+        QOpenGLContext probe;
+        if (!probe.create() || !probe.makeCurrent(&surface))
+            return false;
+        const QByteArray renderer(reinterpret_cast<const char *>(probe.functions()->glGetString(GL_RENDERER)));
+        probe.doneCurrent();
+        return renderer.contains("llvmpipe") || renderer.contains("softpipe");
     }
     ViewportZoom *zoomOf(QQuickItem *viewport) const { return viewport->property("zoom").value<ViewportZoom *>(); }
     void tap(QQuickItem *item)
@@ -699,8 +716,9 @@ private Q_SLOTS:
     // The live picture in full view draws straight into the window (one pixel pass a frame) though
     // its viewport clips: the clip cuts nothing of it. Zoomed in, the clip cuts it, and it goes
     // through its framebuffer, which the scene clips; back at normal size, one pass again. The
-    // picture shows all along. On the page, a third of the window, it keeps its framebuffer: the
-    // window's clears around a picture drawn under the scene cost more there.
+    // picture shows all along. On the page, a third of the window, it is not drawn under the scene:
+    // the window's clears around it cost more there; on a software OpenGL mpv's software renderer
+    // draws it, zoomed in too, and again once the page is back from the full view.
     void theLivePictureDrawsInOnePass()
     {
         const QString camera = QStringLiteral("yard");
@@ -720,10 +738,26 @@ private Q_SLOTS:
         });
 
         openPlayer(camera);
-        auto *pageVideo = shownViewport(player(), "cameraPager")->findChild<MpvVideoItem *>();
+        QQuickItem *pageViewport = shownViewport(player(), "cameraPager");
+        auto *pageVideo = pageViewport->findChild<MpvVideoItem *>();
         QVERIFY(pageVideo);
         QTRY_VERIFY_WITH_TIMEOUT(pageVideo->renderedFrames() > 5, scaledMs(30000));
         QVERIFY(!pageVideo->drawnUnderScene());
+        const bool softwareGl = softwareOpenGl();
+        if (softwareGl) {
+            QTRY_VERIFY(pageVideo->drawnInSoftware());
+            shoot(pageViewport, QStringLiteral("page-software"));
+            const QPoint middle =
+                pageViewport->mapToScene(QPointF(pageViewport->width() / 2, pageViewport->height() / 2)).toPoint();
+            QTest::mouseDClick(m_h->window(), Qt::LeftButton, {}, middle);
+            QTRY_COMPARE(zoomOf(pageViewport)->scale(), 2.2);
+            const int before = pageVideo->renderedFrames();
+            QTRY_VERIFY_WITH_TIMEOUT(pageVideo->renderedFrames() > before + 5, scaledMs(10000));
+            QVERIFY(pageVideo->drawnInSoftware());
+            shoot(pageViewport, QStringLiteral("page-software-zoomed"));
+            QTest::mouseDClick(m_h->window(), Qt::LeftButton, {}, middle);
+            QTRY_COMPARE(zoomOf(pageViewport)->scale(), 1.0);
+        }
 
         tap(find(player(), "actionFullscreen"));
         QTRY_COMPARE(m_h->currentScreen()->objectName(), QStringLiteral("cameraFullscreenPage"));
@@ -734,6 +768,7 @@ private Q_SLOTS:
         QTRY_VERIFY((video = viewport->findChild<MpvVideoItem *>()));
         QTRY_VERIFY_WITH_TIMEOUT(video->renderedFrames() > 5, scaledMs(30000));
         QTRY_VERIFY_WITH_TIMEOUT(video->drawnUnderScene(), scaledMs(10000));
+        QVERIFY(!video->drawnInSoftware());
         shoot(viewport, QStringLiteral("one-pass"));
 
         const QPoint centre = viewport->mapToScene(QPointF(viewport->width() / 2, viewport->height() / 2)).toPoint();
@@ -749,6 +784,14 @@ private Q_SLOTS:
         shoot(viewport, QStringLiteral("one-pass-again"));
         tap(find(m_h->currentScreen(), "exitFullscreenButton"));
         QTRY_VERIFY(player());
+        if (softwareGl) {
+            QTRY_VERIFY(settled());
+            QTRY_VERIFY((pageViewport = shownViewport(player(), "cameraPager")));
+            QTRY_VERIFY((pageVideo = pageViewport->findChild<MpvVideoItem *>()));
+            QTRY_VERIFY_WITH_TIMEOUT(pageVideo->renderedFrames() > 5, scaledMs(30000));
+            QVERIFY(pageVideo->drawnInSoftware());
+            shoot(pageViewport, QStringLiteral("page-software-again"));
+        }
         closePlayer();
     }
 

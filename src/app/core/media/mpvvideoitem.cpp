@@ -34,6 +34,21 @@ bool softwareOpenGl(QQuickWindow *window)
     known = renderer.contains("llvmpipe") || renderer.contains("softpipe") ? 1 : 0;
     return known.load() == 1;
 }
+
+/// Render thread: the UI thread's copy of one of the item's flags follows, with its signal.
+template<typename Item>
+void followOnUiThread(Item *item, bool Item::*copy, void (Item::*changed)(), bool value)
+{
+    QMetaObject::invokeMethod(
+        item,
+        [item, copy, changed, value] {
+            if (item->*copy == value)
+                return;
+            item->*copy = value;
+            Q_EMIT(item->*changed)();
+        },
+        Qt::QueuedConnection);
+}
 } // namespace
 
 namespace MpvRenderContext
@@ -88,6 +103,7 @@ MpvVideoItem::MpvVideoItem(QQuickItem *parent)
     // Off only to measure or compare the framebuffer path.
     m_underlayAllowed = qEnvironmentVariable("APP_VIDEO_UNDERLAY") != QLatin1String("0");
     m_softwareTilesAllowed = qEnvironmentVariable("APP_VIDEO_SOFTWARE_TILES") != QLatin1String("0");
+    m_softwareLiveAllowed = qEnvironmentVariable("APP_VIDEO_SOFTWARE_LIVE") != QLatin1String("0");
     setSmooth(false); // the texture follows the item size: pixels map 1:1, nearest sampling is exact and cheaper
 }
 
@@ -237,6 +253,20 @@ QRect MpvVideoItem::underlayPixels() const
     return window.contains(pixels) ? pixels : QRect();
 }
 
+bool MpvVideoItem::softwarePathWanted() const
+{
+    if (m_kind == MpvController::LiveTile)
+        return m_softwareTilesAllowed;
+    // A live view smaller than half the window (the live player page) would take the framebuffer
+    // path, whose OpenGL passes cost more on a software rasterizer than mpv's software scaler
+    // (measured on that page); a full view draws under the scene instead.
+    if (m_kind != MpvController::Live || !m_softwareLiveAllowed)
+        return false;
+    // Its own size, not its place: a page's transition or a zoom scales it for a while.
+    const QSize all = window()->size();
+    return width() * height() * 2 < qreal(all.width()) * all.height();
+}
+
 bool MpvVideoItem::placeChanged() const
 {
     const QRect pixels = underlayPixels();
@@ -248,28 +278,21 @@ bool MpvVideoItem::placeChanged() const
 void MpvVideoItem::setUnderlayActive(bool active)
 {
     m_underlayActive = active;
-    // Render thread: the UI thread's copy follows.
-    QMetaObject::invokeMethod(
-        this,
-        [this, active] {
-            if (m_drawnUnderScene == active)
-                return;
-            m_drawnUnderScene = active;
-            Q_EMIT drawnUnderSceneChanged();
-        },
-        Qt::QueuedConnection);
+    followOnUiThread(this, &MpvVideoItem::m_drawnUnderScene, &MpvVideoItem::drawnUnderSceneChanged, active);
 }
 
 QSGNode *MpvVideoItem::updatePaintNode(QSGNode *node, UpdatePaintNodeData *data)
 {
     bool software = window() && window()->rendererInterface()->graphicsApi() == QSGRendererInterface::Software;
-    // Tiles on a software OpenGL: mpv's software renderer draws each at its size in one pass, where
-    // its OpenGL passes of every tile queued on the one render thread's rasterizer.
-    if (!software && m_softwareTilesAllowed && m_kind == MpvController::LiveTile) {
-        if (!node)
-            m_softwareTile = softwareOpenGl(window());
-        software = m_softwareTile;
-    }
+    // On a software OpenGL, tiles and a live view in a page: mpv's software renderer draws each at
+    // its size in one pass, where its OpenGL passes queued on the one render thread's rasterizer.
+    // Chosen with the node, before mpv's render context: the core's video stops for good when that
+    // context goes while a file plays.
+    if (!software && !node)
+        m_softwareNode = softwarePathWanted() && softwareOpenGl(window());
+    software = software || m_softwareNode;
+    if (software != m_drawnInSoftware)
+        followOnUiThread(this, &MpvVideoItem::m_drawnInSoftware, &MpvVideoItem::drawnInSoftwareChanged, software);
     if (!software) {
         auto *root = static_cast<MpvVideoNode *>(node);
         m_underlayNode = root ? root->underlay : nullptr; // a node the scene graph dropped went with its children

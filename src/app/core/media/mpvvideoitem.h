@@ -11,9 +11,9 @@
 #include <memory>
 
 /// Shows the picture of an MpvController: OpenGL through a framebuffer object, or mpv's software
-/// renderer where the scene graph is software, and for grid tiles where its OpenGL is a software
-/// one. Fits the video inside the item on black, without controls. The controller belongs to
-/// whoever set it; the item only draws it.
+/// renderer where the scene graph is software, and for grid tiles and a live view smaller than half
+/// the window where its OpenGL is a software one. Fits the video inside the item on black, without
+/// controls. The controller belongs to whoever set it; the item only draws it.
 class MpvVideoItem : public QQuickFramebufferObject
 {
     Q_OBJECT
@@ -26,6 +26,8 @@ class MpvVideoItem : public QQuickFramebufferObject
     /// Whether the picture is drawn straight into the window under the scene (one pixel pass per
     /// frame) rather than through the item's framebuffer.
     Q_PROPERTY(bool drawnUnderScene READ drawnUnderScene NOTIFY drawnUnderSceneChanged FINAL)
+    /// Whether mpv's software renderer draws the picture into an image that the scene shows.
+    Q_PROPERTY(bool drawnInSoftware READ drawnInSoftware NOTIFY drawnInSoftwareChanged FINAL)
 
 public:
     explicit MpvVideoItem(QQuickItem *parent = nullptr);
@@ -38,6 +40,7 @@ public:
     /// Video frames that reached the screen since the controller was set.
     int renderedFrames() const { return m_renderedFrames; }
     bool drawnUnderScene() const { return m_drawnUnderScene; }
+    bool drawnInSoftware() const { return m_drawnInSoftware; }
 
     Renderer *createRenderer() const override;
     /// Render thread, UI thread blocked: the render context the framebuffer renderer should draw
@@ -52,6 +55,7 @@ Q_SIGNALS:
     void controllerChanged();
     void renderedFramesChanged();
     void drawnUnderSceneChanged();
+    void drawnInSoftwareChanged();
     void streamKindChanged();
 
 protected:
@@ -64,6 +68,8 @@ private:
     QRect underlayPixels() const;
     /// Sync, UI thread blocked: whether the item's place now calls for the other path.
     bool placeChanged() const;
+    /// Sync: whether this item's kind and place call for mpv's software renderer on a software OpenGL.
+    bool softwarePathWanted() const;
     void setUnderlayActive(bool active);
 
     QPointer<MpvController> m_controller;
@@ -74,7 +80,9 @@ private:
     bool m_underlayAllowed = true;
     bool m_drawnUnderScene = false; // UI thread's copy of m_underlayActive
     bool m_softwareTilesAllowed = true;
-    bool m_softwareTile = false; // render thread: this node is mpv's software renderer's
+    bool m_softwareLiveAllowed = true;
+    bool m_drawnInSoftware = false; // UI thread's
+    bool m_softwareNode = false; // render thread: this node is mpv's software renderer's
     // Render thread, or the UI thread while it is blocked.
     bool m_underlayActive = false;
     QRect m_underlayPixels;
