@@ -144,11 +144,13 @@ Open tapOnPage(EventClipState *clip, QQuickItem *button, MpvVideoItem *item)
 {
     MpvWatch watch(clip->player()->handle()->get());
     Bench::idle(300); // mpv's redraw of the paused picture is done
-    const int before = item->renderedFrames();
+    // The frame's count may reach the UI thread before mpv's restart does: the wait takes the
+    // latest count once the restart is heard. A count back to 0 (a new player) is no frame.
+    qint64 countedNs = 0;
     qint64 shownNs = 0;
     const auto counted = QObject::connect(item, &MpvVideoItem::renderedFramesChanged, item, [&] {
-        if (item->renderedFrames() > before && watch.restarted() && shownNs == 0)
-            shownNs = Bench::nowNs();
+        if (item->renderedFrames() > 0)
+            countedNs = Bench::nowNs();
     });
     watch.arm();
     const qint64 startNs = Bench::nowNs();
@@ -158,6 +160,8 @@ Open tapOnPage(EventClipState *clip, QQuickItem *button, MpvVideoItem *item)
         button->mapToScene(QPointF(button->width() / 2, button->height() / 2)).toPoint());
     const bool shown = Bench::waitFor(
         [&] {
+            if (shownNs == 0 && countedNs != 0 && watch.restarted())
+                shownNs = countedNs;
             return shownNs != 0;
         },
         30000);
