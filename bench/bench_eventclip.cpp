@@ -7,11 +7,14 @@
 // on every side). Each round runs the sides once, turning which goes first; one warm-up round is
 // dropped.
 // With --page first, the open is the event detail page's instead: the whole application on a test
-// world (the fake server with its login on, in the same process) in a 1920x1080 window, the event's
-// page open on its Video tab; each round taps the tab's Reopen and times it until the clip's first
-// frame is drawn on the page (mpv reported the new file's first frame rendered and the page's video
-// item counted a frame since), against bare libmpv in a window of the page's video size that loads
-// the same clip again, paused, with the same session headers. The sides alternate round by round.
+// world (the fake server with its login on, in the same process, answering on a thread of its own
+// once the page is open) in a 1920x1080 window, the event's page open on its Video tab. Each round
+// taps (a mouse click on the window) the page's Refresh, which asks the server for the event's
+// detail and then opens its clip, as opening the page does, and the tab's Reopen, which opens the
+// clip alone; each is timed from the tap until the clip's first frame is drawn on the page (mpv
+// reported the new file's first frame rendered and the page's video item counted a frame since),
+// against bare libmpv in a window of the page's video size that loads the same clip again, paused,
+// with the same session headers. The sides' order turns round by round.
 // Run: xvfb-run -a -s "-screen 0 1920x1080x24" bench_eventclip [--page] [rounds=10]
 #include "appentry.h"
 #include "barempvwindow.h"
@@ -135,22 +138,30 @@ Open bareThroughRelay(const QString &url, const QMap<QString, QString> &headers)
     return open;
 }
 
-/// The page's Reopen, timed to the clip's first frame drawn on the page.
-Open reopenOnPage(EventClipState *clip, QQuickItem *reopen, MpvVideoItem *item)
+/// A tap on the page (its Refresh: the event's detail request, then the clip's open; or the Video
+/// tab's Reopen), timed to the clip's first frame drawn on the page.
+Open tapOnPage(EventClipState *clip, QQuickItem *button, MpvVideoItem *item)
 {
     MpvWatch watch(clip->player()->handle()->get());
     Bench::idle(300); // mpv's redraw of the paused picture is done
-    const int before = item->renderedFrames();
+    // The frame's count may reach the UI thread before mpv's restart does: the wait takes the
+    // latest count once the restart is heard. A count back to 0 (a new player) is no frame.
+    qint64 countedNs = 0;
     qint64 shownNs = 0;
     const auto counted = QObject::connect(item, &MpvVideoItem::renderedFramesChanged, item, [&] {
-        if (item->renderedFrames() > before && watch.restarted() && shownNs == 0)
-            shownNs = Bench::nowNs();
+        if (item->renderedFrames() > 0)
+            countedNs = Bench::nowNs();
     });
     watch.arm();
     const qint64 startNs = Bench::nowNs();
-    QMetaObject::invokeMethod(reopen, "clicked");
+    QTest::mouseClick(button->window(),
+        Qt::LeftButton,
+        {},
+        button->mapToScene(QPointF(button->width() / 2, button->height() / 2)).toPoint());
     const bool shown = Bench::waitFor(
         [&] {
+            if (shownNs == 0 && countedNs != 0 && watch.restarted())
+                shownNs = countedNs;
             return shownNs != 0;
         },
         30000);
@@ -237,10 +248,11 @@ int runPage(int rounds)
         tab->mapToScene(QPointF(tab->width() / 2, tab->height() / 2)).toPoint());
     auto *item = h.currentScreen()->findChild<MpvVideoItem *>(QStringLiteral("clipVideo"));
     auto *reopen = h.currentScreen()->findChild<QQuickItem *>(QStringLiteral("reopenButton"));
+    auto *refresh = Bench::findItem(h.currentScreen(), QStringLiteral("refreshButton"));
     EventClipState *clip = nullptr;
     for (QObject *o = item; o && !clip; o = o->parent())
         clip = o->property("clipState").value<EventClipState *>();
-    if (!item || !reopen || !clip
+    if (!item || !reopen || !refresh || !clip
         || !Bench::waitFor(
             [&] {
                 return item->isVisible() && item->renderedFrames() > 0 && !clip->opening();
@@ -263,37 +275,56 @@ int runPage(int rounds)
     }
     mpv_set_property_string(bare.mpv(), "pause", "yes");
     mpv_set_option_string(bare.mpv(), "http-header-fields", headerLine.constData());
+    // From here the fake server answers on a thread of its own, as a real server does elsewhere: on
+    // the UI thread its answers (the clip's header) queued behind the page's frames.
+    ServerThread host;
+    QThread *uiThread = h.server.thread();
+    h.server.moveToThread(host.thread());
+    const auto serverBack = qScopeGuard([&] {
+        host.run([&] {
+            h.server.moveToThread(uiThread);
+        });
+    });
     out << "the event's page, window 1920x1080, video " << item->width() << "x" << item->height()
         << ", drawn under the scene: " << (item->drawnUnderScene() ? "yes" : "no")
-        << "; Reopen to the first frame drawn, " << rounds << " rounds after one warm-up\n";
+        << "; a tap on Refresh (the event's detail request, then the clip) and on Reopen, each to the "
+           "clip's first frame drawn, "
+        << rounds << " rounds after one warm-up\n";
     out.flush();
-    std::vector<Open> page, anchor;
+    // Side 0 the page's Refresh, 1 its Reopen, 2 bare libmpv; the order turns round by round.
+    const std::array<const char *, 3> names { "page, Refresh", "page, Reopen", "bare libmpv" };
+    std::array<std::vector<Open>, 3> sides;
     for (int round = 0; round <= rounds; ++round) {
-        for (int pass = 0; pass < 2; ++pass) {
-            const bool pageTurn = (pass == 0) == (round % 2 == 0);
-            const Open o = pageTurn ? reopenOnPage(clip, reopen, item) : reloadBare(bare, url);
+        for (int k = 0; k < 3; ++k) {
+            const int side = (round + k) % 3;
+            const Open o = side == 0 ? tapOnPage(clip, refresh, item)
+                : side == 1          ? tapOnPage(clip, reopen, item)
+                                     : reloadBare(bare, url);
             if (o.total < 0) {
-                out << "no first frame in round " << round << (pageTurn ? " (page)\n" : " (bare)\n");
+                out << "no first frame in round " << round << " (" << names[side] << ")\n";
                 return 1;
             }
             if (round > 0)
-                (pageTurn ? page : anchor).push_back(o);
+                sides[side].push_back(o);
         }
     }
+    const std::vector<Open> &page = sides[1];
+    const std::vector<Open> &anchor = sides[2];
     const auto part = [](const std::vector<Open> &v, double Open::*field) {
         std::vector<double> values;
         for (const Open &o : v)
             values.push_back(o.*field);
         return Bench::spread(values);
     };
-    out << "Reopen to first frame drawn, ms: min / median / max over " << rounds << " rounds\n";
-    for (const auto &[name, v] : { std::pair { "page", &page }, std::pair { "bare libmpv", &anchor } }) {
-        out << "  " << name << ": " << Bench::show(part(*v, &Open::total), 1) << "\n"
-            << "      header read " << Bench::show(part(*v, &Open::loaded), 1) << ", first frame rendered "
-            << Bench::show(part(*v, &Open::rendered), 1) << "\n";
+    out << "tap to first frame drawn, ms: min / median / max over " << rounds << " rounds\n";
+    for (int side = 0; side < 3; ++side) {
+        out << "  " << names[side] << ": " << Bench::show(part(sides[side], &Open::total), 1) << "\n"
+            << "      header read " << Bench::show(part(sides[side], &Open::loaded), 1) << ", first frame rendered "
+            << Bench::show(part(sides[side], &Open::rendered), 1) << "\n";
     }
-    out << "ratio of medians page/bare "
-        << QString::number(part(page, &Open::total).median / part(anchor, &Open::total).median, 'f', 2)
+    out << "ratio of medians page/bare: Refresh "
+        << QString::number(part(sides[0], &Open::total).median / part(anchor, &Open::total).median, 'f', 2)
+        << ", Reopen " << QString::number(part(page, &Open::total).median / part(anchor, &Open::total).median, 'f', 2)
         << " (target 1.1); the page's video drawn under the scene at the end: "
         << (item->drawnUnderScene() ? "yes" : "no") << "\n";
     return 0;

@@ -11,7 +11,8 @@
 // With --page first, the seeks are the recordings page's instead of an item's alone: the whole
 // application on a test world (the fake server in the same process) in a 1920x1080 window, the page
 // open on its default range and paused; each seek goes through the page's seek bar (its transport's
-// release) and ends as above on the page's video item. The anchor is bare libmpv in a window of
+// release) and ends as above on the page's video item; each starts on a page at rest (no window
+// frame in flight, mpv's redraw of the paused picture done). The anchor is bare libmpv in a window of
 // the page's video size, paused on the same clip of the same server. The timeline paint is skipped.
 // Run: xvfb-run -a -s "-screen 0 1920x1080x24" bench_playback [--page] [rounds=3] [paints=300]
 #include "appentry.h"
@@ -64,6 +65,7 @@ struct Seeks {
     std::vector<double> mpvDone;
     std::vector<double> toDraw; ///< to the start of the drawing pass that showed the frame
     int extraFrames = 0; ///< frames drawn for a seek besides its own (a late one, a redraw)
+    int windowFrames = 0; ///< window frames drawn from each command to the next (the page only)
 };
 
 /// Times each seek from the command until mpv reported the seek done and a frame was drawn since
@@ -71,13 +73,20 @@ struct Seeks {
 /// seek (or a redraw) cannot end the wait; the frame's time must be the target's, to the frame.
 /// `lastPass` is when the side's last drawing pass began: for the item the scene graph's sync,
 /// for bare libmpv its draw.
+/// `settled`: no window frame is in flight, so a frame drawn before the command cannot be counted
+/// as the seek's.
 Seeks timeSeeks(MpvWatch &watch,
     const std::function<int()> &frames,
     const std::function<qint64()> &lastPass,
-    const std::function<void(double)> &seek)
+    const std::function<void(double)> &seek,
+    const std::function<bool()> &settled = {})
 {
     Seeks out;
     for (int i = 0; i < kSeeks; ++i) {
+        if (settled) {
+            Bench::waitFor(settled, 5000);
+            QCoreApplication::processEvents(); // the counts that the swapped frames posted
+        }
         const int before = frames();
         const double target = seekTarget(i);
         watch.arm();
@@ -103,7 +112,9 @@ Seeks timeSeeks(MpvWatch &watch,
             QTextStream(stderr) << "a seek to " << target << " s showed " << at << " s\n";
             return {};
         }
-        Bench::idle(100); // let the decoder settle before the next seek
+        // Past mpv's redraw of the paused picture (about 100 ms after a frame): the next seek starts
+        // on a page at rest, as a user's does.
+        Bench::idle(300);
         out.extraFrames += std::max(0, frames() - before - 1);
     }
     return out;
@@ -195,12 +206,24 @@ Seeks throughPage(CameraPlaybackPageState *state, MpvVideoItem *item, PlayerTran
     Bench::idle(300);
     MpvWatch watch(state->player()->handle()->get());
     std::atomic<qint64> lastSync { 0 };
+    std::atomic<int> synced { 0 };
+    std::atomic<int> swapped { 0 };
     const auto syncs = QObject::connect(
         item->window(),
         &QQuickWindow::beforeSynchronizing,
         item->window(),
-        [&lastSync] {
+        [&] {
             lastSync = Bench::nowNs();
+            ++synced;
+        },
+        Qt::DirectConnection);
+    // The render thread swaps each frame before it syncs the next.
+    const auto swaps = QObject::connect(
+        item->window(),
+        &QQuickWindow::frameSwapped,
+        item->window(),
+        [&] {
+            swapped = synced.load();
         },
         Qt::DirectConnection);
     auto times = timeSeeks(
@@ -214,8 +237,13 @@ Seeks throughPage(CameraPlaybackPageState *state, MpvVideoItem *item, PlayerTran
         [&](double at) {
             transport->seekStarted();
             transport->seekReleased(at * 1000);
+        },
+        [&] {
+            return swapped == synced;
         });
     QObject::disconnect(syncs);
+    QObject::disconnect(swaps);
+    times.windowFrames = synced; // counted from the first command
     return times;
 }
 
@@ -235,6 +263,9 @@ void reportSeeks(QTextStream &out, const char *name, const Seeks &item, const Se
         << "  bare:   " << Bench::show(Bench::spread(bare.mpvDone), 1) << "\n"
         << "frames drawn besides the seeks' own: " << name << " " << item.extraFrames << ", bare " << bare.extraFrames
         << "\n";
+    if (item.windowFrames > 0)
+        out << "window frames per seek (the page's whole window, each seek and the 300 ms after it): "
+            << QString::number(double(item.windowFrames) / double(item.total.size()), 'f', 2) << "\n";
 }
 
 void add(Seeks &into, const Seeks &times)
@@ -243,6 +274,7 @@ void add(Seeks &into, const Seeks &times)
     into.mpvDone.insert(into.mpvDone.end(), times.mpvDone.begin(), times.mpvDone.end());
     into.toDraw.insert(into.toDraw.end(), times.toDraw.begin(), times.toDraw.end());
     into.extraFrames += times.extraFrames;
+    into.windowFrames += times.windowFrames;
 }
 
 int runPage(int rounds)

@@ -30,6 +30,8 @@ public:
         QMetaObject::invokeMethod(&m_anchor, work, Qt::BlockingQueuedConnection);
     }
 
+    QThread *thread() { return &m_thread; }
+
 private:
     QThread m_thread;
     QObject m_anchor;

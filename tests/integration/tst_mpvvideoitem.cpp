@@ -276,12 +276,24 @@ Window {
 
     /// A paused player's seek costs one window frame: the picture under the scene is drawn in every
     /// frame, and the update of the item drew a second frame of the same picture right after it.
+    void aPausedSeekDrawsOneWindowFrame_data()
+    {
+        QTest::addColumn<QSize>("windowSize");
+        QTest::addColumn<bool>("underScene");
+        QTest::newRow("the whole window: drawn under the scene") << QSize(320, 240) << true;
+        // A player on a page (the recordings page's is a third of the window) draws through its
+        // framebuffer, which must not take a window frame of its own for the picture either.
+        QTest::newRow("a quarter of the window: through the framebuffer") << QSize(640, 480) << false;
+    }
+
     void aPausedSeekDrawsOneWindowFrame()
     {
         if (qgetenv("QT_QUICK_BACKEND") == "software")
             QSKIP("the software scene graph has its own node");
+        QFETCH(QSize, windowSize);
+        QFETCH(bool, underScene);
         QQuickWindow window;
-        window.resize(320, 240);
+        window.resize(windowSize);
         auto *item = new MpvVideoItem(window.contentItem());
         item->setSize(QSizeF(320, 240));
         item->setStreamKind(MpvController::Recording);
@@ -302,6 +314,7 @@ Window {
         QTRY_VERIFY_WITH_TIMEOUT(item->renderedFrames() > 5, scaledMs(20000));
         if (!renderThread)
             QSKIP("a window drawn on the UI thread draws no unchanged frame");
+        QTRY_COMPARE_WITH_TIMEOUT(item->drawnUnderScene(), underScene, scaledMs(5000));
         player.setPaused(true);
 
         // Both signals come on the render thread, which swaps each frame before it syncs the next:

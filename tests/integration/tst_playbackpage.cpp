@@ -15,6 +15,8 @@
 #include <QTcpSocket>
 #include <QtTest>
 
+#include <functional>
+
 using namespace std::chrono_literals;
 
 namespace
@@ -178,6 +180,20 @@ private Q_SLOTS:
                 && colourfulShare(m_h->window()->grabWindow(), video->mapRectToScene(video->boundingRect())) > 0.3;
         };
         QTRY_VERIFY_WITH_TIMEOUT(pictured(), scaledMs(10000));
+        // A paused seek's picture waits for a whole window frame of the page: no part of the page
+        // draws a shader pass of its own in every frame (the bar's drop shadow was a blur as wide as
+        // the window).
+        QStringList effects;
+        const std::function<void(QQuickItem *)> walk = [&](QQuickItem *item) {
+            if (!item->isVisible())
+                return;
+            if (item->inherits("QQuickShaderEffect") || item->inherits("QQuickShaderEffectSource"))
+                effects << QString::fromLatin1(item->parentItem()->metaObject()->className());
+            for (QQuickItem *child : item->childItems())
+                walk(child);
+        };
+        walk(m_h->window()->contentItem());
+        QVERIFY2(effects.isEmpty(), qPrintable(effects.join(QLatin1String(", "))));
 
         // The ten minutes on the day's bar: a short bar with the cursor at its start, and yet it
         // shows, most of it, as the user sees the page.

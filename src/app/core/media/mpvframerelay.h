@@ -18,6 +18,7 @@ struct MpvFrameRelay {
     std::atomic<bool> updateQueued { false }; // one queued repaint at a time, however often mpv asks
     void (*onContext)(QQuickItem *, const void *core) = nullptr;
     void (*onSync)(QQuickItem *) = nullptr;
+    std::atomic<bool> drawBeforePass { false }; // the framebuffer takes mpv's picture before the next pass
 
     /// Any thread: ask for a repaint.
     void requestUpdate()

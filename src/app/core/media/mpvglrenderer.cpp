@@ -49,3 +49,19 @@ void MpvGlRenderer::render()
     if (newFrame)
         m_gl->frameDrawn();
 }
+
+void MpvGlRenderer::drawNow(QQuickWindow *window)
+{
+    if (!m_gl || !framebufferObject())
+        return;
+    // As the framebuffer node draws its renderer: the scene's state (a scissor, a blend) must not
+    // reach mpv's passes.
+    window->beginExternalCommands();
+    QQuickOpenGLUtils::resetOpenGLState();
+    QOpenGLFramebufferObject *fbo = framebufferObject();
+    fbo->bind();
+    QOpenGLContext::currentContext()->functions()->glViewport(0, 0, fbo->width(), fbo->height());
+    render();
+    fbo->bindDefault();
+    window->endExternalCommands();
+}

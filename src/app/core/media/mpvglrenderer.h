@@ -16,6 +16,9 @@ public:
     void synchronize(QQuickFramebufferObject *item) override;
     QOpenGLFramebufferObject *createFramebufferObject(const QSize &size) override;
     void render() override;
+    /// Render thread, before the window's pass: draws mpv's new picture, if any, into the framebuffer
+    /// outside the item's own update (which would cost a window frame of its own).
+    void drawNow(QQuickWindow *window);
 
 private:
     std::shared_ptr<MpvGlContext> m_gl;

@@ -73,12 +73,23 @@ MpvVideoItem::MpvVideoItem(QQuickItem *parent)
 {
     m_relay->item = this;
     m_relay->onUpdate = [](QQuickItem *item) {
-        const auto *self = static_cast<MpvVideoItem *>(item);
+        auto *self = static_cast<MpvVideoItem *>(item);
         const MpvController *player = self->m_controller;
+        const bool paused = player && player->isPaused();
+        // A paused player's picture (a seek) is drawn in a window frame of its own, at once. Through
+        // the framebuffer, update() would ask the window for a second frame 5 ms after that one, a
+        // whole redraw of the page that the next seek then waits behind: the node draws the picture
+        // into its framebuffer before that frame's pass instead. A hidden item, or a core its node
+        // has not drawn yet (a new player), takes the item's update as before.
+        const auto drawn = self->m_glContext.lock();
+        const bool beforePass = paused && !self->m_underlayActive && self->m_nodeDraws && self->isVisible() && drawn
+            && drawn->handle() == self->m_handle;
+        if (beforePass)
+            self->m_relay->drawBeforePass = true;
         if (QQuickWindow *window = item->window())
             MpvFrameBatch::of(window)->request(item,
-                player && player->isPaused(),
-                self->m_underlayActive,
+                paused,
+                self->m_underlayActive || beforePass,
                 player ? player->frameRate() : 0.0);
         else
             item->update();
@@ -152,6 +163,8 @@ void MpvVideoItem::setStreamKind(MpvController::StreamKind kind)
 void MpvVideoItem::itemChange(ItemChange change, const ItemChangeData &value)
 {
     QQuickFramebufferObject::itemChange(change, value);
+    if (change == ItemSceneChange)
+        m_nodeDraws = false; // the node went with the old window
     // A controller set before the item reached a window still needs its first render, which
     // creates the render context that the player waits for.
     if (change == ItemSceneChange || change == ItemVisibleHasChanged)
@@ -160,7 +173,8 @@ void MpvVideoItem::itemChange(ItemChange change, const ItemChangeData &value)
 
 QQuickFramebufferObject::Renderer *MpvVideoItem::createRenderer() const
 {
-    return new MpvGlRenderer;
+    m_newRenderer = new MpvGlRenderer;
+    return m_newRenderer;
 }
 
 namespace
@@ -183,6 +197,17 @@ public:
                 relay->beforeSync();
             },
             Qt::DirectConnection);
+        // A picture asked for without an update of the item (a paused player's) goes into the
+        // framebuffer before the pass that shows it.
+        m_beforePass = QObject::connect(
+            window,
+            &QQuickWindow::beforeRendering,
+            window,
+            [this, relay, window] {
+                if (relay->drawBeforePass.exchange(false) && renderer && fbo && fbo->parent())
+                    renderer->drawNow(window);
+            },
+            Qt::DirectConnection);
         // The render thread swaps right after drawing: a frame counted there is on screen.
         m_swapped = QObject::connect(
             window,
@@ -198,18 +223,21 @@ public:
     {
         QObject::disconnect(m_swapped);
         QObject::disconnect(m_sync);
+        QObject::disconnect(m_beforePass);
         if (fbo && !fbo->parent())
             delete fbo;
     }
     MpvVideoNode(const MpvVideoNode &) = delete;
     MpvVideoNode &operator=(const MpvVideoNode &) = delete;
     QSGNode *fbo = nullptr;
+    MpvGlRenderer *renderer = nullptr; // fbo's, owned by it
     MpvUnderlayNode *underlay = nullptr;
     std::shared_ptr<MpvGlContext> gl; // the core's render context, whichever path draws
 
 private:
     QMetaObject::Connection m_swapped;
     QMetaObject::Connection m_sync;
+    QMetaObject::Connection m_beforePass;
 };
 } // namespace
 
@@ -340,10 +368,14 @@ QSGNode *MpvVideoItem::updatePaintNode(QSGNode *node, UpdatePaintNodeData *data)
                 window()->size() * window()->effectiveDevicePixelRatio(),
                 window()->color());
         } else {
+            const QSGNode *before = root->fbo;
             root->fbo = QQuickFramebufferObject::updatePaintNode(root->fbo, data);
+            if (root->fbo != before)
+                root->renderer = root->fbo ? m_newRenderer : nullptr;
             if (root->fbo && !root->fbo->parent())
                 root->appendChildNode(root->fbo);
         }
+        m_nodeDraws = !underlay && root->renderer;
         return root;
     }
     auto *swNode = static_cast<MpvSwNode *>(node);

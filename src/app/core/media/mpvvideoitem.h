@@ -8,7 +8,10 @@
 #include <QQuickFramebufferObject>
 #include <QtQml/qqmlregistration.h>
 
+#include <atomic>
 #include <memory>
+
+class MpvGlRenderer;
 
 /// Shows the picture of an MpvController: OpenGL through a framebuffer object, or mpv's software
 /// renderer where the scene graph is software, and for grid tiles and a live view smaller than half
@@ -89,4 +92,6 @@ private:
     const void *m_underlayNode = nullptr; // the node that draws it, while there is one
     std::weak_ptr<MpvGlContext> m_glContext; // held by the item's node
     int m_framebufferGeneration = 0;
+    mutable MpvGlRenderer *m_newRenderer = nullptr; // render thread: the last one made, for its node
+    std::atomic<bool> m_nodeDraws { false }; // the framebuffer node can draw a picture before a pass
 };

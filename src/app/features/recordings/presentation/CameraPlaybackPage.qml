@@ -35,6 +35,9 @@ Page {
     header: ToolBar {
         M.Material.background: AppTheme.colors.surface
         M.Material.foreground: AppTheme.colors.onSurface
+        // As on every other page: the bar's drop shadow is a blur drawn again in every window frame,
+        // which a paused seek waits for on a software renderer.
+        M.Material.elevation: 0
 
         RowLayout {
             anchors.fill: parent
