@@ -2,6 +2,7 @@
 #include "mpvhandle.h"
 #include "mpvvideoitem.h"
 #include "quickwaits.h"
+#include "rtsptestsource.h"
 
 #include <QOffscreenSurface>
 #include <QOpenGLContext>
@@ -190,6 +191,93 @@ private Q_SLOTS:
         for (size_t i = 0; i < items.size(); ++i)
             fastest = std::max(fastest, shown(i));
         QVERIFY2(drawn <= fastest * 6 / 5 + 2,
+            qPrintable(QStringLiteral("%1 window frames for at most %2 frames of a tile").arg(drawn).arg(fastest)));
+
+        for (MpvVideoItem *item : items)
+            item->setController(nullptr);
+        players.clear();
+        QTRY_COMPARE_WITH_TIMEOUT(MpvHandle::liveCount(), 0, scaledMs(10000));
+    }
+
+    /// Live tiles over RTSP at low latency, for which mpv reports no frame rate, share window frames
+    /// the same way (the window followed the display's 60 Hz instead), and no tile loses frames to
+    /// the waiting: each shows about every frame its stream advanced by.
+    void liveTilesShareOneWindowFramePerSourceFrame()
+    {
+        // Long enough for the slowest machine to show the frames counted below before it ends.
+        const QString clip = m_dir.filePath(QStringLiteral("live.mp4"));
+        QProcess ffmpeg;
+        ffmpeg.start(QStringLiteral("ffmpeg"),
+            { QStringLiteral("-v"),
+                QStringLiteral("error"),
+                QStringLiteral("-f"),
+                QStringLiteral("lavfi"),
+                QStringLiteral("-i"),
+                QStringLiteral("testsrc=duration=120:size=320x240:rate=25"),
+                QStringLiteral("-c:v"),
+                QStringLiteral("libx264"),
+                QStringLiteral("-bf"),
+                QStringLiteral("0"),
+                QStringLiteral("-pix_fmt"),
+                QStringLiteral("yuv420p"),
+                clip });
+        QVERIFY(ffmpeg.waitForFinished(scaledMs(120000)));
+        QCOMPARE(ffmpeg.exitCode(), 0);
+        // Each client gets a session of its own, started when it connects: the tiles' frames arrive apart.
+        RtspTestSource rtsp;
+        QVERIFY(rtsp.start("127.0.0.1", 0, { "/tile" }, clip.toStdString()));
+        const QString url = QStringLiteral("rtsp://127.0.0.1:%1/tile").arg(rtsp.port());
+
+        QQuickWindow window;
+        window.resize(320, 240);
+        const FrameCount swaps(&window);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window, scaledMs(5000)));
+        std::vector<std::unique_ptr<MpvController>> players;
+        std::vector<MpvVideoItem *> items;
+        for (int i = 0; i < 4; ++i) {
+            auto *item = new MpvVideoItem(window.contentItem());
+            item->setPosition(QPointF(160 * (i % 2), 120 * (i / 2)));
+            item->setSize(QSizeF(160, 120));
+            item->setStreamKind(MpvController::LiveTile);
+            players.push_back(std::make_unique<MpvController>(MpvController::Options { 0, false }));
+            players.back()->observeTimeline();
+            item->setController(players.back().get());
+            players.back()->open(url);
+            items.push_back(item);
+            QTRY_VERIFY_WITH_TIMEOUT(item->renderedFrames() > 3, scaledMs(20000));
+        }
+        // Settled: every tile well past its first frames.
+        for (MpvVideoItem *item : items)
+            QTRY_VERIFY_WITH_TIMEOUT(item->renderedFrames() > 30, scaledMs(30000));
+
+        std::vector<int> first;
+        std::vector<double> firstAt;
+        for (size_t i = 0; i < items.size(); ++i) {
+            first.push_back(items[i]->renderedFrames());
+            firstAt.push_back(players[i]->position());
+        }
+        const int firstSwaps = swaps.value();
+        const auto shown = [&](size_t i) {
+            return items[i]->renderedFrames() - first[i];
+        };
+        const auto slowest = [&] {
+            int least = INT_MAX;
+            for (size_t i = 0; i < items.size(); ++i)
+                least = std::min(least, shown(i));
+            return least;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(slowest() >= 50, scaledMs(60000));
+        const int drawn = swaps.value() - firstSwaps;
+        int fastest = 0;
+        for (size_t i = 0; i < items.size(); ++i) {
+            fastest = std::max(fastest, shown(i));
+            // The stream's own times say how many frames it advanced by (25 a second).
+            const int advanced = int(std::lround((players[i]->position() - firstAt[i]) * 25));
+            QVERIFY2(shown(i) >= advanced * 9 / 10 - 2,
+                qPrintable(QStringLiteral("tile %1 showed %2 of %3 frames").arg(i).arg(shown(i)).arg(advanced)));
+        }
+        QVERIFY2(drawn <= fastest * 11 / 10 + 2,
             qPrintable(QStringLiteral("%1 window frames for at most %2 frames of a tile").arg(drawn).arg(fastest)));
 
         for (MpvVideoItem *item : items)
