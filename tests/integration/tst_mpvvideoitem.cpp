@@ -24,6 +24,28 @@ class TestMpvVideoItem : public QObject
 
     QTemporaryDir m_dir;
     QString m_clip;
+    QString m_longClip;
+
+    static bool makeClip(const QString &path, int seconds)
+    {
+        QProcess ffmpeg;
+        ffmpeg.start(QStringLiteral("ffmpeg"),
+            { QStringLiteral("-v"),
+                QStringLiteral("error"),
+                QStringLiteral("-f"),
+                QStringLiteral("lavfi"),
+                QStringLiteral("-i"),
+                QStringLiteral("testsrc=duration=%1:size=320x240:rate=25").arg(seconds),
+                QStringLiteral("-c:v"),
+                QStringLiteral("libx264"),
+                QStringLiteral("-bf"),
+                QStringLiteral("0"),
+                QStringLiteral("-pix_fmt"),
+                QStringLiteral("yuv420p"),
+                path });
+        return ffmpeg.waitForFinished(scaledMs(60000)) && ffmpeg.exitStatus() == QProcess::NormalExit
+            && ffmpeg.exitCode() == 0;
+    }
 
 private Q_SLOTS:
     void initTestCase()
@@ -33,21 +55,10 @@ private Q_SLOTS:
         qputenv("QT_QPA_UPDATE_IDLE_TIME", "0");
         QVERIFY(m_dir.isValid());
         m_clip = m_dir.filePath(QStringLiteral("clip.mp4"));
-        QProcess ffmpeg;
-        ffmpeg.start(QStringLiteral("ffmpeg"),
-            { QStringLiteral("-v"),
-                QStringLiteral("error"),
-                QStringLiteral("-f"),
-                QStringLiteral("lavfi"),
-                QStringLiteral("-i"),
-                QStringLiteral("testsrc=duration=20:size=320x240:rate=25"),
-                QStringLiteral("-c:v"),
-                QStringLiteral("libx264"),
-                QStringLiteral("-pix_fmt"),
-                QStringLiteral("yuv420p"),
-                m_clip });
-        QVERIFY(ffmpeg.waitForFinished(60000));
-        QCOMPARE(ffmpeg.exitCode(), 0);
+        QVERIFY(makeClip(m_clip, 20));
+        // Long enough for the slowest machine to count the tiles' frames before it ends.
+        m_longClip = m_dir.filePath(QStringLiteral("long.mp4"));
+        QVERIFY(makeClip(m_longClip, 120));
     }
 
     void tilesOfOneWindowAllDraw()
@@ -149,84 +160,24 @@ private Q_SLOTS:
         item->setController(nullptr);
     }
 
-    /// Tiles whose frames arrive at different moments share window frames: the window draws no more
-    /// frames than the fastest tile shows, however many tiles (each of its own used to draw one).
-    void tilesShareOneWindowFramePerSourceFrame()
+    void tilesShareOneWindowFramePerSourceFrame_data()
     {
-        QQuickWindow window;
-        window.resize(320, 240);
-        const FrameCount swaps(&window);
-        window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window, scaledMs(5000)));
-        std::vector<std::unique_ptr<MpvController>> players;
-        std::vector<MpvVideoItem *> items;
-        for (int i = 0; i < 4; ++i) {
-            auto *item = new MpvVideoItem(window.contentItem());
-            item->setPosition(QPointF(160 * (i % 2), 120 * (i / 2)));
-            item->setSize(QSizeF(160, 120));
-            item->setStreamKind(MpvController::LiveTile);
-            players.push_back(std::make_unique<MpvController>(MpvController::Options { 0, false }));
-            item->setController(players.back().get());
-            players.back()->open(m_clip);
-            items.push_back(item);
-            // One after the other, so their frames arrive apart.
-            QTRY_VERIFY_WITH_TIMEOUT(item->renderedFrames() > 3, scaledMs(20000));
-        }
-        std::vector<int> first;
-        for (MpvVideoItem *item : items)
-            first.push_back(item->renderedFrames());
-        const int firstSwaps = swaps.value();
-        const auto shown = [&](size_t i) {
-            return items[i]->renderedFrames() - first[i];
-        };
-        const auto slowest = [&] {
-            int least = INT_MAX;
-            for (size_t i = 0; i < items.size(); ++i)
-                least = std::min(least, shown(i));
-            return least;
-        };
-        QTRY_VERIFY_WITH_TIMEOUT(slowest() >= 40, scaledMs(30000));
-        const int drawn = swaps.value() - firstSwaps;
-        int fastest = 0;
-        for (size_t i = 0; i < items.size(); ++i)
-            fastest = std::max(fastest, shown(i));
-        QVERIFY2(drawn <= fastest * 6 / 5 + 2,
-            qPrintable(QStringLiteral("%1 window frames for at most %2 frames of a tile").arg(drawn).arg(fastest)));
-
-        for (MpvVideoItem *item : items)
-            item->setController(nullptr);
-        players.clear();
-        QTRY_COMPARE_WITH_TIMEOUT(MpvHandle::liveCount(), 0, scaledMs(10000));
+        QTest::addColumn<bool>("live");
+        QTest::newRow("file") << false;
+        // mpv reports no frame rate for these: the window followed the display's 60 Hz.
+        QTest::newRow("live RTSP at low latency") << true;
     }
 
-    /// Live tiles over RTSP at low latency, for which mpv reports no frame rate, share window frames
-    /// the same way (the window followed the display's 60 Hz instead), and no tile loses frames to
-    /// the waiting: each shows about every frame its stream advanced by.
-    void liveTilesShareOneWindowFramePerSourceFrame()
+    /// Tiles whose frames arrive at different moments share window frames: the window draws no more
+    /// frames than the fastest tile shows, however many tiles (each of its own used to draw one), and
+    /// no tile loses frames to the waiting: each shows about every frame its stream advanced by.
+    void tilesShareOneWindowFramePerSourceFrame()
     {
-        // Long enough for the slowest machine to show the frames counted below before it ends.
-        const QString clip = m_dir.filePath(QStringLiteral("live.mp4"));
-        QProcess ffmpeg;
-        ffmpeg.start(QStringLiteral("ffmpeg"),
-            { QStringLiteral("-v"),
-                QStringLiteral("error"),
-                QStringLiteral("-f"),
-                QStringLiteral("lavfi"),
-                QStringLiteral("-i"),
-                QStringLiteral("testsrc=duration=120:size=320x240:rate=25"),
-                QStringLiteral("-c:v"),
-                QStringLiteral("libx264"),
-                QStringLiteral("-bf"),
-                QStringLiteral("0"),
-                QStringLiteral("-pix_fmt"),
-                QStringLiteral("yuv420p"),
-                clip });
-        QVERIFY(ffmpeg.waitForFinished(scaledMs(120000)));
-        QCOMPARE(ffmpeg.exitCode(), 0);
-        // Each client gets a session of its own, started when it connects: the tiles' frames arrive apart.
+        QFETCH(bool, live);
+        // Each client gets a session of its own, started when it connects.
         RtspTestSource rtsp;
-        QVERIFY(rtsp.start("127.0.0.1", 0, { "/tile" }, clip.toStdString()));
-        const QString url = QStringLiteral("rtsp://127.0.0.1:%1/tile").arg(rtsp.port());
+        QVERIFY(rtsp.start("127.0.0.1", 0, { "/tile" }, m_longClip.toStdString()));
+        const QString url = live ? QStringLiteral("rtsp://127.0.0.1:%1/tile").arg(rtsp.port()) : m_longClip;
 
         QQuickWindow window;
         window.resize(320, 240);
@@ -245,6 +196,7 @@ private Q_SLOTS:
             item->setController(players.back().get());
             players.back()->open(url);
             items.push_back(item);
+            // One after the other, so their frames arrive apart.
             QTRY_VERIFY_WITH_TIMEOUT(item->renderedFrames() > 3, scaledMs(20000));
         }
         // Settled: every tile well past its first frames.
