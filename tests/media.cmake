@@ -13,7 +13,7 @@ app_add_test(tst_mpvlazyload SOURCES integration/tst_mpvlazyload.cpp LIBS App In
 target_compile_definitions(tst_mpvlazyload PRIVATE QUORVEL_NVR_BIN="$<TARGET_FILE:Quorvel_Nvr>")
 add_dependencies(tst_mpvlazyload Quorvel_Nvr)
 # Both scene graphs: the same suite again on the software renderer.
-app_add_test(tst_mpvvideoitem SOURCES integration/tst_mpvvideoitem.cpp LIBS App XVFB)
+app_add_test(tst_mpvvideoitem SOURCES integration/tst_mpvvideoitem.cpp LIBS App RtspSource XVFB)
 add_test(NAME tst_mpvvideoitem_software
     COMMAND ${PROJECT_SOURCE_DIR}/tests/run-test.sh xvfb ${CMAKE_BINARY_DIR}/test-home/tst_mpvvideoitem_software
             $<TARGET_FILE:tst_mpvvideoitem>)

@@ -2,6 +2,7 @@
 #include "mpvhandle.h"
 #include "mpvvideoitem.h"
 #include "quickwaits.h"
+#include "rtsptestsource.h"
 
 #include <QOffscreenSurface>
 #include <QOpenGLContext>
@@ -23,6 +24,28 @@ class TestMpvVideoItem : public QObject
 
     QTemporaryDir m_dir;
     QString m_clip;
+    QString m_longClip;
+
+    static bool makeClip(const QString &path, int seconds)
+    {
+        QProcess ffmpeg;
+        ffmpeg.start(QStringLiteral("ffmpeg"),
+            { QStringLiteral("-v"),
+                QStringLiteral("error"),
+                QStringLiteral("-f"),
+                QStringLiteral("lavfi"),
+                QStringLiteral("-i"),
+                QStringLiteral("testsrc=duration=%1:size=320x240:rate=25").arg(seconds),
+                QStringLiteral("-c:v"),
+                QStringLiteral("libx264"),
+                QStringLiteral("-bf"),
+                QStringLiteral("0"),
+                QStringLiteral("-pix_fmt"),
+                QStringLiteral("yuv420p"),
+                path });
+        return ffmpeg.waitForFinished(scaledMs(60000)) && ffmpeg.exitStatus() == QProcess::NormalExit
+            && ffmpeg.exitCode() == 0;
+    }
 
 private Q_SLOTS:
     void initTestCase()
@@ -32,21 +55,10 @@ private Q_SLOTS:
         qputenv("QT_QPA_UPDATE_IDLE_TIME", "0");
         QVERIFY(m_dir.isValid());
         m_clip = m_dir.filePath(QStringLiteral("clip.mp4"));
-        QProcess ffmpeg;
-        ffmpeg.start(QStringLiteral("ffmpeg"),
-            { QStringLiteral("-v"),
-                QStringLiteral("error"),
-                QStringLiteral("-f"),
-                QStringLiteral("lavfi"),
-                QStringLiteral("-i"),
-                QStringLiteral("testsrc=duration=20:size=320x240:rate=25"),
-                QStringLiteral("-c:v"),
-                QStringLiteral("libx264"),
-                QStringLiteral("-pix_fmt"),
-                QStringLiteral("yuv420p"),
-                m_clip });
-        QVERIFY(ffmpeg.waitForFinished(60000));
-        QCOMPARE(ffmpeg.exitCode(), 0);
+        QVERIFY(makeClip(m_clip, 20));
+        // Long enough for the slowest machine to count the tiles' frames before it ends.
+        m_longClip = m_dir.filePath(QStringLiteral("long.mp4"));
+        QVERIFY(makeClip(m_longClip, 120));
     }
 
     void tilesOfOneWindowAllDraw()
@@ -148,10 +160,25 @@ private Q_SLOTS:
         item->setController(nullptr);
     }
 
+    void tilesShareOneWindowFramePerSourceFrame_data()
+    {
+        QTest::addColumn<bool>("live");
+        QTest::newRow("file") << false;
+        // mpv reports no frame rate for these: the window followed the display's 60 Hz.
+        QTest::newRow("live RTSP at low latency") << true;
+    }
+
     /// Tiles whose frames arrive at different moments share window frames: the window draws no more
-    /// frames than the fastest tile shows, however many tiles (each of its own used to draw one).
+    /// frames than the fastest tile shows, however many tiles (each of its own used to draw one), and
+    /// no tile loses frames to the waiting: each shows about every frame its stream advanced by.
     void tilesShareOneWindowFramePerSourceFrame()
     {
+        QFETCH(bool, live);
+        // Each client gets a session of its own, started when it connects.
+        RtspTestSource rtsp;
+        QVERIFY(rtsp.start("127.0.0.1", 0, { "/tile" }, m_longClip.toStdString()));
+        const QString url = live ? QStringLiteral("rtsp://127.0.0.1:%1/tile").arg(rtsp.port()) : m_longClip;
+
         QQuickWindow window;
         window.resize(320, 240);
         const FrameCount swaps(&window);
@@ -165,15 +192,23 @@ private Q_SLOTS:
             item->setSize(QSizeF(160, 120));
             item->setStreamKind(MpvController::LiveTile);
             players.push_back(std::make_unique<MpvController>(MpvController::Options { 0, false }));
+            players.back()->observeTimeline();
             item->setController(players.back().get());
-            players.back()->open(m_clip);
+            players.back()->open(url);
             items.push_back(item);
             // One after the other, so their frames arrive apart.
             QTRY_VERIFY_WITH_TIMEOUT(item->renderedFrames() > 3, scaledMs(20000));
         }
-        std::vector<int> first;
+        // Settled: every tile well past its first frames.
         for (MpvVideoItem *item : items)
-            first.push_back(item->renderedFrames());
+            QTRY_VERIFY_WITH_TIMEOUT(item->renderedFrames() > 30, scaledMs(30000));
+
+        std::vector<int> first;
+        std::vector<double> firstAt;
+        for (size_t i = 0; i < items.size(); ++i) {
+            first.push_back(items[i]->renderedFrames());
+            firstAt.push_back(players[i]->position());
+        }
         const int firstSwaps = swaps.value();
         const auto shown = [&](size_t i) {
             return items[i]->renderedFrames() - first[i];
@@ -184,12 +219,18 @@ private Q_SLOTS:
                 least = std::min(least, shown(i));
             return least;
         };
-        QTRY_VERIFY_WITH_TIMEOUT(slowest() >= 40, scaledMs(30000));
+        QTRY_VERIFY_WITH_TIMEOUT(slowest() >= 50, scaledMs(60000));
         const int drawn = swaps.value() - firstSwaps;
         int fastest = 0;
-        for (size_t i = 0; i < items.size(); ++i)
+        for (size_t i = 0; i < items.size(); ++i) {
             fastest = std::max(fastest, shown(i));
-        QVERIFY2(drawn <= fastest * 6 / 5 + 2,
+            // The stream's own times say how many frames it advanced by (25 a second). A file's frames
+            // late on a slow machine are mpv's to drop; a live stream at low latency drops none.
+            const int advanced = int(std::lround((players[i]->position() - firstAt[i]) * 25));
+            QVERIFY2(!live || shown(i) >= advanced * 9 / 10 - 2,
+                qPrintable(QStringLiteral("tile %1 showed %2 of %3 frames").arg(i).arg(shown(i)).arg(advanced)));
+        }
+        QVERIFY2(drawn <= fastest * 11 / 10 + 2,
             qPrintable(QStringLiteral("%1 window frames for at most %2 frames of a tile").arg(drawn).arg(fastest)));
 
         for (MpvVideoItem *item : items)

@@ -32,6 +32,7 @@ const MpvApi *loadMpv()
     ok &= resolve(api.setProperty, "mpv_set_property");
     ok &= resolve(api.setPropertyString, "mpv_set_property_string");
     ok &= resolve(api.observeProperty, "mpv_observe_property");
+    ok &= resolve(api.unobserveProperty, "mpv_unobserve_property");
     ok &= resolve(api.setWakeupCallback, "mpv_set_wakeup_callback");
     ok &= resolve(api.commandAsync, "mpv_command_async");
     ok &= resolve(api.waitEvent, "mpv_wait_event");

@@ -14,6 +14,7 @@ struct MpvApi {
     decltype(&::mpv_set_property) setProperty;
     decltype(&::mpv_set_property_string) setPropertyString;
     decltype(&::mpv_observe_property) observeProperty;
+    decltype(&::mpv_unobserve_property) unobserveProperty;
     decltype(&::mpv_set_wakeup_callback) setWakeupCallback;
     decltype(&::mpv_command_async) commandAsync;
     decltype(&::mpv_wait_event) waitEvent;

@@ -8,13 +8,33 @@
 
 #include <QByteArrayList>
 #include <QMetaObject>
+#include <QtNumeric>
 
+#include <algorithm>
 #include <array>
 #include <vector>
 
 namespace
 {
-enum Observed : quint64 { CoreIdle = 1, Pause, Width, Height, TimePos, Duration, EofReached, FrameRate };
+enum Observed : quint64 { CoreIdle = 1, Pause, Width, Height, TimePos, Duration, EofReached, FrameRate, FrameTime };
+
+// Frames whose times tell a file's frame rate; after them its time is no longer observed: a tile
+// gains nothing from an event on every frame.
+constexpr size_t kSampledGaps = 16;
+
+/// The frame interval from gaps between frames' times: the median of those near the shortest, so
+/// that frames read two at a time by a busy reader (a gap of two intervals) do not lengthen it,
+/// nor a camera's uneven stamps shorten it.
+double frameInterval(std::vector<double> gaps)
+{
+    const double shortest = *std::min_element(gaps.begin(), gaps.end());
+    std::erase_if(gaps, [shortest](double gap) {
+        return gap > shortest * 1.5;
+    });
+    const auto middle = gaps.begin() + std::ptrdiff_t(gaps.size() / 2);
+    std::nth_element(gaps.begin(), middle, gaps.end());
+    return *middle;
+}
 
 void setOption(mpv_handle *mpv, const char *name, const QByteArray &value)
 {
@@ -82,8 +102,9 @@ MpvController::MpvController(Options options, QObject *parent)
     api->observeProperty(mpv, Pause, "pause", MPV_FORMAT_FLAG);
     api->observeProperty(mpv, Width, "width", MPV_FORMAT_INT64);
     api->observeProperty(mpv, Height, "height", MPV_FORMAT_INT64);
-    // From the frames' own times: a live stream carries no rate, and the pace frames are drawn at
-    // must not feed back into the pace they are asked for at.
+    // From the frames' own times: the pace frames are drawn at must not feed back into the pace they
+    // are asked for at. mpv leaves it unknown for a live stream at low latency (one frame queued, no
+    // rate in the stream); the frames' times sampled after each load stand in (frameRate()).
     api->observeProperty(mpv, FrameRate, "estimated-vf-fps", MPV_FORMAT_DOUBLE);
     if (options.holdAtEnd)
         api->observeProperty(mpv, EofReached, "eof-reached", MPV_FORMAT_FLAG);
@@ -308,6 +329,7 @@ void MpvController::drainEvents()
         case MPV_EVENT_NONE:
             return;
         case MPV_EVENT_FILE_LOADED:
+            startFrameSampling();
             setLoaded(true);
             break;
         case MPV_EVENT_END_FILE: {
@@ -320,7 +342,10 @@ void MpvController::drainEvents()
             break;
         }
         case MPV_EVENT_PROPERTY_CHANGE:
-            handlePropertyChange(static_cast<mpv_event_property *>(event->data));
+            if (event->reply_userdata == FrameTime)
+                sampleFrameTime(static_cast<mpv_event_property *>(event->data));
+            else
+                handlePropertyChange(static_cast<mpv_event_property *>(event->data));
             break;
         case MPV_EVENT_COMMAND_REPLY:
             if (event->reply_userdata == m_loadSerial && event->error < 0)
@@ -331,6 +356,34 @@ void MpvController::drainEvents()
         default:
             break;
         }
+    }
+}
+
+void MpvController::startFrameSampling()
+{
+    m_sampledRate = 0;
+    m_frameGaps.clear();
+    m_lastFrameTime = qQNaN();
+    if (!m_sampling)
+        MpvApi::get()->observeProperty(m_handle->get(), FrameTime, "time-pos", MPV_FORMAT_DOUBLE);
+    m_sampling = true;
+}
+
+void MpvController::sampleFrameTime(const mpv_event_property *property)
+{
+    if (!m_sampling)
+        return; // an event queued before the observation ended
+    const double at = property->format == MPV_FORMAT_DOUBLE ? *static_cast<double *>(property->data) : qQNaN();
+    const double gap = at - std::exchange(m_lastFrameTime, at);
+    // Beyond 250 fps or below 1 fps: a seek, a stall or a restart, not the stream's pace.
+    if (!(gap > 0.004 && gap <= 1.0))
+        return;
+    m_frameGaps.push_back(gap);
+    if (m_frameGaps.size() >= 4)
+        m_sampledRate = 1.0 / frameInterval(m_frameGaps);
+    if (m_frameGaps.size() >= kSampledGaps) {
+        MpvApi::get()->unobserveProperty(m_handle->get(), FrameTime);
+        m_sampling = false;
     }
 }
 

@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 #include <utility>
+#include <vector>
 
 /// One libmpv player: the core, its options and commands, and the state it reports. Lives on the
 /// UI thread; mpv's core thread only wakes it (the wakeup callback queues a drain of the event
@@ -105,8 +106,10 @@ public:
     bool atEnd() const { return m_atEnd; }
     int videoWidth() const { return m_width; }
     int videoHeight() const { return m_height; }
-    /// Frames per second of the playing video, from its frames' times; 0 while unknown.
-    double frameRate() const { return m_frameRate; }
+    /// Frames per second of the playing video, from its frames' times; 0 while unknown. mpv's own
+    /// estimate where it gives one; a live stream at low latency gets none, and then the spacing of
+    /// the first frames' times tells it.
+    double frameRate() const { return m_frameRate > 0 ? m_frameRate : m_sampledRate; }
 
 Q_SIGNALS:
     void playingChanged();
@@ -130,6 +133,8 @@ private:
     void dropRelayRoute();
     void applyStreamKind(const QString &url);
     void handlePropertyChange(const struct mpv_event_property *property);
+    void startFrameSampling();
+    void sampleFrameTime(const struct mpv_event_property *property);
     void setLoaded(bool loaded);
 
     std::shared_ptr<MpvHandle> m_handle;
@@ -142,6 +147,10 @@ private:
     double m_position = 0;
     double m_duration = 0;
     double m_frameRate = 0;
+    double m_sampledRate = 0;
+    std::vector<double> m_frameGaps; // seconds between the times of consecutive frames of this file
+    double m_lastFrameTime = 0;
+    bool m_sampling = false; // observing the frames' times
     bool m_timelineObserved = false;
     bool m_atEnd = false;
     quint64 m_loadSerial = 0; // reply id of the newest loadfile

@@ -39,6 +39,14 @@ MpvFrameBatch::MpvFrameBatch(QQuickWindow *window)
             m_threaded = QThread::currentThread() != thread();
         },
         Qt::DirectConnection);
+    connect(
+        window,
+        &QQuickWindow::beforeSynchronizing,
+        this,
+        [this] {
+            m_frameDue = false;
+        },
+        Qt::DirectConnection);
 }
 
 void MpvFrameBatch::request(QQuickItem *item, bool now, bool drawnEachFrame, double frameRate)
@@ -67,7 +75,14 @@ void MpvFrameBatch::request(QQuickItem *item, bool now, bool drawnEachFrame, dou
             passNow(item, drawnEachFrame);
         else
             item->update();
+        m_frameDue = true;
         startInterval(false);
+        return;
+    }
+    // The window frame asked for has not taken its items yet (a busy render thread): this one joins
+    // it at no cost, where waiting for the next deadline would miss that frame and wait for another.
+    if (m_frameDue) {
+        item->update();
         return;
     }
     for (const auto &p : std::as_const(m_pending)) {
@@ -118,6 +133,7 @@ void MpvFrameBatch::flush()
         if (item)
             item->update();
     }
+    m_frameDue = true;
     // Keep pacing while frames keep coming.
     startInterval(true);
 }

@@ -57,4 +57,5 @@ private:
     QHash<const QQuickItem *, Pace> m_paces;
     QElapsedTimer m_lastRequest;
     std::atomic<bool> m_threaded { false }; // the window draws on a render thread of its own
+    std::atomic<bool> m_frameDue { false }; // items were marked for a window frame not yet synced
 };
