@@ -524,7 +524,7 @@ private Q_SLOTS:
         QTest::mouseClick(m_h->window(), Qt::LeftButton, {}, at);
         QTRY_COMPARE(m_h->screen(), QStringLiteral("CameraPlaybackPage"));
         QTRY_VERIFY(settled());
-        QTRY_COMPARE(shownToolTip(), QString());
+        QCOMPARE(shownToolTip(), QString());
 
         auto *back = find(m_h->currentScreen(), "backButton");
         const QPoint backAt = back->mapToScene(QPointF(back->width() / 2, back->height() / 2)).toPoint();

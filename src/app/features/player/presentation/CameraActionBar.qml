@@ -33,8 +33,14 @@ Item {
         icon.height: root.compact ? Units.iconMedium : Units.iconMedium + Units.spacingHairline
         icon.color: button.active ? AppTheme.colors.onErrorContainer : AppTheme.colors.onSurface
         opacity: button.enabled ? 1 : 0.38
-        ToolTip.visible: button.hovered || button.pressed
-        ToolTip.text: button.tip
+        // Some of these buttons open a page: the tip goes at once as that page comes, without the
+        // style's half-second fade over it.
+        ToolTip {
+            parent: button
+            visible: (button.hovered || button.pressed) && !root.pageState.covered
+            text: button.tip
+            exit: null
+        }
         background: Rectangle {
             radius: Units.radiusMedium
             color: button.active ? AppTheme.colors.errorContainer : AppTheme.colors.surface
