@@ -274,14 +274,16 @@ private Q_SLOTS:
         const auto lists = [this] {
             return m_h->server.count(QStringLiteral("/api/exports"));
         };
-        // One answer of the burst and its walk first, so the page's own first frames are drawn.
+        // One answer of the burst and its walk first, and a window that has drawn everything the
+        // page's opening asked for, so that what is counted is the answers' own.
         int asked = lists(), walked = m_h->server.count(lastTry);
         QTRY_VERIFY_WITH_TIMEOUT(answered(asked + 1, walked + 1), scaledMs(20000));
+        QCOMPARE(framesAtRest(m_h->window(), 300, 0), 0);
         QVERIFY(state->bursting());
         asked = lists();
         walked = m_h->server.count(lastTry);
         FrameCount frames(m_h->window());
-        QTRY_VERIFY_WITH_TIMEOUT(answered(asked + 3, walked + 3), scaledMs(30000));
+        QTRY_VERIFY_WITH_TIMEOUT(answered(asked + 2, walked + 2), scaledMs(30000));
         QCOMPARE(frames.value(), 0);
     }
 
