@@ -287,7 +287,8 @@ private Q_SLOTS:
             QCoro::waitFor(LocalNotifications::show(QStringLiteral("Yard %1").arg(kind), "seen", kind));
         QTRY_COMPARE(state->list(NotificationInboxPageState::All)->rowCount(), 5);
         QCOMPARE(state->list(NotificationInboxPageState::Other)->rowCount(), 1); // motion under All only
-        QVERIFY(!onScreen("inboxEmpty_2"));
+        // The page follows new rows in steps: the empty text goes with the step that brings the alert.
+        QTRY_VERIFY(!onScreen("inboxEmpty_2"));
 
         // The Other tab's clearing leaves the motion item; dismissing the dialog clears nothing.
         selectTab(NotificationInboxPageState::Other);
